@@ -1,0 +1,5 @@
+// Public interface of the astg package.
+#pragma once
+
+void init_astg();
+void end_astg();

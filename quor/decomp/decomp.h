@@ -1,0 +1,5 @@
+// Public interface of the decomp package.
+#pragma once
+
+void init_decomp();
+void end_decomp();

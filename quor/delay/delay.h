@@ -1,0 +1,5 @@
+// Public interface of the delay package.
+#pragma once
+
+void init_delay();
+void end_delay();

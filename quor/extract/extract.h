@@ -1,0 +1,5 @@
+// Public interface of the extract package.
+#pragma once
+
+void init_extract();
+void end_extract();

@@ -1,0 +1,5 @@
+// Public interface of the genlib package.
+#pragma once
+
+void init_genlib();
+void end_genlib();

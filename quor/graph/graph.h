@@ -1,0 +1,5 @@
+// Public interface of the graph package.
+#pragma once
+
+void init_graph();
+void end_graph();

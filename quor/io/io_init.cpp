@@ -1,0 +1,6 @@
+// Start-up and end of the io package.
+#include "io/io.h"
+
+void init_io() {}
+
+void end_io() {}

@@ -1,0 +1,5 @@
+// Public interface of the network package.
+#pragma once
+
+void init_network();
+void end_network();

@@ -1,0 +1,6 @@
+// Start-up and end of the node package.
+#include "node/node.h"
+
+void init_node() { define_cube_size(20); }
+
+void end_node() { undefine_cube_size(); }

@@ -1,0 +1,5 @@
+// Public interface of the phase package.
+#pragma once
+
+void init_phase();
+void end_phase();

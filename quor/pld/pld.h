@@ -1,0 +1,5 @@
+// Public interface of the pld package.
+#pragma once
+
+void init_pld();
+void end_pld();

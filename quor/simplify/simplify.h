@@ -1,0 +1,5 @@
+// Public interface of the simplify package.
+#pragma once
+
+void init_simplify();
+void end_simplify();

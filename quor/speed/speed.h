@@ -1,0 +1,5 @@
+// Public interface of the speed package.
+#pragma once
+
+void init_speed();
+void end_speed();

@@ -1,0 +1,5 @@
+// Public interface of the stg package.
+#pragma once
+
+void init_stg();
+void end_stg();

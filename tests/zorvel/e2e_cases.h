@@ -1,0 +1,39 @@
+// The end-to-end case table: *.cases files, each holding cases of the form
+//
+//   === title
+//   args: <arguments, split at blanks; "..." keeps blanks, "" is empty>
+//   status: <expected exit status>
+//   env: NAME=VALUE            (any number)
+//   memory_limit_mb: N         (run under a memory cap of N MB)
+//   --- input NAME             (file placed in the run directory; text follows)
+//   --- input NAME from PATH   (a fixture file, PATH relative to the .cases file)
+//   --- stderr                 (expected standard error; text follows)
+//   --- file NAME              (expected file after the run; text follows)
+//
+// A block's text runs to the next line starting with "---" or "==="; each of
+// its lines ends in a line feed unless the header ends with the word "noeol".
+// A text line starting with "\" has that character removed, so "\" alone is
+// an empty line that counts even at the end of a case, where empty lines
+// otherwise only separate cases. Lines starting
+// with "#" outside blocks are comments. Standard output must stay empty, and
+// after the run the directory holds exactly the inputs and the expected files.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct E2ECase {
+    std::string source;                       // file and line, for messages
+    std::string title;
+    std::vector<std::string> args;
+    int status = 0;
+    std::vector<std::string> env;
+    int memory_limit_mb = 0;
+    std::map<std::string, std::string> inputs; // name -> content
+    std::string expected_stderr;
+    std::map<std::string, std::string> expected_files;
+};
+
+// Parses one .cases file; throws std::runtime_error on a malformed table.
+std::vector<E2ECase> parse_cases_file(const std::string& path);

@@ -1,0 +1,14 @@
+// printf-style formatting of messages, cut at 9999 characters.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+// Formats into a 10000-byte buffer; longer output is cut without notice.
+std::string vf_message(const char* format, va_list args);
+// Formats, writes the text to `stream` and flushes it.
+void print_message(FILE* stream, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// Formats onto standard error without touching the message level.
+void verbose_aux(const char* format, ...) __attribute__((format(printf, 1, 2)));
