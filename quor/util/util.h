@@ -32,3 +32,46 @@ char* util_tilde_expand(const char* name);
 // Internal inconsistency: "Fatal error: file %s, line %d\n%s\n" on standard
 // error, standard output flushed, process aborted.
 [[noreturn]] void fail(const char* file, int line, const char* message);
+
+// ---- Option parsing, file search, processor time, temporary files ----
+
+#include <cstdio>
+
+// Option parser state: index of the next word to examine (0 before the first
+// call) and the argument of the last option that takes one.
+extern int util_optind;
+extern char* util_optarg;
+// Starts a new parse: no argument, index 0, no pending option letters.
+void util_getopt_reset();
+// The next option letter of argv, -1 when the options are over (util_optind
+// then indexes the first operand), '?' after a message on standard error.
+// A letter followed by ':' in options takes an argument.
+int util_getopt(int argc, char** argv, const char* options);
+
+// A new copy of the first name along the colon-separated path (null or empty:
+// ".") under which the file exists and is accessible in the fopen mode ("x"
+// counts as "r"), or null. Nothing is opened, created or truncated.
+char* util_file_search(const char* file, const char* path, const char* mode);
+// util_file_search(program, null, "x").
+char* util_path_search(const char* program);
+
+// Processor time used by the process so far, in milliseconds.
+int util_cpu_time();
+// "%ld.%02ld sec" of a time in milliseconds, in a static buffer that the next
+// call overwrites.
+char* util_print_time(int milliseconds);
+void util_print_cpu_stats(FILE* file);
+
+// A new name of an empty file made for the caller alone (created exclusively,
+// mode 0600) in $TMPDIR, else dir, else "/tmp". The name holds the prefix, a
+// three-letter code that changes with every call, the process number and a
+// random part. When the directory refuses the file, the name is returned
+// without a file, so that the caller's own open of it fails.
+char* util_tempnam(const char* dir, const char* prefix);
+// An anonymous scratch stream ("w+") made exclusively in the current
+// directory and unlinked at once; null when it cannot be made.
+FILE* util_tmpfile();
+// A new copy of a file name that the shell reads back as that one word:
+// unchanged when it is made only of letters, digits and "@%+=:,./_-",
+// else in single quotes (an empty name gives '').
+char* util_shell_quote(const char* name);
