@@ -53,8 +53,8 @@ char* util_file_search(const char* file, const char* path, const char* mode) {
         if (colon)
             *colon = '\0';
 
-        char* joined = strcmp(directory, ".") == 0 ? util_strsav(file)
-                                                   : util_strcat3(directory, "/", file);
+        char* joined =
+            strcmp(directory, ".") == 0 ? util_strsav(file) : util_strcat3(directory, "/", file);
         char* candidate = util_tilde_expand(joined);
         FREE(joined);
         if (accessible(candidate, mode))
