@@ -2,10 +2,10 @@
 // changing three-letter code, exclusive creation and anonymous scratch files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,13 +40,31 @@ class TempNames : public testing::Test {
         free(name); // the block may be released with the platform's free
         return result;
     }
-    // The parts of a name: directory with separator, prefix, code, process number.
-    static std::smatch parts(const std::string& name, const std::string& prefix) {
-        static std::string pid = std::to_string(getpid());
-        std::regex form("(.*/)" + prefix + "([A-Z]{3})" + pid + "_[A-Za-z0-9]{8}");
-        std::smatch match;
-        EXPECT_TRUE(std::regex_match(name, match, form)) << name;
-        return match;
+    // The parts of a name: directory with its separator, and the code.
+    struct NameParts {
+        std::string directory, code;
+    };
+    // Splits a name of the form <directory>/<prefix><code><process number>_
+    // <8 random letters or digits>; a name of another form fails the test.
+    static NameParts parts(const std::string& name, const std::string& prefix) {
+        NameParts result;
+        size_t slash = name.rfind('/');
+        std::string file = name.substr(slash + 1);
+        result.directory = name.substr(0, slash + 1);
+        std::string pid = std::to_string(getpid());
+        bool ok = slash != std::string::npos && file.size() == prefix.size() + 3 + pid.size() + 9 &&
+                  file.compare(0, prefix.size(), prefix) == 0;
+        if (ok) {
+            result.code = file.substr(prefix.size(), 3);
+            for (char letter : result.code)
+                ok = ok && letter >= 'A' && letter <= 'Z';
+            std::string rest = file.substr(prefix.size() + 3);
+            ok = ok && rest.compare(0, pid.size() + 1, pid + "_") == 0;
+            for (char c : rest.substr(pid.size() + 1))
+                ok = ok && isalnum((unsigned char)c);
+        }
+        EXPECT_TRUE(ok) << name;
+        return result;
     }
     // The code that follows a given one: first letter fastest.
     static std::string next_code(std::string code) {
@@ -87,8 +105,7 @@ TEST_F(TempNames, DirectoryChoice) {
         else
             unsetenv("TMPDIR");
         std::string name = tempnam(c.directory, "QUOR");
-        std::smatch match = parts(name, "QUOR");
-        EXPECT_EQ(match[1].str(), c.expected_directory);
+        EXPECT_EQ(parts(name, "QUOR").directory, c.expected_directory);
         EXPECT_TRUE(fs::is_regular_file(name));
         fs::remove(name);
     }
@@ -117,7 +134,7 @@ TEST_F(TempNames, SuccessiveNamesDifferAndTheCodeAdvances) {
     for (size_t i = 1; i < names.size(); i++) {
         SCOPED_TRACE(names[i]);
         EXPECT_NE(names[i], names[i - 1]);
-        EXPECT_EQ(parts(names[i], "")[2].str(), next_code(parts(names[i - 1], "")[2].str()));
+        EXPECT_EQ(parts(names[i], "").code, next_code(parts(names[i - 1], "").code));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 30);
 }
@@ -126,7 +143,7 @@ TEST_F(TempNames, UnusableDirectoryGivesANameWithoutAFile) {
     fs::path missing = dir / "missing";
     setenv("TMPDIR", missing.c_str(), 1);
     std::string name = tempnam(nullptr, "QUOR");
-    EXPECT_EQ(parts(name, "QUOR")[1].str(), missing.string() + "/");
+    EXPECT_EQ(parts(name, "QUOR").directory, missing.string() + "/");
     EXPECT_FALSE(fs::exists(missing));
     /* the caller's own open then fails and is reported there */
     EXPECT_EQ(fopen(name.c_str(), "w"), nullptr);
