@@ -75,6 +75,15 @@ TEST(Array, MakeAndGapsReadAsZero) {
     array_store(int, b, 40, 1);
     EXPECT_EQ(array_item(int, b, 39), 0);
     EXPECT_EQ(array_item(int, b, 20), 0);
+    // an explicit resize at least doubles, and zero-fills what it adds
+    EXPECT_EQ(b->capacity, 41);
+    EXPECT_EQ(array_resize(b, 1), 1);
+    EXPECT_EQ(b->capacity, 82);
+    EXPECT_EQ(array_resize(b, 500), 1);
+    EXPECT_EQ(b->capacity, 500);
+    EXPECT_EQ(b->count, 41);
+    array_store(int, b, 499, 2);
+    EXPECT_EQ(array_item(int, b, 300), 0);
     array_free(b);
 }
 
