@@ -11,6 +11,7 @@ char* join(const char* const* parts, int count) {
     for (int i = 0; i < count; i++)
         length += strlen(parts[i]);
     char* result = ALLOC(char, length + 1);
+    if (!result) return nullptr;
     char* end = result;
     for (int i = 0; i < count; i++) {
         std::size_t n = strlen(parts[i]);

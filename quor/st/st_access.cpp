@@ -1,0 +1,85 @@
+// Looking up, entering and removing keys of a hash table.
+#include <cstdint>
+#include <cstdlib>
+
+#include "st/st.h"
+#include "st/st_internal.h"
+
+using st_internal::bin_of;
+using st_internal::find_entry;
+
+int st_lookup(st_table_t* table, const char* key, char** record) {
+    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    if (!entry) return 0;
+    if (record) *record = entry->record;
+    return 1;
+}
+
+int st_lookup_int(st_table_t* table, const char* key, int* record) {
+    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    if (!entry) return 0;
+    if (record) *record = (int)(std::intptr_t)entry->record;
+    return 1;
+}
+
+int st_insert(st_table_t* table, const char* key, char* record) {
+    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    if (entry) {
+        entry->record = record;
+        return 1;
+    }
+    return st_internal::add_entry(table, key, record) ? 0 : -10000;
+}
+
+int st_add_direct(st_table_t* table, const char* key, char* record) {
+    return st_internal::add_entry(table, key, record) ? 1 : -10000;
+}
+
+int st_find_or_add(st_table_t* table, const char* key, char*** slot) {
+    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    int found = entry ? 1 : 0;
+    if (!entry) {
+        entry = st_internal::add_entry(table, key, nullptr);
+        if (!entry) return -10000;
+    }
+    if (slot) *slot = &entry->record;
+    return found;
+}
+
+int st_find(st_table_t* table, const char* key, char*** slot) {
+    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    if (!entry) return 0;
+    if (slot) *slot = &entry->record;
+    return 1;
+}
+
+namespace {
+
+// Unlinks and releases the entry of the key; its key and record are handed
+// out. 0 when the key is absent.
+int remove_entry(st_table_t* table, const char* key, char** stored_key, char** record) {
+    st_table_entry_t** link = &table->bins[bin_of(table, key)];
+    while (*link && !st_internal::same_key(table, key, (*link)->key))
+        link = &(*link)->next;
+    st_table_entry_t* entry = *link;
+    if (!entry) return 0;
+    *link = entry->next;
+    *stored_key = entry->key;
+    if (record) *record = entry->record;
+    free(entry);
+    table->num_entries--;
+    return 1;
+}
+
+} // namespace
+
+int st_delete(st_table_t* table, char** key, char** record) {
+    return remove_entry(table, *key, key, record);
+}
+
+int st_delete_int(st_table_t* table, int* key, char** record) {
+    char* stored_key;
+    if (!remove_entry(table, (const char*)(std::intptr_t)*key, &stored_key, record)) return 0;
+    *key = (int)(std::intptr_t)stored_key;
+    return 1;
+}
