@@ -186,8 +186,9 @@ TEST(Avl, RandomInsertionsAndDeletionsKeepTheInvariants) {
                 EXPECT_EQ(tree->modified, 1);
             }
         }
-        if (step % 100 == 0)
+        if (step % 100 == 0) {
             ASSERT_EQ(check(tree), std::make_pair(0, std::string()));
+        }
     }
     EXPECT_EQ(avl_count(tree), (int)model.size());
     std::vector<int> keys;
