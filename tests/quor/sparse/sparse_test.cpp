@@ -441,10 +441,25 @@ TEST(Sparse, PrintAndWriteByteForByte) {
         sm_free_space(A);
     }
 
-    /* one column below 10 gives the units line only */
-    sm_matrix_t* A = make_matrix({{2, 7}, {0, 7}});
-    EXPECT_EQ(written([&](FILE* fp) { sm_print(fp, A); }), "    7\n    -\n  0:1\n  2:1\n");
-    sm_free_space(A);
+    /* the last column number decides which digit lines appear */
+    struct Small {
+        Pairs pairs;
+        const char* text;
+    };
+    const Small small[] = {
+        {{{2, 7}, {0, 7}}, "    7\n    -\n  0:1\n  2:1\n"},
+        {{{0, 9}}, "    9\n    -\n  0:1\n"},
+        {{{0, 9}, {1, 10}}, "    01\n    90\n    --\n  0:1.\n  1:.1\n"},
+        {{{0, 99}}, "    9\n    9\n    -\n  0:1\n"},
+        {{{0, 100}}, "    1\n    0\n    0\n    -\n  0:1\n"},
+    };
+    for (const Small& c : small) {
+        SCOPED_TRACE(c.text);
+        sm_matrix_t* A = make_matrix(c.pairs);
+        EXPECT_EQ(written([&](FILE* fp) { sm_print(fp, A); }), c.text);
+        sm_free_space(A);
+    }
+    sm_matrix_t* A;
     /* without columns: an empty units line and rule */
     A = sm_allocate();
     EXPECT_EQ(written([&](FILE* fp) { sm_print(fp, A); }), "    \n    \n");
