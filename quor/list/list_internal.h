@@ -1,0 +1,16 @@
+// Linking and unlinking of list items, shared by the list operations.
+#pragma once
+
+#include "list/list.h"
+
+namespace list_internal {
+
+// Makes a new item holding data between the neighbours prev and next of the
+// list (either may be null at an end) and hands out its handle when asked.
+lsHandle_t* link_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsGeneric data,
+                      lsHandle_t** handle);
+
+// Unlinks the item from its list, releases it and returns its data.
+lsGeneric unlink_item(lsHandle_t* item);
+
+} // namespace list_internal

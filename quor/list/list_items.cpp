@@ -1,0 +1,104 @@
+// Items of a list: linking, insertion at either end, queries and removal.
+#include "list/list_internal.h"
+#include "util/util.h"
+
+namespace list_internal {
+
+lsHandle_t* link_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsGeneric data,
+                      lsHandle_t** handle) {
+    lsHandle_t* item = ALLOC(lsHandle_t, 1);
+    item->list = list;
+    item->prev = prev;
+    item->next = next;
+    item->data = data;
+    if (prev)
+        prev->next = item;
+    else
+        list->first = item;
+    if (next)
+        next->prev = item;
+    else
+        list->last = item;
+    list->length++;
+    if (handle)
+        *handle = item;
+    return item;
+}
+
+lsGeneric unlink_item(lsHandle_t* item) {
+    lsList_t* list = item->list;
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        list->first = item->next;
+    if (item->next)
+        item->next->prev = item->prev;
+    else
+        list->last = item->prev;
+    list->length--;
+    lsGeneric data = item->data;
+    FREE(item);
+    return data;
+}
+
+} // namespace list_internal
+
+using list_internal::link_item;
+using list_internal::unlink_item;
+
+lsStatus lsNewBegin(lsList_t* list, lsGeneric data, lsHandle_t** handle) {
+    link_item(list, nullptr, list->first, data, handle);
+    return LS_OK;
+}
+
+lsStatus lsNewEnd(lsList_t* list, lsGeneric data, lsHandle_t** handle) {
+    link_item(list, list->last, nullptr, data, handle);
+    return LS_OK;
+}
+
+namespace {
+
+lsStatus hand_out(lsHandle_t* item, lsGeneric* data, lsHandle_t** handle) {
+    *data = item ? item->data : nullptr;
+    if (handle)
+        *handle = item;
+    return item ? LS_OK : LS_NOMORE;
+}
+
+lsStatus remove_and_hand_out(lsHandle_t* item, lsGeneric* data) {
+    if (!item) {
+        *data = nullptr;
+        return LS_NOMORE;
+    }
+    *data = unlink_item(item);
+    return LS_OK;
+}
+
+} // namespace
+
+lsStatus lsFirstItem(lsList_t* list, lsGeneric* data, lsHandle_t** handle) {
+    return hand_out(list->first, data, handle);
+}
+
+lsStatus lsLastItem(lsList_t* list, lsGeneric* data, lsHandle_t** handle) {
+    return hand_out(list->last, data, handle);
+}
+
+int lsLength(lsList_t* list) { return list->length; }
+
+lsStatus lsDelBegin(lsList_t* list, lsGeneric* data) {
+    return remove_and_hand_out(list->first, data);
+}
+
+lsStatus lsDelEnd(lsList_t* list, lsGeneric* data) {
+    return remove_and_hand_out(list->last, data);
+}
+
+lsList_t* lsQueryHandle(lsHandle_t* handle) { return handle ? handle->list : nullptr; }
+
+lsGeneric lsFetchHandle(lsHandle_t* handle) { return handle->data; }
+
+lsStatus lsRemoveItem(lsHandle_t* handle, lsGeneric* data) {
+    *data = unlink_item(handle);
+    return LS_OK;
+}
