@@ -1,5 +1,6 @@
 // dyn_arr: the growable array of plain values (node pointers) that holds every
-// preset and postset of the net model; grown with realloc, released with free.
+// preset and postset of the net model; made with malloc, grown with realloc,
+// released with free.
 #pragma once
 
 #include <cstdint>
@@ -26,21 +27,21 @@ template <class T> class dyn_arr {
     ~dyn_arr() { std::free(m_data); }
 
     // A copy holds exactly the elements of the source (capacity = size).
-    dyn_arr(const dyn_arr &other) {
+    dyn_arr(const dyn_arr& other) {
         if (other.m_size == 0) return;
         m_data = allocate_block(nullptr, other.m_size);
         std::memcpy(m_data, other.m_data, other.m_size * sizeof(T));
         m_size = m_capacity = other.m_size;
     }
-    dyn_arr &operator=(const dyn_arr &other) {
+    dyn_arr& operator=(const dyn_arr& other) {
         if (this != &other) {
             dyn_arr copy(other);
             swap(copy);
         }
         return *this;
     }
-    dyn_arr(dyn_arr &&other) noexcept { swap(other); }
-    dyn_arr &operator=(dyn_arr &&other) noexcept {
+    dyn_arr(dyn_arr&& other) noexcept { swap(other); }
+    dyn_arr& operator=(dyn_arr&& other) noexcept {
         if (this != &other) {
             dyn_arr taken(std::move(other));
             swap(taken);
@@ -48,14 +49,14 @@ template <class T> class dyn_arr {
         return *this;
     }
 
-    void swap(dyn_arr &other) noexcept {
+    void swap(dyn_arr& other) noexcept {
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
     }
 
     // Appends x; a full block grows to 2 * size + 4 elements.
-    void push_back(const T &x) {
+    void push_back(const T& x) {
         if (m_size == m_capacity) grow();
         m_data[m_size++] = x;
     }
@@ -63,20 +64,20 @@ template <class T> class dyn_arr {
     // Removes every element satisfying `pred`, keeping the order of the
     // others; the block and the capacity stay.
     template <class Pred> void erase_remove_if(Pred pred) {
-        T *kept = begin();
-        for (T *it = begin(); it != end(); ++it)
+        T* kept = begin();
+        for (T* it = begin(); it != end(); ++it)
             if (!pred(*it)) *kept++ = *it;
         m_size = static_cast<std::uint32_t>(kept - begin());
     }
 
-    T *begin() { return m_data; }
-    T *end() { return m_data + m_size; }
-    const T *begin() const { return m_data; }
-    const T *end() const { return m_data + m_size; }
-    T &operator[](std::uint32_t i) { return m_data[i]; }
-    const T &operator[](std::uint32_t i) const { return m_data[i]; }
-    T *data() { return m_data; }
-    const T *data() const { return m_data; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+    const T* begin() const { return m_data; }
+    const T* end() const { return m_data + m_size; }
+    T& operator[](std::uint32_t i) { return m_data[i]; }
+    const T& operator[](std::uint32_t i) const { return m_data[i]; }
+    T* data() { return m_data; }
+    const T* data() const { return m_data; }
     std::uint32_t size() const { return m_size; }
     std::uint32_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
@@ -84,11 +85,13 @@ template <class T> class dyn_arr {
   private:
     static constexpr std::uint32_t max_capacity = UINT32_MAX;
 
-    // realloc that retries after the new-handler, like operator new.
-    static T *allocate_block(T *block, std::uint32_t count) {
+    // A new block (block null) or `block` resized, for `count` elements;
+    // retried after the new-handler, like operator new.
+    static T* allocate_block(T* block, std::uint32_t count) {
+        const std::size_t bytes = std::size_t(count) * sizeof(T);
         for (;;) {
-            if (void *grown = std::realloc(block, std::size_t(count) * sizeof(T)))
-                return static_cast<T *>(grown);
+            if (void* grown = block ? std::realloc(block, bytes) : std::malloc(bytes))
+                return static_cast<T*>(grown);
             dyn_arr_allocation_failed();
         }
     }
@@ -105,7 +108,7 @@ template <class T> class dyn_arr {
         m_capacity = static_cast<std::uint32_t>(wanted);
     }
 
-    T *m_data = nullptr;
+    T* m_data = nullptr;
     std::uint32_t m_size = 0;
     std::uint32_t m_capacity = 0;
 };

@@ -6,11 +6,11 @@ namespace {
 
 using namespace PetriNets;
 
-template <class NetT> void destroy(void *storage) {
-    std::launder(static_cast<NetT *>(storage))->~NetT();
+template <class NetT> void destroy(void* storage) {
+    std::launder(static_cast<NetT*>(storage))->~NetT();
 }
 
-using Destructor = void (*)(void *);
+using Destructor = void (*)(void*);
 constexpr Destructor destructors[NetVariant::kind_count] = {
     &destroy<STGNet>, &destroy<LLNet>, &destroy<STGBP>,
     &destroy<LLBP>,   &destroy<STGMP>, &destroy<LLMP>,

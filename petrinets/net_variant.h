@@ -27,18 +27,18 @@ class NetVariant {
     NetVariant() = default;
     // Takes over the nodes of `net`; the source is left empty.
     template <class NetT, class = std::enable_if_t<!std::is_lvalue_reference_v<NetT>>>
-    explicit NetVariant(NetT &&net) {
+    explicit NetVariant(NetT&& net) {
         emplace(std::move(net));
     }
     ~NetVariant() { clear(); }
-    NetVariant(const NetVariant &) = delete;
-    NetVariant &operator=(const NetVariant &) = delete;
+    NetVariant(const NetVariant&) = delete;
+    NetVariant& operator=(const NetVariant&) = delete;
 
     // Moves `net` in, destroying the net held before.
     template <class NetT, class = std::enable_if_t<!std::is_lvalue_reference_v<NetT>>>
-    void emplace(NetT &&net) {
+    void emplace(NetT&& net) {
         clear();
-        ::new (static_cast<void *>(storage)) NetT(std::move(net));
+        ::new (static_cast<void*>(storage)) NetT(std::move(net));
         index = NetVariantIndex<NetT>::value;
     }
     // Destroys the net held, through the table of the six kinds' destructors.
@@ -48,9 +48,9 @@ class NetVariant {
     bool empty() const { return index == no_net; }
 
     // The net held; its kind must be NetT.
-    template <class NetT> NetT &get() { return *std::launder(reinterpret_cast<NetT *>(storage)); }
-    template <class NetT> const NetT &get() const {
-        return *std::launder(reinterpret_cast<const NetT *>(storage));
+    template <class NetT> NetT& get() { return *std::launder(reinterpret_cast<NetT*>(storage)); }
+    template <class NetT> const NetT& get() const {
+        return *std::launder(reinterpret_cast<const NetT*>(storage));
     }
 
   private:
@@ -65,16 +65,16 @@ class NetVariant {
 };
 
 namespace net_variant_detail {
-template <class Visitor, class NetT> void visit_entry(Visitor &visitor, const NetVariant &net) {
+template <class Visitor, class NetT> void visit_entry(Visitor& visitor, const NetVariant& net) {
     visitor(net.get<NetT>());
 }
 } // namespace net_variant_detail
 
 // Calls visitor(net) for the kind held, through a table of six entries
 // indexed by the type index; an empty variant is not visited.
-template <class Visitor> void visit_net(Visitor &visitor, const NetVariant &net) {
+template <class Visitor> void visit_net(Visitor& visitor, const NetVariant& net) {
     using namespace PetriNets;
-    using Entry = void (*)(Visitor &, const NetVariant &);
+    using Entry = void (*)(Visitor&, const NetVariant&);
     static constexpr Entry entries[NetVariant::kind_count] = {
         &net_variant_detail::visit_entry<Visitor, STGNet>,
         &net_variant_detail::visit_entry<Visitor, LLNet>,

@@ -12,7 +12,7 @@ namespace PetriNets {
 // correspondents are events of the type the conditions are adjacent to.
 template <class Cond> struct PolCutOffEvent {
     using event_type = typename Cond::ADJ_TYPE;
-    using event_list = std::vector<event_type *>;
+    using event_list = std::vector<event_type*>;
 
     // The word holds one of:
     //   0                not a cut-off event
@@ -32,10 +32,10 @@ template <class Cond> struct PolCutOffEvent {
 
         // A copy gets its own list; events are shared until the caller
         // redirects them (replace_events).
-        CorrespondingConfiguration(const CorrespondingConfiguration &other) : word(other.word) {
-            if (const event_list *list = other.events()) word = tag(new event_list(*list));
+        CorrespondingConfiguration(const CorrespondingConfiguration& other) : word(other.word) {
+            if (const event_list* list = other.events()) word = tag(new event_list(*list));
         }
-        CorrespondingConfiguration &operator=(const CorrespondingConfiguration &) = delete;
+        CorrespondingConfiguration& operator=(const CorrespondingConfiguration&) = delete;
 
         // Frees the list if one is held; not a cut-off event afterwards.
         void reset() {
@@ -45,7 +45,7 @@ template <class Cond> struct PolCutOffEvent {
 
         // Takes the correspondent events: none stores EMPTY, one stores the
         // event itself, more go into the held list (made when none is held).
-        void assign(event_list &&correspondents) {
+        void assign(event_list&& correspondents) {
             if (correspondents.size() < 2) {
                 reset();
                 word = correspondents.empty()
@@ -53,7 +53,7 @@ template <class Cond> struct PolCutOffEvent {
                            : reinterpret_cast<std::uintptr_t>(correspondents.front());
                 return;
             }
-            if (event_list *list = held_list())
+            if (event_list* list = held_list())
                 *list = std::move(correspondents);
             else
                 word = tag(new event_list(std::move(correspondents)));
@@ -70,28 +70,28 @@ template <class Cond> struct PolCutOffEvent {
         bool is_unknown() const { return word == UNKNOWN; }
         std::uintptr_t get_word() const { return word; }
         // The single correspondent event, or null.
-        event_type *single_event() const {
-            return word > UNKNOWN && !(word & 1) ? reinterpret_cast<event_type *>(word) : nullptr;
+        event_type* single_event() const {
+            return word > UNKNOWN && !(word & 1) ? reinterpret_cast<event_type*>(word) : nullptr;
         }
         // The list of two or more correspondent events, or null.
-        const event_list *events() const { return held_list(); }
+        const event_list* events() const { return held_list(); }
 
         // Replaces every correspondent event e (single or listed) by f(e).
         template <class F> void replace_events(F f) {
-            if (event_type *event = single_event())
+            if (event_type* event = single_event())
                 word = reinterpret_cast<std::uintptr_t>(f(event));
-            else if (event_list *list = held_list())
-                for (event_type *&listed : *list)
+            else if (event_list* list = held_list())
+                for (event_type*& listed : *list)
                     listed = f(listed);
         }
 
       private:
-        static std::uintptr_t tag(event_list *list) {
+        static std::uintptr_t tag(event_list* list) {
             return reinterpret_cast<std::uintptr_t>(list) | 1;
         }
-        event_list *held_list() const {
+        event_list* held_list() const {
             return word > UNKNOWN && (word & 1)
-                       ? reinterpret_cast<event_list *>(word & ~std::uintptr_t(1))
+                       ? reinterpret_cast<event_list*>(word & ~std::uintptr_t(1))
                        : nullptr;
         }
 

@@ -18,28 +18,28 @@ template <class Original> struct PolOriginalNet { Original original_net; };
 
 /* serialisation ids of the net kinds, as used for the XML net type */
 struct STGSerialisationPolicy {
-    static const std::string &getID() {
+    static const std::string& getID() {
         static const std::string id = "STG";
         return id;
     }
 };
 struct LLSerialisationPolicy {
-    static const std::string &getID() {
+    static const std::string& getID() {
         static const std::string id = "low_level_net";
         return id;
     }
 };
 struct BranchingProcessSerialisationPolicy {
-    static constexpr const char *process_id = "branching_process";
+    static constexpr const char* process_id = "branching_process";
 };
 struct MergedProcessSerialisationPolicy {
-    static constexpr const char *process_id = "merged_process";
+    static constexpr const char* process_id = "merged_process";
 };
 
 // The id of a process kind: its own id, ":" and the id of its original net's
 // kind, built once on the first call.
 template <class ProcessPolicy, class Original> struct SerialisationIDComputer {
-    static const std::string &getID() {
+    static const std::string& getID() {
         static const std::string id =
             std::string(ProcessPolicy::process_id) + ":" + Original::getID();
         return id;
@@ -55,22 +55,22 @@ class Net : public OriginalPolicy, public Serialisation {
     using place_type = Place;
     using transition_type = Transition;
 
-    std::vector<Place *> places;
-    std::vector<Transition *> transitions;
+    std::vector<Place*> places;
+    std::vector<Transition*> transitions;
 
     Net() = default;
     ~Net() { release_nodes(); }
-    Net(const Net &) = delete;
-    Net &operator=(const Net &) = delete;
+    Net(const Net&) = delete;
+    Net& operator=(const Net&) = delete;
 
     // The nodes pass to the new owner; the source keeps empty vectors.
-    Net(Net &&other) noexcept
+    Net(Net&& other) noexcept
         : OriginalPolicy(std::move(other)), places(std::move(other.places)),
           transitions(std::move(other.transitions)) {
         other.places.clear();
         other.transitions.clear();
     }
-    Net &operator=(Net &&other) noexcept {
+    Net& operator=(Net&& other) noexcept {
         if (this != &other) {
             release_nodes();
             OriginalPolicy::operator=(std::move(other));
@@ -97,7 +97,7 @@ class Net : public OriginalPolicy, public Serialisation {
 
     // Sorts the preset (an array only) and postset of every place by number.
     void sort_place_prepostsets() {
-        for (Place *place : places) {
+        for (Place* place : places) {
             place->sort_preset(CmpNumbersLess());
             place->sort_postset(CmpNumbersLess());
         }
@@ -105,7 +105,7 @@ class Net : public OriginalPolicy, public Serialisation {
 
     // Sorts the preset and postset of every transition by number.
     void sort_transition_prepostsets() {
-        for (Transition *transition : transitions) {
+        for (Transition* transition : transitions) {
             transition->sort_preset(CmpNumbersLess());
             transition->sort_postset(CmpNumbersLess());
         }
@@ -113,9 +113,9 @@ class Net : public OriginalPolicy, public Serialisation {
 
   private:
     void release_nodes() {
-        for (Place *place : places)
+        for (Place* place : places)
             delete place;
-        for (Transition *transition : transitions)
+        for (Transition* transition : transitions)
             delete transition;
         places.clear();
         transitions.clear();
@@ -126,7 +126,7 @@ class Net : public OriginalPolicy, public Serialisation {
 class STGNet : public Net<STGplace, STGtransition, STGSerialisationPolicy, PolNoOriginalNet> {
   public:
     // Sorted by sort_signals: inputs, outputs, internal signals, dummies.
-    std::vector<STGsignal *> signals;
+    std::vector<STGsignal*> signals;
     // Ends of the input, output and internal groups in `signals`.
     std::size_t inputs_end = 0;
     std::size_t outputs_end = 0;
@@ -134,8 +134,8 @@ class STGNet : public Net<STGplace, STGtransition, STGSerialisationPolicy, PolNo
 
     STGNet() = default;
     ~STGNet();
-    STGNet(STGNet &&other) noexcept;
-    STGNet &operator=(STGNet &&other) noexcept;
+    STGNet(STGNet&& other) noexcept;
+    STGNet& operator=(STGNet&& other) noexcept;
 
     // Sorts the signals by CmpSignalsLess, numbers them by position and
     // sets the three group ends.
@@ -143,7 +143,7 @@ class STGNet : public Net<STGplace, STGtransition, STGSerialisationPolicy, PolNo
     // Appends a new signal with the name, type and initial value of
     // `signal`, numbered by the current count; neither sorts nor moves the
     // group ends.
-    STGsignal *new_signal(const STGsignal &signal);
+    STGsignal* new_signal(const STGsignal& signal);
 
   private:
     void release_signals();
@@ -157,12 +157,12 @@ class Process : public Net<Cond, Event, SerialisationIDComputer<ProcessPolicy, O
     using original_net_type = Original;
 
     Process() = default;
-    Process(Process &&) noexcept = default;
-    Process &operator=(Process &&) noexcept = default;
+    Process(Process&&) noexcept = default;
+    Process& operator=(Process&&) noexcept = default;
     // A deep copy sharing no memory with `other`; only STG unfolding
     // prefixes (STGBP) can be copied.
-    Process(const Process &other) : Process() { copy_process(*this, other); }
-    Process &operator=(const Process &) = delete;
+    Process(const Process& other) : Process() { copy_process(*this, other); }
+    Process& operator=(const Process&) = delete;
 };
 
 template <class Cond, class Event, class Original>
@@ -179,6 +179,6 @@ using LLMP = MergedProcess<MPcond, LL_MPevent, LLNet>;
 
 // Fills the empty `copy` with a copy of the numbered `source`; on an
 // allocation failure the caller's destruction of `copy` releases what was built.
-void copy_process(STGBP &copy, const STGBP &source);
+void copy_process(STGBP& copy, const STGBP& source);
 
 } // namespace PetriNets

@@ -19,7 +19,7 @@ template <class Adj, class NamePol, class PresetPol, class Slot4, class Slot5, c
 struct PN_Node : NamePol, PresetPol, Slot4, Slot5, MarkingPol, LastSlot {
     using ADJ_TYPE = Adj;
 
-    dyn_arr<Adj *> postset;
+    dyn_arr<Adj*> postset;
 
     template <class Less> void sort_postset(Less less) {
         std::sort(postset.begin(), postset.end(), less);
@@ -52,10 +52,10 @@ struct STGtransition
     : PN_Node<STGplace, PolStoredName<'t'>, PolPresetArr<STGplace>,
               PolExtraLabel<STGTransitionExtraLabel>, PolEmpty<2>, PolEmpty<3>, PolEmpty<4>> {};
 
-inline bool is_input(const STGtransition *t) {
+inline bool is_input(const STGtransition* t) {
     return is_input(t->label.signal);
 }
-inline bool is_dummy(const STGtransition *t) {
+inline bool is_dummy(const STGtransition* t) {
     return is_dummy(t->label.signal);
 }
 
@@ -93,7 +93,7 @@ struct STG_MPevent
 // Records the arc from -> to: `to` joins the postset of `from`, then `from`
 // the preset of `to` (for a branching-process condition: becomes its
 // pre-event). Nothing is searched; an arc made twice is recorded twice.
-template <class From> void make_arc(From *from, typename From::ADJ_TYPE *to) {
+template <class From> void make_arc(From* from, typename From::ADJ_TYPE* to) {
     from->postset.push_back(to);
     to->add_to_preset(from);
 }

@@ -13,7 +13,7 @@ void STGNet::sort_signals() {
     /* each group ends at the first signal of another type */
     auto group_end = [this](std::size_t from, STGsignal::T_signal type) {
         auto it = std::find_if(signals.begin() + from, signals.end(),
-                               [type](const STGsignal *s) { return s->type != type; });
+                               [type](const STGsignal* s) { return s->type != type; });
         return static_cast<std::size_t>(it - signals.begin());
     };
     inputs_end = group_end(0, STGsignal::INPUT);

@@ -14,25 +14,25 @@ namespace PetriNets {
 // Shortlex on names: the shorter name is less; names of equal length
 // compare byte by byte as unsigned characters.
 struct CmpNamesLess {
-    static bool less(const std::string &a, const std::string &b) {
+    static bool less(const std::string& a, const std::string& b) {
         if (a.size() != b.size()) return a.size() < b.size();
         return std::memcmp(a.data(), b.data(), a.size()) < 0;
     }
-    template <class Node> bool operator()(const Node *a, const Node *b) const {
+    template <class Node> bool operator()(const Node* a, const Node* b) const {
         return less(a->get_name(), b->get_name());
     }
 };
 
 // Ascending `number`.
 struct CmpNumbersLess {
-    template <class Node> bool operator()(const Node *a, const Node *b) const {
+    template <class Node> bool operator()(const Node* a, const Node* b) const {
         return a->number < b->number;
     }
 };
 
 // Signals by type (input, output, internal, dummy), then by name.
 struct CmpSignalsLess {
-    bool operator()(const STGsignal *a, const STGsignal *b) const {
+    bool operator()(const STGsignal* a, const STGsignal* b) const {
         if (a->type != b->type) return a->type < b->type;
         return CmpNamesLess::less(a->name, b->name);
     }
@@ -40,7 +40,7 @@ struct CmpSignalsLess {
 
 // Sorts `list` by `less` and keeps the first element of each run of
 // equivalent ones.
-template <class T, class Less> void sort_unique(std::vector<T> &list, Less less) {
+template <class T, class Less> void sort_unique(std::vector<T>& list, Less less) {
     if (list.empty()) return;
     std::sort(list.begin(), list.end(), less);
     auto last_kept = list.begin();
@@ -50,7 +50,7 @@ template <class T, class Less> void sort_unique(std::vector<T> &list, Less less)
 }
 
 // Removes every element equal to `value`, keeping the order of the others.
-template <class T> void erase_remove(std::vector<T> &list, const T &value) {
+template <class T> void erase_remove(std::vector<T>& list, const T& value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 

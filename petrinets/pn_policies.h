@@ -22,7 +22,7 @@ template <char Letter> struct PolStoredName : PolNumber {
     static constexpr char name_letter = Letter;
     std::string name;
 
-    const std::string &get_name() const { return name; }
+    const std::string& get_name() const { return name; }
 };
 
 // A name made from the number: the letter and `number` in decimal ("c0", "e12").
@@ -34,9 +34,9 @@ template <char Letter> struct PolNameFromNumber : PolNumber {
 
 // The nodes with an arc into this node.
 template <class Adj> struct PolPresetArr {
-    dyn_arr<Adj *> preset;
+    dyn_arr<Adj*> preset;
 
-    void add_to_preset(Adj *node) { preset.push_back(node); }
+    void add_to_preset(Adj* node) { preset.push_back(node); }
     template <class Less> void sort_preset(Less less) {
         std::sort(preset.begin(), preset.end(), less);
     }
@@ -45,10 +45,10 @@ template <class Adj> struct PolPresetArr {
 // The single pre-event of a branching-process condition; null for an
 // initial condition.
 template <class Event> struct PolPresetPtr {
-    Event *pre_event = nullptr;
+    Event* pre_event = nullptr;
 
     // An arc into the condition replaces its pre-event.
-    void add_to_preset(Event *event) { pre_event = event; }
+    void add_to_preset(Event* event) { pre_event = event; }
     template <class Less> void sort_preset(Less) {}
     // A branching-process condition is safe by construction.
     bool is_initial_marking_safe() const { return true; }
@@ -56,9 +56,9 @@ template <class Event> struct PolPresetPtr {
 
 // The node of the original net this process node is an instance of.
 template <class Original> struct PolOriginalNode {
-    Original *original = nullptr;
+    Original* original = nullptr;
 
-    Original *get_label() const { return original; }
+    Original* get_label() const { return original; }
 };
 
 // The initial marking of a place or merged-process condition.
@@ -72,7 +72,7 @@ struct PolLowLevelMarking {
 template <class Label> struct PolExtraLabel {
     Label label;
 
-    const Label &get_label() const { return label; }
+    const Label& get_label() const { return label; }
 };
 
 // The occurrence depth of a merged-process condition; at least 1 once read.

@@ -24,22 +24,22 @@ struct STGsignal {
     T_value initial_value = UNKNOWN;
 };
 
-inline bool is_input(const STGsignal *signal) {
+inline bool is_input(const STGsignal* signal) {
     return signal->type == STGsignal::INPUT;
 }
-inline bool is_output(const STGsignal *signal) {
+inline bool is_output(const STGsignal* signal) {
     return signal->type == STGsignal::OUTPUT;
 }
-inline bool is_internal(const STGsignal *signal) {
+inline bool is_internal(const STGsignal* signal) {
     return signal->type == STGsignal::INTERNAL;
 }
-inline bool is_dummy(const STGsignal *signal) {
+inline bool is_dummy(const STGsignal* signal) {
     return signal->type == STGsignal::DUMMY;
 }
 
 // The signal transition an STG transition stands for.
 struct STGTransitionExtraLabel {
-    STGsignal *signal = nullptr;
+    STGsignal* signal = nullptr;
     STGtransitionSign sign = SIGN_TOGGLE;
 };
 

@@ -14,23 +14,23 @@
 // to every transition; `safe` adds " SAFE" after "PLACE". Instantiated for
 // the six net kinds.
 template <class NetT>
-void write_lola(const NetT &net, std::ostream &out, unsigned fairness, bool use_numbers, bool safe);
+void write_lola(const NetT& net, std::ostream& out, unsigned fairness, bool use_numbers, bool safe);
 
 // Writes `net` to `file`, replacing its content. A file that cannot be
 // opened is reported; so is a failed write, after which the partial file
 // is removed.
 template <class NetT>
-void write_lola(const NetT &net, const std::string &file, unsigned fairness, bool use_numbers,
+void write_lola(const NetT& net, const std::string& file, unsigned fairness, bool use_numbers,
                 bool safe);
 
 // The driver's settings for writing the net it has read; visited with
 // visit_net, it writes the LoLA file for the net's kind.
 struct lola_visitor {
-    const std::string &file;
+    const std::string& file;
     unsigned fairness;
     bool use_numbers;
 
-    template <class NetT> void operator()(const NetT &net) const {
+    template <class NetT> void operator()(const NetT& net) const {
         write_lola(net, file, fairness, use_numbers, true);
     }
 };

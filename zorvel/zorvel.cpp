@@ -30,7 +30,7 @@ struct Settings {
 
 // Reads the options before the input name; returns the index of the input
 // name, or 0 after reporting a bad or missing argument.
-int read_options(int argc, char **argv, Settings &settings) {
+int read_options(int argc, char** argv, Settings& settings) {
     int current = 1;
     for (; current < argc && argv[current][0] == '-'; ++current) {
         switch (argv[current][1]) {
@@ -57,11 +57,9 @@ int read_options(int argc, char **argv, Settings &settings) {
 
 } // namespace
 
-void print_usage() {
-    std::fputs(usage_text, stderr);
-}
+void print_usage() { std::fputs(usage_text, stderr); }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     MORVAX_RAII_initialiser initialiser;
 
     Settings settings;

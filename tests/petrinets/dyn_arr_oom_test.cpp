@@ -1,5 +1,5 @@
-// dyn_arr when realloc refuses memory: the new-handler decides, as for a
-// refused operator new. realloc is wrapped at link time (--wrap=realloc).
+// dyn_arr when malloc or realloc refuses memory: the new-handler decides, as
+// for a refused operator new. Both are wrapped at link time (--wrap).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,14 +8,19 @@
 #include "petrinets/dyn_arr.h"
 #include "zorvel/pn_morvax.h"
 
-extern "C" void *__real_realloc(void *block, std::size_t size);
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __real_realloc(void* block, std::size_t size);
 
 namespace {
-bool refuse_realloc = false;
+bool refuse_allocation = false;
 }
 
-extern "C" void *__wrap_realloc(void *block, std::size_t size) {
-    return refuse_realloc ? nullptr : __real_realloc(block, size);
+extern "C" void* __wrap_malloc(std::size_t size) {
+    return refuse_allocation ? nullptr : __real_malloc(size);
+}
+
+extern "C" void* __wrap_realloc(void* block, std::size_t size) {
+    return refuse_allocation ? nullptr : __real_realloc(block, size);
 }
 
 namespace {
@@ -23,7 +28,7 @@ namespace {
 enum class Growth { append, copy };
 
 struct OomCase {
-    const char *title;
+    const char* title;
     unsigned elements_before;
     Growth growth;
 };
@@ -34,27 +39,31 @@ const OomCase oom_cases[] = {
     {"copy", 3, Growth::copy},
 };
 
-void grow(dyn_arr<int *> &array, Growth growth) {
+// Where grown blocks escape to, so that the compiler keeps their allocation.
+void* volatile grown_block;
+
+void grow(dyn_arr<int*>& array, Growth growth) {
     if (growth == Growth::append) {
         array.push_back(nullptr);
+        grown_block = array.data();
     } else {
-        dyn_arr<int *> copy(array);
-        (void)copy;
+        dyn_arr<int*> copy(array);
+        grown_block = copy.data();
     }
 }
 
 // In the converter the handler reports "memory overflow" and ends the
 // process with status 5.
 TEST(DynArrOomDeathTest, RefusedGrowthTakesTheOutOfMemoryExit) {
-    for (const OomCase &c : oom_cases) {
+    for (const OomCase& c : oom_cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EXIT(
             {
                 MORVAX_RAII_initialiser initialiser;
-                dyn_arr<int *> array;
+                dyn_arr<int*> array;
                 for (unsigned i = 0; i < c.elements_before; ++i)
                     array.push_back(nullptr);
-                refuse_realloc = true;
+                refuse_allocation = true;
                 grow(array, c.growth);
                 std::exit(0);
             },
@@ -68,11 +77,11 @@ TEST(DynArrOom, RetriesAfterTheHandlerReturns) {
     handler_calls = 0;
     std::new_handler previous = std::set_new_handler([] {
         ++handler_calls;
-        refuse_realloc = false;
+        refuse_allocation = false;
     });
-    dyn_arr<int *> array;
+    dyn_arr<int*> array;
     int x = 0;
-    refuse_realloc = true;
+    refuse_allocation = true;
     array.push_back(&x);
     std::set_new_handler(previous);
     EXPECT_EQ(handler_calls, 1u);
@@ -82,17 +91,17 @@ TEST(DynArrOom, RetriesAfterTheHandlerReturns) {
 
 // Without a handler the refusal is std::bad_alloc and the array is unchanged.
 TEST(DynArrOom, ThrowsWithoutAHandler) {
-    for (const OomCase &c : oom_cases) {
+    for (const OomCase& c : oom_cases) {
         SCOPED_TRACE(c.title);
         std::new_handler previous = std::set_new_handler(nullptr);
-        dyn_arr<int *> array;
+        dyn_arr<int*> array;
         int x = 0;
         for (unsigned i = 0; i < c.elements_before; ++i)
             array.push_back(&x);
-        int *const *block = array.data();
-        refuse_realloc = true;
+        int* const* block = array.data();
+        refuse_allocation = true;
         EXPECT_THROW(grow(array, c.growth), std::bad_alloc);
-        refuse_realloc = false;
+        refuse_allocation = false;
         std::set_new_handler(previous);
         EXPECT_EQ(array.size(), c.elements_before);
         EXPECT_EQ(array.data(), block);

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<int> items(const dyn_arr<int> &array) {
+std::vector<int> items(const dyn_arr<int>& array) {
     return {array.begin(), array.end()};
 }
 
@@ -16,7 +16,7 @@ TEST(DynArr, GrowsToTwiceTheSizePlusFour) {
         unsigned appends;
         unsigned capacity;
     } cases[] = {{0, 0}, {1, 4}, {4, 4}, {5, 12}, {12, 12}, {13, 28}, {29, 60}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.appends);
         dyn_arr<int> array;
         for (unsigned i = 0; i < c.appends; ++i)
@@ -32,7 +32,7 @@ TEST(DynArr, GrowsToTwiceTheSizePlusFour) {
 
 TEST(DynArr, CopyHoldsExactlyItsElements) {
     const std::vector<std::vector<int>> cases = {{}, {7}, {1, 2, 3, 4, 5}};
-    for (const std::vector<int> &elements : cases) {
+    for (const std::vector<int>& elements : cases) {
         SCOPED_TRACE(elements.size());
         dyn_arr<int> source;
         for (int x : elements)
@@ -54,7 +54,7 @@ TEST(DynArr, EraseRemoveIfKeepsOrderAndBlock) {
     dyn_arr<int> array;
     for (int x : {1, 2, 3, 4, 5, 6})
         array.push_back(x);
-    const int *block = array.data();
+    const int* block = array.data();
     array.erase_remove_if([](int x) { return x % 2 == 0; });
     EXPECT_EQ(items(array), (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(array.capacity(), 12u);
@@ -66,7 +66,7 @@ TEST(DynArr, EraseRemoveIfKeepsOrderAndBlock) {
 TEST(DynArr, MoveTakesTheBlock) {
     dyn_arr<int> source;
     source.push_back(1);
-    const int *block = source.data();
+    const int* block = source.data();
     dyn_arr<int> moved(std::move(source));
     EXPECT_EQ(moved.data(), block);
     EXPECT_EQ(source.data(), nullptr);

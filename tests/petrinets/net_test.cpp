@@ -28,8 +28,8 @@ TEST(Net, DestructionSkipsNullEntries) {
 
 TEST(Net, SerialisationIds) {
     const struct {
-        const std::string &(*get)();
-        const char *id;
+        const std::string& (*get)();
+        const char* id;
     } cases[] = {
         {&STGNet::getID, "STG"},
         {&LLNet::getID, "low_level_net"},
@@ -38,7 +38,7 @@ TEST(Net, SerialisationIds) {
         {&STGMP::getID, "merged_process:STG"},
         {&LLMP::getID, "merged_process:low_level_net"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(c.get(), c.id);
         EXPECT_EQ(&c.get(), &c.get()) << c.id << " is built once";
     }
@@ -58,21 +58,21 @@ std::unique_ptr<STGBP> sample_prefix() {
                                                                {"e2", "c4"},
                                                                {"c4", "e3"},
                                                                {"c4", "e4"}}));
-    STGNet &stg = prefix->original_net;
+    STGNet& stg = prefix->original_net;
     stg = make_plain_net<STGNet>(
         {{"p0", 1}, {"p1"}, {"p2"}}, {"a+", "b+", "x"},
         {{"p0", "a+"}, {"a+", "p1"}, {"p1", "b+"}, {"b+", "p2"}, {"p2", "x"}, {"x", "p0"}});
-    for (STGsignal *signal : stg.signals)
+    for (STGsignal* signal : stg.signals)
         signal->type = signal->name == "a"   ? STGsignal::INPUT
                        : signal->name == "x" ? STGsignal::DUMMY
                                              : STGsignal::OUTPUT;
     stg.signals[0]->initial_value = STGsignal::HIGH;
     stg.sort_signals();
 
-    std::vector<STGevent *> &events = prefix->transitions;
-    for (STGBPcond *condition : prefix->places)
+    std::vector<STGevent*>& events = prefix->transitions;
+    for (STGBPcond* condition : prefix->places)
         condition->original = stg.places[condition->number % 3];
-    for (STGevent *event : events) {
+    for (STGevent* event : events) {
         event->original = stg.transitions[event->number % 3];
         event->sign = event->number % 2 ? SIGN_MINUS : SIGN_PLUS;
     }
@@ -83,39 +83,39 @@ std::unique_ptr<STGBP> sample_prefix() {
     return prefix;
 }
 
-template <class Array> std::string numbers_of(const Array &nodes) {
+template <class Array> std::string numbers_of(const Array& nodes) {
     std::string text = "[";
-    for (const auto *node : nodes)
+    for (const auto* node : nodes)
         text += " " + std::to_string(node->number);
     return text + " ]";
 }
 
 // Everything a copy must reproduce, by numbers, names and values.
-std::string describe(const STGBP &prefix) {
+std::string describe(const STGBP& prefix) {
     std::ostringstream out;
-    const STGNet &stg = prefix.original_net;
-    for (const STGplace *p : stg.places)
+    const STGNet& stg = prefix.original_net;
+    for (const STGplace* p : stg.places)
         out << "place " << p->number << " " << p->name << " " << p->tokens << " "
             << numbers_of(p->preset) << numbers_of(p->postset) << "\n";
-    for (const STGtransition *t : stg.transitions)
+    for (const STGtransition* t : stg.transitions)
         out << "transition " << t->number << " " << t->name << " signal " << t->label.signal->number
             << " sign " << t->label.sign << " " << numbers_of(t->preset) << numbers_of(t->postset)
             << "\n";
-    for (const STGsignal *s : stg.signals)
+    for (const STGsignal* s : stg.signals)
         out << "signal " << s->number << " " << s->name << " " << int(s->type) << " "
             << int(s->initial_value) << "\n";
     out << "groups " << stg.inputs_end << " " << stg.outputs_end << " " << stg.internals_end
         << "\n";
-    for (const STGBPcond *c : prefix.places)
+    for (const STGBPcond* c : prefix.places)
         out << "condition " << c->number << " pre "
             << (c->pre_event ? std::to_string(c->pre_event->number) : "-") << " original "
             << c->original->number << " " << numbers_of(c->postset) << "\n";
-    for (const STGevent *e : prefix.transitions) {
+    for (const STGevent* e : prefix.transitions) {
         out << "event " << e->number << " " << numbers_of(e->preset) << " original "
             << e->original->number << " sign " << e->sign << " cut-off ";
-        if (const STGevent *single = e->cut_off.single_event())
+        if (const STGevent* single = e->cut_off.single_event())
             out << "event " << single->number;
-        else if (const auto *list = e->cut_off.events())
+        else if (const auto* list = e->cut_off.events())
             out << "list " << numbers_of(*list);
         else
             out << "word " << e->cut_off.get_word();
@@ -125,28 +125,28 @@ std::string describe(const STGBP &prefix) {
 }
 
 // Addresses of every block a prefix owns (nodes, arrays, signals, lists).
-std::set<const void *> owned_blocks(const STGBP &prefix) {
-    std::set<const void *> blocks;
-    auto add_node = [&](const auto *node) {
+std::set<const void*> owned_blocks(const STGBP& prefix) {
+    std::set<const void*> blocks;
+    auto add_node = [&](const auto* node) {
         blocks.insert(node);
         if (node->postset.data()) blocks.insert(node->postset.data());
     };
-    for (const STGplace *p : prefix.original_net.places) {
+    for (const STGplace* p : prefix.original_net.places) {
         add_node(p);
         blocks.insert(p->preset.data());
     }
-    for (const STGtransition *t : prefix.original_net.transitions) {
+    for (const STGtransition* t : prefix.original_net.transitions) {
         add_node(t);
         blocks.insert(t->preset.data());
     }
-    for (const STGsignal *s : prefix.original_net.signals)
+    for (const STGsignal* s : prefix.original_net.signals)
         blocks.insert(s);
-    for (const STGBPcond *c : prefix.places)
+    for (const STGBPcond* c : prefix.places)
         add_node(c);
-    for (const STGevent *e : prefix.transitions) {
+    for (const STGevent* e : prefix.transitions) {
         add_node(e);
         blocks.insert(e->preset.data());
-        if (const auto *list = e->cut_off.events()) {
+        if (const auto* list = e->cut_off.events()) {
             blocks.insert(list);
             blocks.insert(list->data());
         }
@@ -156,29 +156,29 @@ std::set<const void *> owned_blocks(const STGBP &prefix) {
 }
 
 // Every pointer a prefix holds, to nodes and signals.
-std::set<const void *> referenced(const STGBP &prefix) {
-    std::set<const void *> targets;
-    auto add_all = [&](const auto &array) { targets.insert(array.begin(), array.end()); };
-    for (const STGplace *p : prefix.original_net.places) {
+std::set<const void*> referenced(const STGBP& prefix) {
+    std::set<const void*> targets;
+    auto add_all = [&](const auto& array) { targets.insert(array.begin(), array.end()); };
+    for (const STGplace* p : prefix.original_net.places) {
         add_all(p->preset);
         add_all(p->postset);
     }
-    for (const STGtransition *t : prefix.original_net.transitions) {
+    for (const STGtransition* t : prefix.original_net.transitions) {
         add_all(t->preset);
         add_all(t->postset);
         targets.insert(t->label.signal);
     }
-    for (const STGBPcond *c : prefix.places) {
+    for (const STGBPcond* c : prefix.places) {
         targets.insert(c->pre_event);
         targets.insert(c->original);
         add_all(c->postset);
     }
-    for (const STGevent *e : prefix.transitions) {
+    for (const STGevent* e : prefix.transitions) {
         add_all(e->preset);
         add_all(e->postset);
         targets.insert(e->original);
         targets.insert(e->cut_off.single_event());
-        if (const auto *list = e->cut_off.events()) add_all(*list);
+        if (const auto* list = e->cut_off.events()) add_all(*list);
     }
     targets.erase(nullptr);
     return targets;
@@ -190,18 +190,18 @@ TEST(STGBPCopy, SharesNothingAndSurvivesItsSource) {
     STGBP copy(*source);
 
     /* nothing of the copy is, or points into, the source */
-    const std::set<const void *> source_blocks = owned_blocks(*source);
-    for (const void *block : owned_blocks(copy))
+    const std::set<const void*> source_blocks = owned_blocks(*source);
+    for (const void* block : owned_blocks(copy))
         EXPECT_FALSE(source_blocks.count(block)) << "shared block " << block;
-    for (const void *target : referenced(copy))
+    for (const void* target : referenced(copy))
         EXPECT_FALSE(source_blocks.count(target)) << "pointer into the source " << target;
 
     /* copied arrays are exactly as large as their contents */
-    for (const STGevent *e : copy.transitions) {
+    for (const STGevent* e : copy.transitions) {
         EXPECT_EQ(e->preset.capacity(), e->preset.size());
         EXPECT_EQ(e->postset.capacity(), e->postset.size());
     }
-    for (const STGplace *p : copy.original_net.places)
+    for (const STGplace* p : copy.original_net.places)
         EXPECT_EQ(p->postset.capacity(), p->postset.size());
 
     /* destroying the source first leaves the copy whole */

@@ -17,17 +17,17 @@ using test_nets::make_process;
 struct KindRecorder {
     std::string kind;
     size_t places = 0, transitions = 0;
-    template <class NetT> void record(const char *name, const NetT &net) {
+    template <class NetT> void record(const char* name, const NetT& net) {
         kind = name;
         places = net.places.size();
         transitions = net.transitions.size();
     }
-    void operator()(const STGNet &net) { record("STGNet", net); }
-    void operator()(const LLNet &net) { record("LLNet", net); }
-    void operator()(const STGBP &net) { record("STGBP", net); }
-    void operator()(const LLBP &net) { record("LLBP", net); }
-    void operator()(const STGMP &net) { record("STGMP", net); }
-    void operator()(const LLMP &net) { record("LLMP", net); }
+    void operator()(const STGNet& net) { record("STGNet", net); }
+    void operator()(const LLNet& net) { record("LLNet", net); }
+    void operator()(const STGBP& net) { record("STGBP", net); }
+    void operator()(const LLBP& net) { record("LLBP", net); }
+    void operator()(const STGMP& net) { record("STGMP", net); }
+    void operator()(const LLMP& net) { record("LLMP", net); }
 };
 
 // Moves a two-place, one-transition net of kind NetT into a variant; the
@@ -51,13 +51,13 @@ TEST(NetVariant, HoldsEachKindUnderItsIndex) {
     const struct {
         std::unique_ptr<NetVariant> (*make)();
         unsigned index;
-        const char *kind;
+        const char* kind;
     } cases[] = {
         {moved_into_variant<STGNet>, 0, "STGNet"}, {moved_into_variant<LLNet>, 1, "LLNet"},
         {moved_into_variant<STGBP>, 2, "STGBP"},   {moved_into_variant<LLBP>, 3, "LLBP"},
         {moved_into_variant<STGMP>, 4, "STGMP"},   {moved_into_variant<LLMP>, 5, "LLMP"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         std::unique_ptr<NetVariant> variant = c.make();
         EXPECT_EQ(variant->type_index(), c.index);

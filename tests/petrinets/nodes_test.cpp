@@ -9,8 +9,8 @@ namespace {
 
 using namespace PetriNets;
 
-template <class Array> std::vector<const void *> entries(const Array &array) {
-    return std::vector<const void *>(array.begin(), array.end());
+template <class Array> std::vector<const void*> entries(const Array& array) {
+    return std::vector<const void*>(array.begin(), array.end());
 }
 
 TEST(Nodes, NewNodesAreUnnumberedAndEmpty) {
@@ -37,13 +37,13 @@ TEST(Nodes, NewNodesAreUnnumberedAndEmpty) {
 TEST(Nodes, ProcessNodeNamesFollowTheirNumber) {
     const struct {
         unsigned number;
-        const char *condition_name;
-        const char *event_name;
+        const char* condition_name;
+        const char* event_name;
     } cases[] = {{0, "c0", "e0"},
                  {3, "c3", "e3"},
                  {12, "c12", "e12"},
                  {4294967294u, "c4294967294", "e4294967294"}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         BPcond condition;
         MPcond mp_condition;
         STGevent event;
@@ -59,7 +59,7 @@ TEST(Nodes, InitialMarkingSafety) {
         unsigned tokens;
         bool safe;
     } cases[] = {{0, true}, {1, true}, {2, false}, {4294967295u, false}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         LLplace place;
         MPcond condition;
         place.tokens = condition.tokens = c.tokens;
@@ -75,18 +75,18 @@ TEST(Nodes, ArcsAreRecordedAtBothEndsWithoutSearching) {
     make_arc(&p, &t);
     make_arc(&p, &t);
     make_arc(&t, &p);
-    EXPECT_EQ(entries(p.postset), (std::vector<const void *>{&t, &t}));
-    EXPECT_EQ(entries(t.preset), (std::vector<const void *>{&p, &p}));
-    EXPECT_EQ(entries(t.postset), (std::vector<const void *>{&p}));
-    EXPECT_EQ(entries(p.preset), (std::vector<const void *>{&t}));
+    EXPECT_EQ(entries(p.postset), (std::vector<const void*>{&t, &t}));
+    EXPECT_EQ(entries(t.preset), (std::vector<const void*>{&p, &p}));
+    EXPECT_EQ(entries(t.postset), (std::vector<const void*>{&p}));
+    EXPECT_EQ(entries(p.preset), (std::vector<const void*>{&t}));
 
     STGMPcond c;
     STG_MPevent e1, e2;
     make_arc(&e1, &c);
     make_arc(&e2, &c);
     make_arc(&c, &e1);
-    EXPECT_EQ(entries(c.preset), (std::vector<const void *>{&e1, &e2}));
-    EXPECT_EQ(entries(e1.preset), (std::vector<const void *>{&c}));
+    EXPECT_EQ(entries(c.preset), (std::vector<const void*>{&e1, &e2}));
+    EXPECT_EQ(entries(e1.preset), (std::vector<const void*>{&c}));
 }
 
 TEST(Nodes, AnArcIntoABranchingConditionReplacesItsPreEvent) {
@@ -96,10 +96,10 @@ TEST(Nodes, AnArcIntoABranchingConditionReplacesItsPreEvent) {
     EXPECT_EQ(c.pre_event, &e1);
     make_arc(&e2, &c);
     EXPECT_EQ(c.pre_event, &e2);
-    EXPECT_EQ(entries(e1.postset), (std::vector<const void *>{&c}));
-    EXPECT_EQ(entries(e2.postset), (std::vector<const void *>{&c}));
+    EXPECT_EQ(entries(e1.postset), (std::vector<const void*>{&c}));
+    EXPECT_EQ(entries(e2.postset), (std::vector<const void*>{&c}));
     make_arc(&c, &e1);
-    EXPECT_EQ(entries(e1.preset), (std::vector<const void *>{&c}));
+    EXPECT_EQ(entries(e1.preset), (std::vector<const void*>{&c}));
 }
 
 using Configuration = PolCutOffEvent<STGBPcond>::CorrespondingConfiguration;
@@ -107,17 +107,17 @@ using Configuration = PolCutOffEvent<STGBPcond>::CorrespondingConfiguration;
 TEST(CutOffWord, AssignStoresEachCase) {
     STGevent e1, e2, e3;
     const struct {
-        const char *title;
-        std::vector<STGevent *> correspondents;
+        const char* title;
+        std::vector<STGevent*> correspondents;
     } cases[] = {
         {"empty configuration", {}},
         {"one correspondent", {&e1}},
         {"three correspondents", {&e1, &e2, &e3}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         Configuration word;
-        word.assign(std::vector<STGevent *>(c.correspondents));
+        word.assign(std::vector<STGevent*>(c.correspondents));
         EXPECT_TRUE(word.is_cut_off());
         EXPECT_EQ(word.is_empty_configuration(), c.correspondents.empty());
         EXPECT_FALSE(word.is_unknown());
@@ -146,7 +146,7 @@ TEST(CutOffWord, ListIsReusedAndReleased) {
     const std::uintptr_t held = word.get_word();
     word.assign({&e3, &e2, &e1});
     EXPECT_EQ(word.get_word(), held);
-    EXPECT_EQ(*word.events(), (std::vector<STGevent *>{&e3, &e2, &e1}));
+    EXPECT_EQ(*word.events(), (std::vector<STGevent*>{&e3, &e2, &e1}));
 
     /* shorter lists and the other states release the list (checked by the leak checker) */
     word.assign({&e2});
@@ -168,18 +168,18 @@ TEST(CutOffWord, CopyOwnsItsListAndEventsCanBeReplaced) {
     word.assign({&e1, &e2});
     Configuration copy(word);
     EXPECT_NE(copy.events(), word.events());
-    copy.replace_events([&](STGevent *e) { return e == &e1 ? &f1 : &f2; });
-    EXPECT_EQ(*copy.events(), (std::vector<STGevent *>{&f1, &f2}));
-    EXPECT_EQ(*word.events(), (std::vector<STGevent *>{&e1, &e2}));
+    copy.replace_events([&](STGevent* e) { return e == &e1 ? &f1 : &f2; });
+    EXPECT_EQ(*copy.events(), (std::vector<STGevent*>{&f1, &f2}));
+    EXPECT_EQ(*word.events(), (std::vector<STGevent*>{&e1, &e2}));
 
     Configuration single;
     single.assign({&e1});
-    single.replace_events([&](STGevent *) { return &f1; });
+    single.replace_events([&](STGevent*) { return &f1; });
     EXPECT_EQ(single.single_event(), &f1);
 
     Configuration unknown;
     unknown.set_unknown();
-    unknown.replace_events([&](STGevent *) -> STGevent * {
+    unknown.replace_events([&](STGevent*) -> STGevent* {
         ADD_FAILURE();
         return nullptr;
     });

@@ -12,16 +12,16 @@ namespace {
 
 using namespace PetriNets;
 
-template <class Nodes> std::vector<std::string> names(const Nodes &nodes) {
+template <class Nodes> std::vector<std::string> names(const Nodes& nodes) {
     std::vector<std::string> result;
-    for (const auto *node : nodes)
+    for (const auto* node : nodes)
         result.push_back(node->get_name());
     return result;
 }
 
-template <class Nodes> std::vector<unsigned> numbers(const Nodes &nodes) {
+template <class Nodes> std::vector<unsigned> numbers(const Nodes& nodes) {
     std::vector<unsigned> result;
-    for (const auto *node : nodes)
+    for (const auto* node : nodes)
         result.push_back(node->number);
     return result;
 }
@@ -35,7 +35,7 @@ TEST(Order, NamesAreShortlex) {
         {"a", "B", false},    {"a1", "a2", true},  {"a", "a", false},     {"", "a", true},
         {"\xff", "a", false}, {"a", "\xff", true}, {"ab", "\x01", false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         LLplace a, b;
         a.name = c.a;
         b.name = c.b;
@@ -65,12 +65,12 @@ TEST(Order, SortNodesOrdersByNameAndNumbersByPosition) {
 TEST(Order, ProcessNodesKeepTheirOrderAndCloseGaps) {
     LLBP process;
     for (unsigned number : {5u, 2u, 9u}) {
-        BPcond *condition = new BPcond;
+        BPcond* condition = new BPcond;
         condition->number = number;
         process.places.push_back(condition);
     }
     for (unsigned number : {7u, 3u}) {
-        event *e = new event;
+        event* e = new event;
         e->number = number;
         process.transitions.push_back(e);
     }
@@ -84,9 +84,9 @@ TEST(Order, ProcessNodesKeepTheirOrderAndCloseGaps) {
     make_arc(c2, e7);
 
     process.sort_nodes();
-    EXPECT_EQ(process.places, (std::vector<BPcond *>{c2, c5, c9}));
+    EXPECT_EQ(process.places, (std::vector<BPcond*>{c2, c5, c9}));
     EXPECT_EQ(names(process.places), (std::vector<std::string>{"c0", "c1", "c2"}));
-    EXPECT_EQ(process.transitions, (std::vector<event *>{e3, e7}));
+    EXPECT_EQ(process.transitions, (std::vector<event*>{e3, e7}));
     EXPECT_EQ(names(process.transitions), (std::vector<std::string>{"e0", "e1"}));
     EXPECT_EQ(names(e7->preset), (std::vector<std::string>{"c0", "c0", "c1", "c2"}));
     EXPECT_EQ(names(c2->postset), (std::vector<std::string>{"e0", "e1", "e1"}));
@@ -111,7 +111,7 @@ TEST(Order, SignalsSortByTypeThenNameIntoGroups) {
         S::T_signal type;
     };
     const struct {
-        const char *title;
+        const char* title;
         std::vector<Signal> signals;
         std::vector<std::string> sorted;
         size_t inputs_end, outputs_end, internals_end;
@@ -136,10 +136,10 @@ TEST(Order, SignalsSortByTypeThenNameIntoGroups) {
         {"only inputs", {{"b", S::INPUT}, {"a", S::INPUT}}, {"a", "b"}, 2, 2, 2},
         {"internal without outputs", {{"z", S::INTERNAL}, {"a", S::INPUT}}, {"a", "z"}, 1, 1, 2},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         STGNet net;
-        for (const Signal &signal : c.signals) {
+        for (const Signal& signal : c.signals) {
             S spec;
             spec.name = signal.name;
             spec.type = signal.type;
@@ -147,7 +147,7 @@ TEST(Order, SignalsSortByTypeThenNameIntoGroups) {
         }
         net.sort_signals();
         std::vector<std::string> sorted;
-        for (const S *signal : net.signals)
+        for (const S* signal : net.signals)
             sorted.push_back(signal->name);
         EXPECT_EQ(sorted, c.sorted);
         std::vector<unsigned> positions(sorted.size());
@@ -169,7 +169,7 @@ TEST(Order, NewSignalIsNumberedByCountWithoutSorting) {
     spec.name = "a";
     spec.type = STGsignal::INPUT;
     spec.initial_value = STGsignal::HIGH;
-    STGsignal *added = net.new_signal(spec);
+    STGsignal* added = net.new_signal(spec);
     EXPECT_EQ(added->number, 1u);
     EXPECT_EQ(added->name, "a");
     EXPECT_EQ(added->type, STGsignal::INPUT);
@@ -188,16 +188,16 @@ TEST(Order, SortUniqueAndEraseRemove) {
     STGsignal s[5];
     for (unsigned i = 0; i < 5; ++i)
         s[i].number = i;
-    std::vector<STGsignal *> list{&s[4], &s[1], &s[4], &s[2]};
+    std::vector<STGsignal*> list{&s[4], &s[1], &s[4], &s[2]};
     sort_unique(list, CmpNumbersLess());
-    EXPECT_EQ(list, (std::vector<STGsignal *>{&s[1], &s[2], &s[4]}));
-    std::vector<STGsignal *> empty;
+    EXPECT_EQ(list, (std::vector<STGsignal*>{&s[1], &s[2], &s[4]}));
+    std::vector<STGsignal*> empty;
     sort_unique(empty, CmpNumbersLess());
     EXPECT_TRUE(empty.empty());
 
-    std::vector<STGsignal *> with_nulls{nullptr, &s[3], nullptr, nullptr, &s[0], nullptr};
-    erase_remove(with_nulls, static_cast<STGsignal *>(nullptr));
-    EXPECT_EQ(with_nulls, (std::vector<STGsignal *>{&s[3], &s[0]}));
+    std::vector<STGsignal*> with_nulls{nullptr, &s[3], nullptr, nullptr, &s[0], nullptr};
+    erase_remove(with_nulls, static_cast<STGsignal*>(nullptr));
+    EXPECT_EQ(with_nulls, (std::vector<STGsignal*>{&s[3], &s[0]}));
 }
 
 TEST(Order, SignalTestsOnTransitions) {

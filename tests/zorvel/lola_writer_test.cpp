@@ -23,7 +23,7 @@ using test_nets::make_plain_net;
 using test_nets::make_process;
 namespace fs = std::filesystem;
 
-template <class NetT> std::unique_ptr<NetVariant> variant_of(NetT &&net) {
+template <class NetT> std::unique_ptr<NetVariant> variant_of(NetT&& net) {
     return std::make_unique<NetVariant>(std::move(net));
 }
 
@@ -60,17 +60,17 @@ template <class ProcessT> std::unique_ptr<NetVariant> merged_process() {
 
 // Writes through the stream form of the kind the variant holds.
 struct StreamWriter {
-    std::ostream &out;
+    std::ostream& out;
     unsigned fairness;
     bool use_numbers;
     bool safe;
-    template <class NetT> void operator()(const NetT &net) const {
+    template <class NetT> void operator()(const NetT& net) const {
         write_lola(net, out, fairness, use_numbers, safe);
     }
 };
 
 struct WriterCase {
-    const char *title;
+    const char* title;
     std::function<std::unique_ptr<NetVariant>()> make_net;
     unsigned fairness;
     bool use_numbers;
@@ -190,7 +190,7 @@ const WriterCase writer_cases[] = {
 };
 
 TEST(LolaWriter, WritesEveryKindAndMode) {
-    for (const WriterCase &c : writer_cases) {
+    for (const WriterCase& c : writer_cases) {
         SCOPED_TRACE(c.title);
         std::unique_ptr<NetVariant> net = c.make_net();
         std::ostringstream out;
@@ -210,7 +210,7 @@ struct ScratchDir {
     ~ScratchDir() { fs::remove_all(path); }
 };
 
-std::string read_file(const fs::path &path) {
+std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -230,7 +230,7 @@ TEST(LolaWriter, VisitorWritesTheFileReplacingItsContent) {
 // Failures of the file form, each run in a child process of its own, since
 // they raise the process-wide message level, which is the exit status.
 struct FileFailureCase {
-    const char *title;
+    const char* title;
     std::string file;       // "" stands for a file in a scratch directory
     rlim_t file_size_limit; // 0: none
     std::string message;    // regular expression for standard error
@@ -254,7 +254,7 @@ std::unique_ptr<NetVariant> long_chain() {
 // Writes a long net to `file`, under a file size limit if one is given
 // (the limit also bounds the captured standard error), and exits with the
 // message level.
-[[noreturn]] void write_and_exit(const std::string &file, rlim_t file_size_limit) {
+[[noreturn]] void write_and_exit(const std::string& file, rlim_t file_size_limit) {
     if (file_size_limit) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{file_size_limit, file_size_limit};
@@ -275,7 +275,7 @@ TEST(LolaWriterDeathTest, ReportsOpenAndWriteFailures) {
         {"device full", "/dev/full", 0, "\nError: failed to write \"/dev/full\"\n$"},
         {"file size limit reached", "", 1000, "\nError: failed to write \".*/net.lola\"\n$"},
     };
-    for (const FileFailureCase &c : cases) {
+    for (const FileFailureCase& c : cases) {
         SCOPED_TRACE(c.title);
         const std::string file = c.file.empty() ? scratch_file : c.file;
         EXPECT_EXIT(write_and_exit(file, c.file_size_limit), testing::ExitedWithCode(2), c.message);
