@@ -6,6 +6,7 @@
 
 #include "petrinets/io/pn_read_net.h"
 #include "zorvel/error.h"
+#include "zorvel/lola_writer.h"
 #include "zorvel/pn_morvax.h"
 
 namespace {
@@ -68,13 +69,19 @@ int main(int argc, char** argv) {
         return static_cast<int>(error_level(0));
     }
 
+    /* read and check the net; the reader reports why there is none */
     std::string input_name = argv[input];
     std::unique_ptr<NetVariant> net = read_net_from_any_file(input_name);
+
+    /* write it for LoLA */
     if (net) {
         std::string output_name = input + 1 < argc ? std::string(argv[input + 1])
                                                    : replace_net_file_extension(input_name, "lola");
-        (void)output_name;
+        lola_visitor visitor{output_name, settings.fairness, settings.use_numbers};
+        visit_net(visitor, *net);
     }
+
+    /* the status is fixed before anything is released */
     int status = static_cast<int>(error_level(0));
     net.reset();
     return status;

@@ -1,0 +1,48 @@
+// STGNet: ownership of its signals, moves and signal creation.
+#include "petrinets/pn_net.h"
+
+namespace PetriNets {
+
+STGNet::~STGNet() {
+    release_signals();
+}
+
+STGNet::STGNet(STGNet&& other) noexcept
+    : Net(std::move(other)), signals(std::move(other.signals)), inputs_end(other.inputs_end),
+      outputs_end(other.outputs_end), internals_end(other.internals_end) {
+    other.signals.clear();
+    other.inputs_end = other.outputs_end = other.internals_end = 0;
+}
+
+STGNet& STGNet::operator=(STGNet&& other) noexcept {
+    if (this != &other) {
+        release_signals();
+        Net::operator=(std::move(other));
+        signals = std::move(other.signals);
+        inputs_end = other.inputs_end;
+        outputs_end = other.outputs_end;
+        internals_end = other.internals_end;
+        other.signals.clear();
+        other.inputs_end = other.outputs_end = other.internals_end = 0;
+    }
+    return *this;
+}
+
+STGsignal* STGNet::new_signal(const STGsignal& signal) {
+    STGsignal* added = new STGsignal;
+    added->number = static_cast<std::uint32_t>(signals.size());
+    added->name = signal.name;
+    added->type = signal.type;
+    added->initial_value = signal.initial_value;
+    signals.push_back(added);
+    return added;
+}
+
+void STGNet::release_signals() {
+    for (STGsignal* signal : signals)
+        delete signal;
+    signals.clear();
+    inputs_end = outputs_end = internals_end = 0;
+}
+
+} // namespace PetriNets

@@ -1,0 +1,184 @@
+// Nets and processes: the Net template owning its nodes, STGNet with its
+// signals, processes embedding their original net, and the six net kinds.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "petrinets/pn_nodes.h"
+#include "petrinets/pn_order.h"
+
+namespace PetriNets {
+
+/* original-net policies */
+struct PolNoOriginalNet {};
+template <class Original> struct PolOriginalNet { Original original_net; };
+
+/* serialisation ids of the net kinds, as used for the XML net type */
+struct STGSerialisationPolicy {
+    static const std::string& getID() {
+        static const std::string id = "STG";
+        return id;
+    }
+};
+struct LLSerialisationPolicy {
+    static const std::string& getID() {
+        static const std::string id = "low_level_net";
+        return id;
+    }
+};
+struct BranchingProcessSerialisationPolicy {
+    static constexpr const char* process_id = "branching_process";
+};
+struct MergedProcessSerialisationPolicy {
+    static constexpr const char* process_id = "merged_process";
+};
+
+// The id of a process kind: its own id, ":" and the id of its original net's
+// kind, built once on the first call.
+template <class ProcessPolicy, class Original> struct SerialisationIDComputer {
+    static const std::string& getID() {
+        static const std::string id =
+            std::string(ProcessPolicy::process_id) + ":" + Original::getID();
+        return id;
+    }
+};
+
+// A net owning its places and transitions (the conditions and events of a
+// process). Entries may be null while an operation rearranges the net;
+// destruction skips them.
+template <class Place, class Transition, class Serialisation, class OriginalPolicy>
+class Net : public OriginalPolicy, public Serialisation {
+  public:
+    using place_type = Place;
+    using transition_type = Transition;
+
+    std::vector<Place*> places;
+    std::vector<Transition*> transitions;
+
+    Net() = default;
+    ~Net() { release_nodes(); }
+    Net(const Net&) = delete;
+    Net& operator=(const Net&) = delete;
+
+    // The nodes pass to the new owner; the source keeps empty vectors.
+    Net(Net&& other) noexcept
+        : OriginalPolicy(std::move(other)), places(std::move(other.places)),
+          transitions(std::move(other.transitions)) {
+        other.places.clear();
+        other.transitions.clear();
+    }
+    Net& operator=(Net&& other) noexcept {
+        if (this != &other) {
+            release_nodes();
+            OriginalPolicy::operator=(std::move(other));
+            places = std::move(other.places);
+            transitions = std::move(other.transitions);
+            other.places.clear();
+            other.transitions.clear();
+        }
+        return *this;
+    }
+
+    // Sorts places and transitions by name (CmpNamesLess), numbers them by
+    // position, then sorts every preset and postset by number.
+    void sort_nodes() {
+        std::sort(places.begin(), places.end(), CmpNamesLess());
+        for (std::size_t i = 0; i < places.size(); ++i)
+            places[i]->number = static_cast<std::uint32_t>(i);
+        std::sort(transitions.begin(), transitions.end(), CmpNamesLess());
+        for (std::size_t i = 0; i < transitions.size(); ++i)
+            transitions[i]->number = static_cast<std::uint32_t>(i);
+        sort_place_prepostsets();
+        sort_transition_prepostsets();
+    }
+
+    // Sorts the preset (an array only) and postset of every place by number.
+    void sort_place_prepostsets() {
+        for (Place* place : places) {
+            place->sort_preset(CmpNumbersLess());
+            place->sort_postset(CmpNumbersLess());
+        }
+    }
+
+    // Sorts the preset and postset of every transition by number.
+    void sort_transition_prepostsets() {
+        for (Transition* transition : transitions) {
+            transition->sort_preset(CmpNumbersLess());
+            transition->sort_postset(CmpNumbersLess());
+        }
+    }
+
+  private:
+    void release_nodes() {
+        for (Place* place : places)
+            delete place;
+        for (Transition* transition : transitions)
+            delete transition;
+        places.clear();
+        transitions.clear();
+    }
+};
+
+// An STG: places, transitions and the signals their labels refer to.
+class STGNet : public Net<STGplace, STGtransition, STGSerialisationPolicy, PolNoOriginalNet> {
+  public:
+    // Sorted by sort_signals: inputs, outputs, internal signals, dummies.
+    std::vector<STGsignal*> signals;
+    // Ends of the input, output and internal groups in `signals`.
+    std::size_t inputs_end = 0;
+    std::size_t outputs_end = 0;
+    std::size_t internals_end = 0;
+
+    STGNet() = default;
+    ~STGNet();
+    STGNet(STGNet&& other) noexcept;
+    STGNet& operator=(STGNet&& other) noexcept;
+
+    // Sorts the signals by CmpSignalsLess, numbers them by position and
+    // sets the three group ends.
+    void sort_signals();
+    // Appends a new signal with the name, type and initial value of
+    // `signal`, numbered by the current count; neither sorts nor moves the
+    // group ends.
+    STGsignal* new_signal(const STGsignal& signal);
+
+  private:
+    void release_signals();
+};
+
+// A process: its conditions and events over the original net it embeds.
+template <class Cond, class Event, class ProcessPolicy, class Original>
+class Process : public Net<Cond, Event, SerialisationIDComputer<ProcessPolicy, Original>,
+                           PolOriginalNet<Original>> {
+  public:
+    using original_net_type = Original;
+
+    Process() = default;
+    Process(Process&&) noexcept = default;
+    Process& operator=(Process&&) noexcept = default;
+    // A deep copy sharing no memory with `other`; only STG unfolding
+    // prefixes (STGBP) can be copied.
+    Process(const Process& other) : Process() { copy_process(*this, other); }
+    Process& operator=(const Process&) = delete;
+};
+
+template <class Cond, class Event, class Original>
+using BranchingProcess = Process<Cond, Event, BranchingProcessSerialisationPolicy, Original>;
+template <class Cond, class Event, class Original>
+using MergedProcess = Process<Cond, Event, MergedProcessSerialisationPolicy, Original>;
+
+/* the six net kinds, in the order of their NetVariant type index */
+using LLNet = Net<LLplace, transition, LLSerialisationPolicy, PolNoOriginalNet>;
+using STGBP = BranchingProcess<STGBPcond, STGevent, STGNet>;
+using LLBP = BranchingProcess<BPcond, event, LLNet>;
+using STGMP = MergedProcess<STGMPcond, STG_MPevent, STGNet>;
+using LLMP = MergedProcess<MPcond, LL_MPevent, LLNet>;
+
+// Fills the empty `copy` with a copy of the numbered `source`; on an
+// allocation failure the caller's destruction of `copy` releases what was built.
+void copy_process(STGBP& copy, const STGBP& source);
+
+} // namespace PetriNets

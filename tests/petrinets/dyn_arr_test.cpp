@@ -1,0 +1,80 @@
+// dyn_arr: growth, exact copies, removal by predicate, moves.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "petrinets/dyn_arr.h"
+
+namespace {
+
+std::vector<int> items(const dyn_arr<int>& array) {
+    return {array.begin(), array.end()};
+}
+
+TEST(DynArr, GrowsToTwiceTheSizePlusFour) {
+    const struct {
+        unsigned appends;
+        unsigned capacity;
+    } cases[] = {{0, 0}, {1, 4}, {4, 4}, {5, 12}, {12, 12}, {13, 28}, {29, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appends);
+        dyn_arr<int> array;
+        for (unsigned i = 0; i < c.appends; ++i)
+            array.push_back(int(i));
+        EXPECT_EQ(array.size(), c.appends);
+        EXPECT_EQ(array.capacity(), c.capacity);
+        std::vector<int> expected;
+        for (unsigned i = 0; i < c.appends; ++i)
+            expected.push_back(int(i));
+        EXPECT_EQ(items(array), expected);
+    }
+}
+
+TEST(DynArr, CopyHoldsExactlyItsElements) {
+    const std::vector<std::vector<int>> cases = {{}, {7}, {1, 2, 3, 4, 5}};
+    for (const std::vector<int>& elements : cases) {
+        SCOPED_TRACE(elements.size());
+        dyn_arr<int> source;
+        for (int x : elements)
+            source.push_back(x);
+        dyn_arr<int> copy(source);
+        EXPECT_EQ(items(copy), elements);
+        EXPECT_EQ(copy.capacity(), copy.size());
+        if (elements.empty())
+            EXPECT_EQ(copy.data(), nullptr);
+        else
+            EXPECT_NE(copy.data(), source.data());
+        /* the copy is independent of its source */
+        source.push_back(99);
+        EXPECT_EQ(items(copy), elements);
+    }
+}
+
+TEST(DynArr, EraseRemoveIfKeepsOrderAndBlock) {
+    dyn_arr<int> array;
+    for (int x : {1, 2, 3, 4, 5, 6})
+        array.push_back(x);
+    const int* block = array.data();
+    array.erase_remove_if([](int x) { return x % 2 == 0; });
+    EXPECT_EQ(items(array), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(array.capacity(), 12u);
+    EXPECT_EQ(array.data(), block);
+    array.erase_remove_if([](int) { return true; });
+    EXPECT_TRUE(array.empty());
+}
+
+TEST(DynArr, MoveTakesTheBlock) {
+    dyn_arr<int> source;
+    source.push_back(1);
+    const int* block = source.data();
+    dyn_arr<int> moved(std::move(source));
+    EXPECT_EQ(moved.data(), block);
+    EXPECT_EQ(source.data(), nullptr);
+    EXPECT_EQ(source.size(), 0u);
+    dyn_arr<int> assigned;
+    assigned.push_back(5);
+    assigned = std::move(moved);
+    EXPECT_EQ(items(assigned), (std::vector<int>{1}));
+}
+
+} // namespace
