@@ -24,6 +24,8 @@ std::string replace_net_file_extension(const std::string& name, const std::strin
 }
 
 std::unique_ptr<NetVariant> read_net_from_any_file(const std::string& file) {
+    if (ends_with(file, ".pnml") || ends_with(file, ".pnml.gz"))
+        return read_net_from_xml(file);
     Error("unexpected file extension: \"" + get_file_extension(file) + "\"");
     return nullptr;
 }
