@@ -1,0 +1,101 @@
+// Shared internals of the graph package: source paths of its fatal errors,
+// the slot record of slotted graphs, the record-by-record copy behind g_dup
+// and g_dup_static, and the test commands with their helpers.
+#pragma once
+
+#include <cstdint>
+
+#include "graph/graph.h"
+#include "st/st.h"
+#include "util/util.h"
+
+struct network_t;
+
+namespace graph_internal {
+
+// Source paths named by the fatal errors of the three parts of the package.
+constexpr const char* graph_file = "graph/graph";
+constexpr const char* graph_static_file = "graph/graph_s";
+constexpr const char* graph_dfs_file = "graph/graph_dfs";
+
+// The user data of a slotted graph.
+struct slot_record_t {
+    int graph_slot_count;
+    int vertex_slot_count;
+    int edge_slot_count;
+    gGeneric* graph_slots;
+};
+
+inline slot_record_t* slot_record(graph_t* graph) {
+    return static_cast<slot_record_t*>(graph->user_data);
+}
+
+// A new slot array of `count` zero words.
+gGeneric* new_slots(int count);
+// A new slot array holding a copy of the first `count` words of `slots`.
+gGeneric* copy_slots(const gGeneric* slots, int count);
+
+// Removes the first item of a vertex's edge list that holds the edge;
+// nothing when the edge is not there.
+void remove_from_edge_list(lsList_t* list, edge_t* edge);
+
+// Adds to `copy` one vertex per vertex of `graph` and then one edge per
+// edge, each in list order, with the user data the two functions make of
+// the originals' user data.
+template <typename CopyVertex, typename CopyEdge>
+void copy_vertices_and_edges(graph_t* graph, graph_t* copy, CopyVertex copy_vertex,
+                             CopyEdge copy_edge) {
+    st_table_t* copy_of = st_init_table(st_ptrcmp, st_ptrhash);
+
+    /* vertices, remembering the copy of each */
+    lsGen_t* gen = lsStart(graph->vertices);
+    lsGeneric data;
+    while (lsNext(gen, &data, nullptr) == LS_OK) {
+        vertex_t* vertex = static_cast<vertex_t*>(data);
+        vertex_t* new_vertex = g_add_vertex(copy);
+        new_vertex->user_data = copy_vertex(vertex->user_data);
+        st_insert(copy_of, reinterpret_cast<const char*>(vertex),
+                  reinterpret_cast<char*>(new_vertex));
+    }
+    lsFinish(gen);
+
+    /* edges between the copies of their ends */
+    gen = lsStart(graph->edges);
+    while (lsNext(gen, &data, nullptr) == LS_OK) {
+        edge_t* edge = static_cast<edge_t*>(data);
+        char* source = nullptr;
+        char* dest = nullptr;
+        st_lookup(copy_of, reinterpret_cast<const char*>(g_e_source(edge)), &source);
+        st_lookup(copy_of, reinterpret_cast<const char*>(g_e_dest(edge)), &dest);
+        edge_t* new_edge =
+            g_add_edge(reinterpret_cast<vertex_t*>(source), reinterpret_cast<vertex_t*>(dest));
+        new_edge->user_data = copy_edge(edge->user_data);
+    }
+    lsFinish(gen);
+
+    st_free_table(copy_of);
+}
+
+// A small integer kept in a user word, and back.
+inline gGeneric word_of(intptr_t number) { return reinterpret_cast<gGeneric>(number); }
+inline int number_of(gGeneric word) { return static_cast<int>(reinterpret_cast<intptr_t>(word)); }
+
+/* The test commands and the helpers they hand to the graph operations. */
+int com_graph_test(network_t** network, int argc, char** argv);
+int com_graph_static_test(network_t** network, int argc, char** argv);
+int com_graph_dfs_test(network_t** network, int argc, char** argv);
+
+// The month names the tests store in their graphs.
+extern const char* const month_names[12];
+
+// Orders vertices by decreasing address of their records.
+int reverso(const void* first, const void* second);
+// Edge slot copy of the slotted-graph test: four words, the text in word 2
+// copied anew.
+gGeneric* edge_copy(gGeneric* slots);
+// Edge slot release of the slotted-graph test: the text in word 2.
+void edge_free(gGeneric* slots);
+// Releases a text; null is ignored.
+void strfree(gGeneric text);
+
+} // namespace graph_internal

@@ -1,0 +1,58 @@
+// Adding a vertex to a graph and deleting it with all its edges.
+#include "graph/graph_internal.h"
+
+using graph_internal::graph_file;
+
+vertex_t* g_add_vertex(graph_t* graph) {
+    if (!graph)
+        fail(graph_file, 338, "g_add_vertex: Null graph");
+    vertex_t* vertex = ALLOC(vertex_t, 1);
+    vertex->user_data = nullptr;
+    vertex->graph = graph;
+    vertex->in_edges = lsCreate();
+    vertex->out_edges = lsCreate();
+    vertex->id = g_unique_id++;
+    if (lsNewEnd(graph->vertices, vertex, &vertex->handle) != LS_OK)
+        fail(graph_file, 342, "g_add_vertex: Can't add vertex");
+    return vertex;
+}
+
+void g_delete_vertex(vertex_t* vertex, g_free_fn free_vertex, g_free_fn free_edge) {
+    if (!vertex)
+        fail(graph_file, 364, "g_delete_vertex: Null vertex");
+    if (free_vertex)
+        free_vertex(vertex->user_data);
+
+    /* edges entering: a self-loop leaves the out-edge list here */
+    lsGen_t* gen = lsStart(vertex->in_edges);
+    lsGeneric data;
+    while (lsNext(gen, &data, nullptr) == LS_OK) {
+        edge_t* edge = static_cast<edge_t*>(data);
+        graph_internal::remove_from_edge_list(g_get_out_edges(g_e_source(edge)), edge);
+        if (free_edge)
+            free_edge(edge->user_data);
+        if (lsRemoveItem(edge->handle, &data) != LS_OK)
+            fail(graph_file, 375, "g_delete_vertex: Can't remove edge from graph");
+        FREE(edge);
+    }
+    lsFinish(gen);
+
+    /* edges leaving that remain */
+    gen = lsStart(vertex->out_edges);
+    while (lsNext(gen, &data, nullptr) == LS_OK) {
+        edge_t* edge = static_cast<edge_t*>(data);
+        graph_internal::remove_from_edge_list(g_get_in_edges(g_e_dest(edge)), edge);
+        if (free_edge)
+            free_edge(edge->user_data);
+        if (lsRemoveItem(edge->handle, &data) != LS_OK)
+            fail(graph_file, 385, "g_delete_vertex: Can't remove edge from graph");
+        FREE(edge);
+    }
+    lsFinish(gen);
+
+    /* the vertex itself */
+    lsDestroy(vertex->in_edges, nullptr);
+    lsDestroy(vertex->out_edges, nullptr);
+    lsRemoveItem(vertex->handle, &data);
+    FREE(vertex);
+}
