@@ -122,7 +122,8 @@ int end_quor() {
         fclose(quorout);
     if (quorerr && quorerr != stderr)
         fclose(quorerr);
-    if (quorhist)
+    /* a history written to standard output ("-") leaves it open */
+    if (quorhist && quorhist != stdout)
         fclose(quorhist);
     quorhist = nullptr;
     quorout = stdout;
