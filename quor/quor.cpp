@@ -146,8 +146,8 @@ char* quor_version() {
         // the date is cut to the buffer's 25 bytes
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-        snprintf(date, sizeof date, "%d-%3s-%02d at %d:%02d %s", day, month, year % 100,
-                 shown_hour, minute, hour < 12 ? "AM" : "PM");
+        snprintf(date, sizeof date, "%d-%3s-%02d at %d:%02d %s", day, month, year % 100, shown_hour,
+                 minute, hour < 12 ? "AM" : "PM");
 #pragma GCC diagnostic pop
         shown_date = date;
     }

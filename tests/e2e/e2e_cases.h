@@ -44,9 +44,9 @@
 #include <vector>
 
 struct E2ECase {
-    std::string source;                       // file and line, for messages
+    std::string source; // file and line, for messages
     std::string title;
-    std::string program = "zorvel";           // zorvel or quor_driver
+    std::string program = "zorvel"; // zorvel or quor_driver
     std::vector<std::string> args;
     int status = 0;
     std::vector<std::string> env;

@@ -62,18 +62,16 @@ TEST(Builtins, HelpListsCommandsFivePerLine) {
         const char* listing;
     };
     const Case cases[] = {
-        {"help",
-         "alias          echo           help           history        quit           \n"
-         "set            source         time           unalias        undo           \n"
-         "unset          usage          \n"
-         "\nBDS-2 Commands:\n\n"
-         "bds_a                    bds_b                    bds_c                    \n"
-         "bds_d                    \n"
-         "\n"},
-        {"help -a",
-         "_iloop         _which         \n"
-         "\nBDS-2 Commands:\n\n"
-         "\n"},
+        {"help", "alias          echo           help           history        quit           \n"
+                 "set            source         time           unalias        undo           \n"
+                 "unset          usage          \n"
+                 "\nBDS-2 Commands:\n\n"
+                 "bds_a                    bds_b                    bds_c                    \n"
+                 "bds_d                    \n"
+                 "\n"},
+        {"help -a", "_iloop         _which         \n"
+                    "\nBDS-2 Commands:\n\n"
+                    "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

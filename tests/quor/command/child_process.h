@@ -37,8 +37,7 @@ inline ChildRun run_in_child(const std::function<int()>& body) {
     ChildRun run;
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
-    run.status =
-        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     run.out = file_text(out);
     run.err = file_text(err);
     remove(out.c_str());

@@ -123,9 +123,8 @@ TEST(Interrupt, EndlessLoopSurvivesInterruptsFromOutside) {
 
     /* the loop sleeps in its command once "ready" is out and the child sleeps */
     std::string ready = "ready \n";
-    bool looping = wait_for([&] {
-        return quor_test::file_text(out) == ready && process_state(pid) == 'S';
-    });
+    bool looping =
+        wait_for([&] { return quor_test::file_text(out) == ready && process_state(pid) == 'S'; });
     EXPECT_TRUE(looping);
     if (looping) {
         kill(pid, SIGINT);
