@@ -122,7 +122,8 @@ int end_quor() {
         fclose(quorout);
     if (quorerr && quorerr != stderr)
         fclose(quorerr);
-    if (quorhist)
+    /* a history written to standard output ("-") leaves it open */
+    if (quorhist && quorhist != stdout)
         fclose(quorhist);
     quorhist = nullptr;
     quorout = stdout;
@@ -145,8 +146,8 @@ char* quor_version() {
         // the date is cut to the buffer's 25 bytes
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-        snprintf(date, sizeof date, "%d-%3s-%02d at %d:%02d %s", day, month, year % 100,
-                 shown_hour, minute, hour < 12 ? "AM" : "PM");
+        snprintf(date, sizeof date, "%d-%3s-%02d at %d:%02d %s", day, month, year % 100, shown_hour,
+                 minute, hour < 12 ? "AM" : "PM");
 #pragma GCC diagnostic pop
         shown_date = date;
     }

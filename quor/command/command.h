@@ -1,6 +1,9 @@
-// Public interface of the command package: the command table and the
-// command-line interpreter.
+// Public interface of the command package: the command table, the
+// command-line interpreter, its variables and aliases, the file opener shared
+// by commands and the graphics line protocol.
 #pragma once
+
+#include <cstdio>
 
 struct network_t;
 
@@ -18,6 +21,31 @@ int com_add_command(const char* name, command_fp_t command_fp, int changes_netwo
 // Runs one command line and returns its status.
 int com_execute(network_t** network, const char* line);
 
+// The text of an interpreter variable (owned by the table), or null when it
+// is not set.
+char* com_get_flag(const char* name);
+// Releases the argc words of an argument vector and the vector itself.
+void com_free_argv(int argc, char** argv);
+
+// Opens `name` with `mode`; "-" is standard output for mode "w" and standard
+// input otherwise, and files read with mode "r" are searched along the
+// variable "open_path" and the library directory. The path used is handed
+// out through path_out when given (the caller releases it). A failure is
+// reported with perror unless `silent`; the result is then null.
+FILE* com_open_file(const char* name, const char* mode, char** path_out, int silent);
+// Writes the prompt (when given) on standard output, then reads one line like
+// fgets.
+char* fgets_filec(char* buf, int size, FILE* stream, const char* prompt);
+
+// The graphics line protocol, on when init_command was given a non-zero
+// graphics value.
+int com_graphics_enabled();
+// Writes the start line and the header line (a, c, b) of a block.
+FILE* com_graphics_open(const char* a, const char* b, const char* c);
+// Writes the end line of a block and flushes.
+void com_graphics_close(FILE* stream);
+// One whole block with one text line, when the protocol is on.
+void com_graphics_exec(const char* a, const char* b, const char* c, const char* text);
 // Writes the list of registered commands as one graphics block when the
 // graphics protocol is on; does nothing otherwise.
 void com_graphics_help();

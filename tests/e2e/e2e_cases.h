@@ -1,22 +1,42 @@
 // The end-to-end case table: *.cases files, each holding cases of the form
 //
 //   === title
+//   program: <zorvel (the default) or quor_driver>
 //   args: <arguments, split at blanks; "..." keeps blanks, "" is empty>
 //   status: <expected exit status>
 //   env: NAME=VALUE            (any number)
 //   memory_limit_mb: N         (run under a memory cap of N MB)
 //   --- input NAME             (file placed in the run directory; text follows)
 //   --- input NAME from PATH   (a fixture file, PATH relative to the .cases file)
+//   --- stdout                 (expected standard output; text follows)
 //   --- stderr                 (expected standard error; text follows)
 //   --- file NAME              (expected file after the run; text follows)
+//
+// `program: zorvel` runs the converter. `program: quor_driver` runs the test
+// driver of the synthesis environment, which starts the environment as the
+// converter does, runs every line of the script file named by its argument
+// through the command interpreter (stopping after a line whose status is -1
+// or -2) and exits with the status of the last line run, taken modulo 256;
+// its cases give the script as an input and name it in `args`:
+//
+//   === an unknown command ends its line
+//   program: quor_driver
+//   args: script
+//   status: 1
+//   --- input script
+//   nosuch; echo never
+//   --- stderr
+//   unknown command 'nosuch'
 //
 // A block's text runs to the next line starting with "---" or "==="; each of
 // its lines ends in a line feed unless the header ends with the word "noeol".
 // A text line starting with "\" has that character removed, so "\" alone is
 // an empty line that counts even at the end of a case, where empty lines
-// otherwise only separate cases. Lines starting
-// with "#" outside blocks are comments. Standard output must stay empty, and
-// after the run the directory holds exactly the inputs and the expected files.
+// otherwise only separate cases. Lines starting with "#" outside blocks are
+// comments. Blanks at the end of a text line count. Standard output and
+// standard error must be exactly as given (empty when there is no block).
+// NAME may hold "/" for a file in a subdirectory; after the run the directory
+// holds exactly the inputs and the expected files.
 #pragma once
 
 #include <map>
@@ -24,13 +44,15 @@
 #include <vector>
 
 struct E2ECase {
-    std::string source;                       // file and line, for messages
+    std::string source; // file and line, for messages
     std::string title;
+    std::string program = "zorvel"; // zorvel or quor_driver
     std::vector<std::string> args;
     int status = 0;
     std::vector<std::string> env;
     int memory_limit_mb = 0;
     std::map<std::string, std::string> inputs; // name -> content
+    std::string expected_stdout;
     std::string expected_stderr;
     std::map<std::string, std::string> expected_files;
 };

@@ -1,5 +1,6 @@
-// Runs the real converter on every case of every *.cases file below the
-// tests folder, in a fresh directory, and compares what it leaves behind.
+// Runs the real converter, or the environment's test driver, on every case of
+// every *.cases file below the tests folder, in a fresh directory, and
+// compares what it prints and leaves behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ std::string read_whole(const fs::path& path) {
 }
 
 void write_whole(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
@@ -43,18 +45,23 @@ std::string without_runtime_lines(const std::string& text) {
     return kept;
 }
 
+// The name of a file or of the run directory's subdirectory that holds it.
+std::string top_name(const std::string& name) { return name.substr(0, name.find('/')); }
+
 struct RunResult {
     int status = -1;
     std::string out, err;
 };
 
-RunResult run_converter(const E2ECase& c, const fs::path& run_dir, const fs::path& capture_dir) {
+RunResult run_program(const E2ECase& c, const fs::path& run_dir, const fs::path& capture_dir) {
     fs::path out_path = capture_dir / "stdout", err_path = capture_dir / "stderr";
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(run_dir.c_str()) != 0)
             _exit(126);
-        if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr))
+        /* nothing to read on standard input */
+        if (!freopen("/dev/null", "r", stdin) || !freopen(out_path.c_str(), "w", stdout) ||
+            !freopen(err_path.c_str(), "w", stderr))
             _exit(126);
         for (const std::string& assignment : c.env)
             putenv(const_cast<char*>(assignment.c_str()));
@@ -70,11 +77,12 @@ RunResult run_converter(const E2ECase& c, const fs::path& run_dir, const fs::pat
                 setrlimit(RLIMIT_AS, &limit);
             }
         }
-        std::vector<char*> argv{const_cast<char*>(ZORVEL_BINARY)};
+        const char* binary = c.program == "quor_driver" ? QUOR_DRIVER_BINARY : ZORVEL_BINARY;
+        std::vector<char*> argv{const_cast<char*>(binary)};
         for (const std::string& arg : c.args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(ZORVEL_BINARY, argv.data());
+        execv(binary, argv.data());
         _exit(127);
     }
     RunResult result;
@@ -98,10 +106,10 @@ void run_case(const E2ECase& c) {
     for (const auto& [name, content] : c.inputs)
         write_whole(run_dir / name, content);
 
-    RunResult result = run_converter(c, run_dir, capture_dir);
+    RunResult result = run_program(c, run_dir, capture_dir);
 
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, "") << "standard output must stay empty";
+    EXPECT_EQ(result.out, c.expected_stdout);
     EXPECT_EQ(result.err, c.expected_stderr);
     for (const auto& [name, content] : c.expected_files) {
         EXPECT_TRUE(fs::exists(run_dir / name)) << name << " was not written";
@@ -110,9 +118,9 @@ void run_case(const E2ECase& c) {
     /* nothing else may be left behind */
     std::set<std::string> expected_names;
     for (const auto& entry : c.inputs)
-        expected_names.insert(entry.first);
+        expected_names.insert(top_name(entry.first));
     for (const auto& entry : c.expected_files)
-        expected_names.insert(entry.first);
+        expected_names.insert(top_name(entry.first));
     for (const auto& entry : fs::directory_iterator(run_dir))
         EXPECT_TRUE(expected_names.count(entry.path().filename().string()))
             << "unexpected file " << entry.path().filename();

@@ -109,7 +109,12 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
             const std::string& setting = lines[i];
             if (setting.empty() || setting[0] == '#')
                 continue;
-            if (starts_with(setting, "args:"))
+            if (starts_with(setting, "program:")) {
+                std::vector<std::string> program = words(setting.substr(8));
+                if (program.size() != 1 || (program[0] != "zorvel" && program[0] != "quor_driver"))
+                    fail("unknown program: " + setting);
+                current.program = program[0];
+            } else if (starts_with(setting, "args:"))
                 current.args = split_args(setting.substr(5));
             else if (starts_with(setting, "status:"))
                 current.status = std::stoi(setting.substr(7));
@@ -130,7 +135,9 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
                 header.pop_back();
             if (header.empty())
                 fail("empty block header");
-            if (header[0] == "stderr" && header.size() == 1) {
+            if (header[0] == "stdout" && header.size() == 1) {
+                current.expected_stdout = block_text(final_line_feed);
+            } else if (header[0] == "stderr" && header.size() == 1) {
                 current.expected_stderr = block_text(final_line_feed);
             } else if (header[0] == "file" && header.size() == 2) {
                 current.expected_files[header[1]] = block_text(final_line_feed);

@@ -1,0 +1,145 @@
+// The interrupt signal around commands: a warning on quorout's descriptor at
+// the first SIGINT of a command, the command running on, later ones ignored,
+// and the signal ignored again between commands.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "child_process.h"
+#include "command/command_internal.h"
+#include "espresso/espresso.h"
+#include "node/node.h"
+#include "quor.h"
+#include "sparse/sparse.h"
+
+namespace {
+
+using quor_test::ChildRun;
+using quor_test::run_in_child;
+
+const char warning[] = "** command warning : data may be corrupted due to CTRL-c.\n"
+                       "            It may cause abnormal termination.\n";
+
+const char* disposition() {
+    struct sigaction action;
+    sigaction(SIGINT, nullptr, &action);
+    if (action.sa_handler == SIG_IGN)
+        return "ignored";
+    if (action.sa_handler == sigterm)
+        return "handler";
+    return "other";
+}
+
+// Interrupts itself twice, writing around the interrupts.
+int interrupted_command(network_t**, int, char**) {
+    fprintf(quorout, "during: %s\n", disposition());
+    fflush(quorout);
+    raise(SIGINT);
+    fprintf(quorout, "after first: %s, noted %d\n", disposition(), (int)com_interrupted);
+    fflush(quorout);
+    raise(SIGINT);
+    fprintf(quorout, "after second\n");
+    return 0;
+}
+
+void start_command_package() {
+    quorout = stdout;
+    quorerr = stderr;
+    init_command(0);
+    com_add_command("interrupted", interrupted_command, 0);
+}
+
+TEST(Interrupt, FirstSignalWarnsAndTheCommandRunsOn) {
+    ChildRun run = run_in_child([] {
+        start_command_package();
+        printf("before: %s\n", disposition());
+        int status = com_execute(nullptr, "interrupted; echo next");
+        printf("status %d, afterwards: %s\n", status, disposition());
+        end_command();
+        return 0;
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("before: ignored\n"
+                                   "during: handler\n") +
+                           warning +
+                           "after first: ignored, noted 1\n"
+                           "after second\n"
+                           "next \n"
+                           "status 0, afterwards: ignored\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Interrupt, WarningGoesToRedirectedQuorout) {
+    ChildRun run = run_in_child([] {
+        std::string file = quor_test::new_output_file();
+        start_command_package();
+        std::string line = "set quorout " + file + "; interrupted; set quorout";
+        com_execute(nullptr, line.c_str());
+        printf("file: %s", quor_test::file_text(file).c_str());
+        remove(file.c_str());
+        end_command();
+        return 0;
+    });
+    EXPECT_EQ(run.out, std::string("file: during: handler\n") + warning +
+                           "after first: ignored, noted 1\n"
+                           "after second\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// The scheduler state of a process: 'S' while it sleeps, as in pause().
+char process_state(pid_t pid) {
+    std::string stat = quor_test::file_text("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// Polls for at most ten seconds; whether the condition came true.
+template <typename Condition> bool wait_for(Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// `_iloop` under interrupts sent by another process: the first one gives the
+// warning, the later ones are ignored, and none of them stops the loop.
+TEST(Interrupt, EndlessLoopSurvivesInterruptsFromOutside) {
+    std::string out = quor_test::new_output_file();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(out.c_str(), "w", stdout))
+            _exit(126);
+        define_cube_size(64);
+        init_quor(0);
+        network_t* network = nullptr;
+        com_execute(&network, "echo ready; _iloop");
+        _exit(0);
+    }
+
+    /* the loop sleeps in its command once "ready" is out and the child sleeps */
+    std::string ready = "ready \n";
+    bool looping =
+        wait_for([&] { return quor_test::file_text(out) == ready && process_state(pid) == 'S'; });
+    EXPECT_TRUE(looping);
+    if (looping) {
+        kill(pid, SIGINT);
+        EXPECT_TRUE(wait_for([&] { return quor_test::file_text(out) != ready; }));
+        for (int i = 0; i < 3; ++i)
+            kill(pid, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGTERM);
+
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGTERM);
+    EXPECT_EQ(quor_test::file_text(out), ready + warning);
+    remove(out.c_str());
+}
+
+} // namespace
