@@ -1,5 +1,5 @@
-// Public interface of the two-level minimiser: bit sets and set families and
-// the cube space.
+// Public interface of the two-level minimiser: bit sets and set families, the
+// cube space, cube operations, cube lists, containment, tautology, complement.
 #pragma once
 
 #include <cstdio>
@@ -87,11 +87,32 @@ set_t set_xor(set_t r, const unsigned int *a, const unsigned int *b);
 set_t set_merge(set_t r, const unsigned int *a, const unsigned int *b, const unsigned int *mask);
 int set_andp(set_t r, const unsigned int *a, const unsigned int *b);
 int set_orp(set_t r, const unsigned int *a, const unsigned int *b);
-int setp_empty(const unsigned int *a);
 int setp_full(const unsigned int *a, int n);
-int setp_equal(const unsigned int *a, const unsigned int *b);
-int setp_disjoint(const unsigned int *a, const unsigned int *b);
-int setp_implies(const unsigned int *a, const unsigned int *b);
+
+// The tests of the innermost loops, inline.
+inline int setp_empty(const unsigned int *a) {
+    for (int w = set_word_count(a); w > 0; w--)
+        if (a[w]) return 0;
+    return 1;
+}
+
+inline int setp_equal(const unsigned int *a, const unsigned int *b) {
+    for (int w = set_word_count(a); w > 0; w--)
+        if (a[w] != b[w]) return 0;
+    return 1;
+}
+
+inline int setp_disjoint(const unsigned int *a, const unsigned int *b) {
+    for (int w = set_word_count(a); w > 0; w--)
+        if (a[w] & b[w]) return 0;
+    return 1;
+}
+
+inline int setp_implies(const unsigned int *a, const unsigned int *b) {
+    for (int w = set_word_count(a); w > 0; w--)
+        if (a[w] & ~b[w]) return 0;
+    return 1;
+}
 int set_ord(const unsigned int *a);
 int set_dist(const unsigned int *a, const unsigned int *b);
 int bit_index(unsigned int x);
@@ -208,8 +229,121 @@ inline void free_cube(set_t c) {
 }
 
 /* ------------------------------------------------------------------------ */
-/* Fatal exit                                                                */
+/* Cube operations and comparators                                           */
 /* ------------------------------------------------------------------------ */
+
+int full_row(const unsigned int *p, const unsigned int *cof);
+int cdist0(const unsigned int *a, const unsigned int *b);
+int cdist01(const unsigned int *a, const unsigned int *b);
+int cdist(const unsigned int *a, const unsigned int *b);
+set_t force_lower(set_t lowered, const unsigned int *a, const unsigned int *b);
+void consensus(set_t r, const unsigned int *a, const unsigned int *b);
+int cactive(const unsigned int *a);
+int ccommon(const unsigned int *a, const unsigned int *b, const unsigned int *cof);
+
+// qsort comparators over arrays of set pointers.
+typedef int (*set_compare_t)(const void *, const void *);
+int descend(const void *pa, const void *pb);
+int ascend(const void *pa, const void *pb);
+int lex_order(const void *pa, const void *pb);
+int d1_order(const void *pa, const void *pb);
+int desc1(const unsigned int *a, const unsigned int *b);
+
+/* ------------------------------------------------------------------------ */
+/* Set-family containment and sorting                                        */
+/* ------------------------------------------------------------------------ */
+
+// Set arrays are heap arrays of set pointers closed by a null pointer.
+set_t *sf_sort(set_family_t *A, set_compare_t compare);
+set_t *sf_list(const set_family_t *A);
+set_family_t *sf_unlist(set_t *A1, int count, int size);
+set_family_t *sf_ind_unlist(set_t *A1, int count, int size, int *rows, const unsigned int *first);
+int rm_equal(set_t *A1, set_compare_t compare);
+int rm_contain(set_t *A1);
+int rm_rev_contain(set_t *A1);
+int rm2_equal(set_t *A1, set_t *B1, set_t *E1, set_compare_t compare);
+int rm2_contain(set_t *A1, set_t *B1);
+set_family_t *sf_merge(set_t *A1, set_t *B1, set_t *E1, int count, int size);
+set_family_t *sf_contain(set_family_t *A);
+set_family_t *sf_rev_contain(set_family_t *A);
+set_family_t *sf_dupl(set_family_t *A);
+set_family_t *sf_ind_contain(set_family_t *A, int *rows);
+set_family_t *sf_union(set_family_t *A, set_family_t *B);
+set_family_t *dist_merge(set_family_t *A, const unsigned int *mask);
+set_family_t *d1merge(set_family_t *A, int var);
+int d1_rm_equal(set_t *A1, set_compare_t compare);
+
+/* ------------------------------------------------------------------------ */
+/* Cube lists, cofactors, splitting and tautology                            */
+/* ------------------------------------------------------------------------ */
+
+// A cube list: slot 0 the list's cofactor cube (owned), slot 1 the end
+// pointer (one past the closing null slot), then the cubes (not owned) and a
+// null slot.
+typedef set_t *cubelist_t;
+
+inline set_t *cubelist_end(const cubelist_t T) {
+    return reinterpret_cast<set_t *>(T[1]);
+}
+inline void cubelist_set_end(cubelist_t T, set_t *end) {
+    T[1] = reinterpret_cast<set_t>(end);
+}
+inline int cubelist_count(const cubelist_t T) {
+    return (int)(cubelist_end(T) - T) - 3;
+}
+// Releases the list's cofactor cube and the array; the cubes stay.
+void free_cubelist(cubelist_t T);
+
+cubelist_t cube1list(const set_family_t *A);
+cubelist_t cube2list(const set_family_t *A, const set_family_t *B);
+cubelist_t cube3list(const set_family_t *A, const set_family_t *B, const set_family_t *C);
+set_family_t *cubeunlist(const cubelist_t T);
+cubelist_t simplify_cubelist(cubelist_t T);
+cubelist_t cofactor(const cubelist_t T, const unsigned int *c);
+cubelist_t scofactor(const cubelist_t T, const unsigned int *c, int var);
+void massive_count(const cubelist_t T);
+int binate_split_select(const cubelist_t T, set_t cl, set_t cr, int debug_flag);
+int tautology(cubelist_t T);
+int cube_is_covered(const cubelist_t T, const unsigned int *c);
+int cubelist_partition(const cubelist_t T, cubelist_t *A_out, cubelist_t *B_out, int show_split);
+
+/* ------------------------------------------------------------------------ */
+/* Complement and simplify                                                   */
+/* ------------------------------------------------------------------------ */
+
+set_family_t *complement(cubelist_t T);
+set_family_t *simplify(cubelist_t T);
+void simp_comp(cubelist_t T, set_family_t **S, set_family_t **C);
+set_family_t *compl_cube(const unsigned int *c);
+set_family_t *compl_merge(const cubelist_t T, set_family_t *L, set_family_t *R, set_t cl, set_t cr,
+                          int var, int lifting);
+void compl_lift(set_t *A1, set_t *B1, const unsigned int *bcube, int var);
+void compl_lift_onset(set_t *A1, const set_family_t *T, const unsigned int *bcube, int var);
+void compl_lift_onset_complex(set_t *A1, const set_family_t *T, int var);
+set_family_t *map_cover_to_unate(const cubelist_t T);
+set_family_t *map_unate_to_cover(const set_family_t *A);
+set_family_t *unate_compl(set_family_t *A);
+set_family_t *unate_complement(set_family_t *A);
+
+/* ------------------------------------------------------------------------ */
+/* Cube text, debug traces, flags and the fatal exit                         */
+/* ------------------------------------------------------------------------ */
+
+// Cube text: "?01-" per binary variable, then per other variable a blank and
+// one character per part (the output variable's through out_map).
+char *fmt_cube(const unsigned int *c, const char *out_map, char *buffer);
+char *pc1(const unsigned int *c);
+char *pc2(const unsigned int *c);
+void cprint(const set_family_t *T);
+void debug_print(const cubelist_t T, const char *name, int level);
+void debug1_print(const set_family_t *T, const char *name, int level);
+
+// Debug trace bit mask and the longer-trace switch of the minimiser.
+extern int debug;
+extern int verbose_debug;
+// Debug bits read by the core.
+constexpr int COMPL_DEBUG = 0x1;
+constexpr int TAUT_DEBUG = 0x200;
 
 // "espresso: %s\n" on standard error, exit status 1.
 [[noreturn]] void fatal(const char *message);

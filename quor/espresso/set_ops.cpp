@@ -113,35 +113,11 @@ int set_orp(set_t r, const unsigned int *a, const unsigned int *b) {
     return any != 0;
 }
 
-int setp_empty(const unsigned int *a) {
-    for (int w = set_word_count(a); w > 0; w--)
-        if (a[w]) return 0;
-    return 1;
-}
-
 int setp_full(const unsigned int *a, int n) {
     int words = set_word_count(a);
     if (a[words] != last_full_word(n)) return 0;
     for (int w = words - 1; w > 0; w--)
         if (a[w] != ~0u) return 0;
-    return 1;
-}
-
-int setp_equal(const unsigned int *a, const unsigned int *b) {
-    for (int w = set_word_count(a); w > 0; w--)
-        if (a[w] != b[w]) return 0;
-    return 1;
-}
-
-int setp_disjoint(const unsigned int *a, const unsigned int *b) {
-    for (int w = set_word_count(a); w > 0; w--)
-        if (a[w] & b[w]) return 0;
-    return 1;
-}
-
-int setp_implies(const unsigned int *a, const unsigned int *b) {
-    for (int w = set_word_count(a); w > 0; w--)
-        if (a[w] & ~b[w]) return 0;
     return 1;
 }
 
