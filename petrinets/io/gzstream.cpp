@@ -5,8 +5,8 @@
 #include <cstring>
 
 gzstreambuf::gzstreambuf() {
-    /* the last byte takes the character that arrives with an overflow */
-    setp(buffer, buffer + (buffer_size - 1));
+    /* nothing to read or write until a file is open */
+    setp(nullptr, nullptr);
     setg(buffer + putback_size, buffer + putback_size, buffer + putback_size);
 }
 
@@ -33,6 +33,13 @@ gzstreambuf* gzstreambuf::open(const char* name, std::ios_base::openmode open_mo
     if (!file)
         return nullptr;
     read_error_text.clear();
+    /* reading starts with an empty get area; writing: the last byte takes
+       the character that arrives with an overflow */
+    setg(buffer + putback_size, buffer + putback_size, buffer + putback_size);
+    if (mode & std::ios_base::out)
+        setp(buffer, buffer + (buffer_size - 1));
+    else
+        setp(nullptr, nullptr);
     opened = 1;
     return this;
 }
