@@ -111,6 +111,28 @@ TEST_F(GzStream, SecondOpenFailsAndTheFirstFileStaysOpen) {
     EXPECT_FALSE(xml_test::fs::exists(path("second.gz")));
 }
 
+TEST_F(GzStream, ReopenedStreamReadsOnlyTheNewFile) {
+    write_file(path("a.gz"), gzip("first file"));
+    write_file(path("b.gz"), gzip("second"));
+    igzstream in(path("a.gz").c_str());
+    EXPECT_EQ(read_all(in), "first file");
+    in.close();
+    in.clear();
+    in.open(path("b.gz").c_str());
+    EXPECT_EQ(in.get(), 's');
+    EXPECT_TRUE(in.unget().good());
+    EXPECT_FALSE(in.unget().good()) << "nothing of the first file can be put back";
+    in.clear();
+    EXPECT_EQ(read_all(in), "second");
+}
+
+TEST_F(GzStream, InputStreamTakesNoOutput) {
+    write_file(path("a.gz"), gzip("data"));
+    igzstream in(path("a.gz").c_str());
+    EXPECT_EQ(in.rdbuf()->sputc('x'), std::char_traits<char>::eof());
+    EXPECT_EQ(read_all(in), "data");
+}
+
 TEST_F(GzStream, CloseWhenNotOpenFails) {
     gzstreambuf buffer;
     EXPECT_EQ(buffer.close(), nullptr);
