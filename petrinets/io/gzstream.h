@@ -50,8 +50,9 @@ class gzstreambuf : public std::streambuf {
     std::string read_error_text;
 };
 
-// The error a gzstreambuf raises when the compressed data cannot be read;
-// the stream that calls it catches it and sets its bad bit.
+// The error a gzstreambuf raises when the compressed data cannot be read
+// (corrupt or truncated data, a failed read). An input stream catches it and
+// sets its bad bit; code that uses the buffer directly receives it.
 struct gz_read_failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
