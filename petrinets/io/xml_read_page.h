@@ -1,0 +1,136 @@
+// The page frame that the XML net readers share: the one page of a net
+// element and the three passes over it (nodes, node data, arcs).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <unordered_set>
+#include <utility>
+
+#include "petrinets/io/xml_net.h"
+
+namespace PetriNets {
+
+// The page of the net element; none after an Error (no page, more than one).
+XMLNode xml_net_page(XMLNode net_element);
+
+// Converts a count as a decimal number (leading white space and one sign
+// allowed, stopping at the first non-digit, 0 without digits); a value
+// outside the signed 32-bit range or below `minimum` is refused with the
+// Error "positive integer expected: " and the text.
+bool xml_read_count(const char* text, std::int64_t minimum, std::uint32_t& count);
+
+// True when the arc has no inscription, or one whose text is exactly the
+// number 1.
+bool xml_arc_weight_is_one(XMLNode arc);
+
+// "weighted arcs are not supported, they are redundant in safe nets (arc S --> T)".
+std::string xml_weighted_arc(const std::string& source, const std::string& target);
+// "arc S --> T does not join a place and a transition".
+std::string xml_arc_ends(const std::string& source, const std::string& target);
+
+namespace xml_page_detail {
+using NodePair = std::pair<const void*, const void*>;
+struct NodePairHash {
+    std::size_t operator()(const NodePair& arc) const {
+        std::size_t h = std::hash<const void*>()(arc.first);
+        return h ^ (std::hash<const void*>()(arc.second) + 0x9E3779B9u + (h << 6) + (h >> 2));
+    }
+};
+} // namespace xml_page_detail
+
+// Reads the page into `net`:
+//  1. every "place" and "transition" becomes a node declared under its id,
+//     appended in page order (number = index);
+//  2. read_place(place, element) and read_transition(transition, element)
+//     read their data, each node found again by its id;
+//  3. every "arc" joins a place and a transition of the page; a repeated
+//     arc is a Warning and made once.
+// The first Error ends the read with false.
+template <class NetT, class ReadPlace, class ReadTransition>
+bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
+                   ReadTransition read_transition) {
+    using Place = typename NetT::place_type;
+    using Transition = typename NetT::transition_type;
+
+    /* first pass: the nodes */
+    for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
+        if (child.has_name("place")) {
+            std::unique_ptr<Place> place = xml_register_node<Place>(child, ids);
+            if (!place)
+                return false;
+            place->number = static_cast<std::uint32_t>(net.places.size());
+            net.places.push_back(place.get());
+            place.release();
+        } else if (child.has_name("transition")) {
+            std::unique_ptr<Transition> transition = xml_register_node<Transition>(child, ids);
+            if (!transition)
+                return false;
+            transition->number = static_cast<std::uint32_t>(net.transitions.size());
+            net.transitions.push_back(transition.get());
+            transition.release();
+        } else if (child.has_name("page")) {
+            /* a nested page would be read as nothing */
+            Error(xml_unexpected_child(page, "page"));
+            return false;
+        }
+    }
+
+    /* second pass: names, markings, labels, ... */
+    for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
+        if (child.has_name("place")) {
+            if (!read_place(*ids.find(xml_get_id(child))->template as<Place>(), child))
+                return false;
+        } else if (child.has_name("transition")) {
+            if (!read_transition(*ids.find(xml_get_id(child))->template as<Transition>(), child))
+                return false;
+        }
+    }
+
+    /* third pass: the arcs */
+    std::unordered_set<xml_page_detail::NodePair, xml_page_detail::NodePairHash> arcs;
+    for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
+        if (!child.has_name("arc"))
+            continue;
+        const IdMap::Entry* ends[2];
+        const char* end_ids[2];
+        static const char* const end_names[2] = {"source", "target"};
+        for (int end = 0; end < 2; ++end) {
+            XMLAttribute attribute = child.attribute(end_names[end]);
+            if (!attribute) {
+                Error(xml_no_attribute(child, end_names[end]));
+                return false;
+            }
+            end_ids[end] = attribute.value();
+            ends[end] = ids.find(end_ids[end]);
+            if (!ends[end]) {
+                Error(xml_undeclared_id(end_ids[end]));
+                return false;
+            }
+        }
+        /* one end a place, the other a transition of this page */
+        Place* from_place = ends[0]->template as<Place>();
+        Transition* to_transition = ends[1]->template as<Transition>();
+        Transition* from_transition = ends[0]->template as<Transition>();
+        Place* to_place = ends[1]->template as<Place>();
+        if (!(from_place && to_transition) && !(from_transition && to_place)) {
+            Error(xml_arc_ends(end_ids[0], end_ids[1]));
+            return false;
+        }
+        if (!xml_arc_weight_is_one(child)) {
+            Error(xml_weighted_arc(end_ids[0], end_ids[1]));
+            return false;
+        }
+        if (!arcs.emplace(ends[0]->node, ends[1]->node).second) {
+            Warning(xml_duplicate_arc(end_ids[0], end_ids[1]));
+            continue;
+        }
+        if (from_place)
+            make_arc(from_place, to_transition);
+        else
+            make_arc(from_transition, to_place);
+    }
+    return true;
+}
+
+} // namespace PetriNets
