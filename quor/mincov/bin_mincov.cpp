@@ -48,7 +48,11 @@ sm_record_fun_t g_record_fun;
 int ended;
 int got_best;
 int start_time;
-int leaves_count, r1, r2, r3, r4, r5;
+int leaves_count; // complete solutions reached without a record function
+// Skips since the process started: r1 complement chosen, r2 column still to
+// be tried by an earlier row, r3 row already covered, r4 column already
+// explored by an earlier row, r5 column too costly.
+int r1, r2, r3, r4, r5;
 
 int weight_of(int col) { return weights ? weights[col] : 1; }
 

@@ -1,4 +1,4 @@
-// The pieces of the unate covering search: dominance reductions, the
+// The building blocks of the unate covering search: dominance reductions, the
 // independent-set bound, the block partition, Gimpel's reduction and the
 // solution records.
 #include <gtest/gtest.h>
