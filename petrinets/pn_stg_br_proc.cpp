@@ -168,6 +168,9 @@ void ConsPol::update_local_conf(STGevent* event, EventList& configuration, BitAr
     while (!stack.empty()) {
         STGevent* x = stack.back();
         stack.pop_back();
+        /* an event beyond the sized range (another prefix's) is never indexed */
+        if (x->number >= scratch_capacity)
+            continue;
         if (membership.test(x->number) || seen.test(x->number))
             continue;
         seen.set(x->number);
