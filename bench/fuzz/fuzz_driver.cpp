@@ -3,16 +3,16 @@
 // each mutant to LLVMFuzzerTestOneInput.
 //   fuzz_mp_reader [-seconds=N] [-seed=S] seed files...
 // The seeds run first, then mutants until N seconds (default 10) are over.
-// While mutants run, the target's messages on standard error are
-// discarded; sanitizer reports and the driver's own lines still reach the
-// original standard error, and the input of a crash is saved as
-// fuzz-crash.mp. With -seconds=0 only the seeds run, with all messages
-// shown: the way to replay a saved input.
+// While mutants run, the target's messages (through the stdio stream
+// stderr) are discarded, while sanitizer reports still reach standard
+// error; each mutant is written to fuzz-crash.mp before it runs, and the
+// file is removed when the run ends without a finding. With -seconds=0
+// only the seeds run, with all messages shown: the way to replay a saved
+// input.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,24 +24,10 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace {
 
-std::string current_input;
-FILE* report = stderr;
-
-void save_current_input() {
-    std::ofstream("fuzz-crash.mp", std::ios::binary) << current_input;
-    std::fprintf(report, "fuzz driver: input saved as fuzz-crash.mp\n");
-}
-
-void on_abort(int) {
-    save_current_input();
-    std::signal(SIGABRT, SIG_DFL);
-    std::abort();
-}
+const char crash_file[] = "fuzz-crash.mp";
 
 // Texts that steer mutants towards the format's edges.
 const std::vector<std::string> dictionary = {
@@ -120,29 +106,29 @@ int main(int argc, char** argv) {
     if (seconds <= 0)
         return 0;
 
-    /* keep the original standard error for reports, silence the target's */
-    int saved = dup(2);
-    report = fdopen(saved, "w");
-    setvbuf(report, nullptr, _IONBF, 0);
-    if (__sanitizer_set_report_fd)
-        __sanitizer_set_report_fd(reinterpret_cast<void*>(long(saved)));
-    if (__sanitizer_set_death_callback)
-        __sanitizer_set_death_callback(save_current_input);
-    std::signal(SIGABRT, on_abort);
-    int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, 2);
-    close(null_fd);
+    /* the target's messages go nowhere; the mutant about to run is on disk */
+    stderr = std::fopen("/dev/null", "w");
+    int input_file = open(crash_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!stderr || input_file < 0) {
+        dprintf(2, "fuzz driver: cannot set up the run\n");
+        return 2;
+    }
 
     /* mutants until the time is up */
     std::mt19937_64 random(seed);
     unsigned long long runs = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (; std::chrono::steady_clock::now() < end; ++runs) {
-        current_input = mutate(seeds, random);
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(current_input.data()),
-                               current_input.size());
+        const std::string input = mutate(seeds, random);
+        if (ftruncate(input_file, 0) != 0 ||
+            pwrite(input_file, input.data(), input.size(), 0) != ssize_t(input.size())) {
+            dprintf(2, "fuzz driver: cannot write %s\n", crash_file);
+            return 2;
+        }
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
     }
-    std::fprintf(report, "fuzz driver: %llu runs in %ld s, seed %llu, no finding\n", runs, seconds,
-                 seed);
+    close(input_file);
+    unlink(crash_file);
+    dprintf(2, "fuzz driver: %llu runs in %ld s, seed %llu, no finding\n", runs, seconds, seed);
     return 0;
 }

@@ -16,7 +16,9 @@
      ninja -C build-asan fuzz_mp_reader
      build-asan/bench/fuzz/fuzz_mp_reader -seconds=60 bench/fuzz/seeds/mp/[a-z]*.mp
    A sanitizer report or an abort is a finding; libFuzzer saves the input as
-   crash-*, the plain driver as fuzz-crash.mp (replay: -seconds=0 FILE). */
+   crash-*, the plain driver leaves it as fuzz-crash.mp (replay: -seconds=0 FILE). */
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +34,10 @@ namespace {
 
 using namespace PetriNets;
 
+// Reports on the standard error descriptor, which a driver may keep open
+// while it silences the stdio stream.
 void violated(const char* what) {
-    std::fprintf(stderr, "fuzz_mp_reader: %s\n", what);
+    dprintf(2, "fuzz_mp_reader: %s\n", what);
     std::abort();
 }
 
