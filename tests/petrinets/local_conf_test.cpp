@@ -194,38 +194,89 @@ TEST(LCiterator, PrefixWithoutEventsEndsAtOnce) {
     EXPECT_EQ(it.current_event(), nullptr);
 }
 
-// Random prefixes with conflicts and joins, events stored in shuffled
-// positions: every event is visited once and the iterator agrees with [e].
+// A random prefix with conflicts, joins and repeated preset arcs, its
+// events stored in shuffled positions.
+STGBP random_prefix(std::mt19937& rng) {
+    const unsigned initial = 1 + rng() % 3, event_count = rng() % 30;
+    std::vector<Arc> arcs;
+    unsigned conditions = initial;
+    for (unsigned e = 0; e < event_count; ++e) {
+        for (unsigned k = 0, preset = 1 + rng() % 3; k < preset; ++k)
+            arcs.push_back({"c" + std::to_string(rng() % conditions), "e" + std::to_string(e)});
+        for (unsigned k = 0, postset = 1 + rng() % 2; k < postset; ++k)
+            arcs.push_back({"e" + std::to_string(e), "c" + std::to_string(conditions++)});
+    }
+    STGBP prefix = make_prefix({{"p"}}, {"a+", "b-"}, std::vector<std::string>(conditions, "p"),
+                               std::vector<std::string>(event_count, "a+"), arcs);
+    for (STGevent* event : prefix.transitions)
+        event->original = prefix.original_net.transitions[rng() % 2];
+    std::shuffle(prefix.transitions.begin(), prefix.transitions.end(), rng);
+    for (std::size_t i = 0; i < prefix.transitions.size(); ++i)
+        prefix.transitions[i]->number = static_cast<std::uint32_t>(i);
+    prefix.sort_place_prepostsets();
+    prefix.sort_transition_prepostsets();
+    return prefix;
+}
+
+// Every event is visited once and the iterator agrees with [e].
 TEST(LCiterator, AgreesWithLocalConfigurationsOnRandomPrefixes) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
-        const unsigned initial = 1 + rng() % 3, event_count = rng() % 30;
-        std::vector<Arc> arcs;
-        unsigned conditions = initial;
-        for (unsigned e = 0; e < event_count; ++e) {
-            unsigned preset = 1 + rng() % 3;
-            for (unsigned k = 0; k < preset; ++k)
-                arcs.push_back({"c" + std::to_string(rng() % conditions), "e" + std::to_string(e)});
-            for (unsigned k = 0, postset = 1 + rng() % 2; k < postset; ++k)
-                arcs.push_back({"e" + std::to_string(e), "c" + std::to_string(conditions++)});
-        }
-        STGBP prefix = make_prefix({{"p"}}, {"a+", "b-"}, std::vector<std::string>(conditions, "p"),
-                                   std::vector<std::string>(event_count, "a+"), arcs);
-        for (STGevent* event : prefix.transitions)
-            event->original = prefix.original_net.transitions[rng() % 2];
-        std::shuffle(prefix.transitions.begin(), prefix.transitions.end(), rng);
-        for (std::size_t i = 0; i < prefix.transitions.size(); ++i)
-            prefix.transitions[i]->number = static_cast<std::uint32_t>(i);
-        prefix.sort_place_prepostsets();
-        prefix.sort_transition_prepostsets();
-
+        STGBP prefix = random_prefix(rng);
         std::vector<unsigned> order = walk_and_check(prefix);
         std::sort(order.begin(), order.end());
-        std::vector<unsigned> all(event_count);
-        for (unsigned i = 0; i < event_count; ++i)
+        std::vector<unsigned> all(prefix.transitions.size());
+        for (unsigned i = 0; i < all.size(); ++i)
             all[i] = i;
         EXPECT_EQ(order, all) << "every event exactly once, round " << round;
     }
+}
+
+// Random rewiring inside the prefix (extra arcs, which may close cycles,
+// replaced or dropped pre-events): either one Error and no walk, or a walk
+// that still agrees with [e]. The sanitizer build checks memory safety.
+TEST(LCiterator, RandomlyRewiredPrefixesAreWalkedOrReported) {
+    std::mt19937 rng(11);
+    unsigned reported = 0, walked = 0;
+    for (int round = 0; round < 300; ++round) {
+        STGBP prefix = random_prefix(rng);
+        if (prefix.transitions.empty())
+            continue;
+        auto any_condition = [&] { return prefix.places[rng() % prefix.places.size()]; };
+        auto any_event = [&] { return prefix.transitions[rng() % prefix.transitions.size()]; };
+        for (unsigned k = 0, changes = 1 + rng() % 3; k < changes; ++k) {
+            switch (rng() % 4) {
+            case 0:
+                make_arc(any_condition(), any_event());
+                break;
+            case 1:
+                make_arc(any_event(), any_condition());
+                break;
+            case 2:
+                any_condition()->pre_event = nullptr;
+                break;
+            default:
+                any_condition()->pre_event = any_event();
+            }
+        }
+        testing::internal::CaptureStderr();
+        bool failed = LCiterator(prefix).failed();
+        std::string messages = testing::internal::GetCapturedStderr();
+        if (failed) {
+            ++reported;
+            EXPECT_EQ(messages.rfind("\nError: the branching process is malformed: ", 0), 0u)
+                << messages;
+            EXPECT_EQ(messages.find('\n', 1), messages.size() - 1) << "one message: " << messages;
+        } else {
+            ++walked;
+            EXPECT_EQ(messages, "");
+            walk_and_check(prefix);
+        }
+        for (STGevent* event : prefix.transitions)
+            EXPECT_LE(compute_local_conf(event).size(), prefix.transitions.size());
+    }
+    EXPECT_GT(reported, 50u);
+    EXPECT_GT(walked, 20u);
 }
 
 TEST(LCiterator, ExtensionStepAddsOnlyMissingEvents) {
