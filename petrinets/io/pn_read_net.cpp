@@ -1,6 +1,7 @@
 // Reader choice by file suffix, and the file-name helpers of the driver.
 #include "petrinets/io/pn_read_net.h"
 
+#include "petrinets/io/pn_mp_reader.h"
 #include "zorvel/error.h"
 
 std::string get_file_extension(const std::string& name) {
@@ -26,6 +27,10 @@ std::string replace_net_file_extension(const std::string& name, const std::strin
 std::unique_ptr<NetVariant> read_net_from_any_file(const std::string& file) {
     if (ends_with(file, ".pnml") || ends_with(file, ".pnml.gz"))
         return read_net_from_xml(file);
+    if (get_file_extension(file) == "mp") {
+        std::unique_ptr<PetriNets::STGMP> net = read_mp_file<PetriNets::STGMP>(file);
+        return net ? checked_net_variant(std::move(*net)) : nullptr;
+    }
     Error("unexpected file extension: \"" + get_file_extension(file) + "\"");
     return nullptr;
 }
