@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "petrinets/dyn_arr.h"
 #include "petrinets/pn_cut_off.h"
@@ -89,6 +90,28 @@ struct STGMPcond : LLMPConditionNode<STG_MPevent, STGplace> {};
 struct STG_MPevent
     : PN_Node<STGMPcond, PolNameFromNumber<'e'>, PolPresetArr<STGMPcond>,
               PolOriginalNode<STGtransition>, PolCutOffFlag, PolEmpty<3>, PolEmpty<4>> {};
+
+/* preset access that serves both preset policies */
+
+// Number of nodes with an arc into `node`.
+template <class Adj> std::uint32_t preset_size(const PolPresetArr<Adj>& node) {
+    return node.preset.size();
+}
+template <class Event> std::uint32_t preset_size(const PolPresetPtr<Event>& node) {
+    return node.pre_event ? 1 : 0;
+}
+
+// Calls visit(n) for every node n with an arc into `node`, in preset order.
+template <class Adj, class Visit>
+void for_each_in_preset(const PolPresetArr<Adj>& node, Visit visit) {
+    for (Adj* adjacent : node.preset)
+        visit(adjacent);
+}
+template <class Event, class Visit>
+void for_each_in_preset(const PolPresetPtr<Event>& node, Visit visit) {
+    if (node.pre_event)
+        visit(node.pre_event);
+}
 
 // Records the arc from -> to: `to` joins the postset of `from`, then `from`
 // the preset of `to` (for a branching-process condition: becomes its

@@ -8,23 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
-// Hash of a zero-terminated key: h = 12345, then for each character c
-// (a signed 8-bit value) h ^= (h >> 2) + (h << 6) + c + 0x9E3779B9, in
-// 32-bit unsigned arithmetic.
-struct pchar_hasher {
-    std::size_t operator()(const char* key) const {
-        std::uint32_t h = 12345;
-        for (; *key; ++key)
-            h ^= (h >> 2) + (h << 6) + static_cast<std::uint32_t>(static_cast<std::int8_t>(*key)) +
-                 0x9E3779B9u;
-        return h;
-    }
-};
-
-// Two keys are equal when their texts are equal.
-struct pchar_comparator {
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) == 0; }
-};
+#include "petrinets/pn_pchar_hash.h"
 
 namespace PetriNets {
 

@@ -72,7 +72,7 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
     auto fail = [&](const std::string& why) {
         throw std::runtime_error(path + ":" + std::to_string(i + 1) + ": " + why);
     };
-    auto block_text = [&](bool final_line_feed) {
+    auto block_text = [&](bool final_line_feed, bool crlf) {
         std::vector<std::string> raw;
         while (i < lines.size() && !starts_with(lines[i], "---") && !starts_with(lines[i], "==="))
             raw.push_back(lines[i++]);
@@ -83,10 +83,10 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
         std::string text;
         for (const std::string& line : raw) {
             text += (!line.empty() && line[0] == '\\') ? line.substr(1) : line;
-            text += '\n';
+            text += crlf ? "\r\n" : "\n";
         }
         if (!final_line_feed && !text.empty())
-            text.pop_back();
+            text.resize(text.size() - (crlf ? 2 : 1));
         return text;
     };
 
@@ -130,21 +130,30 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
         while (i < lines.size() && starts_with(lines[i], "---")) {
             std::vector<std::string> header = words(lines[i].substr(3));
             ++i;
-            bool final_line_feed = header.empty() || header.back() != "noeol";
-            if (!final_line_feed)
+            bool final_line_feed = true, crlf = false;
+            while (!header.empty() && (header.back() == "noeol" || header.back() == "crlf")) {
+                if (header.back() == "noeol")
+                    final_line_feed = false;
+                else
+                    crlf = true;
                 header.pop_back();
+            }
             if (header.empty())
                 fail("empty block header");
             if (header[0] == "stdout" && header.size() == 1) {
-                current.expected_stdout = block_text(final_line_feed);
+                current.expected_stdout = block_text(final_line_feed, crlf);
             } else if (header[0] == "stderr" && header.size() == 1) {
-                current.expected_stderr = block_text(final_line_feed);
+                current.expected_stderr = block_text(final_line_feed, crlf);
             } else if (header[0] == "file" && header.size() == 2) {
-                current.expected_files[header[1]] = block_text(final_line_feed);
+                current.expected_files[header[1]] = block_text(final_line_feed, crlf);
             } else if (header[0] == "input" && header.size() == 2) {
-                current.inputs[header[1]] = block_text(final_line_feed);
+                current.inputs[header[1]].emplace_back(block_text(final_line_feed, crlf), 1);
+            } else if (header[0] == "input" && header.size() == 4 && header[2] == "repeat") {
+                current.inputs[header[1]].emplace_back(block_text(final_line_feed, crlf),
+                                                       std::stol(header[3]));
             } else if (header[0] == "input" && header.size() == 4 && header[2] == "from") {
-                current.inputs[header[1]] = read_file(directory_of(path) + "/" + header[3]);
+                current.inputs[header[1]].emplace_back(
+                    read_file(directory_of(path) + "/" + header[3]), 1);
             } else {
                 fail("unknown block header");
             }

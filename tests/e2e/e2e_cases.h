@@ -7,6 +7,7 @@
 //   env: NAME=VALUE            (any number)
 //   memory_limit_mb: N         (run under a memory cap of N MB)
 //   --- input NAME             (file placed in the run directory; text follows)
+//   --- input NAME repeat N    (the block's text N times over, for large inputs)
 //   --- input NAME from PATH   (a fixture file, PATH relative to the .cases file)
 //   --- stdout                 (expected standard output; text follows)
 //   --- stderr                 (expected standard error; text follows)
@@ -28,8 +29,11 @@
 //   --- stderr
 //   unknown command 'nosuch'
 //
+// Input blocks of one name are joined in their order into one file.
 // A block's text runs to the next line starting with "---" or "==="; each of
-// its lines ends in a line feed unless the header ends with the word "noeol".
+// its lines ends in a line feed, or in CR LF when the header ends with the
+// word "crlf"; the last line has none when the header ends with "noeol"
+// (both words may be given, in any order).
 // A text line starting with "\" has that character removed, so "\" alone is
 // an empty line that counts even at the end of a case, where empty lines
 // otherwise only separate cases. Lines starting with "#" outside blocks are
@@ -41,6 +45,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct E2ECase {
@@ -51,7 +56,8 @@ struct E2ECase {
     int status = 0;
     std::vector<std::string> env;
     int memory_limit_mb = 0;
-    std::map<std::string, std::string> inputs; // name -> content
+    // name -> the file's parts in order, each (text, times written)
+    std::map<std::string, std::vector<std::pair<std::string, long>>> inputs;
     std::string expected_stdout;
     std::string expected_stderr;
     std::map<std::string, std::string> expected_files;

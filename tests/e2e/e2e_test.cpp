@@ -26,10 +26,22 @@ std::string read_whole(const fs::path& path) {
     return text.str();
 }
 
-void write_whole(const fs::path& path, const std::string& text) {
+// Writes the parts of an input file, each as many times as it says.
+void write_parts(const fs::path& path, const std::vector<std::pair<std::string, long>>& parts) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
-    out << text;
+    for (const auto& [text, times] : parts) {
+        /* many copies of a short text go out in chunks of about 64 KB */
+        long per_chunk = std::max<long>(1, std::min<long>(times, 65536 / (text.size() + 1)));
+        std::string chunk;
+        for (long copy = 0; copy < per_chunk; ++copy)
+            chunk += text;
+        long written = 0;
+        for (; written + per_chunk <= times; written += per_chunk)
+            out << chunk;
+        for (; written < times; ++written)
+            out << text;
+    }
 }
 
 // Sanitizer runtimes report refused allocations in lines of their own,
@@ -103,8 +115,8 @@ void run_case(const E2ECase& c) {
     fs::remove_all(base);
     fs::create_directories(run_dir);
     fs::create_directories(capture_dir);
-    for (const auto& [name, content] : c.inputs)
-        write_whole(run_dir / name, content);
+    for (const auto& [name, parts] : c.inputs)
+        write_parts(run_dir / name, parts);
 
     RunResult result = run_program(c, run_dir, capture_dir);
 

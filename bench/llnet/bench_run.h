@@ -1,0 +1,95 @@
+// Running the converter for a benchmark: a scratch directory, one run with
+// its wall time and peak memory, and an exact comparison of the output.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+// A fresh directory under TMPDIR (or /tmp), removed with its files.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorvel_bench_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!mkdtemp(name.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        path = name.data();
+    }
+    ~ScratchDir() {
+        for (const std::string& file : files)
+            std::remove(file.c_str());
+        rmdir(path.c_str());
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // The path of a file in the directory, removed with it.
+    std::string file(const std::string& name) {
+        files.push_back(path + "/" + name);
+        return files.back();
+    }
+
+  private:
+    std::string path;
+    std::vector<std::string> files;
+};
+
+struct RunResult {
+    int status = -1;
+    double seconds = 0;
+    long peak_kb = 0; // peak resident set size
+};
+
+// Runs the converter with `args` (standard error kept in `messages`).
+inline RunResult run_converter(const std::vector<std::string>& args, const std::string& messages) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(messages.c_str(), "w", stderr))
+            _exit(126);
+        std::vector<char*> argv{const_cast<char*>(ZORVEL_BINARY)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(ZORVEL_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    RunResult result;
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peak_kb = usage.ru_maxrss;
+    return result;
+}
+
+// Reads a file whole.
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Prints one measured conversion; the figures the targets are about.
+inline void report(const char* what, long nodes, long arcs, const RunResult& run, bool output_ok) {
+    double bytes_per_item = run.peak_kb * 1024.0 / double(nodes + arcs);
+    std::printf("%-28s nodes %8ld arcs %8ld  time %7.3f s  peak %8ld KB  %6.1f B/(node+arc)  %s\n",
+                what, nodes, arcs, run.seconds, run.peak_kb, bytes_per_item,
+                run.status <= 1 && output_ok ? "output ok" : "OUTPUT WRONG");
+}
+
+} // namespace bench

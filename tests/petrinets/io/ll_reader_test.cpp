@@ -1,0 +1,115 @@
+// The .ll_net reader below the converter: characters a test file cannot
+// easily hold, line counting over CR-only line ends, the scanner's own
+// entry, and the builder's naming of nodes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "petrinets/io/pn_ll_scaner.h"
+#include "petrinets/io/pn_scan_messages.h"
+
+namespace {
+
+using namespace PetriNets;
+
+const std::string header = "PEP\nPTNet\nFORMAT_N\nPL\n";
+
+struct ReadResult {
+    std::string messages;
+    bool net = false;
+};
+
+// Reads `text` in a child process, since an Error raises the process-wide
+// level for good; returns what the child wrote to standard error and
+// whether it got a net.
+ReadResult read_in_child(const std::string& text) {
+    std::FILE* captured = std::tmpfile();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fileno(captured), 2);
+        std::istringstream input(text);
+        _exit(read_llnet(input, "f.ll_net") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ReadResult result;
+    result.net = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::rewind(captured);
+    for (int c; (c = std::fgetc(captured)) != EOF;)
+        result.messages += static_cast<char>(c);
+    std::fclose(captured);
+    return result;
+}
+
+TEST(LlReader, MessagesOfUnusualCharacters) {
+    const struct {
+        const char* title;
+        std::string text, messages;
+        bool net;
+    } cases[] = {
+        {"byte 233 where a name may start", header + "\xe9\n",
+         "\nError: invalid character '\xe9', code 233 (file f.ll_net, line 5)\n", false},
+        {"a zero byte ends the printed message", header + std::string(1, '\0'),
+         "\nError: invalid character '\n", false},
+        {"lines ended by CR alone are all line 1", "PEP\r\rPTNet x\r",
+         "\nError: invalid character ' ', code 32 (file f.ll_net, line 1)\n", false},
+        {"without any LF, all after FORMAT_N is one skipped line",
+         "PEP\rPTNet\rFORMAT_N\rPL\rTR\rTP\rPT\r",
+         "\nError: unexpected EOF (file f.ll_net, line 1)\n", false},
+        {"CR LF line ends", "PEP\r\nPTNet\r\nFORMAT_N\r\nPL\r\n\"p\"0@0M1\r\nTR\r\nTP\r\nPT\r\n",
+         "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ReadResult result = read_in_child(c.text);
+        EXPECT_EQ(result.messages, c.messages);
+        EXPECT_EQ(result.net, c.net);
+    }
+}
+
+TEST(LlReader, InvalidCharText) {
+    EXPECT_EQ(invalid_char('?', "a.ll_net", 3),
+              "invalid character '?', code 63 (file a.ll_net, line 3)");
+}
+
+TEST(LlReader, ScannerEntryOrdersTheNet) {
+    std::istringstream input(header + "\"b\"0@0\n\"a\"0@0M1\nTR\n\"t\"0@0\nTP\n1<1\nPT\n2>1\n");
+    pn_ll_peplexer scanner(input, "f.ll_net");
+    EXPECT_EQ(scanner.yylex(), 0);
+    std::unique_ptr<LLNet> net = scanner.take_net();
+    ASSERT_EQ(net->places.size(), 2u);
+    EXPECT_EQ(net->places[0]->name, "a");
+    EXPECT_EQ(net->places[0]->number, 0u);
+    EXPECT_EQ(net->places[0]->tokens, 1u);
+    EXPECT_EQ(net->transitions[0]->preset[0], net->places[0]);
+    EXPECT_EQ(net->transitions[0]->postset[0], net->places[1]);
+}
+
+TEST(LlReader, BuilderNamesNodes) {
+    std::istringstream input;
+    pn_ll_peplexer scanner(input, "f.ll_net");
+    /* a line without name and id, an empty quoted name, two equal names */
+    EXPECT_TRUE(scanner.insert_place(1));
+    scanner.pending_name = "";
+    EXPECT_TRUE(scanner.insert_place(2));
+    scanner.pending_name = "P1";
+    EXPECT_TRUE(scanner.insert_place(3));
+    scanner.pending_name = "P1";
+    EXPECT_TRUE(scanner.insert_place(4));
+    scanner.pending_id = 9;
+    EXPECT_TRUE(scanner.insert_transition(5));
+    std::unique_ptr<LLNet> net = scanner.take_net();
+    ASSERT_EQ(net->places.size(), 4u);
+    EXPECT_EQ(net->places[0]->name, "P1");
+    EXPECT_EQ(net->places[1]->name, "P2");
+    EXPECT_EQ(net->places[2]->name, "P1");
+    EXPECT_EQ(net->places[3]->name, "P1");
+    EXPECT_EQ(net->transitions[0]->name, "T9");
+}
+
+} // namespace
