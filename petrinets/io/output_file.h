@@ -40,10 +40,10 @@ class OutputFile {
 
     std::string file;
     std::string write_path;
-    bool temporary = false;     // write_path is a temporary file of ours
+    bool temporary = false; // write_path is a temporary file of ours
     int temporary_descriptor = -1;
-    mode_t mode = 0;            // of the file once it is in place
-    uid_t owner = 0;            // of the file it replaces
+    mode_t mode = 0; // of the file once it is in place
+    uid_t owner = 0; // of the file it replaces
     gid_t group = 0;
     bool keep_owner = false;    // a file is replaced: keep its owner
     bool created_by_us = false; // direct route: the file did not exist before

@@ -109,16 +109,13 @@ TEST(XmlWriter, PartsBecomeTheirElements) {
         const char* text;
     };
     const PartCase cases[] = {
-        {"an input signal, low",
-         [&](XMLDoc& doc) { return to_xml(low_input, doc); },
+        {"an input signal, low", [&](XMLDoc& doc) { return to_xml(low_input, doc); },
          "<signal id=\"s0\" type=\"input\" initialValue=\"0\">\n\t<name>\n\t\t<text>a</text>\n"
          "\t</name>\n</signal>\n"},
-        {"a dummy signal",
-         [&](XMLDoc& doc) { return to_xml(dummy, doc); },
+        {"a dummy signal", [&](XMLDoc& doc) { return to_xml(dummy, doc); },
          "<signal id=\"s12\" type=\"dummy\" initialValue=\"?\">\n\t<name>\n\t\t<text>d</text>\n"
          "\t</name>\n</signal>\n"},
-        {"an unmarked place",
-         [&](XMLDoc& doc) { return to_xml(unmarked, doc); },
+        {"an unmarked place", [&](XMLDoc& doc) { return to_xml(unmarked, doc); },
          "<node id=\"p3\">\n\t<name>\n\t\t<text>p1</text>\n\t</name>\n</node>\n"},
         {"a place with one token and a name of special characters",
          [&](XMLDoc& doc) { return to_xml(marked, doc); },
@@ -128,17 +125,15 @@ TEST(XmlWriter, PartsBecomeTheirElements) {
          [&](XMLDoc& doc) { return to_xml(full, doc); },
          "<node id=\"p1\">\n\t<name>\n\t\t<text/>\n\t</name>\n\t<initialMarking>\n"
          "\t\t<text>4294967295</text>\n\t</initialMarking>\n</node>\n"},
-        {"a transition with its label",
-         [&](XMLDoc& doc) { return to_xml(falling, doc); },
+        {"a transition with its label", [&](XMLDoc& doc) { return to_xml(falling, doc); },
          "<node id=\"t7\">\n\t<name>\n\t\t<text>a-/2</text>\n\t</name>\n"
          "\t<signal ref=\"s0\" sign=\"-\">\n\t\t<text>a</text>\n\t</signal>\n</node>\n"},
-        {"a label without signal",
-         [&](XMLDoc& doc) { return to_xml(no_signal, doc); }, "<signal sign=\"~\"/>\n"},
+        {"a label without signal", [&](XMLDoc& doc) { return to_xml(no_signal, doc); },
+         "<signal sign=\"~\"/>\n"},
         {"a stored name",
          [&](XMLDoc& doc) { return to_xml(static_cast<const PolStoredName<'t'>&>(falling), doc); },
          "<name>\n\t<text>a-/2</text>\n</name>\n"},
-        {"an empty STG",
-         [&](XMLDoc& doc) { return to_xml(STGNet(), doc); },
+        {"an empty STG", [&](XMLDoc& doc) { return to_xml(STGNet(), doc); },
          "<net type=\"STG\">\n\t<page>\n\t\t<name>\n\t\t\t<text>STG</text>\n\t\t</name>\n"
          "\t</page>\n</net>\n"},
     };
@@ -166,7 +161,8 @@ TEST(XmlWriter, WholeNetIsWrittenInOrder) {
 }
 
 TEST(XmlWriter, TransitionWithoutPresetHasOnlyPostsetArcs) {
-    STGNet net = make_stg({{{"a", INPUT}}, {{"p"}, {"q"}}, {{"a+", "a", '+'}}, {{"a+", "p"}, {"a+", "q"}}});
+    STGNet net =
+        make_stg({{{"a", INPUT}}, {{"p"}, {"q"}}, {{"a+", "a", '+'}}, {{"a+", "p"}, {"a+", "q"}}});
     XMLDoc doc;
     XMLNode page = to_xml(net, doc).child("page");
     std::string arcs;
@@ -244,10 +240,8 @@ TEST_F(XmlWriterFiles, StgsReadBackTheSame) {
 }
 
 TEST_F(XmlWriterFiles, NamesComeBackWithoutSurroundingWhiteSpace) {
-    STGNet net = make_stg({{{" a ", INPUT}},
-                           {{" p ", 1}},
-                           {{"a+ ", " a ", '+'}},
-                           {{" p ", "a+ "}, {"a+ ", " p "}}});
+    STGNet net = make_stg(
+        {{{" a ", INPUT}}, {{" p ", 1}}, {{"a+ ", " a ", '+'}}, {{" p ", "a+ "}, {"a+ ", " p "}}});
     ASSERT_TRUE(store_xml(path("spaced.pnml"), *stg_document(net)));
     EXPECT_NE(xml_test::read_file(path("spaced.pnml")).find("<text> p </text>"), std::string::npos);
     testing::internal::CaptureStderr();
@@ -277,7 +271,8 @@ TEST_F(XmlWriterFiles, DevicesThatRefuseWritesSurvive) {
     std::unique_ptr<XMLDoc> doc = stg_document(make_stg(every_signal_type()));
     fs::create_symlink("/dev/full", path("full.pnml"));
     fs::create_symlink("/dev/full", path("full.pnml.gz"));
-    for (const std::string& name : {std::string("/dev/full"), path("full.pnml"), path("full.pnml.gz")}) {
+    for (const std::string& name :
+         {std::string("/dev/full"), path("full.pnml"), path("full.pnml.gz")}) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(store_xml(name, *doc));
