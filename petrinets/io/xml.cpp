@@ -13,6 +13,7 @@
 #include <rapidxml/rapidxml_print.hpp>
 
 #include "petrinets/io/gzstream.h"
+#include "petrinets/io/output_file.h"
 #include "zorvel/error.h"
 
 namespace {
@@ -168,8 +169,10 @@ std::unique_ptr<XMLDoc> parse_xml(const std::string& file) {
 std::unique_ptr<XMLDoc> parse_xml(std::istream& in) { return parse_stream(in, std::string()); }
 
 bool store_xml(const std::string& file, XMLDoc& doc) {
+    /* a failed write leaves no partial file under the name */
+    PetriNets::OutputFile output(file);
     if (gzip_route(file)) {
-        ogzstream out(file.c_str());
+        ogzstream out(output.path().c_str());
         if (out.fail()) {
             Error(cannot_open_file_outp(file));
             return false;
@@ -178,13 +181,13 @@ bool store_xml(const std::string& file, XMLDoc& doc) {
             return false;
         /* zlib writes its last block when the file is closed */
         out.close();
-        if (out.fail()) {
+        if (out.fail() || !output.commit()) {
             Error("cannot write a file");
             return false;
         }
         return true;
     }
-    std::ofstream out(file, std::ios_base::out | std::ios_base::trunc);
+    std::ofstream out(output.path(), std::ios_base::out | std::ios_base::trunc);
     if (out.fail()) {
         Error(cannot_open_file_outp(file));
         return false;
@@ -192,7 +195,7 @@ bool store_xml(const std::string& file, XMLDoc& doc) {
     if (!store_xml(out, doc))
         return false;
     out.close();
-    if (out.fail()) {
+    if (out.fail() || !output.commit()) {
         Error("cannot write a file");
         return false;
     }

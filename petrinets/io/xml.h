@@ -70,7 +70,8 @@ std::unique_ptr<XMLDoc> parse_xml(const std::string& file);
 std::unique_ptr<XMLDoc> parse_xml(std::istream& in);
 
 // Prints `doc` to `file` (through gzip when the name ends in ".gz");
-// false after the failure has been reported.
+// false after the failure has been reported. A failed write leaves no
+// partial file under the name (see OutputFile).
 bool store_xml(const std::string& file, XMLDoc& doc);
 bool store_xml(std::ostream& out, XMLDoc& doc);
 
