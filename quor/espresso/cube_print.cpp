@@ -82,3 +82,25 @@ void debug_print(const cubelist_t T, const char* name, int level) {
         free_cube(with_cof);
     }
 }
+
+void print_cube(FILE* fp, const unsigned int* c, const char* out_map) {
+    /* binary variables without separators */
+    for (int v = 0; v < cube.num_binary_vars; v++)
+        putc("?01-"[(is_in_set(c, 2 * v + 1) << 1) | is_in_set(c, 2 * v)], fp);
+
+    /* multiple-valued variables before the last */
+    for (int v = cube.num_binary_vars; v < cube.num_vars - 1; v++) {
+        putc(' ', fp);
+        for (int i = cube.var_first_part[v]; i <= cube.var_last_part[v]; i++)
+            putc("01"[is_in_set(c, i)], fp);
+    }
+
+    /* the output variable through the caller's map */
+    if (cube.output_var != -1) {
+        putc(' ', fp);
+        for (int i = cube.var_first_part[cube.output_var]; i <= cube.var_last_part[cube.output_var];
+             i++)
+            putc(out_map[is_in_set(c, i)], fp);
+    }
+    putc('\n', fp);
+}

@@ -312,12 +312,208 @@ void cprint(const set_family_t* T);
 void debug_print(const cubelist_t T, const char* name, int level);
 void debug1_print(const set_family_t* T, const char* name, int level);
 
+// One cube line: fmt_cube's text and a newline.
+void print_cube(FILE* fp, const unsigned int* c, const char* out_map);
+
 // Debug trace bit mask and the longer-trace switch of the minimiser.
 extern int debug;
 extern int verbose_debug;
+// Option flags of the minimiser read by the PLA reader, the per-output
+// minimisation and the step counters.
+extern int trace;
+extern int summary;
+extern int pos;
+extern int skip_make_sparse;
 // Debug bits read by the core.
 constexpr int COMPL_DEBUG = 0x1;
 constexpr int TAUT_DEBUG = 0x200;
 
 // "espresso: %s\n" on standard error, exit status 1.
 [[noreturn]] void fatal(const char* message);
+
+/* ------------------------------------------------------------------------ */
+/* PLA record                                                                */
+/* ------------------------------------------------------------------------ */
+
+// Input pairs of a .pair keyword: pair k joins binary inputs first_vars[k]
+// and second_vars[k], numbered from 1.
+struct pla_pairing_t {
+    int pair_count;
+    int* first_vars;
+    int* second_vars;
+};
+
+struct symbolic_member_t {
+    int variable; // variable number from 0
+    int position; // value number within the variable from 0
+    symbolic_member_t* next;
+};
+
+struct symbolic_value_name_t {
+    char* name; // owned
+    symbolic_value_name_t* next;
+};
+
+// One .symbolic or .symbolic-output declaration.
+struct symbolic_group_t {
+    symbolic_member_t* members;
+    int member_count;
+    symbolic_value_name_t* value_names;
+    int value_name_count;
+    symbolic_group_t* next;
+};
+
+// A two-level function: the three covers of the current cube space with
+// names for the parts, an output phase, input pairs and symbolic groups.
+struct PLA_t {
+    set_family_t* on_set;
+    set_family_t* dc_set;
+    set_family_t* off_set;
+    char* file_name;
+    int pla_type;
+    set_t phase;            // output parts present: positive phase
+    pla_pairing_t* pairing; // may be null
+    char** labels;          // num_parts names (entries may be null), or null
+    symbolic_group_t* symbolic_inputs;
+    symbolic_group_t* symbolic_outputs;
+};
+
+// Bits of the PLA type codes: covers read or written, and output forms.
+constexpr int F_TYPE = 1;
+constexpr int D_TYPE = 2;
+constexpr int R_TYPE = 4;
+constexpr int FD_TYPE = F_TYPE | D_TYPE;
+constexpr int FR_TYPE = F_TYPE | R_TYPE;
+constexpr int DR_TYPE = D_TYPE | R_TYPE;
+constexpr int FDR_TYPE = F_TYPE | D_TYPE | R_TYPE;
+constexpr int PLEASURE_TYPE = 8;
+constexpr int EQNTOTT_TYPE = 16;
+constexpr int KISS_TYPE = 128;
+constexpr int CONSTRAINTS_TYPE = 256;
+constexpr int SYMBOLIC_CONSTRAINTS_TYPE = 512;
+
+struct pla_type_entry_t {
+    const char* key; // the name with its leading "-"
+    int value;
+};
+// Every type name with its code, closed by an entry with a null name.
+extern const pla_type_entry_t pla_types[];
+
+PLA_t* new_PLA();
+void free_PLA(PLA_t* PLA);
+// Attaches a new label array of num_parts null entries.
+void PLA_labels(PLA_t* PLA);
+// The variable and value a word names (a label, or a number when the PLA
+// has no labels): 1 when found, else 0.
+int label_index(const PLA_t* PLA, const char* word, int* var_out, int* pos_out);
+// Gives every part without a label a made-up one.
+void makeup_labels(PLA_t* PLA);
+void PLA_summary(const PLA_t* PLA);
+
+/* ------------------------------------------------------------------------ */
+/* PLA reader                                                                */
+/* ------------------------------------------------------------------------ */
+
+// Reads one PLA from fp into a new record handed out through pla_out (always
+// set): 1 on success, -1 when no PLA was read. The cube space must be torn
+// down before the call; the read sets up the file's space.
+int read_pla(FILE* fp, int derive_dc_set, int derive_off_set, int pla_type, PLA_t** pla_out);
+// Reads the text of one PLA into the record, without derivations.
+void parse_pla(FILE* fp, PLA_t* PLA);
+
+/* ------------------------------------------------------------------------ */
+/* PLA writer                                                                */
+/* ------------------------------------------------------------------------ */
+
+void fprint_pla(FILE* fp, PLA_t* PLA, int output_type);
+void fpr_header(FILE* fp, const PLA_t* PLA, int output_type);
+void print_expanded_cube(FILE* fp, const unsigned int* c, const unsigned int* phase);
+void pls_label(PLA_t* PLA, FILE* fp);
+void pls_group(PLA_t* PLA, FILE* fp);
+void pls_output(PLA_t* PLA);
+void eqn_output(PLA_t* PLA);
+void kiss_print_cube(FILE* fp, const PLA_t* PLA, const unsigned int* c, const char* out_map);
+void kiss_output(FILE* fp, const PLA_t* PLA);
+void output_symbolic_constraints(FILE* fp, PLA_t* PLA, int symbolic_form);
+
+/* ------------------------------------------------------------------------ */
+/* Cover manipulation                                                        */
+/* ------------------------------------------------------------------------ */
+
+// Splits every cube so that it holds at most one part of each variable in
+// start..end (consumes B).
+set_family_t* unravel_range(set_family_t* B, int start, int end);
+set_family_t* unravel(set_family_t* B, int start);
+
+// Sorts returning a new cover (each consumes its argument).
+set_family_t* mini_sort(set_family_t* F, set_compare_t compare);
+set_family_t* sort_reduce(set_family_t* T);
+set_family_t* size_sort(set_family_t* T);
+set_family_t* lex_sort(set_family_t* T);
+// Permutes the cubes of F in place, in an order fixed by the count.
+set_family_t* random_order(set_family_t* F);
+
+// The cubes of T holding part i, each with every output part present.
+set_family_t* cof_output(const set_family_t* T, int i);
+// Each cube's output parts become part i alone; T may be null.
+set_family_t* uncof_output(set_family_t* T, int i);
+
+/* ------------------------------------------------------------------------ */
+/* Per-output minimisation                                                   */
+/* ------------------------------------------------------------------------ */
+
+// The minimisers the per-output drivers call.
+set_family_t* espresso(set_family_t* F, set_family_t* D, set_family_t* R);
+set_family_t* minimize_exact(set_family_t* F, set_family_t* D, set_family_t* R, int exact_cover);
+
+typedef int (*output_function_t)(PLA_t* PLA, int i);
+void so_espresso(PLA_t* PLA, int exact);
+void so_both_espresso(PLA_t* PLA, int exact);
+void foreach_output_function(PLA_t* PLA, output_function_t on_output,
+                             output_function_t after_output);
+int so_do_espresso(PLA_t* PLA, int i);
+int so_do_exact(PLA_t* PLA, int i);
+int so_save(PLA_t* PLA, int i);
+int so_both_do_espresso(PLA_t* PLA, int i);
+int so_both_do_exact(PLA_t* PLA, int i);
+int so_both_save(PLA_t* PLA, int i);
+
+/* ------------------------------------------------------------------------ */
+/* Costs and step counters                                                   */
+/* ------------------------------------------------------------------------ */
+
+struct cost_t {
+    int cubes;
+    int in_literals;
+    int out_literals;
+    int mv_literals;
+    int total_literals;
+    int primes;
+};
+
+constexpr int TIME_COUNT = 16;
+// Step numbers of the counters.
+constexpr int READ_TIME = 0;
+constexpr int COMPL_TIME = 1;
+constexpr int ESSEN_TIME = 3;
+constexpr int EXPAND_TIME = 4;
+constexpr int IRRED_TIME = 5;
+constexpr int REDUCE_TIME = 6;
+constexpr int GEXPAND_TIME = 7;
+constexpr int GIRRED_TIME = 8;
+constexpr int GREDUCE_TIME = 9;
+constexpr int MV_REDUCE_TIME = 12;
+constexpr int RAISE_IN_TIME = 13;
+// Processor time (milliseconds) and calls per step, and the step names.
+extern int total_time[TIME_COUNT];
+extern int total_calls[TIME_COUNT];
+extern const char* const total_name[TIME_COUNT];
+
+void cover_cost(const set_family_t* F, cost_t* cost);
+void copy_cost(const cost_t* src, cost_t* dst);
+// The cost text, in a static buffer that every cost printer overwrites.
+char* fmt_cost(const cost_t* cost);
+char* print_cost(const set_family_t* F);
+void size_stamp(const set_family_t* F, const char* name);
+void print_trace(const set_family_t* F, const char* name, int time);
+void totals(int start, int step, const set_family_t* F, cost_t* cost);

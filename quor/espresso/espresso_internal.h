@@ -44,3 +44,57 @@ inline void add_missing_parts(cubelist_t T, const unsigned int* span) {
     for (int w = set_word_count(cof); w > 0; w--)
         cof[w] |= full[w] & ~span[w];
 }
+
+/* ---- PLA reader ---------------------------------------------------------- */
+
+// A growable text, for words of any length read from PLA files.
+struct pla_word_t {
+    char* text = nullptr;
+    int length = 0;
+    int size = 0;
+};
+void word_clear(pla_word_t* word);
+void word_add(pla_word_t* word, int c);
+void word_free(pla_word_t* word);
+
+// Reader state of the read in progress: the line number, whether the last
+// character taken ended a line, whether the multi-line warning was given, and
+// kiss form (the last three variables are present state, next state and
+// outputs). The echo flags would copy comments and unknown keyword lines to
+// standard output.
+extern int lineno;
+extern int last_was_newline;
+extern int line_length_error;
+extern int kiss;
+extern int echo_comments;
+extern int echo_unknown_commands;
+
+// 1 when a cube space is in place.
+inline int cube_space_ready() { return cube.full_cube != nullptr; }
+// 1 in kiss form when the last three variables are all multiple-valued.
+inline int kiss_layout() { return kiss && cube.num_vars - 3 >= cube.num_binary_vars; }
+
+// One character of the PLA text: on standard input the "prompt2" variable is
+// written before the first character of each line; newlines are counted.
+int pla_getc(FILE* fp);
+// Skips white space, then reads a word up to the next white-space character,
+// which is consumed; the text is empty only at the end of the input.
+char* get_word(FILE* fp, pla_word_t* word);
+// Consumes the rest of the line, newline included; with echo the characters
+// go to out, followed by a newline.
+void skip_line(FILE* fp, FILE* out, int echo);
+// Reads one product-term line into the PLA's covers.
+void read_cube(FILE* fp, PLA_t* PLA);
+// Reads the member list and the value-name list of a .symbolic or
+// .symbolic-output keyword; 0 when a member names no variable or the input
+// ends inside a list.
+int read_symbolic(FILE* fp, PLA_t* PLA, pla_word_t* word, symbolic_group_t** group_out);
+// Releases a list of symbolic groups with their members and value names.
+void free_symbolic_groups(symbolic_group_t* group);
+
+/* ---- PLA writer ---------------------------------------------------------- */
+
+// The label of part i, or an empty text where a label is missing.
+inline const char* label_text(const PLA_t* PLA, int i) {
+    return PLA->labels && PLA->labels[i] ? PLA->labels[i] : "";
+}
