@@ -22,6 +22,8 @@ struct ReadPla {
 
     ReadPla(const std::string& text, int derive_dc_set = 1, int derive_off_set = 0,
             int pla_type = FD_TYPE) {
+        // the record lives in the space of its read: one read at a time
+        EXPECT_EQ(live_reads()++, 0) << "a PLA read while another one is alive";
         undefine_cube_size(); // the reader builds its own space
         FILE* fp = text_stream(text);
         testing::internal::CaptureStdout();
@@ -37,10 +39,26 @@ struct ReadPla {
         if (pla)
             free_PLA(pla);
         undefine_cube_size();
+        live_reads()--;
+    }
+    static int& live_reads() {
+        static int count = 0;
+        return count;
     }
     ReadPla(const ReadPla&) = delete;
     ReadPla& operator=(const ReadPla&) = delete;
 };
+
+// A PLA read from a text, for a child process that ends without releasing it
+// (no messages are captured).
+inline PLA_t* read_text_pla(const std::string& text) {
+    undefine_cube_size();
+    FILE* fp = text_stream(text);
+    PLA_t* pla;
+    read_pla(fp, 0, 0, FD_TYPE, &pla);
+    fclose(fp);
+    return pla;
+}
 
 // The cubes of a cover as text, in cover order ("01" map on the outputs).
 inline std::vector<std::string> cubes_in_order(const set_family_t* F) {
