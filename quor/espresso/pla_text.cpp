@@ -15,9 +15,12 @@ int echo_comments = 0;
 int echo_unknown_commands = 0;
 
 void word_clear(pla_word_t* word) {
+    if (word->text == nullptr) {
+        word->size = 64;
+        word->text = ALLOC(char, word->size);
+    }
     word->length = 0;
-    if (word->text)
-        word->text[0] = '\0';
+    word->text[0] = '\0';
 }
 
 void word_add(pla_word_t* word, int c) {
@@ -51,8 +54,6 @@ int pla_getc(FILE* fp) {
 }
 
 char* get_word(FILE* fp, pla_word_t* word) {
-    word_clear(word);
-    word_add(word, 'x'); // the text always exists
     word_clear(word);
     int c;
     while ((c = pla_getc(fp)) != EOF && isspace(c))
