@@ -9,8 +9,8 @@
 
 namespace {
 
-// Largest count of variables a size keyword may declare: every variable
-// needs a part, and a cube holds at most SET_MAX_ELEMENTS of them.
+// Largest count of variables a size keyword may declare, so that the
+// part-size array can be allocated; the sizes are checked by cube_setup.
 constexpr int largest_variable_count = SET_MAX_ELEMENTS;
 
 // A new part-size array of n zero entries in place of an earlier one.

@@ -111,6 +111,28 @@ TEST(PlaRoundTrip, BenchmarkFiles) {
     }
 }
 
+// Multiple-valued variables keep their sizes, values and names.
+TEST(PlaRoundTrip, MultipleValuedNames) {
+    const char* text = ".mv 4 1 3 -2 2\n.ilb x\n.ob f g\n.label var=1 p q r\n"
+                       "1 010 lo 11\n0 110 hi 0-\n- 111 lo 0~\n";
+    Snapshot original;
+    std::string written;
+    {
+        ReadPla r(text, 1, 1);
+        original = snapshot(r);
+        written = stream_text([&](FILE* fp) { fprint_pla(fp, r.pla, FDR_TYPE); });
+    }
+    EXPECT_EQ(original.labels, (Texts{"x.bar", "x", "p", "q", "r", "lo", "hi", "f", "g"}));
+    ReadPla back(written, 0, 0);
+    Snapshot s = snapshot(back);
+    EXPECT_EQ(s.labels, original.labels);
+    EXPECT_EQ(s.on, original.on);
+    EXPECT_EQ(s.dc, original.dc);
+    EXPECT_EQ(s.off, original.off);
+    EXPECT_EQ(cube.num_vars, 4);
+    EXPECT_EQ(cube.var_size[2], 2);
+}
+
 // Names of the files with .ilb and .ob come through the environment's read.
 TEST(PlaRoundTrip, NamesOfABenchmarkFile) {
     std::string path = pla_data_dir() + "/misex2.pla";
