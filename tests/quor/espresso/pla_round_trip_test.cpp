@@ -21,8 +21,8 @@ using Texts = std::vector<std::string>;
 const char* const multi_line_warning = "product term(s) span more than one line (warning only)\n";
 
 // Files whose OFF-set (the complement of ON-set and don't-care set) is out of
-// reach: o64 is a sum of 65 disjoint two-literal products, whose complement
-// has 2^65 cubes. Their round trips cover f and fd only. (The others take
+// reach: o64 is a sum of 65 two-literal products over distinct inputs, whose
+// complement has 2^65 cubes. Their round trips cover f and fd only. (The others take
 // about four seconds together under the sanitizers, cordic and pdc the most.)
 const std::set<std::string> without_off_set = {"o64.pla"};
 
