@@ -11,13 +11,13 @@ namespace {
 
 // A set array over the cubes of F, sorted so that cubes equal outside the
 // mask in scratch entry 0 are neighbours.
-set_t *d1_sorted_list(const set_family_t *F) {
-    set_t *F1 = sf_list(F);
+set_t* d1_sorted_list(const set_family_t* F) {
+    set_t* F1 = sf_list(F);
     qsort(F1, F->count, sizeof(set_t), d1_order);
     return F1;
 }
 
-void restrict_and_activate(set_family_t *F, const unsigned int *c) {
+void restrict_and_activate(set_family_t* F, const unsigned int* c) {
     for (int i = 0; i < F->count; i++) {
         set_t p = sf_set(F, i);
         set_and(p, p, c);
@@ -27,7 +27,7 @@ void restrict_and_activate(set_family_t *F, const unsigned int *c) {
 
 } // namespace
 
-set_family_t *compl_merge(const cubelist_t T, set_family_t *L, set_family_t *R, set_t cl, set_t cr,
+set_family_t* compl_merge(const cubelist_t T, set_family_t* L, set_family_t* R, set_t cl, set_t cr,
                           int var, int lifting) {
     if (debug & COMPL_DEBUG) {
         printf("compl_merge: left %d, right %d\n", L->count, R->count);
@@ -43,8 +43,8 @@ set_family_t *compl_merge(const cubelist_t T, set_family_t *L, set_family_t *R, 
 
     /* cubes equal outside var become one */
     set_copy(cube.scratch[0], cube.var_parts[var]);
-    set_t *L1 = d1_sorted_list(L);
-    set_t *R1 = d1_sorted_list(R);
+    set_t* L1 = d1_sorted_list(L);
+    set_t* R1 = d1_sorted_list(R);
     for (set_t *pl = L1, *pr = R1; *pl && *pr;) {
         int order = d1_order(pl, pr);
         if (order == 0) {
@@ -60,7 +60,7 @@ set_family_t *compl_merge(const cubelist_t T, set_family_t *L, set_family_t *R, 
 
     /* lift cubes into the other half where they stay valid */
     if (lifting == 1 || lifting == 2) {
-        set_family_t *T1 = cubeunlist(T);
+        set_family_t* T1 = cubeunlist(T);
         if (lifting == 1) {
             compl_lift_onset(L1, T1, cr, var);
             compl_lift_onset(R1, T1, cl, var);
@@ -77,31 +77,34 @@ set_family_t *compl_merge(const cubelist_t T, set_family_t *L, set_family_t *R, 
     FREE(R1);
 
     /* every left cube, and the right cubes not merged away */
-    set_family_t *result = new_cover(L->count + R->count);
+    set_family_t* result = new_cover(L->count + R->count);
     for (int i = 0; i < L->count; i++)
         sf_addset(result, sf_set(L, i));
     for (int i = 0; i < R->count; i++)
-        if (test_flag(sf_set(R, i), ACTIVE_FLAG)) sf_addset(result, sf_set(R, i));
+        if (test_flag(sf_set(R, i), ACTIVE_FLAG))
+            sf_addset(result, sf_set(R, i));
 
     if (debug & COMPL_DEBUG) {
         printf("Result %d\n", result->count);
-        if (verbose_debug) cprint(result);
+        if (verbose_debug)
+            cprint(result);
     }
     sf_free(L);
     sf_free(R);
     return result;
 }
 
-void compl_lift(set_t *A1, set_t *B1, const unsigned int *bcube, int var) {
-    const unsigned int *var_mask = cube.var_parts[var];
+void compl_lift(set_t* A1, set_t* B1, const unsigned int* bcube, int var) {
+    const unsigned int* var_mask = cube.var_parts[var];
     set_t raise_part = set_and(cube.scratch[5], bcube, var_mask);
     set_t lift = cube.scratch[4];
-    for (set_t *pa = A1; *pa; pa++) {
+    for (set_t* pa = A1; *pa; pa++) {
         set_t a = *pa;
-        if (!test_flag(a, ACTIVE_FLAG)) continue;
+        if (!test_flag(a, ACTIVE_FLAG))
+            continue;
         /* a moved into bcube's parts of var */
         set_merge(lift, bcube, a, var_mask);
-        for (set_t *pb = B1; *pb; pb++)
+        for (set_t* pb = B1; *pb; pb++)
             if (setp_implies(lift, *pb)) {
                 set_or(a, a, raise_part);
                 break;
@@ -109,12 +112,13 @@ void compl_lift(set_t *A1, set_t *B1, const unsigned int *bcube, int var) {
     }
 }
 
-void compl_lift_onset(set_t *A1, const set_family_t *T, const unsigned int *bcube, int var) {
+void compl_lift_onset(set_t* A1, const set_family_t* T, const unsigned int* bcube, int var) {
     set_t raise_part = set_and(cube.scratch[5], bcube, cube.var_parts[var]);
     set_t lift = cube.scratch[4];
-    for (set_t *pa = A1; *pa; pa++) {
+    for (set_t* pa = A1; *pa; pa++) {
         set_t a = *pa;
-        if (!test_flag(a, ACTIVE_FLAG)) continue;
+        if (!test_flag(a, ACTIVE_FLAG))
+            continue;
         /* a widened into bcube's parts of var, if it stays off the ON-set */
         set_or(lift, a, raise_part);
         bool hits_onset = false;
@@ -127,19 +131,22 @@ void compl_lift_onset(set_t *A1, const set_family_t *T, const unsigned int *bcub
     }
 }
 
-void compl_lift_onset_complex(set_t *A1, const set_family_t *T, int var) {
-    const unsigned int *var_mask = cube.var_parts[var];
+void compl_lift_onset_complex(set_t* A1, const set_family_t* T, int var) {
+    const unsigned int* var_mask = cube.var_parts[var];
     set_t lowered = new_cube();
-    for (set_t *pa = A1; *pa; pa++) {
+    for (set_t* pa = A1; *pa; pa++) {
         set_t a = *pa;
-        if (!test_flag(a, ACTIVE_FLAG)) continue;
+        if (!test_flag(a, ACTIVE_FLAG))
+            continue;
         /* the parts of var that some ON-set cube at distance 1 forbids */
         set_clear(lowered, cube.num_parts);
         for (int i = 0; i < T->count; i++) {
             set_t p = sf_set(T, i);
             int dist = cdist01(p, a);
-            if (dist == 0) fatal("compl: ON-set and OFF-set are not orthogonal");
-            if (dist == 1) force_lower(lowered, p, a);
+            if (dist == 0)
+                fatal("compl: ON-set and OFF-set are not orthogonal");
+            if (dist == 1)
+                force_lower(lowered, p, a);
         }
         for (int w = set_word_count(a); w > 0; w--)
             a[w] |= var_mask[w] & ~lowered[w];

@@ -8,7 +8,7 @@ namespace {
 int compl_level = 0;
 
 // The cases decided without splitting; T is then consumed and *Tbar set.
-bool compl_special_cases(cubelist_t T, set_family_t **Tbar) {
+bool compl_special_cases(cubelist_t T, set_family_t** Tbar) {
     set_t cof = T[0];
 
     /* no cube: everything */
@@ -36,7 +36,7 @@ bool compl_special_cases(cubelist_t T, set_family_t **Tbar) {
     /* a column of zeros: its literal, plus the complement with it cofactored away */
     set_t span = column_span(T, cube.scratch[0]);
     if (!setp_equal(span, cube.full_cube)) {
-        set_family_t *C = compl_cube(span);
+        set_family_t* C = compl_cube(span);
         add_missing_parts(T, span);
         *Tbar = sf_append(complement(T), C);
         return true;
@@ -53,7 +53,7 @@ bool compl_special_cases(cubelist_t T, set_family_t **Tbar) {
 
     /* a unate cover: through the unate complement of its literal matrix */
     if (cdata.unate_vars == cdata.active_vars) {
-        set_family_t *A = map_cover_to_unate(T);
+        set_family_t* A = map_cover_to_unate(T);
         free_cubelist(T);
         A = unate_compl(A);
         *Tbar = map_unate_to_cover(A);
@@ -65,16 +65,17 @@ bool compl_special_cases(cubelist_t T, set_family_t **Tbar) {
 
 } // namespace
 
-set_family_t *complement(cubelist_t T) {
-    if (debug & COMPL_DEBUG) debug_print(T, "COMPLEMENT", compl_level++);
+set_family_t* complement(cubelist_t T) {
+    if (debug & COMPL_DEBUG)
+        debug_print(T, "COMPLEMENT", compl_level++);
 
-    set_family_t *Tbar;
+    set_family_t* Tbar;
     if (!compl_special_cases(T, &Tbar)) {
         /* split, complement both halves, merge */
         set_t cl = new_cube(), cr = new_cube();
         int b = binate_split_select(T, cl, cr, COMPL_DEBUG);
-        set_family_t *L = complement(scofactor(T, cl, b));
-        set_family_t *R = complement(scofactor(T, cr, b));
+        set_family_t* L = complement(scofactor(T, cl, b));
+        set_family_t* R = complement(scofactor(T, cr, b));
         long long cubes = cubelist_count(T);
         int lifting = (long long)L->count * R->count > (long long)(L->count + R->count) * cubes;
         Tbar = compl_merge(T, L, R, cl, cr, b, lifting);
@@ -83,21 +84,23 @@ set_family_t *complement(cubelist_t T) {
         free_cubelist(T);
     }
 
-    if (debug & COMPL_DEBUG) debug1_print(Tbar, "exit COMPLEMENT", --compl_level);
+    if (debug & COMPL_DEBUG)
+        debug1_print(Tbar, "exit COMPLEMENT", --compl_level);
     return Tbar;
 }
 
-set_family_t *compl_cube(const unsigned int *c) {
-    set_family_t *R = new_cover(cube.num_vars);
+set_family_t* compl_cube(const unsigned int* c) {
+    set_family_t* R = new_cover(cube.num_vars);
     set_t literal = cube.scratch[7];
-    const unsigned int *full = cube.full_cube;
+    const unsigned int* full = cube.full_cube;
     for (int v = 0; v < cube.num_vars; v++) {
-        const unsigned int *mask = cube.var_parts[v];
+        const unsigned int* mask = cube.var_parts[v];
         int first = cube.var_first_word[v], last = cube.var_last_word[v];
         bool is_full = true;
         for (int w = first; w <= last && is_full; w++)
             is_full = (c[w] & mask[w]) == mask[w];
-        if (is_full) continue;
+        if (is_full)
+            continue;
 
         /* full elsewhere; in v exactly the parts c lacks */
         set_copy(literal, full);

@@ -7,14 +7,12 @@
 
 namespace {
 
-inline int size_stamp_of(const unsigned int *s) {
-    return (int)(s[0] >> SET_STAMP_SHIFT);
-}
+inline int size_stamp_of(const unsigned int* s) { return (int)(s[0] >> SET_STAMP_SHIFT); }
 
 } // namespace
 
-set_t *sf_sort(set_family_t *A, set_compare_t compare) {
-    set_t *A1 = ALLOC(set_t, A->count + 1);
+set_t* sf_sort(set_family_t* A, set_compare_t compare) {
+    set_t* A1 = ALLOC(set_t, A->count + 1);
     for (int i = 0; i < A->count; i++) {
         set_t p = sf_set(A, i);
         put_set_stamp(p, set_ord(p));
@@ -25,16 +23,16 @@ set_t *sf_sort(set_family_t *A, set_compare_t compare) {
     return A1;
 }
 
-set_t *sf_list(const set_family_t *A) {
-    set_t *A1 = ALLOC(set_t, A->count + 1);
+set_t* sf_list(const set_family_t* A) {
+    set_t* A1 = ALLOC(set_t, A->count + 1);
     for (int i = 0; i < A->count; i++)
         A1[i] = sf_set(A, i);
     A1[A->count] = nullptr;
     return A1;
 }
 
-set_family_t *sf_unlist(set_t *A1, int count, int size) {
-    set_family_t *R = sf_new(count, size);
+set_family_t* sf_unlist(set_t* A1, int count, int size) {
+    set_family_t* R = sf_new(count, size);
     for (int i = 0; i < count; i++)
         set_copy(sf_set(R, i), A1[i]);
     R->count = count;
@@ -42,9 +40,9 @@ set_family_t *sf_unlist(set_t *A1, int count, int size) {
     return R;
 }
 
-set_family_t *sf_ind_unlist(set_t *A1, int count, int size, int *rows, const unsigned int *first) {
-    set_family_t *R = sf_new(count, size);
-    int *new_rows = ALLOC(int, count);
+set_family_t* sf_ind_unlist(set_t* A1, int count, int size, int* rows, const unsigned int* first) {
+    set_family_t* R = sf_new(count, size);
+    int* new_rows = ALLOC(int, count);
     for (int i = 0; i < count; i++) {
         set_copy(sf_set(R, i), A1[i]);
         new_rows[i] = rows[(A1[i] - first) / R->set_words];
@@ -57,54 +55,56 @@ set_family_t *sf_ind_unlist(set_t *A1, int count, int size, int *rows, const uns
     return R;
 }
 
-int rm_equal(set_t *A1, set_compare_t compare) {
-    set_t *kept = A1;
-    for (set_t *p = A1; *p; p++)
+int rm_equal(set_t* A1, set_compare_t compare) {
+    set_t* kept = A1;
+    for (set_t* p = A1; *p; p++)
         if (p[1] == nullptr || compare(p, p + 1) != 0) // the last of each run
             *kept++ = *p;
     *kept = nullptr;
     return (int)(kept - A1);
 }
 
-int rm_contain(set_t *A1) {
-    set_t *kept = A1;
-    set_t *larger_end = A1; // kept sets of larger size lie before this
+int rm_contain(set_t* A1) {
+    set_t* kept = A1;
+    set_t* larger_end = A1; // kept sets of larger size lie before this
     int last_size = -1;
-    for (set_t *p = A1; *p; p++) {
+    for (set_t* p = A1; *p; p++) {
         set_t a = *p;
         if (size_stamp_of(a) != last_size) {
             last_size = size_stamp_of(a);
             larger_end = kept;
         }
         bool contained = false;
-        for (set_t *q = A1; q < larger_end && !contained; q++)
+        for (set_t* q = A1; q < larger_end && !contained; q++)
             contained = setp_implies(a, *q);
-        if (!contained) *kept++ = a;
+        if (!contained)
+            *kept++ = a;
     }
     *kept = nullptr;
     return (int)(kept - A1);
 }
 
-int rm_rev_contain(set_t *A1) {
-    set_t *kept = A1;
-    set_t *smaller_end = A1; // kept sets of smaller size lie before this
+int rm_rev_contain(set_t* A1) {
+    set_t* kept = A1;
+    set_t* smaller_end = A1; // kept sets of smaller size lie before this
     int last_size = -1;
-    for (set_t *p = A1; *p; p++) {
+    for (set_t* p = A1; *p; p++) {
         set_t a = *p;
         if (size_stamp_of(a) != last_size) {
             last_size = size_stamp_of(a);
             smaller_end = kept;
         }
         bool contains = false;
-        for (set_t *q = A1; q < smaller_end && !contains; q++)
+        for (set_t* q = A1; q < smaller_end && !contains; q++)
             contains = setp_implies(*q, a);
-        if (!contains) *kept++ = a;
+        if (!contains)
+            *kept++ = a;
     }
     *kept = nullptr;
     return (int)(kept - A1);
 }
 
-int rm2_equal(set_t *A1, set_t *B1, set_t *E1, set_compare_t compare) {
+int rm2_equal(set_t* A1, set_t* B1, set_t* E1, set_compare_t compare) {
     set_t *pa = A1, *pb = B1, *kept_a = A1, *kept_b = B1, *equal = E1;
     while (*pa && *pb) {
         int order = compare(pa, pb);
@@ -125,27 +125,28 @@ int rm2_equal(set_t *A1, set_t *B1, set_t *E1, set_compare_t compare) {
     return (int)(equal - E1);
 }
 
-int rm2_contain(set_t *A1, set_t *B1) {
-    set_t *kept = A1;
-    for (set_t *pa = A1; *pa; pa++) {
+int rm2_contain(set_t* A1, set_t* B1) {
+    set_t* kept = A1;
+    for (set_t* pa = A1; *pa; pa++) {
         set_t a = *pa;
         bool contained = false;
-        for (set_t *pb = B1; *pb && size_stamp_of(*pb) > size_stamp_of(a) && !contained; pb++)
+        for (set_t* pb = B1; *pb && size_stamp_of(*pb) > size_stamp_of(a) && !contained; pb++)
             contained = setp_implies(a, *pb);
-        if (!contained) *kept++ = a;
+        if (!contained)
+            *kept++ = a;
     }
     *kept = nullptr;
     return (int)(kept - A1);
 }
 
-set_family_t *sf_merge(set_t *A1, set_t *B1, set_t *E1, int count, int size) {
-    set_family_t *R = sf_new(count, size);
-    set_t *heads[3] = {A1, B1, E1};
+set_family_t* sf_merge(set_t* A1, set_t* B1, set_t* E1, int count, int size) {
+    set_family_t* R = sf_new(count, size);
+    set_t* heads[3] = {A1, B1, E1};
 
     /* order the three heads */
     auto order_pair = [&heads](int i, int j) {
         if (desc1(*heads[i], *heads[j]) > 0) {
-            set_t *swap = heads[i];
+            set_t* swap = heads[i];
             heads[i] = heads[j];
             heads[j] = swap;
         }
@@ -167,69 +168,68 @@ set_family_t *sf_merge(set_t *A1, set_t *B1, set_t *E1, int count, int size) {
     return R;
 }
 
-set_family_t *sf_contain(set_family_t *A) {
-    set_t *A1 = sf_sort(A, descend);
+set_family_t* sf_contain(set_family_t* A) {
+    set_t* A1 = sf_sort(A, descend);
     rm_equal(A1, descend);
     int count = rm_contain(A1);
-    set_family_t *R = sf_unlist(A1, count, A->sf_size);
+    set_family_t* R = sf_unlist(A1, count, A->sf_size);
     sf_free(A);
     return R;
 }
 
-set_family_t *sf_rev_contain(set_family_t *A) {
-    set_t *A1 = sf_sort(A, ascend);
+set_family_t* sf_rev_contain(set_family_t* A) {
+    set_t* A1 = sf_sort(A, ascend);
     rm_equal(A1, ascend);
     int count = rm_rev_contain(A1);
-    set_family_t *R = sf_unlist(A1, count, A->sf_size);
+    set_family_t* R = sf_unlist(A1, count, A->sf_size);
     sf_free(A);
     return R;
 }
 
-set_family_t *sf_dupl(set_family_t *A) {
-    set_t *A1 = sf_sort(A, descend);
+set_family_t* sf_dupl(set_family_t* A) {
+    set_t* A1 = sf_sort(A, descend);
     int count = rm_equal(A1, descend);
-    set_family_t *R = sf_unlist(A1, count, A->sf_size);
+    set_family_t* R = sf_unlist(A1, count, A->sf_size);
     sf_free(A);
     return R;
 }
 
-set_family_t *sf_ind_contain(set_family_t *A, int *rows) {
-    set_t *A1 = sf_sort(A, descend);
+set_family_t* sf_ind_contain(set_family_t* A, int* rows) {
+    set_t* A1 = sf_sort(A, descend);
     rm_equal(A1, descend);
     int count = rm_contain(A1);
-    set_family_t *R = sf_ind_unlist(A1, count, A->sf_size, rows, A->data);
+    set_family_t* R = sf_ind_unlist(A1, count, A->sf_size, rows, A->data);
     sf_free(A);
     return R;
 }
 
-set_family_t *sf_union(set_family_t *A, set_family_t *B) {
-    set_t *A1 = sf_list(A);
-    set_t *B1 = sf_list(B);
-    set_t *E1 = ALLOC(set_t, (A->count > B->count ? A->count : B->count) + 1);
+set_family_t* sf_union(set_family_t* A, set_family_t* B) {
+    set_t* A1 = sf_list(A);
+    set_t* B1 = sf_list(B);
+    set_t* E1 = ALLOC(set_t, (A->count > B->count ? A->count : B->count) + 1);
     int equal = rm2_equal(A1, B1, E1, descend);
     int a_count = rm2_contain(A1, B1);
     int b_count = rm2_contain(B1, A1);
-    set_family_t *R = sf_merge(A1, B1, E1, a_count + b_count + equal, A->sf_size);
+    set_family_t* R = sf_merge(A1, B1, E1, a_count + b_count + equal, A->sf_size);
     sf_free(A);
     sf_free(B);
     return R;
 }
 
-set_family_t *dist_merge(set_family_t *A, const unsigned int *mask) {
+set_family_t* dist_merge(set_family_t* A, const unsigned int* mask) {
     set_copy(cube.scratch[0], mask);
-    set_t *A1 = sf_sort(A, d1_order);
+    set_t* A1 = sf_sort(A, d1_order);
     int count = d1_rm_equal(A1, d1_order);
-    set_family_t *R = sf_unlist(A1, count, A->sf_size);
+    set_family_t* R = sf_unlist(A1, count, A->sf_size);
     sf_free(A);
     return R;
 }
 
-set_family_t *d1merge(set_family_t *A, int var) {
-    return dist_merge(A, cube.var_parts[var]);
-}
+set_family_t* d1merge(set_family_t* A, int var) { return dist_merge(A, cube.var_parts[var]); }
 
-int d1_rm_equal(set_t *A1, set_compare_t compare) {
-    if (A1[0] == nullptr) return 0;
+int d1_rm_equal(set_t* A1, set_compare_t compare) {
+    if (A1[0] == nullptr)
+        return 0;
     int first = 0;
     for (int i = 1; A1[i]; i++) {
         if (compare(&A1[i], &A1[first]) == 0)

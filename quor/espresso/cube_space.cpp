@@ -37,7 +37,8 @@ void cube_setup() {
     cube.var_first_word = ALLOC(int, cube.num_vars);
     cube.var_last_word = ALLOC(int, cube.num_vars);
     for (int v = 0; v < cube.num_vars; v++) {
-        if (v < cube.num_binary_vars) cube.var_size[v] = 2;
+        if (v < cube.num_binary_vars)
+            cube.var_size[v] = 2;
         cube.var_first_part[v] = cube.num_parts;
         cube.var_first_word[v] = cube.num_parts / 32 + 1;
         cube.num_parts += std::abs(cube.var_size[v]);

@@ -14,13 +14,13 @@ cubelist_t new_cubelist(int cubes) {
     return T;
 }
 
-set_t *append_cubes(set_t *out, const set_family_t *A) {
+set_t* append_cubes(set_t* out, const set_family_t* A) {
     for (int i = 0; i < A->count; i++)
         *out++ = sf_set(A, i);
     return out;
 }
 
-cubelist_t close_cubelist(cubelist_t T, set_t *out) {
+cubelist_t close_cubelist(cubelist_t T, set_t* out) {
     *out++ = nullptr;
     cubelist_set_end(T, out);
     return T;
@@ -33,25 +33,25 @@ void free_cubelist(cubelist_t T) {
     MMfree(T);
 }
 
-cubelist_t cube1list(const set_family_t *A) {
+cubelist_t cube1list(const set_family_t* A) {
     cubelist_t T = new_cubelist(A->count);
     return close_cubelist(T, append_cubes(T + 2, A));
 }
 
-cubelist_t cube2list(const set_family_t *A, const set_family_t *B) {
+cubelist_t cube2list(const set_family_t* A, const set_family_t* B) {
     cubelist_t T = new_cubelist(A->count + B->count);
     return close_cubelist(T, append_cubes(append_cubes(T + 2, A), B));
 }
 
-cubelist_t cube3list(const set_family_t *A, const set_family_t *B, const set_family_t *C) {
+cubelist_t cube3list(const set_family_t* A, const set_family_t* B, const set_family_t* C) {
     cubelist_t T = new_cubelist(A->count + B->count + C->count);
     return close_cubelist(T, append_cubes(append_cubes(append_cubes(T + 2, A), B), C));
 }
 
-set_family_t *cubeunlist(const cubelist_t T) {
+set_family_t* cubeunlist(const cubelist_t T) {
     int count = cubelist_count(T);
-    set_family_t *A = sf_new(count, cube.num_parts);
-    for (set_t *p = T + 2; *p; p++) {
+    set_family_t* A = sf_new(count, cube.num_parts);
+    for (set_t* p = T + 2; *p; p++) {
         set_t q = sf_set(A, A->count++);
         q[0] = (unsigned int)(A->set_words - 1);
         set_or(q, *p, T[0]);
@@ -66,8 +66,9 @@ cubelist_t simplify_cubelist(cubelist_t T) {
     qsort(T + 2, count, sizeof(set_t), d1_order);
 
     /* keep the first of each run */
-    set_t *kept = T + 2;
-    for (set_t *p = T + 2; *p; p++)
-        if (p == T + 2 || d1_order(p, kept - 1) != 0) *kept++ = *p;
+    set_t* kept = T + 2;
+    for (set_t* p = T + 2; *p; p++)
+        if (p == T + 2 || d1_order(p, kept - 1) != 0)
+            *kept++ = *p;
     return close_cubelist(T, kept);
 }

@@ -10,7 +10,7 @@
 
 // A set is a run of 32-bit words: a header word, then the data words.
 // Element i is bit i mod 32 of data word i div 32 + 1.
-typedef unsigned int *set_t;
+typedef unsigned int* set_t;
 static_assert(sizeof(unsigned int) == 4, "sets are made of 32-bit words");
 
 // Header word: bits 0-9 the number of data words, bits 10-15 the flags,
@@ -31,37 +31,19 @@ constexpr int SET_MAX_ELEMENTS = 32 * SET_MAX_WORDS;
 extern const unsigned char bit_count[256];
 
 // Number of data words of a set.
-inline int set_word_count(const unsigned int *s) {
-    return (int)(s[0] & SET_WORD_MASK);
-}
+inline int set_word_count(const unsigned int* s) { return (int)(s[0] & SET_WORD_MASK); }
 // Number of data words needed for a set of n elements.
-inline int words_for_size(int n) {
-    return n <= 32 ? 1 : (n - 1) / 32 + 1;
-}
+inline int words_for_size(int n) { return n <= 32 ? 1 : (n - 1) / 32 + 1; }
 
-inline int is_in_set(const unsigned int *s, int e) {
-    return (s[e / 32 + 1] >> (e % 32)) & 1;
-}
-inline void set_insert(set_t s, int e) {
-    s[e / 32 + 1] |= 1u << (e % 32);
-}
-inline void set_remove(set_t s, int e) {
-    s[e / 32 + 1] &= ~(1u << (e % 32));
-}
+inline int is_in_set(const unsigned int* s, int e) { return (s[e / 32 + 1] >> (e % 32)) & 1; }
+inline void set_insert(set_t s, int e) { s[e / 32 + 1] |= 1u << (e % 32); }
+inline void set_remove(set_t s, int e) { s[e / 32 + 1] &= ~(1u << (e % 32)); }
 
-inline int test_flag(const unsigned int *s, unsigned int flag) {
-    return (s[0] & flag) != 0;
-}
-inline void set_flag(set_t s, unsigned int flag) {
-    s[0] |= flag;
-}
-inline void reset_flag(set_t s, unsigned int flag) {
-    s[0] &= ~flag;
-}
+inline int test_flag(const unsigned int* s, unsigned int flag) { return (s[0] & flag) != 0; }
+inline void set_flag(set_t s, unsigned int flag) { s[0] |= flag; }
+inline void reset_flag(set_t s, unsigned int flag) { s[0] &= ~flag; }
 
-inline int set_stamp(const unsigned int *s) {
-    return (int)(s[0] >> SET_STAMP_SHIFT);
-}
+inline int set_stamp(const unsigned int* s) { return (int)(s[0] >> SET_STAMP_SHIFT); }
 inline void put_set_stamp(set_t s, int stamp) {
     s[0] = (s[0] & 0xffffu) | ((unsigned int)stamp << SET_STAMP_SHIFT);
 }
@@ -74,49 +56,53 @@ inline int word_ones(unsigned int x) {
 
 // A new empty set for n elements; a new copy of s (header included); release.
 set_t set_new(int n);
-set_t set_save(const unsigned int *s);
+set_t set_save(const unsigned int* s);
 void set_free(set_t s);
 
 set_t set_clear(set_t r, int n);
 set_t set_fill(set_t r, int n);
-set_t set_copy(set_t r, const unsigned int *a);
-set_t set_and(set_t r, const unsigned int *a, const unsigned int *b);
-set_t set_or(set_t r, const unsigned int *a, const unsigned int *b);
-set_t set_diff(set_t r, const unsigned int *a, const unsigned int *b);
-set_t set_xor(set_t r, const unsigned int *a, const unsigned int *b);
-set_t set_merge(set_t r, const unsigned int *a, const unsigned int *b, const unsigned int *mask);
-int set_andp(set_t r, const unsigned int *a, const unsigned int *b);
-int set_orp(set_t r, const unsigned int *a, const unsigned int *b);
-int setp_full(const unsigned int *a, int n);
+set_t set_copy(set_t r, const unsigned int* a);
+set_t set_and(set_t r, const unsigned int* a, const unsigned int* b);
+set_t set_or(set_t r, const unsigned int* a, const unsigned int* b);
+set_t set_diff(set_t r, const unsigned int* a, const unsigned int* b);
+set_t set_xor(set_t r, const unsigned int* a, const unsigned int* b);
+set_t set_merge(set_t r, const unsigned int* a, const unsigned int* b, const unsigned int* mask);
+int set_andp(set_t r, const unsigned int* a, const unsigned int* b);
+int set_orp(set_t r, const unsigned int* a, const unsigned int* b);
+int setp_full(const unsigned int* a, int n);
 
 // The tests of the innermost loops, inline.
-inline int setp_empty(const unsigned int *a) {
+inline int setp_empty(const unsigned int* a) {
     for (int w = set_word_count(a); w > 0; w--)
-        if (a[w]) return 0;
+        if (a[w])
+            return 0;
     return 1;
 }
 
-inline int setp_equal(const unsigned int *a, const unsigned int *b) {
+inline int setp_equal(const unsigned int* a, const unsigned int* b) {
     for (int w = set_word_count(a); w > 0; w--)
-        if (a[w] != b[w]) return 0;
+        if (a[w] != b[w])
+            return 0;
     return 1;
 }
 
-inline int setp_disjoint(const unsigned int *a, const unsigned int *b) {
+inline int setp_disjoint(const unsigned int* a, const unsigned int* b) {
     for (int w = set_word_count(a); w > 0; w--)
-        if (a[w] & b[w]) return 0;
+        if (a[w] & b[w])
+            return 0;
     return 1;
 }
 
-inline int setp_implies(const unsigned int *a, const unsigned int *b) {
+inline int setp_implies(const unsigned int* a, const unsigned int* b) {
     for (int w = set_word_count(a); w > 0; w--)
-        if (a[w] & ~b[w]) return 0;
+        if (a[w] & ~b[w])
+            return 0;
     return 1;
 }
-int set_ord(const unsigned int *a);
-int set_dist(const unsigned int *a, const unsigned int *b);
+int set_ord(const unsigned int* a);
+int set_dist(const unsigned int* a, const unsigned int* b);
 int bit_index(unsigned int x);
-void set_adjcnt(const unsigned int *a, int *counts, int weight);
+void set_adjcnt(const unsigned int* a, int* counts, int weight);
 
 /* ------------------------------------------------------------------------ */
 /* Set families                                                              */
@@ -129,48 +115,46 @@ struct set_family_t {
     int count;               // sets in use
     int active_sets;         // sets marked active, where an operation keeps it
     set_t data;              // capacity x set_words words
-    set_family_t *next_free; // link while on the free list
+    set_family_t* next_free; // link while on the free list
 };
 
 // Set i of family A.
-inline set_t sf_set(const set_family_t *A, int i) {
-    return A->data + (long)i * A->set_words;
-}
+inline set_t sf_set(const set_family_t* A, int i) { return A->data + (long)i * A->set_words; }
 
-set_family_t *sf_new(int num, int size);
-set_family_t *sf_save(const set_family_t *A);
-set_family_t *sf_copy(set_family_t *R, const set_family_t *A);
-void sf_free(set_family_t *A);
+set_family_t* sf_new(int num, int size);
+set_family_t* sf_save(const set_family_t* A);
+set_family_t* sf_copy(set_family_t* R, const set_family_t* A);
+void sf_free(set_family_t* A);
 void sf_cleanup();
-set_family_t *sf_addset(set_family_t *A, const unsigned int *s);
-void sf_delset(set_family_t *A, int i);
-set_family_t *sf_join(const set_family_t *A, const set_family_t *B);
-set_family_t *sf_append(set_family_t *A, set_family_t *B);
-set_t sf_or(const set_family_t *A);
-set_t sf_and(const set_family_t *A);
-set_family_t *sf_active(set_family_t *A);
-set_family_t *sf_inactive(set_family_t *A);
-int *sf_count(const set_family_t *A);
-int *sf_count_restricted(const set_family_t *A, const unsigned int *r);
+set_family_t* sf_addset(set_family_t* A, const unsigned int* s);
+void sf_delset(set_family_t* A, int i);
+set_family_t* sf_join(const set_family_t* A, const set_family_t* B);
+set_family_t* sf_append(set_family_t* A, set_family_t* B);
+set_t sf_or(const set_family_t* A);
+set_t sf_and(const set_family_t* A);
+set_family_t* sf_active(set_family_t* A);
+set_family_t* sf_inactive(set_family_t* A);
+int* sf_count(const set_family_t* A);
+int* sf_count_restricted(const set_family_t* A, const unsigned int* r);
 
 // Column operations (consume A unless stated).
-set_family_t *sf_delcol(set_family_t *A, int first, int n);
-set_family_t *sf_delc(set_family_t *A, int first, int last);
-set_family_t *sf_addcol(set_family_t *A, int first, int n);
-set_family_t *sf_copy_col(set_family_t *D, int dcol, const set_family_t *S, int scol);
-set_family_t *sf_compress(set_family_t *A, const unsigned int *c);
-set_family_t *sf_transpose(set_family_t *A);
-set_family_t *sf_permute(set_family_t *A, const int *perm, int n);
+set_family_t* sf_delcol(set_family_t* A, int first, int n);
+set_family_t* sf_delc(set_family_t* A, int first, int last);
+set_family_t* sf_addcol(set_family_t* A, int first, int n);
+set_family_t* sf_copy_col(set_family_t* D, int dcol, const set_family_t* S, int scol);
+set_family_t* sf_compress(set_family_t* A, const unsigned int* c);
+set_family_t* sf_transpose(set_family_t* A);
+set_family_t* sf_permute(set_family_t* A, const int* perm, int n);
 
 // Text forms.
-void set_write(FILE *fp, const unsigned int *s);
-void sf_write(FILE *fp, const set_family_t *A);
-set_family_t *sf_read(FILE *fp);
-set_family_t *sf_bm_read(FILE *fp);
-void sf_bm_print(const set_family_t *A);
-void sf_print(const set_family_t *A);
-char *ps1(const unsigned int *s);
-char *pbv1(const unsigned int *s, int n);
+void set_write(FILE* fp, const unsigned int* s);
+void sf_write(FILE* fp, const set_family_t* A);
+set_family_t* sf_read(FILE* fp);
+set_family_t* sf_bm_read(FILE* fp);
+void sf_bm_print(const set_family_t* A);
+void sf_print(const set_family_t* A);
+char* ps1(const unsigned int* s);
+char* pbv1(const unsigned int* s, int n);
 
 /* ------------------------------------------------------------------------ */
 /* Cube space                                                                */
@@ -180,29 +164,29 @@ struct cube_struct_t {
     int num_parts;       // parts of a cube (set size of every cube)
     int num_vars;        // variables
     int num_binary_vars; // binary variables (the first ones)
-    int *var_first_part;
-    int *var_last_part;
-    int *var_size; // part count per variable, filled by whoever sets the space up
-    int *var_first_word;
-    int *var_last_word;
+    int* var_first_part;
+    int* var_last_part;
+    int* var_size; // part count per variable, filled by whoever sets the space up
+    int* var_first_word;
+    int* var_last_word;
     set_t binary_parts;            // all parts of binary variables
     set_t mv_parts;                // all parts of multiple-valued variables
-    set_t *var_parts;              // per variable, exactly its parts
-    set_t *scratch;                // ten working cubes
+    set_t* var_parts;              // per variable, exactly its parts
+    set_t* scratch;                // ten working cubes
     set_t full_cube;               // every part
     set_t empty_cube;              // no part
     unsigned int binary_last_mask; // even bits of binary_parts in binary_last_word
     int binary_last_word;          // data word of the last binary variable, -1 if none
-    int *var_sparse;               // 0 binary, 1 multiple-valued
+    int* var_sparse;               // 0 binary, 1 multiple-valued
     int num_multi_vars;
     int output_var; // num_vars - 1 with multiple-valued variables, else -1
 };
 
 struct cdata_t {
-    int *part_zero_count;  // per part: cubes of the list lacking it
-    int *var_zero_count;   // per variable: sum over its parts
-    int *var_active_parts; // per variable: parts with a non-zero count
-    int *var_is_unate;     // per variable: exactly one active part
+    int* part_zero_count;  // per part: cubes of the list lacking it
+    int* var_zero_count;   // per variable: sum over its parts
+    int* var_active_parts; // per variable: parts with a non-zero count
+    int* var_is_unate;     // per variable: exactly one active part
     int active_vars;
     int unate_vars;
     int split_var; // -1 when every variable is inactive
@@ -221,57 +205,53 @@ void save_cube_struct();
 void restore_cube_struct();
 
 // A new empty cube of the current space, and its release.
-inline set_t new_cube() {
-    return set_new(cube.num_parts);
-}
-inline void free_cube(set_t c) {
-    set_free(c);
-}
+inline set_t new_cube() { return set_new(cube.num_parts); }
+inline void free_cube(set_t c) { set_free(c); }
 
 /* ------------------------------------------------------------------------ */
 /* Cube operations and comparators                                           */
 /* ------------------------------------------------------------------------ */
 
-int full_row(const unsigned int *p, const unsigned int *cof);
-int cdist0(const unsigned int *a, const unsigned int *b);
-int cdist01(const unsigned int *a, const unsigned int *b);
-int cdist(const unsigned int *a, const unsigned int *b);
-set_t force_lower(set_t lowered, const unsigned int *a, const unsigned int *b);
-void consensus(set_t r, const unsigned int *a, const unsigned int *b);
-int cactive(const unsigned int *a);
-int ccommon(const unsigned int *a, const unsigned int *b, const unsigned int *cof);
+int full_row(const unsigned int* p, const unsigned int* cof);
+int cdist0(const unsigned int* a, const unsigned int* b);
+int cdist01(const unsigned int* a, const unsigned int* b);
+int cdist(const unsigned int* a, const unsigned int* b);
+set_t force_lower(set_t lowered, const unsigned int* a, const unsigned int* b);
+void consensus(set_t r, const unsigned int* a, const unsigned int* b);
+int cactive(const unsigned int* a);
+int ccommon(const unsigned int* a, const unsigned int* b, const unsigned int* cof);
 
 // qsort comparators over arrays of set pointers.
-typedef int (*set_compare_t)(const void *, const void *);
-int descend(const void *pa, const void *pb);
-int ascend(const void *pa, const void *pb);
-int lex_order(const void *pa, const void *pb);
-int d1_order(const void *pa, const void *pb);
-int desc1(const unsigned int *a, const unsigned int *b);
+typedef int (*set_compare_t)(const void*, const void*);
+int descend(const void* pa, const void* pb);
+int ascend(const void* pa, const void* pb);
+int lex_order(const void* pa, const void* pb);
+int d1_order(const void* pa, const void* pb);
+int desc1(const unsigned int* a, const unsigned int* b);
 
 /* ------------------------------------------------------------------------ */
 /* Set-family containment and sorting                                        */
 /* ------------------------------------------------------------------------ */
 
 // Set arrays are heap arrays of set pointers closed by a null pointer.
-set_t *sf_sort(set_family_t *A, set_compare_t compare);
-set_t *sf_list(const set_family_t *A);
-set_family_t *sf_unlist(set_t *A1, int count, int size);
-set_family_t *sf_ind_unlist(set_t *A1, int count, int size, int *rows, const unsigned int *first);
-int rm_equal(set_t *A1, set_compare_t compare);
-int rm_contain(set_t *A1);
-int rm_rev_contain(set_t *A1);
-int rm2_equal(set_t *A1, set_t *B1, set_t *E1, set_compare_t compare);
-int rm2_contain(set_t *A1, set_t *B1);
-set_family_t *sf_merge(set_t *A1, set_t *B1, set_t *E1, int count, int size);
-set_family_t *sf_contain(set_family_t *A);
-set_family_t *sf_rev_contain(set_family_t *A);
-set_family_t *sf_dupl(set_family_t *A);
-set_family_t *sf_ind_contain(set_family_t *A, int *rows);
-set_family_t *sf_union(set_family_t *A, set_family_t *B);
-set_family_t *dist_merge(set_family_t *A, const unsigned int *mask);
-set_family_t *d1merge(set_family_t *A, int var);
-int d1_rm_equal(set_t *A1, set_compare_t compare);
+set_t* sf_sort(set_family_t* A, set_compare_t compare);
+set_t* sf_list(const set_family_t* A);
+set_family_t* sf_unlist(set_t* A1, int count, int size);
+set_family_t* sf_ind_unlist(set_t* A1, int count, int size, int* rows, const unsigned int* first);
+int rm_equal(set_t* A1, set_compare_t compare);
+int rm_contain(set_t* A1);
+int rm_rev_contain(set_t* A1);
+int rm2_equal(set_t* A1, set_t* B1, set_t* E1, set_compare_t compare);
+int rm2_contain(set_t* A1, set_t* B1);
+set_family_t* sf_merge(set_t* A1, set_t* B1, set_t* E1, int count, int size);
+set_family_t* sf_contain(set_family_t* A);
+set_family_t* sf_rev_contain(set_family_t* A);
+set_family_t* sf_dupl(set_family_t* A);
+set_family_t* sf_ind_contain(set_family_t* A, int* rows);
+set_family_t* sf_union(set_family_t* A, set_family_t* B);
+set_family_t* dist_merge(set_family_t* A, const unsigned int* mask);
+set_family_t* d1merge(set_family_t* A, int var);
+int d1_rm_equal(set_t* A1, set_compare_t compare);
 
 /* ------------------------------------------------------------------------ */
 /* Cube lists, cofactors, splitting and tautology                            */
@@ -280,50 +260,44 @@ int d1_rm_equal(set_t *A1, set_compare_t compare);
 // A cube list: slot 0 the list's cofactor cube (owned), slot 1 the end
 // pointer (one past the closing null slot), then the cubes (not owned) and a
 // null slot.
-typedef set_t *cubelist_t;
+typedef set_t* cubelist_t;
 
-inline set_t *cubelist_end(const cubelist_t T) {
-    return reinterpret_cast<set_t *>(T[1]);
-}
-inline void cubelist_set_end(cubelist_t T, set_t *end) {
-    T[1] = reinterpret_cast<set_t>(end);
-}
-inline int cubelist_count(const cubelist_t T) {
-    return (int)(cubelist_end(T) - T) - 3;
-}
+inline set_t* cubelist_end(const cubelist_t T) { return reinterpret_cast<set_t*>(T[1]); }
+inline void cubelist_set_end(cubelist_t T, set_t* end) { T[1] = reinterpret_cast<set_t>(end); }
+inline int cubelist_count(const cubelist_t T) { return (int)(cubelist_end(T) - T) - 3; }
 // Releases the list's cofactor cube and the array; the cubes stay.
 void free_cubelist(cubelist_t T);
 
-cubelist_t cube1list(const set_family_t *A);
-cubelist_t cube2list(const set_family_t *A, const set_family_t *B);
-cubelist_t cube3list(const set_family_t *A, const set_family_t *B, const set_family_t *C);
-set_family_t *cubeunlist(const cubelist_t T);
+cubelist_t cube1list(const set_family_t* A);
+cubelist_t cube2list(const set_family_t* A, const set_family_t* B);
+cubelist_t cube3list(const set_family_t* A, const set_family_t* B, const set_family_t* C);
+set_family_t* cubeunlist(const cubelist_t T);
 cubelist_t simplify_cubelist(cubelist_t T);
-cubelist_t cofactor(const cubelist_t T, const unsigned int *c);
-cubelist_t scofactor(const cubelist_t T, const unsigned int *c, int var);
+cubelist_t cofactor(const cubelist_t T, const unsigned int* c);
+cubelist_t scofactor(const cubelist_t T, const unsigned int* c, int var);
 void massive_count(const cubelist_t T);
 int binate_split_select(const cubelist_t T, set_t cl, set_t cr, int debug_flag);
 int tautology(cubelist_t T);
-int cube_is_covered(const cubelist_t T, const unsigned int *c);
-int cubelist_partition(const cubelist_t T, cubelist_t *A_out, cubelist_t *B_out, int show_split);
+int cube_is_covered(const cubelist_t T, const unsigned int* c);
+int cubelist_partition(const cubelist_t T, cubelist_t* A_out, cubelist_t* B_out, int show_split);
 
 /* ------------------------------------------------------------------------ */
 /* Complement and simplify                                                   */
 /* ------------------------------------------------------------------------ */
 
-set_family_t *complement(cubelist_t T);
-set_family_t *simplify(cubelist_t T);
-void simp_comp(cubelist_t T, set_family_t **S, set_family_t **C);
-set_family_t *compl_cube(const unsigned int *c);
-set_family_t *compl_merge(const cubelist_t T, set_family_t *L, set_family_t *R, set_t cl, set_t cr,
+set_family_t* complement(cubelist_t T);
+set_family_t* simplify(cubelist_t T);
+void simp_comp(cubelist_t T, set_family_t** S, set_family_t** C);
+set_family_t* compl_cube(const unsigned int* c);
+set_family_t* compl_merge(const cubelist_t T, set_family_t* L, set_family_t* R, set_t cl, set_t cr,
                           int var, int lifting);
-void compl_lift(set_t *A1, set_t *B1, const unsigned int *bcube, int var);
-void compl_lift_onset(set_t *A1, const set_family_t *T, const unsigned int *bcube, int var);
-void compl_lift_onset_complex(set_t *A1, const set_family_t *T, int var);
-set_family_t *map_cover_to_unate(const cubelist_t T);
-set_family_t *map_unate_to_cover(const set_family_t *A);
-set_family_t *unate_compl(set_family_t *A);
-set_family_t *unate_complement(set_family_t *A);
+void compl_lift(set_t* A1, set_t* B1, const unsigned int* bcube, int var);
+void compl_lift_onset(set_t* A1, const set_family_t* T, const unsigned int* bcube, int var);
+void compl_lift_onset_complex(set_t* A1, const set_family_t* T, int var);
+set_family_t* map_cover_to_unate(const cubelist_t T);
+set_family_t* map_unate_to_cover(const set_family_t* A);
+set_family_t* unate_compl(set_family_t* A);
+set_family_t* unate_complement(set_family_t* A);
 
 /* ------------------------------------------------------------------------ */
 /* Cube text, debug traces, flags and the fatal exit                         */
@@ -331,19 +305,215 @@ set_family_t *unate_complement(set_family_t *A);
 
 // Cube text: "?01-" per binary variable, then per other variable a blank and
 // one character per part (the output variable's through out_map).
-char *fmt_cube(const unsigned int *c, const char *out_map, char *buffer);
-char *pc1(const unsigned int *c);
-char *pc2(const unsigned int *c);
-void cprint(const set_family_t *T);
-void debug_print(const cubelist_t T, const char *name, int level);
-void debug1_print(const set_family_t *T, const char *name, int level);
+char* fmt_cube(const unsigned int* c, const char* out_map, char* buffer);
+char* pc1(const unsigned int* c);
+char* pc2(const unsigned int* c);
+void cprint(const set_family_t* T);
+void debug_print(const cubelist_t T, const char* name, int level);
+void debug1_print(const set_family_t* T, const char* name, int level);
+
+// One cube line: fmt_cube's text and a newline.
+void print_cube(FILE* fp, const unsigned int* c, const char* out_map);
 
 // Debug trace bit mask and the longer-trace switch of the minimiser.
 extern int debug;
 extern int verbose_debug;
+// Option flags of the minimiser read by the PLA reader, the per-output
+// minimisation and the step counters.
+extern int trace;
+extern int summary;
+extern int pos;
+extern int skip_make_sparse;
 // Debug bits read by the core.
 constexpr int COMPL_DEBUG = 0x1;
 constexpr int TAUT_DEBUG = 0x200;
 
 // "espresso: %s\n" on standard error, exit status 1.
-[[noreturn]] void fatal(const char *message);
+[[noreturn]] void fatal(const char* message);
+
+/* ------------------------------------------------------------------------ */
+/* PLA record                                                                */
+/* ------------------------------------------------------------------------ */
+
+// Input pairs of a .pair keyword: pair k joins binary inputs first_vars[k]
+// and second_vars[k], numbered from 1.
+struct pla_pairing_t {
+    int pair_count;
+    int* first_vars;
+    int* second_vars;
+};
+
+struct symbolic_member_t {
+    int variable; // variable number from 0
+    int position; // value number within the variable from 0
+    symbolic_member_t* next;
+};
+
+struct symbolic_value_name_t {
+    char* name; // owned
+    symbolic_value_name_t* next;
+};
+
+// One .symbolic or .symbolic-output declaration.
+struct symbolic_group_t {
+    symbolic_member_t* members;
+    int member_count;
+    symbolic_value_name_t* value_names;
+    int value_name_count;
+    symbolic_group_t* next;
+};
+
+// A two-level function: the three covers of the current cube space with
+// names for the parts, an output phase, input pairs and symbolic groups.
+struct PLA_t {
+    set_family_t* on_set;
+    set_family_t* dc_set;
+    set_family_t* off_set;
+    char* file_name;
+    int pla_type;
+    set_t phase;            // output parts present: positive phase
+    pla_pairing_t* pairing; // may be null
+    char** labels;          // num_parts names (entries may be null), or null
+    symbolic_group_t* symbolic_inputs;
+    symbolic_group_t* symbolic_outputs;
+};
+
+// Bits of the PLA type codes: covers read or written, and output forms.
+constexpr int F_TYPE = 1;
+constexpr int D_TYPE = 2;
+constexpr int R_TYPE = 4;
+constexpr int FD_TYPE = F_TYPE | D_TYPE;
+constexpr int FR_TYPE = F_TYPE | R_TYPE;
+constexpr int DR_TYPE = D_TYPE | R_TYPE;
+constexpr int FDR_TYPE = F_TYPE | D_TYPE | R_TYPE;
+constexpr int PLEASURE_TYPE = 8;
+constexpr int EQNTOTT_TYPE = 16;
+constexpr int KISS_TYPE = 128;
+constexpr int CONSTRAINTS_TYPE = 256;
+constexpr int SYMBOLIC_CONSTRAINTS_TYPE = 512;
+
+struct pla_type_entry_t {
+    const char* key; // the name with its leading "-"
+    int value;
+};
+// Every type name with its code, closed by an entry with a null name.
+extern const pla_type_entry_t pla_types[];
+
+PLA_t* new_PLA();
+void free_PLA(PLA_t* PLA);
+// Attaches a new label array of num_parts null entries.
+void PLA_labels(PLA_t* PLA);
+// The variable and value a word names (a label, or a number when the PLA
+// has no labels): 1 when found, else 0.
+int label_index(const PLA_t* PLA, const char* word, int* var_out, int* pos_out);
+// Gives every part without a label a made-up one.
+void makeup_labels(PLA_t* PLA);
+void PLA_summary(const PLA_t* PLA);
+
+/* ------------------------------------------------------------------------ */
+/* PLA reader                                                                */
+/* ------------------------------------------------------------------------ */
+
+// Reads one PLA from fp into a new record handed out through pla_out (always
+// set): 1 on success, -1 when no PLA was read. The cube space must be torn
+// down before the call; the read sets up the file's space.
+int read_pla(FILE* fp, int derive_dc_set, int derive_off_set, int pla_type, PLA_t** pla_out);
+// Reads the text of one PLA into the record, without derivations.
+void parse_pla(FILE* fp, PLA_t* PLA);
+
+/* ------------------------------------------------------------------------ */
+/* PLA writer                                                                */
+/* ------------------------------------------------------------------------ */
+
+void fprint_pla(FILE* fp, PLA_t* PLA, int output_type);
+void fpr_header(FILE* fp, const PLA_t* PLA, int output_type);
+void print_expanded_cube(FILE* fp, const unsigned int* c, const unsigned int* phase);
+void pls_label(PLA_t* PLA, FILE* fp);
+void pls_group(PLA_t* PLA, FILE* fp);
+void pls_output(PLA_t* PLA);
+void eqn_output(PLA_t* PLA);
+void kiss_print_cube(FILE* fp, const PLA_t* PLA, const unsigned int* c, const char* out_map);
+void kiss_output(FILE* fp, const PLA_t* PLA);
+void output_symbolic_constraints(FILE* fp, PLA_t* PLA, int symbolic_form);
+
+/* ------------------------------------------------------------------------ */
+/* Cover manipulation                                                        */
+/* ------------------------------------------------------------------------ */
+
+// Splits every cube so that it holds at most one part of each variable in
+// start..end (consumes B).
+set_family_t* unravel_range(set_family_t* B, int start, int end);
+set_family_t* unravel(set_family_t* B, int start);
+
+// Sorts returning a new cover (each consumes its argument).
+set_family_t* mini_sort(set_family_t* F, set_compare_t compare);
+set_family_t* sort_reduce(set_family_t* T);
+set_family_t* size_sort(set_family_t* T);
+set_family_t* lex_sort(set_family_t* T);
+// Permutes the cubes of F in place, in an order fixed by the count.
+set_family_t* random_order(set_family_t* F);
+
+// The cubes of T holding part i, each with every output part present.
+set_family_t* cof_output(const set_family_t* T, int i);
+// Each cube's output parts become part i alone; T may be null.
+set_family_t* uncof_output(set_family_t* T, int i);
+
+/* ------------------------------------------------------------------------ */
+/* Per-output minimisation                                                   */
+/* ------------------------------------------------------------------------ */
+
+// The minimisers the per-output drivers call.
+set_family_t* espresso(set_family_t* F, set_family_t* D, set_family_t* R);
+set_family_t* minimize_exact(set_family_t* F, set_family_t* D, set_family_t* R, int exact_cover);
+
+typedef int (*output_function_t)(PLA_t* PLA, int i);
+void so_espresso(PLA_t* PLA, int exact);
+void so_both_espresso(PLA_t* PLA, int exact);
+void foreach_output_function(PLA_t* PLA, output_function_t on_output,
+                             output_function_t after_output);
+int so_do_espresso(PLA_t* PLA, int i);
+int so_do_exact(PLA_t* PLA, int i);
+int so_save(PLA_t* PLA, int i);
+int so_both_do_espresso(PLA_t* PLA, int i);
+int so_both_do_exact(PLA_t* PLA, int i);
+int so_both_save(PLA_t* PLA, int i);
+
+/* ------------------------------------------------------------------------ */
+/* Costs and step counters                                                   */
+/* ------------------------------------------------------------------------ */
+
+struct cost_t {
+    int cubes;
+    int in_literals;
+    int out_literals;
+    int mv_literals;
+    int total_literals;
+    int primes;
+};
+
+constexpr int TIME_COUNT = 16;
+// Step numbers of the counters.
+constexpr int READ_TIME = 0;
+constexpr int COMPL_TIME = 1;
+constexpr int ESSEN_TIME = 3;
+constexpr int EXPAND_TIME = 4;
+constexpr int IRRED_TIME = 5;
+constexpr int REDUCE_TIME = 6;
+constexpr int GEXPAND_TIME = 7;
+constexpr int GIRRED_TIME = 8;
+constexpr int GREDUCE_TIME = 9;
+constexpr int MV_REDUCE_TIME = 12;
+constexpr int RAISE_IN_TIME = 13;
+// Processor time (milliseconds) and calls per step, and the step names.
+extern int total_time[TIME_COUNT];
+extern int total_calls[TIME_COUNT];
+extern const char* const total_name[TIME_COUNT];
+
+void cover_cost(const set_family_t* F, cost_t* cost);
+void copy_cost(const cost_t* src, cost_t* dst);
+// The cost text, in a static buffer that every cost printer overwrites.
+char* fmt_cost(const cost_t* cost);
+char* print_cost(const set_family_t* F);
+void size_stamp(const set_family_t* F, const char* name);
+void print_trace(const set_family_t* F, const char* name, int time);
+void totals(int start, int step, const set_family_t* F, cost_t* cost);

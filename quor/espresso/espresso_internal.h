@@ -4,16 +4,14 @@
 #include "espresso/espresso.h"
 
 // Head of the list of released family records kept for reuse.
-extern set_family_t *set_family_garbage;
+extern set_family_t* set_family_garbage;
 
 // A new empty cover of the current space.
-inline set_family_t *new_cover(int capacity) {
-    return sf_new(capacity, cube.num_parts);
-}
+inline set_family_t* new_cover(int capacity) { return sf_new(capacity, cube.num_parts); }
 
 // A new cover of one cube, a OR b, with a clean header.
-inline set_family_t *cover_of_union(const unsigned int *a, const unsigned int *b) {
-    set_family_t *R = new_cover(1);
+inline set_family_t* cover_of_union(const unsigned int* a, const unsigned int* b) {
+    set_family_t* R = new_cover(1);
     set_t q = sf_set(R, R->count++);
     q[0] = (unsigned int)(R->set_words - 1);
     set_or(q, a, b);
@@ -21,29 +19,82 @@ inline set_family_t *cover_of_union(const unsigned int *a, const unsigned int *b
 }
 
 // A new cover of the full cube.
-inline set_family_t *full_cover() {
-    return cover_of_union(cube.full_cube, cube.full_cube);
-}
+inline set_family_t* full_cover() { return cover_of_union(cube.full_cube, cube.full_cube); }
 
 // 1 when some cube of the list is full together with the cofactor cube.
 inline int has_full_row(const cubelist_t T) {
-    for (set_t *p = T + 2; *p; p++)
-        if (full_row(*p, T[0])) return 1;
+    for (set_t* p = T + 2; *p; p++)
+        if (full_row(*p, T[0]))
+            return 1;
     return 0;
 }
 
 // span = the cofactor cube OR every cube of the list; returns span.
 inline set_t column_span(const cubelist_t T, set_t span) {
     set_copy(span, T[0]);
-    for (set_t *p = T + 2; *p; p++)
+    for (set_t* p = T + 2; *p; p++)
         set_or(span, span, *p);
     return span;
 }
 
 // The cofactor cube takes every part missing from span.
-inline void add_missing_parts(cubelist_t T, const unsigned int *span) {
+inline void add_missing_parts(cubelist_t T, const unsigned int* span) {
     set_t cof = T[0];
-    const unsigned int *full = cube.full_cube;
+    const unsigned int* full = cube.full_cube;
     for (int w = set_word_count(cof); w > 0; w--)
         cof[w] |= full[w] & ~span[w];
+}
+
+/* ---- PLA reader ---------------------------------------------------------- */
+
+// A growable text, for words of any length read from PLA files.
+struct pla_word_t {
+    char* text = nullptr;
+    int length = 0;
+    int size = 0;
+};
+void word_clear(pla_word_t* word);
+void word_add(pla_word_t* word, int c);
+void word_free(pla_word_t* word);
+
+// Reader state of the read in progress: the line number, whether the last
+// character taken ended a line, whether the multi-line warning was given, and
+// kiss form (the last three variables are present state, next state and
+// outputs). The echo flags would copy comments and unknown keyword lines to
+// standard output.
+extern int lineno;
+extern int last_was_newline;
+extern int line_length_error;
+extern int kiss;
+extern int echo_comments;
+extern int echo_unknown_commands;
+
+// 1 when a cube space is in place.
+inline int cube_space_ready() { return cube.full_cube != nullptr; }
+// 1 in kiss form when the last three variables are all multiple-valued.
+inline int kiss_layout() { return kiss && cube.num_vars - 3 >= cube.num_binary_vars; }
+
+// One character of the PLA text: on standard input the "prompt2" variable is
+// written before the first character of each line; newlines are counted.
+int pla_getc(FILE* fp);
+// Skips white space, then reads a word up to the next white-space character,
+// which is consumed; the text is empty only at the end of the input.
+char* get_word(FILE* fp, pla_word_t* word);
+// Consumes the rest of the line, newline included; with echo the characters
+// go to out, followed by a newline.
+void skip_line(FILE* fp, FILE* out, int echo);
+// Reads one product-term line into the PLA's covers.
+void read_cube(FILE* fp, PLA_t* PLA);
+// Reads the member list and the value-name list of a .symbolic or
+// .symbolic-output keyword; 0 when a member names no variable or the input
+// ends inside a list.
+int read_symbolic(FILE* fp, PLA_t* PLA, pla_word_t* word, symbolic_group_t** group_out);
+// Releases a list of symbolic groups with their members and value names.
+void free_symbolic_groups(symbolic_group_t* group);
+
+/* ---- PLA writer ---------------------------------------------------------- */
+
+// The label of part i, or an empty text where a label is missing.
+inline const char* label_text(const PLA_t* PLA, int i) {
+    return PLA->labels && PLA->labels[i] ? PLA->labels[i] : "";
 }

@@ -4,7 +4,7 @@
 
 #include "espresso/espresso.h"
 
-void fatal(const char *message) {
+void fatal(const char* message) {
     fprintf(stderr, "espresso: %s\n", message);
     exit(1);
 }

@@ -6,22 +6,23 @@
 #include "espresso/espresso_internal.h"
 #include "util/util.h"
 
-set_family_t *set_family_garbage = nullptr;
+set_family_t* set_family_garbage = nullptr;
 
 namespace {
 
-inline std::size_t words_of(const set_family_t *A, int sets) {
+inline std::size_t words_of(const set_family_t* A, int sets) {
     return (std::size_t)sets * (std::size_t)A->set_words;
 }
 
-void copy_sets(set_t to, const set_family_t *A) {
-    if (A->count > 0) memcpy(to, A->data, sizeof(unsigned int) * words_of(A, A->count));
+void copy_sets(set_t to, const set_family_t* A) {
+    if (A->count > 0)
+        memcpy(to, A->data, sizeof(unsigned int) * words_of(A, A->count));
 }
 
 } // namespace
 
-set_family_t *sf_new(int num, int size) {
-    set_family_t *A;
+set_family_t* sf_new(int num, int size) {
+    set_family_t* A;
     if (set_family_garbage) {
         A = set_family_garbage;
         set_family_garbage = A->next_free;
@@ -38,15 +39,15 @@ set_family_t *sf_new(int num, int size) {
     return A;
 }
 
-set_family_t *sf_save(const set_family_t *A) {
-    set_family_t *R = sf_new(A->count, A->sf_size);
+set_family_t* sf_save(const set_family_t* A) {
+    set_family_t* R = sf_new(A->count, A->sf_size);
     copy_sets(R->data, A);
     R->count = A->count;
     R->active_sets = A->active_sets;
     return R;
 }
 
-set_family_t *sf_copy(set_family_t *R, const set_family_t *A) {
+set_family_t* sf_copy(set_family_t* R, const set_family_t* A) {
     R->sf_size = A->sf_size;
     R->set_words = A->set_words;
     R->count = A->count;
@@ -55,42 +56,44 @@ set_family_t *sf_copy(set_family_t *R, const set_family_t *A) {
     return R;
 }
 
-void sf_free(set_family_t *A) {
+void sf_free(set_family_t* A) {
     FREE(A->data);
     A->next_free = set_family_garbage;
     set_family_garbage = A;
 }
 
 void sf_cleanup() {
-    while (set_family_t *A = set_family_garbage) {
+    while (set_family_t* A = set_family_garbage) {
         set_family_garbage = A->next_free;
         MMfree(A);
     }
 }
 
-set_family_t *sf_addset(set_family_t *A, const unsigned int *s) {
+set_family_t* sf_addset(set_family_t* A, const unsigned int* s) {
     if (A->count >= A->capacity) {
         // s may be one of A's own sets; find it again after the block moves
-        const unsigned int *block = A->data;
+        const unsigned int* block = A->data;
         bool own = s >= block && s < block + words_of(A, A->capacity);
         std::size_t offset = own ? (std::size_t)(s - block) : 0;
         A->capacity = A->capacity + A->capacity / 2 + 1;
         A->data = REALLOC(unsigned int, A->data, words_of(A, A->capacity));
-        if (own) s = A->data + offset;
+        if (own)
+            s = A->data + offset;
     }
     set_copy(sf_set(A, A->count), s);
     A->count++;
     return A;
 }
 
-void sf_delset(set_family_t *A, int i) {
+void sf_delset(set_family_t* A, int i) {
     A->count--;
     set_copy(sf_set(A, i), sf_set(A, A->count));
 }
 
-set_family_t *sf_join(const set_family_t *A, const set_family_t *B) {
-    if (A->sf_size != B->sf_size) fatal("sf_join: sf_size mismatch");
-    set_family_t *R = sf_new(A->count + B->count, A->sf_size);
+set_family_t* sf_join(const set_family_t* A, const set_family_t* B) {
+    if (A->sf_size != B->sf_size)
+        fatal("sf_join: sf_size mismatch");
+    set_family_t* R = sf_new(A->count + B->count, A->sf_size);
     copy_sets(R->data, A);
     copy_sets(R->data + words_of(A, A->count), B);
     R->count = A->count + B->count;
@@ -98,8 +101,9 @@ set_family_t *sf_join(const set_family_t *A, const set_family_t *B) {
     return R;
 }
 
-set_family_t *sf_append(set_family_t *A, set_family_t *B) {
-    if (A->sf_size != B->sf_size) fatal("sf_append: sf_size mismatch");
+set_family_t* sf_append(set_family_t* A, set_family_t* B) {
+    if (A->sf_size != B->sf_size)
+        fatal("sf_append: sf_size mismatch");
     A->capacity = A->count + B->count;
     A->data = REALLOC(unsigned int, A->data, words_of(A, A->capacity));
     copy_sets(A->data + words_of(A, A->count), B);
@@ -109,50 +113,52 @@ set_family_t *sf_append(set_family_t *A, set_family_t *B) {
     return A;
 }
 
-set_t sf_or(const set_family_t *A) {
+set_t sf_or(const set_family_t* A) {
     set_t r = set_clear(ALLOC(unsigned int, A->set_words), A->sf_size);
     for (int i = 0; i < A->count; i++)
         set_or(r, r, sf_set(A, i));
     return r;
 }
 
-set_t sf_and(const set_family_t *A) {
+set_t sf_and(const set_family_t* A) {
     set_t r = set_fill(ALLOC(unsigned int, A->set_words), A->sf_size);
     for (int i = 0; i < A->count; i++)
         set_and(r, r, sf_set(A, i));
     return r;
 }
 
-set_family_t *sf_active(set_family_t *A) {
+set_family_t* sf_active(set_family_t* A) {
     for (int i = 0; i < A->count; i++)
         set_flag(sf_set(A, i), ACTIVE_FLAG);
     A->active_sets = A->count;
     return A;
 }
 
-set_family_t *sf_inactive(set_family_t *A) {
+set_family_t* sf_inactive(set_family_t* A) {
     int kept = 0;
     int end = A->count;
     for (int i = 0; i < end; i++) {
         set_t p = sf_set(A, i);
-        if (!test_flag(p, ACTIVE_FLAG)) continue;
-        if (kept != i) set_copy(sf_set(A, kept), p);
+        if (!test_flag(p, ACTIVE_FLAG))
+            continue;
+        if (kept != i)
+            set_copy(sf_set(A, kept), p);
         kept++;
     }
     A->count = kept;
     return A;
 }
 
-int *sf_count(const set_family_t *A) {
-    int *counts = ALLOC(int, A->sf_size);
+int* sf_count(const set_family_t* A) {
+    int* counts = ALLOC(int, A->sf_size);
     memset(counts, 0, sizeof(int) * A->sf_size);
     for (int i = 0; i < A->count; i++)
         set_adjcnt(sf_set(A, i), counts, 1);
     return counts;
 }
 
-int *sf_count_restricted(const set_family_t *A, const unsigned int *r) {
-    int *counts = ALLOC(int, A->sf_size);
+int* sf_count_restricted(const set_family_t* A, const unsigned int* r) {
+    int* counts = ALLOC(int, A->sf_size);
     memset(counts, 0, sizeof(int) * A->sf_size);
     for (int i = 0; i < A->count; i++) {
         set_t p = sf_set(A, i);

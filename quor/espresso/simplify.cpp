@@ -9,7 +9,7 @@ int simplify_level = 0;
 int simp_comp_level = 0;
 
 // Every cube of F ANDed with mask.
-void restrict_cover(set_family_t *F, const unsigned int *mask) {
+void restrict_cover(set_family_t* F, const unsigned int* mask) {
     for (int i = 0; i < F->count; i++) {
         set_t p = sf_set(F, i);
         set_and(p, p, mask);
@@ -17,7 +17,7 @@ void restrict_cover(set_family_t *F, const unsigned int *mask) {
 }
 
 // The cases decided without splitting; T is then consumed and *F set.
-bool simplify_special_cases(cubelist_t T, set_family_t **F) {
+bool simplify_special_cases(cubelist_t T, set_family_t** F) {
     set_t cof = T[0];
 
     /* no cube: nothing */
@@ -71,7 +71,7 @@ bool simplify_special_cases(cubelist_t T, set_family_t **F) {
 }
 
 // The cases of simp_comp decided without splitting.
-bool simp_comp_special_cases(cubelist_t T, set_family_t **S, set_family_t **C) {
+bool simp_comp_special_cases(cubelist_t T, set_family_t** S, set_family_t** C) {
     set_t cof = T[0];
 
     /* no cube */
@@ -124,7 +124,7 @@ bool simp_comp_special_cases(cubelist_t T, set_family_t **S, set_family_t **C) {
     /* a unate cover */
     if (cdata.unate_vars == cdata.active_vars) {
         *S = sf_contain(cubeunlist(T));
-        set_family_t *A = unate_compl(map_cover_to_unate(T));
+        set_family_t* A = unate_compl(map_cover_to_unate(T));
         *C = map_unate_to_cover(A);
         sf_free(A);
         free_cubelist(T);
@@ -135,16 +135,17 @@ bool simp_comp_special_cases(cubelist_t T, set_family_t **S, set_family_t **C) {
 
 } // namespace
 
-set_family_t *simplify(cubelist_t T) {
-    if (debug & COMPL_DEBUG) debug_print(T, "SIMPLIFY", simplify_level++);
+set_family_t* simplify(cubelist_t T) {
+    if (debug & COMPL_DEBUG)
+        debug_print(T, "SIMPLIFY", simplify_level++);
 
-    set_family_t *F;
+    set_family_t* F;
     if (!simplify_special_cases(T, &F)) {
         /* split, simplify both halves, merge; never more cubes than given */
         set_t cl = new_cube(), cr = new_cube();
         int b = binate_split_select(T, cl, cr, COMPL_DEBUG);
-        set_family_t *L = simplify(scofactor(T, cl, b));
-        set_family_t *R = simplify(scofactor(T, cr, b));
+        set_family_t* L = simplify(scofactor(T, cl, b));
+        set_family_t* R = simplify(scofactor(T, cr, b));
         F = compl_merge(T, L, R, cl, cr, b, 0);
         if (F->count > cubelist_count(T)) {
             sf_free(F);
@@ -155,12 +156,14 @@ set_family_t *simplify(cubelist_t T) {
         free_cubelist(T);
     }
 
-    if (debug & COMPL_DEBUG) debug1_print(F, "exit SIMPLIFY", --simplify_level);
+    if (debug & COMPL_DEBUG)
+        debug1_print(F, "exit SIMPLIFY", --simplify_level);
     return F;
 }
 
-void simp_comp(cubelist_t T, set_family_t **S, set_family_t **C) {
-    if (debug & COMPL_DEBUG) debug_print(T, "SIMPCOMP", simp_comp_level++);
+void simp_comp(cubelist_t T, set_family_t** S, set_family_t** C) {
+    if (debug & COMPL_DEBUG)
+        debug_print(T, "SIMPCOMP", simp_comp_level++);
 
     if (!simp_comp_special_cases(T, S, C)) {
         /* split, both results of both halves, merge each */

@@ -7,13 +7,13 @@
 
 void massive_count(const cubelist_t T) {
     const unsigned int *cof = T[0], *full = cube.full_cube;
-    int *part_zero = cdata.part_zero_count;
+    int* part_zero = cdata.part_zero_count;
 
     /* parts absent from each cube */
     memset(part_zero, 0, sizeof(int) * cube.num_parts);
     int words = set_word_count(full);
-    for (set_t *pp = T + 2; *pp; pp++) {
-        const unsigned int *p = *pp;
+    for (set_t* pp = T + 2; *pp; pp++) {
+        const unsigned int* p = *pp;
         for (int w = 1; w <= words; w++)
             for (unsigned int absent = full[w] & ~(p[w] | cof[w]); absent; absent &= absent - 1)
                 part_zero[(w - 1) * 32 + __builtin_ctz(absent)]++;
@@ -59,7 +59,7 @@ void massive_count(const cubelist_t T) {
 
 int binate_split_select(const cubelist_t T, set_t cl, set_t cr, int debug_flag) {
     int b = cdata.split_var;
-    const unsigned int *cof = T[0];
+    const unsigned int* cof = T[0];
 
     /* every other variable full, b empty */
     set_diff(cl, cube.full_cube, cube.var_parts[b]);
@@ -72,13 +72,15 @@ int binate_split_select(const cubelist_t T, set_t cl, set_t cr, int debug_flag) 
         absent += !is_in_set(cof, i);
     int left = absent / 2;
     for (int i = first, k = 0; i <= last; i++) {
-        if (is_in_set(cof, i)) continue;
+        if (is_in_set(cof, i))
+            continue;
         set_insert(k++ < left ? cl : cr, i);
     }
 
     if (debug & debug_flag) {
         printf("BINATE_SPLIT_SELECT: split against %d\n", b);
-        if (verbose_debug) printf("cl=%s\ncr=%s\n", pc1(cl), pc2(cr));
+        if (verbose_debug)
+            printf("cl=%s\ncr=%s\n", pc1(cl), pc2(cr));
     }
     return b;
 }

@@ -13,15 +13,17 @@ enum class Answer { no, yes, split };
 // Drops every cube that is not full in the unate variables; returns the
 // number of cubes left.
 int unate_reduction(cubelist_t T) {
-    const unsigned int *cof = T[0];
+    const unsigned int* cof = T[0];
     set_t span = set_copy(cube.scratch[0], cube.empty_cube);
     for (int v = 0; v < cube.num_vars; v++)
-        if (cdata.var_is_unate[v]) set_or(span, span, cube.var_parts[v]);
+        if (cdata.var_is_unate[v])
+            set_or(span, span, cube.var_parts[v]);
 
     set_t with_cof = cube.scratch[1];
-    set_t *kept = T + 2;
-    for (set_t *p = T + 2; *p; p++)
-        if (setp_implies(span, set_or(with_cof, *p, cof))) *kept++ = *p;
+    set_t* kept = T + 2;
+    for (set_t* p = T + 2; *p; p++)
+        if (setp_implies(span, set_or(with_cof, *p, cof)))
+            *kept++ = *p;
     *kept++ = nullptr;
     cubelist_set_end(T, kept);
     return cubelist_count(T);
@@ -29,10 +31,10 @@ int unate_reduction(cubelist_t T) {
 
 // The cases decided without splitting; T is then consumed.
 Answer taut_special_cases(cubelist_t T) {
-    const unsigned int *cof = T[0];
+    const unsigned int* cof = T[0];
 
     /* a full row */
-    for (set_t *p = T + 2; *p; p++)
+    for (set_t* p = T + 2; *p; p++)
         if (full_row(*p, cof)) {
             free_cubelist(T);
             return Answer::yes;
@@ -41,7 +43,7 @@ Answer taut_special_cases(cubelist_t T) {
     for (;;) {
         /* a column of zeros leaves a minterm uncovered */
         set_t span = set_copy(cube.scratch[0], cof);
-        for (set_t *p = T + 2; *p; p++)
+        for (set_t* p = T + 2; *p; p++)
             set_or(span, span, *p);
         if (!setp_equal(span, cube.full_cube)) {
             free_cubelist(T);
@@ -62,7 +64,8 @@ Answer taut_special_cases(cubelist_t T) {
             return Answer::yes;
         }
 
-        if (cdata.unate_vars == 0) return Answer::split;
+        if (cdata.unate_vars == 0)
+            return Answer::split;
         int unate_count = cdata.unate_vars;
         int left = unate_reduction(T);
         if (debug & TAUT_DEBUG)
@@ -99,7 +102,8 @@ int taut_split(cubelist_t T) {
 } // namespace
 
 int tautology(cubelist_t T) {
-    if (debug & TAUT_DEBUG) debug_print(T, "TAUTOLOGY", taut_level++);
+    if (debug & TAUT_DEBUG)
+        debug_print(T, "TAUTOLOGY", taut_level++);
 
     int result;
     switch (taut_special_cases(T)) {
@@ -119,6 +123,4 @@ int tautology(cubelist_t T) {
     return result;
 }
 
-int cube_is_covered(const cubelist_t T, const unsigned int *c) {
-    return tautology(cofactor(T, c));
-}
+int cube_is_covered(const cubelist_t T, const unsigned int* c) { return tautology(cofactor(T, c)); }

@@ -8,62 +8,68 @@ namespace {
 
 // The active parts (non-zero column counts) in increasing order; *count
 // receives their number.
-int *active_parts(int *count) {
-    int *parts = ALLOC(int, cube.num_parts);
+int* active_parts(int* count) {
+    int* parts = ALLOC(int, cube.num_parts);
     int n = 0;
     for (int i = 0; i < cube.num_parts; i++)
-        if (cdata.part_zero_count[i] > 0) parts[n++] = i;
+        if (cdata.part_zero_count[i] > 0)
+            parts[n++] = i;
     *count = n;
     return parts;
 }
 
 // The variable owning each part.
 int variable_of_part(int part) {
-    if (part < 2 * cube.num_binary_vars) return part / 2;
+    if (part < 2 * cube.num_binary_vars)
+        return part / 2;
     for (int v = cube.num_binary_vars; v < cube.num_vars; v++)
-        if (part <= cube.var_last_part[v]) return v;
+        if (part <= cube.var_last_part[v])
+            return v;
     return -1;
 }
 
 // A new family holding copies of the rows of A disjoint from mask.
-set_family_t *rows_without(const set_family_t *A, const unsigned int *mask) {
-    set_family_t *B = sf_new(A->count, A->sf_size);
+set_family_t* rows_without(const set_family_t* A, const unsigned int* mask) {
+    set_family_t* B = sf_new(A->count, A->sf_size);
     for (int i = 0; i < A->count; i++)
-        if (setp_disjoint(sf_set(A, i), mask)) sf_addset(B, sf_set(A, i));
+        if (setp_disjoint(sf_set(A, i), mask))
+            sf_addset(B, sf_set(A, i));
     return B;
 }
 
 } // namespace
 
-set_family_t *map_cover_to_unate(const cubelist_t T) {
+set_family_t* map_cover_to_unate(const cubelist_t T) {
     int columns;
-    int *parts = active_parts(&columns);
-    set_family_t *A = sf_new(cubelist_count(T), columns);
+    int* parts = active_parts(&columns);
+    set_family_t* A = sf_new(cubelist_count(T), columns);
     set_t with_cof = new_cube();
-    for (set_t *p = T + 2; *p; p++) {
+    for (set_t* p = T + 2; *p; p++) {
         set_or(with_cof, *p, T[0]);
         set_t row = set_clear(sf_set(A, A->count++), columns);
         for (int j = 0; j < columns; j++)
-            if (!is_in_set(with_cof, parts[j])) set_insert(row, j);
+            if (!is_in_set(with_cof, parts[j]))
+                set_insert(row, j);
     }
     free_cube(with_cof);
     FREE(parts);
     return A;
 }
 
-set_family_t *map_unate_to_cover(const set_family_t *A) {
+set_family_t* map_unate_to_cover(const set_family_t* A) {
     int columns;
-    int *parts = active_parts(&columns);
-    int *variables = ALLOC(int, columns);
+    int* parts = active_parts(&columns);
+    int* variables = ALLOC(int, columns);
     for (int j = 0; j < columns; j++)
         variables[j] = variable_of_part(parts[j]);
-    set_family_t *F = new_cover(A->count);
+    set_family_t* F = new_cover(A->count);
     for (int i = 0; i < A->count; i++) {
         set_t row = sf_set(A, i);
         set_t c = set_copy(sf_set(F, F->count++), cube.full_cube);
         /* each literal of the row leaves its variable only the active part */
         for (int j = 0; j < columns; j++) {
-            if (!is_in_set(row, j)) continue;
+            if (!is_in_set(row, j))
+                continue;
             set_diff(c, c, cube.var_parts[variables[j]]);
             set_insert(c, parts[j]);
         }
@@ -73,7 +79,7 @@ set_family_t *map_unate_to_cover(const set_family_t *A) {
     return F;
 }
 
-set_family_t *unate_compl(set_family_t *A) {
+set_family_t* unate_compl(set_family_t* A) {
     for (int i = 0; i < A->count; i++) {
         set_t row = sf_set(A, i);
         put_set_stamp(row, set_ord(row));
@@ -81,13 +87,13 @@ set_family_t *unate_compl(set_family_t *A) {
     return sf_rev_contain(unate_complement(A));
 }
 
-set_family_t *unate_complement(set_family_t *A) {
+set_family_t* unate_complement(set_family_t* A) {
     int size = A->sf_size;
 
     /* no row: the constant 0, whose complement is one empty row */
     if (A->count == 0) {
         sf_free(A);
-        set_family_t *R = sf_new(1, size);
+        set_family_t* R = sf_new(1, size);
         set_clear(sf_set(R, R->count++), size);
         return R;
     }
@@ -95,9 +101,10 @@ set_family_t *unate_complement(set_family_t *A) {
     /* one row: one single-literal row per literal */
     if (A->count == 1) {
         set_t row = sf_set(A, 0);
-        set_family_t *R = sf_new(set_ord(row), size);
+        set_family_t* R = sf_new(set_ord(row), size);
         for (int e = 0; e < size; e++)
-            if (is_in_set(row, e)) set_insert(set_clear(sf_set(R, R->count++), size), e);
+            if (is_in_set(row, e))
+                set_insert(set_clear(sf_set(R, R->count++), size), e);
         sf_free(A);
         return R;
     }
@@ -105,10 +112,12 @@ set_family_t *unate_complement(set_family_t *A) {
     /* the rows of smallest size, and their union */
     int smallest = set_stamp(sf_set(A, 0));
     for (int i = 1; i < A->count; i++)
-        if (set_stamp(sf_set(A, i)) < smallest) smallest = set_stamp(sf_set(A, i));
+        if (set_stamp(sf_set(A, i)) < smallest)
+            smallest = set_stamp(sf_set(A, i));
     set_t restriction = set_new(size);
     for (int i = 0; i < A->count; i++)
-        if (set_stamp(sf_set(A, i)) == smallest) set_or(restriction, restriction, sf_set(A, i));
+        if (set_stamp(sf_set(A, i)) == smallest)
+            set_or(restriction, restriction, sf_set(A, i));
 
     /* an empty row is the constant 1: the complement is empty */
     if (smallest == 0) {
@@ -119,7 +128,7 @@ set_family_t *unate_complement(set_family_t *A) {
 
     /* single literals: every complement row holds all of them */
     if (smallest == 1) {
-        set_family_t *R = unate_complement(rows_without(A, restriction));
+        set_family_t* R = unate_complement(rows_without(A, restriction));
         sf_free(A);
         for (int i = 0; i < R->count; i++)
             set_or(sf_set(R, i), sf_set(R, i), restriction);
@@ -128,7 +137,7 @@ set_family_t *unate_complement(set_family_t *A) {
     }
 
     /* otherwise split on the column most frequent in the smallest rows */
-    int *counts = sf_count_restricted(A, restriction);
+    int* counts = sf_count_restricted(A, restriction);
     int best = -1, best_count = 0;
     for (int e = 0; e < size; e++)
         if (counts[e] > best_count) {
@@ -136,12 +145,13 @@ set_family_t *unate_complement(set_family_t *A) {
             best_count = counts[e];
         }
     FREE(counts);
-    if (best == -1) fatal("abs_select_restrictioned: should not have best_var == -1");
+    if (best == -1)
+        fatal("abs_select_restrictioned: should not have best_var == -1");
 
     /* rows without the column, complemented, each with the column added */
     set_clear(restriction, size);
     set_insert(restriction, best);
-    set_family_t *R = unate_complement(rows_without(A, restriction));
+    set_family_t* R = unate_complement(rows_without(A, restriction));
     for (int i = 0; i < R->count; i++)
         set_insert(sf_set(R, i), best);
     set_free(restriction);

@@ -11,7 +11,7 @@ using Sets = std::vector<std::vector<int>>;
 
 TEST(Complement, Covers) {
     struct Case {
-        const char *name;
+        const char* name;
         Texts cover, complement;
     };
     const Case cases[] = {
@@ -26,7 +26,7 @@ TEST(Complement, Covers) {
         {"parity of two", {"10-", "01-"}, {"00-", "11-"}},
     };
     CubeSpaceGuard space(3, {});
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedFamily F(parse_cover(c.cover));
         OwnedFamily C(complement(cube1list(F.get())));
@@ -49,7 +49,7 @@ TEST(Complement, MultipleValuedCube) {
 
 TEST(Simplify, Covers) {
     struct Case {
-        const char *name;
+        const char* name;
         Texts cover, simplified;
     };
     const Case cases[] = {
@@ -63,7 +63,7 @@ TEST(Simplify, Covers) {
         {"binate, nothing to gain", {"11-", "00-"}, {"00-", "11-"}},
     };
     CubeSpaceGuard space(3, {});
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedFamily F(parse_cover(c.cover));
         OwnedFamily S(simplify(cube1list(F.get())));
@@ -73,7 +73,7 @@ TEST(Simplify, Covers) {
 
 TEST(Simplify, TogetherWithTheComplement) {
     struct Case {
-        const char *name;
+        const char* name;
         Texts cover, simplified, complement;
     };
     const Case cases[] = {
@@ -85,7 +85,7 @@ TEST(Simplify, TogetherWithTheComplement) {
         {"a column of zeros", {"111", "101"}, {"1-1"}, {"--0", "0--"}},
     };
     CubeSpaceGuard space(3, {});
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedFamily F(parse_cover(c.cover));
         set_family_t *S, *C;
@@ -96,9 +96,9 @@ TEST(Simplify, TogetherWithTheComplement) {
     }
 }
 
-set_family_t *rows(int size, Sets sets) {
-    set_family_t *A = sf_new((int)sets.size(), size);
-    for (const auto &elements : sets) {
+set_family_t* rows(int size, Sets sets) {
+    set_family_t* A = sf_new((int)sets.size(), size);
+    for (const auto& elements : sets) {
         set_t s = set_clear(sf_set(A, A->count++), size);
         for (int e : elements)
             set_insert(s, e);
@@ -108,7 +108,7 @@ set_family_t *rows(int size, Sets sets) {
 
 TEST(UnateComplement, Matrices) {
     struct Case {
-        const char *name;
+        const char* name;
         Sets matrix, complement;
     };
     const Case cases[] = {
@@ -119,7 +119,7 @@ TEST(UnateComplement, Matrices) {
         {"split on the most frequent column", {{0, 1}, {0, 2}}, {{0}, {1, 2}}},
         {"two rows of two", {{0, 1}, {2, 3}}, {{0, 2}, {1, 2}, {0, 3}, {1, 3}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedFamily R(unate_compl(rows(4, c.matrix)));
         EXPECT_EQ(R->sf_size, 4);
@@ -132,7 +132,7 @@ TEST(ComplementMerge, LiftingAgainstTheOnSet) {
     OwnedFamily on(parse_cover({"11"}));
     OwnedFamily A(parse_cover({"00", "10"}));
     sf_active(A.get());
-    set_t *A1 = sf_list(A.get());
+    set_t* A1 = sf_list(A.get());
     OwnedSet raise = cube_from("-1");
     compl_lift_onset(A1, on.get(), raise.get(), 1);
     EXPECT_EQ(cover_text(A.get()), (Texts{"0-", "10"}));
@@ -146,7 +146,7 @@ TEST(ComplementMerge, OnSetMeetingTheOffSetIsFatal) {
             OwnedFamily on(parse_cover({"1-"}));
             OwnedFamily A(parse_cover({"11"}));
             sf_active(A.get());
-            set_t *A1 = sf_list(A.get());
+            set_t* A1 = sf_list(A.get());
             compl_lift_onset_complex(A1, on.get(), 1);
         },
         testing::ExitedWithCode(1), "^espresso: compl: ON-set and OFF-set are not orthogonal\n$");
@@ -157,7 +157,7 @@ TEST(ComplementMerge, LiftingPastDistanceOneCubes) {
     OwnedFamily on(parse_cover({"01"}));
     OwnedFamily A(parse_cover({"10", "00"}));
     sf_active(A.get());
-    set_t *A1 = sf_list(A.get());
+    set_t* A1 = sf_list(A.get());
     compl_lift_onset_complex(A1, on.get(), 1);
     /* "10" may take value 1 of the second variable; "00" may not */
     EXPECT_EQ(cover_text(A.get()), (Texts{"00", "1-"}));

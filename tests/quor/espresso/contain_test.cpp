@@ -10,8 +10,8 @@ using Sets = std::vector<std::vector<int>>;
 
 TEST(Containment, FamilyReductions) {
     struct Case {
-        const char *name;
-        set_family_t *(*reduce)(set_family_t *);
+        const char* name;
+        set_family_t* (*reduce)(set_family_t*);
         Sets input, expected;
     };
     const Case cases[] = {
@@ -28,10 +28,10 @@ TEST(Containment, FamilyReductions) {
          {{3}, {1, 2}, {2, 5}, {4, 5}}},
         {"contain of nothing", sf_contain, {}, {}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_family_t *A = sf_new((int)c.input.size(), 40);
-        for (const auto &elements : c.input) {
+        set_family_t* A = sf_new((int)c.input.size(), 40);
+        for (const auto& elements : c.input) {
             set_t s = set_clear(sf_set(A, A->count++), 40);
             for (int e : elements)
                 set_insert(s, e);
@@ -46,7 +46,7 @@ TEST(Containment, FamilyReductions) {
 
 TEST(Containment, SortStampsAndKeepsTheLastOfARun) {
     OwnedFamily A(make_family(40, {{5}, {0, 1}, {5}, {39}}));
-    set_t *A1 = sf_sort(A.get(), descend);
+    set_t* A1 = sf_sort(A.get(), descend);
     EXPECT_EQ(set_stamp(sf_set(A.get(), 1)), 2);
     EXPECT_EQ(A1[0], sf_set(A.get(), 1));
     EXPECT_EQ(A1[4], nullptr);
@@ -61,9 +61,9 @@ TEST(Containment, SortStampsAndKeepsTheLastOfARun) {
 TEST(Containment, TwoArraysInStep) {
     OwnedFamily A(sf_contain(make_family(40, {{0, 1, 2}, {3}, {7, 8}})));
     OwnedFamily B(sf_contain(make_family(40, {{0, 1}, {3, 4}, {7, 8}, {9, 10}})));
-    set_t *A1 = sf_list(A.get());
-    set_t *B1 = sf_list(B.get());
-    set_t *E1 = (set_t *)malloc(sizeof(set_t) * 5);
+    set_t* A1 = sf_list(A.get());
+    set_t* B1 = sf_list(B.get());
+    set_t* E1 = (set_t*)malloc(sizeof(set_t) * 5);
     EXPECT_EQ(rm2_equal(A1, B1, E1, descend), 1);
     EXPECT_EQ(elements_of(E1[0]), (std::vector<int>{7, 8}));
     EXPECT_EQ(E1[0], sf_set(A.get(), 1)); // A's pointer
@@ -79,8 +79,8 @@ TEST(Containment, EqualSizeNeverContains) {
     OwnedFamily B(make_family(8, {{0, 1}}));
     put_set_stamp(sf_set(A.get(), 0), 2);
     put_set_stamp(sf_set(B.get(), 0), 2);
-    set_t *A1 = sf_list(A.get());
-    set_t *B1 = sf_list(B.get());
+    set_t* A1 = sf_list(A.get());
+    set_t* B1 = sf_list(B.get());
     EXPECT_EQ(rm2_contain(A1, B1), 1);
     free(A1);
     free(B1);
@@ -88,7 +88,7 @@ TEST(Containment, EqualSizeNeverContains) {
 
 TEST(Containment, Union) {
     struct Case {
-        const char *name;
+        const char* name;
         Sets a, b, expected;
     };
     const Case cases[] = {
@@ -97,16 +97,16 @@ TEST(Containment, Union) {
         {"disjoint", {{1}}, {{0, 2}, {5}}, {{0, 2}, {5}, {1}}},
         {"one empty", {}, {{0}, {1}}, {{1}, {0}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_family_t *A = sf_new(4, 40);
-        set_family_t *B = sf_new(4, 40);
-        for (const auto &elements : c.a) {
+        set_family_t* A = sf_new(4, 40);
+        set_family_t* B = sf_new(4, 40);
+        for (const auto& elements : c.a) {
             set_t s = set_clear(sf_set(A, A->count++), 40);
             for (int e : elements)
                 set_insert(s, e);
         }
-        for (const auto &elements : c.b) {
+        for (const auto& elements : c.b) {
             set_t s = set_clear(sf_set(B, B->count++), 40);
             for (int e : elements)
                 set_insert(s, e);
@@ -117,7 +117,7 @@ TEST(Containment, Union) {
 }
 
 TEST(Containment, RowsFollowTheirSets) {
-    set_family_t *A = make_family(8, {{0}, {0, 1}, {2}, {0, 1}, {3, 4, 5}});
+    set_family_t* A = make_family(8, {{0}, {0, 1}, {2}, {0, 1}, {3, 4, 5}});
     int rows[] = {10, 11, 12, 13, 14};
     OwnedFamily R(sf_ind_contain(A, rows));
     ASSERT_EQ(family_elements(R.get()), (Sets{{3, 4, 5}, {0, 1}, {2}}));
@@ -129,7 +129,7 @@ TEST(Containment, RowsFollowTheirSets) {
 TEST(Containment, UnlistCopiesHeaders) {
     OwnedFamily A(make_family(40, {{0}, {39}}));
     set_flag(sf_set(A.get(), 1), PRIME_FLAG);
-    set_t *A1 = sf_list(A.get());
+    set_t* A1 = sf_list(A.get());
     std::swap(A1[0], A1[1]);
     OwnedFamily R(sf_unlist(A1, 2, 40));
     EXPECT_EQ(family_elements(R.get()), (Sets{{39}, {0}}));

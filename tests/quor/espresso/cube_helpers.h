@@ -26,47 +26,46 @@ class CubeSpaceGuard {
         setdown_cube();
         FREE(cube.var_size);
     }
-    CubeSpaceGuard(const CubeSpaceGuard &) = delete;
-    CubeSpaceGuard &operator=(const CubeSpaceGuard &) = delete;
+    CubeSpaceGuard(const CubeSpaceGuard&) = delete;
+    CubeSpaceGuard& operator=(const CubeSpaceGuard&) = delete;
 
   private:
     std::vector<int> mv_sizes_;
 };
 
 // Number of values of variable v.
-inline int values_of(int v) {
-    return cube.var_last_part[v] - cube.var_first_part[v] + 1;
-}
+inline int values_of(int v) { return cube.var_last_part[v] - cube.var_first_part[v] + 1; }
 
 // A new cube from the minimiser's notation: one character per binary
 // variable ("0", "1", "-", "?"), then per other variable a blank and one
 // "0" or "1" per part. Missing text leaves a variable full.
-inline set_t parse_cube(const std::string &text) {
+inline set_t parse_cube(const std::string& text) {
     set_t c = set_copy(new_cube(), cube.full_cube);
     size_t at = 0;
     for (int v = 0; v < cube.num_binary_vars && at < text.size(); v++, at++) {
         set_remove(c, 2 * v);
         set_remove(c, 2 * v + 1);
         char ch = text[at];
-        if (ch == '0' || ch == '-') set_insert(c, 2 * v);
-        if (ch == '1' || ch == '-') set_insert(c, 2 * v + 1);
+        if (ch == '0' || ch == '-')
+            set_insert(c, 2 * v);
+        if (ch == '1' || ch == '-')
+            set_insert(c, 2 * v + 1);
     }
     for (int v = cube.num_binary_vars; v < cube.num_vars && at < text.size(); v++) {
         at++; // the blank
         for (int i = cube.var_first_part[v]; i <= cube.var_last_part[v]; i++, at++)
-            if (at < text.size() && text[at] == '0') set_remove(c, i);
+            if (at < text.size() && text[at] == '0')
+                set_remove(c, i);
     }
     return c;
 }
 
-inline OwnedSet cube_from(const std::string &text) {
-    return OwnedSet(parse_cube(text));
-}
+inline OwnedSet cube_from(const std::string& text) { return OwnedSet(parse_cube(text)); }
 
 // A new cover of the listed cubes.
-inline set_family_t *parse_cover(const std::vector<std::string> &cubes) {
-    set_family_t *F = sf_new((int)cubes.size(), cube.num_parts);
-    for (const std::string &text : cubes) {
+inline set_family_t* parse_cover(const std::vector<std::string>& cubes) {
+    set_family_t* F = sf_new((int)cubes.size(), cube.num_parts);
+    for (const std::string& text : cubes) {
         set_t c = parse_cube(text);
         sf_addset(F, c);
         set_free(c);
@@ -75,7 +74,7 @@ inline set_family_t *parse_cover(const std::vector<std::string> &cubes) {
 }
 
 // The cubes of a cover as text, sorted.
-inline std::vector<std::string> cover_text(const set_family_t *F) {
+inline std::vector<std::string> cover_text(const set_family_t* F) {
     std::vector<std::string> cubes;
     for (int i = 0; i < F->count; i++)
         cubes.push_back(pc1(sf_set(F, i)));
@@ -85,7 +84,7 @@ inline std::vector<std::string> cover_text(const set_family_t *F) {
 
 // The cubes of a cube list (each with its cofactor cube) as text, sorted.
 inline std::vector<std::string> list_text(const cubelist_t T) {
-    set_family_t *F = cubeunlist(T);
+    set_family_t* F = cubeunlist(T);
     std::vector<std::string> cubes = cover_text(F);
     sf_free(F);
     return cubes;
@@ -102,13 +101,15 @@ inline long minterm_count() {
 
 // Calls visit(m) for every minterm m of cube c, by stepping through the
 // values each variable may take.
-template <typename Visit> void for_each_minterm_in(const unsigned int *c, Visit visit) {
+template <typename Visit> void for_each_minterm_in(const unsigned int* c, Visit visit) {
     std::vector<std::vector<long>> offsets(cube.num_vars);
     long stride = 1;
     for (int v = 0; v < cube.num_vars; v++) {
         for (int k = 0; k < values_of(v); k++)
-            if (is_in_set(c, cube.var_first_part[v] + k)) offsets[v].push_back(k * stride);
-        if (offsets[v].empty()) return; // a void cube
+            if (is_in_set(c, cube.var_first_part[v] + k))
+                offsets[v].push_back(k * stride);
+        if (offsets[v].empty())
+            return; // a void cube
         stride *= values_of(v);
     }
     std::vector<size_t> at(cube.num_vars, 0);
@@ -120,12 +121,13 @@ template <typename Visit> void for_each_minterm_in(const unsigned int *c, Visit 
         int v = 0;
         while (v < cube.num_vars && ++at[v] == offsets[v].size())
             at[v++] = 0;
-        if (v == cube.num_vars) return;
+        if (v == cube.num_vars)
+            return;
     }
 }
 
 // The truth table of a cover over every minterm of the space.
-inline std::vector<char> truth_table(const set_family_t *F) {
+inline std::vector<char> truth_table(const set_family_t* F) {
     std::vector<char> table(minterm_count(), 0);
     for (int i = 0; i < F->count; i++)
         for_each_minterm_in(sf_set(F, i), [&table](long m) { table[m] = 1; });
@@ -134,7 +136,7 @@ inline std::vector<char> truth_table(const set_family_t *F) {
 
 // A random cube: each binary variable free with probability `free_share`,
 // else 0 or 1; each other variable a random non-empty set of its parts.
-inline set_t random_cube(std::mt19937 &random, double free_share) {
+inline set_t random_cube(std::mt19937& random, double free_share) {
     std::uniform_real_distribution<double> share(0.0, 1.0);
     set_t c = new_cube();
     for (int v = 0; v < cube.num_binary_vars; v++) {
@@ -149,14 +151,15 @@ inline set_t random_cube(std::mt19937 &random, double free_share) {
         int first = cube.var_first_part[v], values = values_of(v);
         bool all = share(random) < free_share;
         for (int i = 0; i < values; i++)
-            if (all || share(random) < 0.5) set_insert(c, first + i);
+            if (all || share(random) < 0.5)
+                set_insert(c, first + i);
         set_insert(c, first + (int)(random() % values)); // never empty
     }
     return c;
 }
 
-inline set_family_t *random_cover(std::mt19937 &random, int cubes, double free_share) {
-    set_family_t *F = sf_new(cubes, cube.num_parts);
+inline set_family_t* random_cover(std::mt19937& random, int cubes, double free_share) {
+    set_family_t* F = sf_new(cubes, cube.num_parts);
     for (int i = 0; i < cubes; i++) {
         set_t c = random_cube(random, free_share);
         sf_addset(F, c);

@@ -22,7 +22,7 @@ class CubeOps : public testing::Test {
 // The binary part of a cube: the listed literals, every other variable free.
 std::string lits(std::map<int, char> literals) {
     std::string text(binary_vars, '-');
-    for (const auto &[v, value] : literals)
+    for (const auto& [v, value] : literals)
         text[v] = value;
     return text;
 }
@@ -31,7 +31,7 @@ const std::string full_mv = " 111 1111";
 
 TEST_F(CubeOps, Distances) {
     struct Case {
-        const char *name;
+        const char* name;
         std::string a, b;
         int dist0, dist01, dist;
     };
@@ -52,7 +52,7 @@ TEST_F(CubeOps, Distances) {
          lits({{16, '1'}}) + " 010 1111", 0, 2, 2},
         {"void variable", lits({{2, '?'}}) + full_mv, lits({}) + full_mv, 0, 1, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedSet a = cube_from(c.a), b = cube_from(c.b);
         EXPECT_EQ(cdist0(a.get(), b.get()), c.dist0);
@@ -64,7 +64,7 @@ TEST_F(CubeOps, Distances) {
 
 TEST_F(CubeOps, Consensus) {
     struct Case {
-        const char *name;
+        const char* name;
         std::string a, b, expected;
     };
     const Case cases[] = {
@@ -76,7 +76,7 @@ TEST_F(CubeOps, Consensus) {
          lits({{4, '0'}}) + " 011 0001", lits({{3, '1'}, {4, '0'}}) + " 010 0001"},
     };
     OwnedSet r(new_cube());
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedSet a = cube_from(c.a), b = cube_from(c.b);
         set_flag(r.get(), PRIME_FLAG);
@@ -115,7 +115,7 @@ TEST_F(CubeOps, ActiveVariable) {
         {lits({{3, '1'}}) + " 011 1111", -1},
         {lits({}) + " 011 1011", -1},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.cube);
         EXPECT_EQ(cactive(cube_from(c.cube).get()), c.active);
     }
@@ -124,7 +124,7 @@ TEST_F(CubeOps, ActiveVariable) {
 TEST_F(CubeOps, SharedActiveVariable) {
     const std::vector<int> no_parts;
     const struct {
-        const char *name;
+        const char* name;
         std::string a, b;
         std::vector<int> cof;
         int common;
@@ -154,7 +154,7 @@ TEST_F(CubeOps, SharedActiveVariable) {
          {36},
          0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OwnedSet a = cube_from(c.a), b = cube_from(c.b), cof(new_cube());
         for (int part : c.cof)
@@ -182,7 +182,7 @@ OwnedSet stamped(std::initializer_list<int> elements, int stamp) {
     return s;
 }
 
-int order_of(set_compare_t compare, const OwnedSet &a, const OwnedSet &b) {
+int order_of(set_compare_t compare, const OwnedSet& a, const OwnedSet& b) {
     set_t pa = a.get(), pb = b.get();
     int order = compare(&pa, &pb);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
@@ -195,7 +195,7 @@ TEST_F(CubeOps, Comparators) {
     OwnedSet same = stamped({33}, 1);
     set_flag(same.get(), PRIME_FLAG);
     const struct {
-        const char *name;
+        const char* name;
         const OwnedSet &a, &b;
         int descend, ascend, lex;
     } cases[] = {
@@ -204,7 +204,7 @@ TEST_F(CubeOps, Comparators) {
         {"top bit is unsigned", top_bit, next_bit, -1, 1, -1},
         {"equal apart from flags", high, same, 0, 0, 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(order_of(descend, c.a, c.b), c.descend);
         EXPECT_EQ(order_of(descend, c.b, c.a), -c.descend);

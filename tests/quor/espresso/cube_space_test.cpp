@@ -26,9 +26,7 @@ void tear_down() {
     FREE(cube.var_size);
 }
 
-std::vector<int> parts_of(set_t s) {
-    return elements_of(s);
-}
+std::vector<int> parts_of(set_t s) { return elements_of(s); }
 
 std::vector<int> range(int first, int last) {
     std::vector<int> parts;
@@ -39,7 +37,7 @@ std::vector<int> range(int first, int last) {
 
 TEST(CubeSpace, Layouts) {
     struct Case {
-        const char *name;
+        const char* name;
         int binary;
         std::vector<int> mv_sizes;
         int num_parts, binary_last_word;
@@ -53,7 +51,7 @@ TEST(CubeSpace, Layouts) {
         {"only multiple-valued", 0, {4, 40}, 44, -1, 0, 1, 2},
         {"sixty-four binary", 64, {}, 128, 4, 0x55555555, -1, 4},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cube.binary_last_mask = 0;
         set_up(c.binary, c.mv_sizes);
@@ -136,7 +134,7 @@ TEST(CubeSpace, SaveAndRestore) {
 
 TEST(CubeSpace, SillySizesAreFatal) {
     const struct {
-        const char *name;
+        const char* name;
         int num_vars, num_binary_vars;
         int mv_size;
     } cases[] = {
@@ -144,7 +142,7 @@ TEST(CubeSpace, SillySizesAreFatal) {
         {"fewer variables than binary ones", 2, 3, 0},
         {"more parts than a set holds", 2, 1, 40000},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {

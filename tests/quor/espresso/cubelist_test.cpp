@@ -97,7 +97,7 @@ TEST(CubeList, ColumnCount) {
 
 TEST(CubeList, SplittingVariableChoice) {
     struct Case {
-        const char *name;
+        const char* name;
         int binary;
         std::vector<int> mv_sizes;
         Texts cover;
@@ -110,7 +110,7 @@ TEST(CubeList, SplittingVariableChoice) {
         {"nothing active", 2, {3}, {"-- 111"}, -1},
         {"inactive variables are never chosen", 2, {}, {"1-", "1-"}, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CubeSpaceGuard space(c.binary, c.mv_sizes);
         OwnedFamily F(parse_cover(c.cover));
@@ -147,7 +147,7 @@ TEST(CubeList, SplittingCubes) {
 
 TEST(CubeList, Tautology) {
     struct Case {
-        const char *name;
+        const char* name;
         int binary;
         std::vector<int> mv_sizes;
         Texts cover;
@@ -173,7 +173,7 @@ TEST(CubeList, Tautology) {
         {"mixed", 1, {3}, {"0 110", "1 111", "- 001"}, 1},
         {"mixed with a hole", 1, {3}, {"0 110", "1 011", "- 001"}, 0},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CubeSpaceGuard space(c.binary, c.mv_sizes);
         OwnedFamily F(parse_cover(c.cover));

@@ -9,7 +9,7 @@
 namespace {
 
 struct Layout {
-    const char *name;
+    const char* name;
     int binary;
     std::vector<int> mv_sizes;
     int covers;    // random covers tried
@@ -35,14 +35,14 @@ const Layout cube_layouts[] = {
     {"only multiple-valued", 0, {4, 33, 2}, 0, 0},
 };
 
-long count_true(const std::vector<char> &table) {
+long count_true(const std::vector<char>& table) {
     long count = 0;
     for (char value : table)
         count += value != 0;
     return count;
 }
 
-void check_cover(std::mt19937 &random, int cubes) {
+void check_cover(std::mt19937& random, int cubes) {
     std::uniform_real_distribution<double> share(0.1, 0.8);
     OwnedFamily F(random_cover(random, cubes, share(random)));
     std::vector<char> f = truth_table(F.get());
@@ -99,40 +99,43 @@ void check_cover(std::mt19937 &random, int cubes) {
 }
 
 TEST(CoverProperties, AgainstTruthTables) {
-    for (const Layout &layout : cover_layouts) {
+    for (const Layout& layout : cover_layouts) {
         SCOPED_TRACE(layout.name);
         CubeSpaceGuard space(layout.binary, layout.mv_sizes);
         std::mt19937 random(layout.binary * 131 + (int)layout.mv_sizes.size());
         for (int i = 0; i < layout.covers; i++) {
             SCOPED_TRACE(i);
             check_cover(random, 1 + (int)(random() % layout.max_cubes));
-            if (testing::Test::HasFatalFailure()) return;
+            if (testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
 
 /* reference definitions, one variable at a time */
 
-bool parts_meet(const unsigned int *a, const unsigned int *b, int v) {
+bool parts_meet(const unsigned int* a, const unsigned int* b, int v) {
     for (int i = cube.var_first_part[v]; i <= cube.var_last_part[v]; i++)
-        if (is_in_set(a, i) && is_in_set(b, i)) return true;
+        if (is_in_set(a, i) && is_in_set(b, i))
+            return true;
     return false;
 }
 
-bool variable_full(const unsigned int *a, int v) {
+bool variable_full(const unsigned int* a, int v) {
     for (int i = cube.var_first_part[v]; i <= cube.var_last_part[v]; i++)
-        if (!is_in_set(a, i)) return false;
+        if (!is_in_set(a, i))
+            return false;
     return true;
 }
 
-int reference_distance(const unsigned int *a, const unsigned int *b) {
+int reference_distance(const unsigned int* a, const unsigned int* b) {
     int dist = 0;
     for (int v = 0; v < cube.num_vars; v++)
         dist += !parts_meet(a, b, v);
     return dist;
 }
 
-std::vector<int> reference_consensus(const unsigned int *a, const unsigned int *b) {
+std::vector<int> reference_consensus(const unsigned int* a, const unsigned int* b) {
     std::vector<int> parts;
     for (int v = 0; v < cube.num_vars; v++) {
         bool meet = parts_meet(a, b, v);
@@ -143,16 +146,17 @@ std::vector<int> reference_consensus(const unsigned int *a, const unsigned int *
     return parts;
 }
 
-std::vector<int> reference_lowered(const unsigned int *a, const unsigned int *b) {
+std::vector<int> reference_lowered(const unsigned int* a, const unsigned int* b) {
     std::vector<int> parts;
     for (int v = 0; v < cube.num_vars; v++)
         if (!parts_meet(a, b, v))
             for (int i = cube.var_first_part[v]; i <= cube.var_last_part[v]; i++)
-                if (is_in_set(a, i)) parts.push_back(i);
+                if (is_in_set(a, i))
+                    parts.push_back(i);
     return parts;
 }
 
-int reference_active(const unsigned int *a) {
+int reference_active(const unsigned int* a) {
     int active = -1, count = 0;
     for (int v = 0; v < cube.num_vars; v++)
         if (!variable_full(a, v)) {
@@ -162,18 +166,19 @@ int reference_active(const unsigned int *a) {
     return count == 1 ? active : -1;
 }
 
-int reference_common(const unsigned int *a, const unsigned int *b, const unsigned int *cof) {
+int reference_common(const unsigned int* a, const unsigned int* b, const unsigned int* cof) {
     OwnedSet x(new_cube()), y(new_cube());
     set_or(x.get(), a, cof);
     set_or(y.get(), b, cof);
     for (int v = 0; v < cube.num_vars; v++)
-        if (!variable_full(x.get(), v) && !variable_full(y.get(), v)) return 1;
+        if (!variable_full(x.get(), v) && !variable_full(y.get(), v))
+            return 1;
     return 0;
 }
 
 // A random cube with the given share of free variables, sometimes with a
 // variable emptied.
-set_t random_test_cube(std::mt19937 &random) {
+set_t random_test_cube(std::mt19937& random) {
     std::uniform_real_distribution<double> share(0.0, 1.0);
     set_t c = random_cube(random, share(random));
     if (cube.num_vars > 0 && random() % 8 == 0) {
@@ -185,7 +190,7 @@ set_t random_test_cube(std::mt19937 &random) {
 }
 
 TEST(CubeProperties, WordParallelOperationsMatchTheirDefinitions) {
-    for (const Layout &layout : cube_layouts) {
+    for (const Layout& layout : cube_layouts) {
         SCOPED_TRACE(layout.name);
         CubeSpaceGuard space(layout.binary, layout.mv_sizes);
         std::mt19937 random(7 + layout.binary);

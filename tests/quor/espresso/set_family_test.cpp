@@ -13,7 +13,7 @@ TEST(SetFamily, NewFamilyWidth) {
     const struct {
         int size, set_words;
     } cases[] = {{0, 2}, {1, 2}, {32, 2}, {33, 3}, {64, 3}, {65, 4}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         OwnedFamily A(sf_new(3, c.size));
         EXPECT_EQ(A->set_words, c.set_words) << c.size;
         EXPECT_EQ(A->sf_size, c.size);
@@ -77,7 +77,7 @@ TEST(SetFamily, SaveCopyJoinAppend) {
     EXPECT_EQ(joined->active_sets, 2);
     EXPECT_EQ(family_elements(joined.get()), (Sets{{0, 33}, {1}, {2}}));
 
-    set_family_t *appended_from = B.release();
+    set_family_t* appended_from = B.release();
     sf_append(A.get(), appended_from);
     EXPECT_EQ(A->capacity, 3);
     EXPECT_EQ(A->count, 3);
@@ -90,15 +90,15 @@ TEST(SetFamily, SaveCopyJoinAppend) {
 TEST(SetFamily, SizeMismatchIsFatal) {
     EXPECT_EXIT(
         {
-            set_family_t *A = sf_new(1, 8);
-            set_family_t *B = sf_new(1, 9);
+            set_family_t* A = sf_new(1, 8);
+            set_family_t* B = sf_new(1, 9);
             sf_join(A, B);
         },
         testing::ExitedWithCode(1), "^espresso: sf_join: sf_size mismatch\n$");
     EXPECT_EXIT(
         {
-            set_family_t *A = sf_new(1, 8);
-            set_family_t *B = sf_new(1, 9);
+            set_family_t* A = sf_new(1, 8);
+            set_family_t* B = sf_new(1, 9);
             sf_append(A, B);
         },
         testing::ExitedWithCode(1), "^espresso: sf_append: sf_size mismatch\n$");
@@ -132,27 +132,27 @@ TEST(SetFamily, ActiveAndInactive) {
 
 TEST(SetFamily, ColumnCounts) {
     OwnedFamily A(make_family(6, {{0, 1, 2}, {1, 2}, {2, 5}}));
-    int *counts = sf_count(A.get());
+    int* counts = sf_count(A.get());
     EXPECT_EQ(std::vector<int>(counts, counts + 6), (std::vector<int>{1, 2, 3, 0, 0, 1}));
     free(counts);
 
     /* a set of k elements weighs 1024 / (k - 1) on the restricted elements */
     OwnedSet restrict = make_set(6, {1, 2});
-    int *weights = sf_count_restricted(A.get(), restrict.get());
+    int* weights = sf_count_restricted(A.get(), restrict.get());
     EXPECT_EQ(std::vector<int>(weights, weights + 6), (std::vector<int>{0, 1536, 2560, 0, 0, 0}));
     free(weights);
 }
 
 TEST(SetFamily, RecyclingList) {
     sf_cleanup();
-    set_family_t *A = sf_new(2, 8);
+    set_family_t* A = sf_new(2, 8);
     sf_free(A);
     EXPECT_EQ(set_family_garbage, A);
     EXPECT_EQ(sf_new(1, 70), A); // the record is reused
     EXPECT_EQ(set_family_garbage, nullptr);
     EXPECT_EQ(A->sf_size, 70);
     EXPECT_EQ(A->set_words, 4);
-    set_family_t *B = sf_new(1, 8);
+    set_family_t* B = sf_new(1, 8);
     sf_free(A);
     sf_free(B);
     EXPECT_EQ(set_family_garbage, B);
@@ -167,26 +167,26 @@ TEST(SetFamily, RecyclingList) {
 
 TEST(SetFamilyColumns, DeleteAndInsertColumns) {
     struct Case {
-        const char *name;
-        set_family_t *(*apply)(set_family_t *);
+        const char* name;
+        set_family_t* (*apply)(set_family_t*);
         int size;
         Sets expected;
     };
     const Case cases[] = {
-        {"delete 2 at 1", [](set_family_t *A) { return sf_delcol(A, 1, 2); }, 38, {{0, 1, 37}, {}}},
-        {"delete 1..2", [](set_family_t *A) { return sf_delc(A, 1, 2); }, 38, {{0, 1, 37}, {}}},
+        {"delete 2 at 1", [](set_family_t* A) { return sf_delcol(A, 1, 2); }, 38, {{0, 1, 37}, {}}},
+        {"delete 1..2", [](set_family_t* A) { return sf_delc(A, 1, 2); }, 38, {{0, 1, 37}, {}}},
         {"insert 3 at 1",
-         [](set_family_t *A) { return sf_delcol(A, 1, -3); },
+         [](set_family_t* A) { return sf_delcol(A, 1, -3); },
          43,
          {{0, 4, 5, 6, 42}, {4, 5}}},
         {"add 3 inside",
-         [](set_family_t *A) { return sf_addcol(A, 1, 3); },
+         [](set_family_t* A) { return sf_addcol(A, 1, 3); },
          43,
          {{0, 4, 5, 6, 42}, {4, 5}}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set_family_t *A = make_family(40, {{0, 1, 2, 3, 39}, {1, 2}});
+        set_family_t* A = make_family(40, {{0, 1, 2, 3, 39}, {1, 2}});
         set_flag(sf_set(A, 0), PRIME_FLAG);
         OwnedFamily B(c.apply(A));
         EXPECT_EQ(B->sf_size, c.size);
@@ -197,14 +197,14 @@ TEST(SetFamilyColumns, DeleteAndInsertColumns) {
 
 TEST(SetFamilyColumns, AddColumnsAtTheEnd) {
     /* 29 + 3 still fits the one data word: the family only widens */
-    set_family_t *narrow = make_family(29, {{0, 28}});
+    set_family_t* narrow = make_family(29, {{0, 28}});
     EXPECT_EQ(sf_addcol(narrow, 29, 3), narrow);
     EXPECT_EQ(narrow->sf_size, 32);
     EXPECT_EQ(narrow->set_words, 2);
     sf_free(narrow);
 
     /* 30 + 3 needs a second word: the family is rebuilt */
-    set_family_t *wide = make_family(30, {{0, 29}});
+    set_family_t* wide = make_family(30, {{0, 29}});
     OwnedFamily rebuilt(sf_addcol(wide, 30, 3));
     EXPECT_EQ(rebuilt->sf_size, 33);
     EXPECT_EQ(rebuilt->set_words, 3);

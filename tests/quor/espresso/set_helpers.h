@@ -12,12 +12,12 @@
 #include "espresso/espresso.h"
 
 struct SetDeleter {
-    void operator()(unsigned int *s) const { set_free(s); }
+    void operator()(unsigned int* s) const { set_free(s); }
 };
 using OwnedSet = std::unique_ptr<unsigned int[], SetDeleter>;
 
 struct FamilyDeleter {
-    void operator()(set_family_t *A) const { sf_free(A); }
+    void operator()(set_family_t* A) const { sf_free(A); }
 };
 using OwnedFamily = std::unique_ptr<set_family_t, FamilyDeleter>;
 
@@ -30,17 +30,18 @@ inline OwnedSet make_set(int size, std::initializer_list<int> elements) {
 }
 
 // The elements of a set, in increasing order.
-inline std::vector<int> elements_of(const unsigned int *s) {
+inline std::vector<int> elements_of(const unsigned int* s) {
     std::vector<int> elements;
     for (int i = 0; i < 32 * set_word_count(s); i++)
-        if (is_in_set(s, i)) elements.push_back(i);
+        if (is_in_set(s, i))
+            elements.push_back(i);
     return elements;
 }
 
 // A family of sets of `size` elements, one per element list.
-inline set_family_t *make_family(int size, std::initializer_list<std::vector<int>> sets) {
-    set_family_t *A = sf_new((int)sets.size(), size);
-    for (const std::vector<int> &elements : sets) {
+inline set_family_t* make_family(int size, std::initializer_list<std::vector<int>> sets) {
+    set_family_t* A = sf_new((int)sets.size(), size);
+    for (const std::vector<int>& elements : sets) {
         set_t s = set_clear(sf_set(A, A->count), size);
         for (int e : elements)
             set_insert(s, e);
@@ -50,7 +51,7 @@ inline set_family_t *make_family(int size, std::initializer_list<std::vector<int
 }
 
 // The element lists of every set of a family, in storage order.
-inline std::vector<std::vector<int>> family_elements(const set_family_t *A) {
+inline std::vector<std::vector<int>> family_elements(const set_family_t* A) {
     std::vector<std::vector<int>> sets;
     for (int i = 0; i < A->count; i++)
         sets.push_back(elements_of(sf_set(A, i)));
@@ -59,9 +60,9 @@ inline std::vector<std::vector<int>> family_elements(const set_family_t *A) {
 
 // Text written to a memory stream by `write`.
 template <typename Write> std::string stream_text(Write write) {
-    char *buffer = nullptr;
+    char* buffer = nullptr;
     size_t length = 0;
-    FILE *fp = open_memstream(&buffer, &length);
+    FILE* fp = open_memstream(&buffer, &length);
     write(fp);
     fclose(fp);
     std::string text(buffer, length);
@@ -70,8 +71,8 @@ template <typename Write> std::string stream_text(Write write) {
 }
 
 // A read-only stream over a text; the caller closes it.
-inline FILE *text_stream(const std::string &text) {
-    FILE *fp = tmpfile();
+inline FILE* text_stream(const std::string& text) {
+    FILE* fp = tmpfile();
     fputs(text.c_str(), fp);
     rewind(fp);
     return fp;

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<unsigned int> data_words(const unsigned int *s) {
+std::vector<unsigned int> data_words(const unsigned int* s) {
     return std::vector<unsigned int>(s + 1, s + 1 + set_word_count(s));
 }
 
@@ -26,7 +26,7 @@ TEST(SetLayout, ClearAndFillWords) {
         {64, {0xffffffff, 0xffffffff}},
         {70, {0xffffffff, 0xffffffff, 0x3f}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         OwnedSet s(set_new(c.size));
         EXPECT_EQ(s[0], c.filled.size()); // header: word count only
@@ -87,8 +87,8 @@ TEST(SetOperations, BooleanResults) {
     OwnedSet mask = make_set(40, {0, 1, 2, 3});
     OwnedSet r(set_new(40));
     struct Case {
-        const char *name;
-        set_t (*apply)(set_t, const unsigned int *, const unsigned int *);
+        const char* name;
+        set_t (*apply)(set_t, const unsigned int*, const unsigned int*);
         std::vector<int> expected;
     };
     const Case cases[] = {
@@ -97,7 +97,7 @@ TEST(SetOperations, BooleanResults) {
         {"diff", set_diff, {0, 33}},
         {"xor", set_xor, {0, 2, 33}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.apply(r.get(), a.get(), b.get()), r.get());
         EXPECT_EQ(elements_of(r.get()), c.expected);
@@ -159,7 +159,7 @@ TEST(SetTests, BitIndexAndByteTable) {
         int index;
         int ones;
     } cases[] = {{0x0, -1, 0}, {0x1, 0, 1}, {0x80000000, 31, 1}, {0x00f0f000, 12, 8}, {~0u, 0, 32}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(bit_index(c.word), c.index) << std::hex << c.word;
         EXPECT_EQ(word_ones(c.word), c.ones) << std::hex << c.word;
     }

@@ -10,7 +10,7 @@ namespace {
 
 using Sets = std::vector<std::vector<int>>;
 
-std::string captured_stdout(void (*print)(const set_family_t *), const set_family_t *A) {
+std::string captured_stdout(void (*print)(const set_family_t*), const set_family_t* A) {
     testing::internal::CaptureStdout();
     print(A);
     fflush(stdout);
@@ -41,21 +41,21 @@ TEST(SetText, BitString) {
 TEST(SetText, HexadecimalWords) {
     /* nine data words: the header and seven words, then a tab and the rest */
     OwnedFamily A(make_family(288, {{0, 256}}));
-    EXPECT_EQ(stream_text([&](FILE *fp) { sf_write(fp, A.get()); }),
+    EXPECT_EQ(stream_text([&](FILE* fp) { sf_write(fp, A.get()); }),
               "1 288\n9 1 0 0 0 0 0 0 \n\t0 1 \n");
 
     OwnedFamily B(make_family(40, {{0, 35}, {}}));
     set_flag(sf_set(B.get(), 0), PRIME_FLAG);
     put_set_stamp(sf_set(B.get(), 1), 3);
-    EXPECT_EQ(stream_text([&](FILE *fp) { sf_write(fp, B.get()); }),
+    EXPECT_EQ(stream_text([&](FILE* fp) { sf_write(fp, B.get()); }),
               "2 40\n8002 1 8 \n30002 0 0 \n");
 }
 
 TEST(SetText, ReadBackWrittenFamily) {
     OwnedFamily A(make_family(70, {{0, 35, 69}, {1}, {}}));
     set_flag(sf_set(A.get(), 1), ACTIVE_FLAG);
-    std::string text = stream_text([&](FILE *fp) { sf_write(fp, A.get()); });
-    FILE *fp = text_stream(text);
+    std::string text = stream_text([&](FILE* fp) { sf_write(fp, A.get()); });
+    FILE* fp = text_stream(text);
     OwnedFamily B(sf_read(fp));
     fclose(fp);
     EXPECT_EQ(B->count, 3);
@@ -67,8 +67,8 @@ TEST(SetText, ReadBackWrittenFamily) {
 
 TEST(SetText, ReadRejectsMalformedWords) {
     const struct {
-        const char *name;
-        const char *text;
+        const char* name;
+        const char* text;
     } cases[] = {
         {"word count above the width", "1 40\n3 1 0 0\n"},
         {"word count below the width", "1 40\n1 1\n"},
@@ -78,11 +78,11 @@ TEST(SetText, ReadRejectsMalformedWords) {
         {"negative count", "-1 40\n"},
         {"negative size", "1 -4\n"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
-                FILE *fp = text_stream(c.text);
+                FILE* fp = text_stream(c.text);
                 sf_read(fp);
             },
             testing::ExitedWithCode(1), "^espresso: Error reading set family\n$");
@@ -90,7 +90,7 @@ TEST(SetText, ReadRejectsMalformedWords) {
 }
 
 TEST(SetText, BitMatrix) {
-    FILE *fp = text_stream("2 5\n10010\n00001\n");
+    FILE* fp = text_stream("2 5\n10010\n00001\n");
     OwnedFamily A(sf_bm_read(fp));
     fclose(fp);
     EXPECT_EQ(family_elements(A.get()), (Sets{{0, 3}, {4}}));
@@ -100,18 +100,18 @@ TEST(SetText, BitMatrix) {
 
 TEST(SetText, BitMatrixErrors) {
     const struct {
-        const char *text;
-        const char *message;
+        const char* text;
+        const char* message;
     } cases[] = {
         {"1 3\n1x0\n", "^espresso: Error reading set family\n$"},
         {"1 3\n10", "^espresso: Error reading set family\n$"},
         {"1 3\n1001\n", "^espresso: Error reading set family \\(at end of line\\)\n$"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EXIT(
             {
-                FILE *fp = text_stream(c.text);
+                FILE* fp = text_stream(c.text);
                 sf_bm_read(fp);
             },
             testing::ExitedWithCode(1), c.message);
