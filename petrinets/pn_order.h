@@ -17,8 +17,7 @@ namespace PetriNets {
 // compare byte by byte as unsigned characters.
 struct CmpNamesLess {
     static bool less(const std::string& a, const std::string& b) {
-        if (a.size() != b.size())
-            return a.size() < b.size();
+        if (a.size() != b.size()) return a.size() < b.size();
         return std::memcmp(a.data(), b.data(), a.size()) < 0;
     }
     template <class Node> bool operator()(const Node* a, const Node* b) const {
@@ -67,8 +66,7 @@ struct CmpNumbersLess {
 // Signals by type (input, output, internal, dummy), then by name.
 struct CmpSignalsLess {
     bool operator()(const STGsignal* a, const STGsignal* b) const {
-        if (a->type != b->type)
-            return a->type < b->type;
+        if (a->type != b->type) return a->type < b->type;
         return CmpNamesLess::less(a->name, b->name);
     }
 };
@@ -76,13 +74,11 @@ struct CmpSignalsLess {
 // Sorts `list` by `less` and keeps the first element of each run of
 // equivalent ones.
 template <class T, class Less> void sort_unique(std::vector<T>& list, Less less) {
-    if (list.empty())
-        return;
+    if (list.empty()) return;
     std::sort(list.begin(), list.end(), less);
     auto last_kept = list.begin();
     for (auto it = list.begin() + 1; it != list.end(); ++it)
-        if (less(*last_kept, *it))
-            *++last_kept = *it;
+        if (less(*last_kept, *it)) *++last_kept = *it;
     list.erase(last_kept + 1, list.end());
 }
 
