@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -85,10 +86,10 @@ class Net : public OriginalPolicy, public Serialisation {
     // Sorts places and transitions by name (CmpNamesLess), numbers them by
     // position, then sorts every preset and postset by number.
     void sort_nodes() {
-        std::sort(places.begin(), places.end(), CmpNamesLess());
+        sort_by_name(places);
         for (std::size_t i = 0; i < places.size(); ++i)
             places[i]->number = static_cast<std::uint32_t>(i);
-        std::sort(transitions.begin(), transitions.end(), CmpNamesLess());
+        sort_by_name(transitions);
         for (std::size_t i = 0; i < transitions.size(); ++i)
             transitions[i]->number = static_cast<std::uint32_t>(i);
         sort_place_prepostsets();
@@ -112,6 +113,14 @@ class Net : public OriginalPolicy, public Serialisation {
     }
 
   private:
+    // CmpNamesLess on stored names, or on the names made from numbers.
+    template <class Node> static void sort_by_name(std::vector<Node*>& nodes) {
+        if constexpr (std::is_base_of_v<PolStoredName<Node::name_letter>, Node>)
+            sort_by_stored_names(nodes);
+        else
+            std::sort(nodes.begin(), nodes.end(), CmpNamesLess());
+    }
+
     void release_nodes() {
         for (Place* place : places)
             delete place;

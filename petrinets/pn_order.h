@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +24,37 @@ struct CmpNamesLess {
         return less(a->get_name(), b->get_name());
     }
 };
+
+// Sorts nodes with stored names by CmpNamesLess. The comparisons run on
+// records holding each name's length and first eight bytes, so that only
+// names agreeing in both are compared through their nodes; the order is
+// the one CmpNamesLess gives.
+template <class Node> void sort_by_stored_names(std::vector<Node*>& nodes) {
+    struct Record {
+        std::uint64_t head; // the first eight bytes, big-endian, zero-padded
+        std::size_t length;
+        Node* node;
+    };
+    std::vector<Record> records;
+    records.reserve(nodes.size());
+    for (Node* node : nodes) {
+        const std::string& name = node->name;
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            head = head << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        records.push_back({head, name.size(), node});
+    }
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        if (a.length != b.length)
+            return a.length < b.length;
+        if (a.head != b.head)
+            return a.head < b.head;
+        return a.length > 8 &&
+               std::memcmp(a.node->name.data() + 8, b.node->name.data() + 8, a.length - 8) < 0;
+    });
+    for (std::size_t i = 0; i < records.size(); ++i)
+        nodes[i] = records[i].node;
+}
 
 // Ascending `number`.
 struct CmpNumbersLess {

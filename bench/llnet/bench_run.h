@@ -2,6 +2,7 @@
 // its wall time and peak memory, and an exact comparison of the output.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +50,9 @@ class ScratchDir {
 
 struct RunResult {
     int status = -1;
-    double seconds = 0;
-    long peak_kb = 0; // peak resident set size
+    double seconds = 0;     // wall-clock time
+    double cpu_seconds = 0; // user and system time
+    long peak_kb = 0;       // peak resident set size
 };
 
 // Runs the converter with `args` (standard error kept in `messages`).
@@ -74,8 +76,24 @@ inline RunResult run_converter(const std::vector<std::string>& args, const std::
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                         usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     result.peak_kb = usage.ru_maxrss;
     return result;
+}
+
+// The fastest of `runs` runs (times vary with the machine's load); the
+// status and peak memory of the last.
+inline RunResult run_best_of(int runs, const std::vector<std::string>& args,
+                             const std::string& messages) {
+    RunResult best = run_converter(args, messages);
+    for (int run = 1; run < runs; ++run) {
+        RunResult next = run_converter(args, messages);
+        next.seconds = std::min(next.seconds, best.seconds);
+        next.cpu_seconds = std::min(next.cpu_seconds, best.cpu_seconds);
+        best = next;
+    }
+    return best;
 }
 
 // Reads a file whole.
@@ -87,8 +105,9 @@ inline std::string read_file(const std::string& path) {
 // Prints one measured conversion; the figures the targets are about.
 inline void report(const char* what, long nodes, long arcs, const RunResult& run, bool output_ok) {
     double bytes_per_item = run.peak_kb * 1024.0 / double(nodes + arcs);
-    std::printf("%-28s nodes %8ld arcs %8ld  time %7.3f s  peak %8ld KB  %6.1f B/(node+arc)  %s\n",
-                what, nodes, arcs, run.seconds, run.peak_kb, bytes_per_item,
+    std::printf("%-28s nodes %8ld arcs %8ld  time %7.3f s (cpu %7.3f s)  peak %8ld KB  "
+                "%6.1f B/(node+arc)  %s\n",
+                what, nodes, arcs, run.seconds, run.cpu_seconds, run.peak_kb, bytes_per_item,
                 run.status <= 1 && output_ok ? "output ok" : "OUTPUT WRONG");
 }
 

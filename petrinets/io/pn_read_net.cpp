@@ -7,6 +7,7 @@
 
 #include "petrinets/io/pn_ll_scaner.h"
 #include "petrinets/io/pn_mp_reader.h"
+#include "petrinets/io/pn_stg_io.h"
 #include "petrinets/pn_pchar_hash.h"
 #include "zorvel/error.h"
 
@@ -16,6 +17,11 @@ namespace {
 
 // The reader of each net kind that is read from a file of its own format.
 template <class NetT> struct KindReader;
+template <> struct KindReader<STGNet> {
+    static std::unique_ptr<STGNet> read(std::istream& input, const std::string& file) {
+        return readSTG(input, file);
+    }
+};
 template <> struct KindReader<LLNet> {
     static std::unique_ptr<LLNet> read(std::istream& input, const std::string& file) {
         return read_llnet(input, file);
@@ -82,6 +88,7 @@ std::unique_ptr<NetVariant> read_net_from_any_file(const std::string& file) {
 
     /* the text formats by suffix */
     const std::unordered_map<const char*, ReadAndCheck, pchar_hasher, pchar_comparator> readers = {
+        {"g", &read_net_from_any_file_aux<STGNet>},
         {"ll_net", &read_net_from_any_file_aux<LLNet>},
         {"mp", &read_net_from_any_file_aux<STGMP>},
     };

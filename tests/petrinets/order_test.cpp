@@ -1,6 +1,7 @@
 // Orders of names, numbers and signals; sorting and numbering of nets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -60,6 +61,35 @@ TEST(Order, SortNodesOrdersByNameAndNumbersByPosition) {
     EXPECT_EQ(names(net.transitions[0]->preset), (std::vector<std::string>{"q", "p9", "p10"}));
     EXPECT_EQ(names(net.transitions[0]->postset), (std::vector<std::string>{"q", "p10"}));
     EXPECT_EQ(names(net.places[0]->postset), (std::vector<std::string>{"t1", "t10"}));
+}
+
+TEST(Order, StoredNamesSortAsCmpNamesLessSays) {
+    /* equal heads of eight bytes, bytes above 127, empty and repeated names */
+    const std::vector<std::string> given = {"transition_10",
+                                            "transition_9",
+                                            "transition_1x",
+                                            "abcdefgh",
+                                            "abcdefgg",
+                                            "abcdefghi",
+                                            "\xff",
+                                            "a",
+                                            "",
+                                            "B",
+                                            "abcdefgh",
+                                            "transition_0\xe9",
+                                            "p10",
+                                            "p9",
+                                            "\x01"};
+    LLNet net;
+    for (const std::string& name : given) {
+        net.places.push_back(new LLplace);
+        net.places.back()->name = name;
+    }
+    sort_by_stored_names(net.places);
+    EXPECT_TRUE(std::is_sorted(net.places.begin(), net.places.end(), CmpNamesLess()));
+    std::vector<std::string> expected = given;
+    std::sort(expected.begin(), expected.end(), CmpNamesLess::less);
+    EXPECT_EQ(names(net.places), expected);
 }
 
 TEST(Order, ProcessNodesKeepTheirOrderAndCloseGaps) {

@@ -3,48 +3,18 @@
 // entry, and the builder's naming of nodes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "petrinets/io/pn_ll_scaner.h"
 #include "petrinets/io/pn_scan_messages.h"
+#include "tests/petrinets/io/read_in_child.h"
 
 namespace {
 
 using namespace PetriNets;
 
 const std::string header = "PEP\nPTNet\nFORMAT_N\nPL\n";
-
-struct ReadResult {
-    std::string messages;
-    bool net = false;
-};
-
-// Reads `text` in a child process, since an Error raises the process-wide
-// level for good; returns what the child wrote to standard error and
-// whether it got a net.
-ReadResult read_in_child(const std::string& text) {
-    std::FILE* captured = std::tmpfile();
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(fileno(captured), 2);
-        std::istringstream input(text);
-        _exit(read_llnet(input, "f.ll_net") ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ReadResult result;
-    result.net = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::rewind(captured);
-    for (int c; (c = std::fgetc(captured)) != EOF;)
-        result.messages += static_cast<char>(c);
-    std::fclose(captured);
-    return result;
-}
 
 TEST(LlReader, MessagesOfUnusualCharacters) {
     const struct {
@@ -66,7 +36,7 @@ TEST(LlReader, MessagesOfUnusualCharacters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        ReadResult result = read_in_child(c.text);
+        ReadResult result = read_in_child(read_llnet, c.text, "f.ll_net");
         EXPECT_EQ(result.messages, c.messages);
         EXPECT_EQ(result.net, c.net);
     }

@@ -1,0 +1,95 @@
+// The .g reader: a generated scanner whose actions build the STG while the
+// text is read (signals, places and transitions as their names appear,
+// arcs, implicit places and the initial marking).
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "petrinets/pn_net.h"
+
+// The generated scanner base pn_stg_FlexLexer (the scanner source defines
+// the guard itself, as flex has declared the base there already).
+#ifndef PN_STG_FLEXLEXER_DECLARED
+#define PN_STG_FLEXLEXER_DECLARED
+#undef yyFlexLexer
+#define yyFlexLexer pn_stg_FlexLexer
+#include <FlexLexer.h>
+#undef yyFlexLexer
+#endif
+
+// Reads an STG in the .g format from `input`; `file_name` serves the
+// messages. Returns the STG, sorted and numbered, or nothing once an Error
+// has been reported.
+std::unique_ptr<PetriNets::STGNet> readSTG(std::istream& input, const std::string& file_name);
+
+// Splits a node token such as a+, b-/2, c~ or d/1 into the signal name (up
+// to the first of "+", "-", "~", "/"), the sign (2 when none is written)
+// and the instance number (0 when none is written).
+void split_name(const std::string& token, std::string& signal_name,
+                PetriNets::STGtransitionSign& sign, std::uint32_t& instance);
+
+/* message texts of the .g reader, each ending in " (file F, line L)" */
+
+// "there is no place N ..."
+std::string no_place(const std::string& name, const std::string& file, unsigned line);
+// "assigning marking to a place N that was not declared in the net ..."
+std::string marking_undeclared_place(const std::string& name, const std::string& file,
+                                     unsigned line);
+// "the arc T->U is declared more then once ..."
+std::string duplicate_arc_declaration(const std::string& source, const std::string& target,
+                                      const std::string& file, unsigned line);
+// "cannot create a place-to-place arc: P->Q ..."
+std::string place_to_place_arc(const std::string& source, const std::string& target,
+                               const std::string& file, unsigned line);
+// "marking assigned several times to place N, all but last assignments are ignored ..."
+std::string marking_assigned_several_times(const std::string& name, const std::string& file,
+                                           unsigned line);
+// "timing information\n" + text + "is ignored ..."
+std::string ignored_time_info(const std::string& text, const std::string& file, unsigned line);
+
+// The scanner of one .g text with the building data of the STG it fills.
+// The first Error ends the scan; the net is borrowed from readSTG.
+class pn_stglexer : public pn_stg_FlexLexer {
+  public:
+    pn_stglexer(std::istream& input, const std::string& file_name, PetriNets::STGNet& net);
+    ~pn_stglexer() override;
+
+    // Scans the whole input, running the building actions; returns at
+    // ".end", after the first Error or at the end of the input.
+    int yylex_main();
+    // yylex_main; 0.
+    int yylex() override;
+
+  private:
+    /* building actions; false after an Error */
+    bool declare_signal();
+    bool start_graph_line();
+    bool add_target();
+    bool mark_place();
+
+    // The transition or place a node token names, created when new.
+    PetriNets::STGtransition* find_or_make_transition(const std::string& token);
+    PetriNets::STGplace* find_or_make_place(const std::string& token);
+    PetriNets::STGplace* make_place(const std::string& name);
+
+    // Reports an ignored line or block ("<what>\n" + the text + ending).
+    void ignored(const char* what, const std::string& text, const char* before_ending);
+
+    unsigned line() const { return static_cast<unsigned>(yylineno); }
+
+    std::string file_name;
+    PetriNets::STGNet& net;
+    std::unordered_map<std::string, PetriNets::STGsignal*> signals;
+    std::unordered_map<std::string, PetriNets::STGplace*> places;
+    std::unordered_map<std::string, PetriNets::STGtransition*> transitions;
+    PetriNets::STGsignal::T_signal declaration_type = PetriNets::STGsignal::INPUT;
+    // The first node of the current graph line: one of the two, or none.
+    PetriNets::STGtransition* source_transition = nullptr;
+    PetriNets::STGplace* source_place = nullptr;
+    // The text of the constraint block being read, from its keyword on.
+    std::string constraint_text;
+};

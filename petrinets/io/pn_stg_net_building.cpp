@@ -1,0 +1,217 @@
+// The building actions of the .g reader: signals from declarations, nodes
+// as their names first appear, arcs (through implicit places between two
+// transitions), markings; and readSTG.
+#include <algorithm>
+#include <cctype>
+
+#include "petrinets/io/pn_scan_messages.h"
+#include "petrinets/io/pn_scan_numbers.h"
+#include "petrinets/io/pn_stg_io.h"
+#include "petrinets/pn_stg.h"
+#include "zorvel/error.h"
+
+using namespace PetriNets;
+
+std::string no_place(const std::string& name, const std::string& file, unsigned line) {
+    return "there is no place " + name + file_line(file, line);
+}
+
+std::string marking_undeclared_place(const std::string& name, const std::string& file,
+                                     unsigned line) {
+    return "assigning marking to a place " + name + " that was not declared in the net" +
+           file_line(file, line);
+}
+
+std::string duplicate_arc_declaration(const std::string& source, const std::string& target,
+                                      const std::string& file, unsigned line) {
+    return "the arc " + source + "->" + target + " is declared more then once" +
+           file_line(file, line);
+}
+
+std::string place_to_place_arc(const std::string& source, const std::string& target,
+                               const std::string& file, unsigned line) {
+    return "cannot create a place-to-place arc: " + source + "->" + target + file_line(file, line);
+}
+
+std::string marking_assigned_several_times(const std::string& name, const std::string& file,
+                                           unsigned line) {
+    return "marking assigned several times to place " + name +
+           ", all but last assignments are ignored" + file_line(file, line);
+}
+
+std::string ignored_time_info(const std::string& text, const std::string& file, unsigned line) {
+    return "timing information\n" + text + "is ignored" + file_line(file, line);
+}
+
+void split_name(const std::string& token, std::string& signal_name, STGtransitionSign& sign,
+                std::uint32_t& instance) {
+    const std::string::size_type end = std::min(token.find_first_of("+-~/"), token.size());
+    signal_name = token.substr(0, end);
+    sign = SIGN_TOGGLE;
+    instance = 0;
+    for (std::string::size_type i = end; i < token.size(); ++i) {
+        if (token[i] == '+') {
+            sign = SIGN_PLUS;
+        } else if (token[i] == '-') {
+            sign = SIGN_MINUS;
+        } else if (token[i] == '/') {
+            std::string::size_type digits = i + 1;
+            while (digits < token.size() && std::isdigit(static_cast<unsigned char>(token[digits])))
+                ++digits;
+            instance = saturated_uint32(token.data() + i + 1, digits - i - 1);
+            i = digits - 1;
+        }
+    }
+}
+
+pn_stglexer::~pn_stglexer() = default;
+
+int pn_stglexer::yylex() {
+    yylex_main();
+    return 0;
+}
+
+void pn_stglexer::ignored(const char* what, const std::string& text, const char* before_ending) {
+    Warning(what + ("\n" + text) + before_ending + "is ignored" + file_line(file_name, line()));
+}
+
+/* signals */
+
+bool pn_stglexer::declare_signal() {
+    const std::string name(yytext, yyleng);
+    if (signals.count(name)) {
+        Error(duplicate_signal_decl(name, file_name, line()));
+        return false;
+    }
+    STGsignal declared;
+    declared.name = name;
+    declared.type = declaration_type;
+    declared.initial_value = STGsignal::UNKNOWN;
+    signals.emplace(name, net.new_signal(declared));
+    return true;
+}
+
+/* nodes */
+
+STGplace* pn_stglexer::make_place(const std::string& name) {
+    auto place = std::make_unique<STGplace>();
+    place->number = static_cast<std::uint32_t>(net.places.size());
+    place->name = name;
+    STGplace* created = place.get();
+    net.places.push_back(created);
+    place.release();
+    places.emplace(name, created);
+    return created;
+}
+
+STGtransition* pn_stglexer::find_or_make_transition(const std::string& token) {
+    auto known = transitions.find(token);
+    if (known != transitions.end())
+        return known->second;
+    std::string signal_name;
+    STGtransitionSign sign;
+    std::uint32_t instance;
+    split_name(token, signal_name, sign, instance);
+    auto signal = signals.find(signal_name);
+    if (signal == signals.end())
+        return nullptr;
+
+    auto created = std::make_unique<STGtransition>();
+    created->number = static_cast<std::uint32_t>(net.transitions.size());
+    created->name = token;
+    created->label.signal = signal->second;
+    created->label.sign = sign;
+    STGtransition* transition = created.get();
+    net.transitions.push_back(transition);
+    created.release();
+    transitions.emplace(token, transition);
+    return transition;
+}
+
+STGplace* pn_stglexer::find_or_make_place(const std::string& token) {
+    auto known = places.find(token);
+    return known != places.end() ? known->second : make_place(token);
+}
+
+/* graph lines */
+
+bool pn_stglexer::start_graph_line() {
+    const std::string token(yytext, yyleng);
+    source_transition = find_or_make_transition(token);
+    source_place = source_transition ? nullptr : find_or_make_place(token);
+    return true;
+}
+
+bool pn_stglexer::add_target() {
+    const std::string token(yytext, yyleng);
+    STGtransition* target_transition = find_or_make_transition(token);
+    STGplace* target_place = target_transition ? nullptr : find_or_make_place(token);
+
+    if (source_transition && target_place) {
+        make_arc(source_transition, target_place);
+    } else if (source_place && target_transition) {
+        make_arc(source_place, target_transition);
+    } else if (source_place) {
+        Error(place_to_place_arc(source_place->name, target_place->name, file_name, line()));
+        return false;
+    } else {
+        /* between two transitions: through their implicit place, made once */
+        const std::string name = pl_pair(source_transition->name, target_transition->name);
+        if (places.count(name)) {
+            Warning(duplicate_arc_declaration(source_transition->name, target_transition->name,
+                                              file_name, line()));
+        } else {
+            STGplace* implicit = make_place(name);
+            make_arc(source_transition, implicit);
+            make_arc(implicit, target_transition);
+        }
+    }
+    return true;
+}
+
+/* the initial marking */
+
+bool pn_stglexer::mark_place() {
+    /* the entry without white space: a name, then "=" and the count if given */
+    std::string entry;
+    for (int i = 0; i < yyleng; ++i)
+        if (!std::isspace(static_cast<unsigned char>(yytext[i])))
+            entry += yytext[i];
+    std::string name = entry;
+    std::uint32_t count = 1;
+    const std::string::size_type equals = entry.rfind('=');
+    if (equals != std::string::npos) {
+        name = entry.substr(0, equals);
+        count = static_cast<std::uint32_t>(
+            saturated_int32(entry.data() + equals + 1, entry.size() - equals - 1));
+    }
+
+    auto known = places.find(name);
+    STGplace* place = nullptr;
+    if (known != places.end()) {
+        place = known->second;
+    } else if (name[0] == '<') {
+        Error(no_place(name, file_name, line()));
+        return false;
+    } else {
+        Warning(marking_undeclared_place(name, file_name, line()));
+        place = make_place(name);
+    }
+    if (place->tokens != 0)
+        Warning(marking_assigned_several_times(name, file_name, line()));
+    place->tokens = count;
+    return true;
+}
+
+std::unique_ptr<STGNet> readSTG(std::istream& input, const std::string& file_name) {
+    auto net = std::make_unique<STGNet>();
+    {
+        pn_stglexer scanner(input, file_name, *net);
+        scanner.yylex_main();
+    }
+    if (error_level(0) >= 2)
+        return nullptr;
+    net->sort_signals();
+    net->sort_nodes();
+    return net;
+}
