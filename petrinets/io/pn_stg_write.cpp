@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "petrinets/pn_stg.h"
+
 namespace PetriNets {
 
 namespace {
 
 const char* const type2str[] = {".inputs", ".outputs", ".internal", ".dummy"};
-
-// The name of the implicit place between the transitions named a and b.
-std::string pl_pair(const std::string& a, const std::string& b) { return "<" + a + "," + b + ">"; }
 
 // A transition's name without the type prefix of the .mci format ("O.a+"
 // is written "a+"); other names as stored.

@@ -4,18 +4,11 @@
 #include <unordered_set>
 
 #include "petrinets/io/xml_read_page.h"
+#include "petrinets/pn_stg.h"
 
 namespace PetriNets {
 
 namespace {
-
-// The message for a signal name declared twice, with the file and line of
-// the text readers ("XML" and 0 for an XML file).
-std::string duplicate_signal_decl(const std::string& signal, const std::string& file,
-                                  unsigned line) {
-    return "signal " + signal + " is declared more then once (file " + file + ", line " +
-           std::to_string(line) + ")";
-}
 
 // Reads every "signal" of the page into the net, unsorted.
 bool read_signals(STGNet& net, XMLNode page, IdMap& ids) {
