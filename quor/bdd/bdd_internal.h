@@ -91,6 +91,7 @@ struct dd_manager_t {
 
     /* statistics */
     long peak_live;
+    long collections;
     long memory_in_use;
     long peak_memory;
 };

@@ -213,4 +213,5 @@ void dd_collect_garbage(dd_manager_t* m) {
         }
     }
     m->dead = 0;
+    m->collections++;
 }

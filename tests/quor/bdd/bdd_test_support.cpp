@@ -222,7 +222,8 @@ TruthTable tt_of(dd_manager_t* m, dd_edge_t f, int n) {
 
 namespace {
 
-// Shannon expansion from the top level down, through if-then-else.
+// Shannon expansion from the top level down, through if-then-else; no
+// edge when the manager runs out of room.
 dd_edge_t expand(dd_manager_t* m, const TruthTable& f, int level) {
     if (f.bits.none())
         return DD_ZERO;
@@ -230,7 +231,13 @@ dd_edge_t expand(dd_manager_t* m, const TruthTable& f, int level) {
         return DD_ONE;
     int var = dd_index_at_level(m, level);
     dd_edge_t t = expand(m, tt_cofactor(f, var, true), level + 1);
+    if (t == DD_NO_EDGE)
+        return DD_NO_EDGE;
     dd_edge_t e = expand(m, tt_cofactor(f, var, false), level + 1);
+    if (e == DD_NO_EDGE) {
+        dd_deref(m, t);
+        return DD_NO_EDGE;
+    }
     dd_edge_t x = dd_var(m, var);
     dd_edge_t r = dd_ite(m, x, t, e);
     dd_deref(m, x);
