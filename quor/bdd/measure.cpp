@@ -32,27 +32,37 @@ int dd_support(dd_manager_t* m, dd_edge_t f, char* in_support) {
     return size;
 }
 
-// The share of satisfying assignments, computed bottom-up over the nodes
-// (children come first in the walk), scaled to 2^var_count at the end.
+// The shares of satisfying assignments of each node's function and of its
+// complement, computed bottom-up over the nodes (children come first in the
+// walk) and scaled to 2^var_count at the end. Both polarities are kept so
+// that no share is ever taken as one minus another, which would lose shares
+// below the precision of a double.
+namespace {
+
+struct shares_t {
+    double positive;
+    double negative;
+};
+
+} // namespace
+
 double dd_count_minterm(dd_manager_t* m, dd_edge_t f, int var_count) {
     uint32_t* order;
     int count = dd_collect_nodes(m, f, &order);
-    dd_node_map_t<double> share;
+    dd_node_map_t<shares_t> shares;
     for (int i = 0; i < count; i++) {
         const dd_node_t* n = &m->nodes[order[i]];
-        double value = 1.0;
+        shares_t value = {1.0, 0.0};
         if (n->level != DD_CONSTANT_LEVEL) {
-            double then_share = *share.find(n->then_edge >> 1);
-            double else_share = *share.find(n->else_edge >> 1);
+            shares_t t = *shares.find(n->then_edge >> 1);
+            shares_t e = *shares.find(n->else_edge >> 1);
             if (n->else_edge & 1u)
-                else_share = 1.0 - else_share;
-            value = (then_share + else_share) / 2;
+                e = {e.negative, e.positive};
+            value = {(t.positive + e.positive) / 2, (t.negative + e.negative) / 2};
         }
-        share.insert(order[i], value);
+        shares.insert(order[i], value);
     }
-    double result = *share.find(f >> 1);
-    if (f & 1u)
-        result = 1.0 - result;
+    shares_t top = *shares.find(f >> 1);
     FREE(order);
-    return std::ldexp(result, var_count);
+    return std::ldexp((f & 1u) ? top.negative : top.positive, var_count);
 }

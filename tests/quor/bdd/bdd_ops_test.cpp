@@ -225,3 +225,33 @@ TEST(BddOperations, AgreeWithTruthTablesOnRandomFunctions) {
 }
 
 } // namespace
+
+namespace {
+
+// Shares of assignments far below double precision survive complement
+// edges: NOT (x0 OR ... OR x69) has exactly one minterm among 2^70.
+TEST(BddOperations, MintermCountKeepsTinyShares) {
+    const int n = 70;
+    dd_manager_t* m = dd_manager_new(n);
+    dd_edge_t others = DD_ZERO; // x1 OR ... OR x69
+    for (int i = 1; i < n; i++) {
+        dd_edge_t x = dd_var(m, i);
+        dd_edge_t next = dd_or(m, others, x);
+        dd_deref(m, x);
+        dd_deref(m, others);
+        others = next;
+    }
+    dd_edge_t x0 = dd_var(m, 0);
+    dd_edge_t any = dd_or(m, x0, others);
+    dd_edge_t only_x0 = dd_and(m, x0, dd_not(others));
+    EXPECT_EQ(dd_count_minterm(m, dd_not(any), n), 1.0);
+    EXPECT_EQ(dd_count_minterm(m, any, n), std::ldexp(1.0, n)); // 2^70 - 1 rounds up
+    EXPECT_EQ(dd_count_minterm(m, only_x0, n), 1.0);
+    EXPECT_EQ(dd_count_minterm(m, dd_not(only_x0), n), std::ldexp(1.0, n));
+    for (dd_edge_t e : {others, x0, any, only_x0})
+        dd_deref(m, e);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+} // namespace
