@@ -1,11 +1,12 @@
 // Standard BDD workloads timed one by one: n-queens, adder and multiplier
 // outputs under an interleaved order, and image computation by repeated
 // and-abstraction. Prints time, peak live nodes and peak memory of each.
-//   bdd_bench [queens|adder|multiplier|image ...]   (default: all)
+//   bdd_bench [queens|adder|multiplier|image [size ...] ...]   (default: all)
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -276,29 +277,45 @@ void image(int latches, int inputs, int window, unsigned seed) {
     dd_manager_free(m);
 }
 
-bool wanted(int argc, char** argv, const char* name) {
-    if (argc < 2)
-        return true;
-    for (int i = 1; i < argc; i++)
-        if (strcmp(argv[i], name) == 0)
-            return true;
-    return false;
+// Arguments: workload names, each optionally followed by sizes.
+struct Request {
+    bool all = true;
+    std::vector<std::pair<std::string, std::vector<int>>> workloads;
+};
+
+Request parse(int argc, char** argv) {
+    Request request;
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] >= '0' && argv[i][0] <= '9' && !request.workloads.empty())
+            request.workloads.back().second.push_back(atoi(argv[i]));
+        else
+            request.workloads.push_back({argv[i], {}});
+        request.all = false;
+    }
+    return request;
+}
+
+// The sizes to run of a workload: those asked for, or the defaults.
+std::vector<int> sizes(const Request& request, const char* name, std::vector<int> defaults) {
+    if (request.all)
+        return defaults;
+    for (const auto& w : request.workloads)
+        if (w.first == name)
+            return w.second.empty() ? defaults : w.second;
+    return {};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (wanted(argc, argv, "queens"))
-        for (int n = 8; n <= 12; n++)
-            queens(n);
-    if (wanted(argc, argv, "adder"))
-        for (int bits : {64, 256, 1024})
-            adder(bits);
-    if (wanted(argc, argv, "multiplier"))
-        for (int bits = 10; bits <= 14; bits++)
-            multiplier(bits);
-    if (wanted(argc, argv, "image"))
-        for (int latches : {24, 32, 40})
-            image(latches, 8, 3, 1234u + latches);
+    Request request = parse(argc, argv);
+    for (int n : sizes(request, "queens", {8, 9, 10, 11, 12}))
+        queens(n);
+    for (int bits : sizes(request, "adder", {64, 256, 1024}))
+        adder(bits);
+    for (int bits : sizes(request, "multiplier", {10, 11, 12, 13, 14}))
+        multiplier(bits);
+    for (int latches : sizes(request, "image", {24, 32, 40}))
+        image(latches, 8, 3, 1234u + latches);
     return 0;
 }

@@ -35,7 +35,9 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         ge = gn->else_edge ^ (g & 1u);
     }
 
-    /* both branches, then the node */
+    /* both branches, then the node; what the else branch reads first is
+       fetched while the then branch runs */
+    dd_prefetch_operands(m, DD_OP_AND, fe < ge ? fe : ge, fe < ge ? ge : fe, 0);
     dd_edge_t t = dd_and_step(m, ft, gt);
     if (!t)
         return DD_NO_EDGE;

@@ -26,6 +26,7 @@ struct dd_node_t {
 };
 
 const uint16_t DD_CONSTANT_LEVEL = 0xffff;
+const uint16_t DD_FREE_LEVEL = 0xfffe; // marks nodes on the free list
 const uint16_t DD_REF_SATURATED = 0xffff;
 const uint32_t DD_LINK_MASK = 0x7fffffffu;
 const uint32_t DD_VISIT_MARK = 0x80000000u;
@@ -101,6 +102,7 @@ struct dd_manager_t {
 // one that returns, so exhaustion gives NULL instead of ending the process.
 void* dd_try_realloc(void* block, std::size_t bytes);
 void dd_account_memory(dd_manager_t* manager, long bytes);
+void dd_prefer_large_pages(void* block, std::size_t bytes);
 // Makes room for `depth` entries on the scratch stack.
 void dd_reserve_stack(dd_manager_t* manager, int depth);
 
@@ -224,3 +226,11 @@ inline void dd_cache_insert(dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g
 // Every node of f once, children before parents, else child first; the
 // caller frees the array. Returns the number of nodes.
 int dd_collect_nodes(dd_manager_t* m, dd_edge_t f, uint32_t** out);
+
+// Starts loading the nodes of two operands and their cache entry.
+inline void dd_prefetch_operands(const dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g,
+                                 uint32_t h) {
+    __builtin_prefetch(&m->nodes[f >> 1]);
+    __builtin_prefetch(&m->nodes[g >> 1]);
+    __builtin_prefetch(dd_cache_slot(m, f | (op << 28), g, h));
+}

@@ -8,7 +8,7 @@
 namespace {
 
 const uint32_t MIN_CACHE_LOG = 12;
-const uint32_t MAX_CACHE_LOG = 22;
+const uint32_t MAX_CACHE_LOG = 18;
 
 int is_dead(const dd_node_t* nodes, uint32_t edge) { return nodes[edge >> 1].ref == 0; }
 

@@ -1,6 +1,9 @@
 // Managers: creation and release, variables and their order, the client
 // hook, references, accessors and statistics.
+#include <sys/mman.h>
+
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "bdd/bdd_internal.h"
@@ -37,7 +40,21 @@ void* dd_try_realloc(void* block, std::size_t bytes) {
     MMoutOfMemory = exhaustion_noted;
     void* result = block ? MMrealloc(block, (int)bytes) : MMalloc((int)bytes);
     MMoutOfMemory = saved;
+    if (result)
+        dd_prefer_large_pages(result, bytes);
     return result;
+}
+
+// Large tables are read at random: large pages spare most of the address
+// translation misses. Only the whole pages inside the block are advised.
+void dd_prefer_large_pages(void* block, std::size_t bytes) {
+    const std::uintptr_t page = (std::uintptr_t)2 << 20;
+    if (bytes < 2 * page)
+        return;
+    std::uintptr_t start = ((std::uintptr_t)block + page - 1) & ~(page - 1);
+    std::uintptr_t end = ((std::uintptr_t)block + bytes) & ~(page - 1);
+    if (end > start)
+        madvise((void*)start, end - start, MADV_HUGEPAGE);
 }
 
 void dd_account_memory(dd_manager_t* m, long bytes) {

@@ -190,7 +190,7 @@ void dd_release(dd_manager_t* m, dd_edge_t f) {
 void dd_collect_garbage(dd_manager_t* m) {
     /* cache entries must not outlive the nodes they name */
     dd_cache_purge_dead(m);
-    /* unlink the dead nodes from their chains onto the free list */
+    /* unlink the dead nodes from their chains, marking them free */
     dd_node_t* nodes = m->nodes;
     for (int level = 0; level < m->var_count; level++) {
         dd_subtable_t* table = &m->subtables[level];
@@ -202,14 +202,22 @@ void dd_collect_garbage(dd_manager_t* m) {
                 dd_node_t* n = &nodes[id];
                 if (n->ref == 0) {
                     *link = n->next & DD_LINK_MASK;
-                    n->next = m->free_list;
-                    m->free_list = id;
+                    n->level = DD_FREE_LEVEL;
                     table->keys--;
                     m->keys--;
                 } else {
                     link = &n->next;
                 }
             }
+        }
+    }
+    /* the free list in storage order, so that nodes made one after another
+       lie side by side */
+    m->free_list = 0;
+    for (uint32_t id = m->unused_from; id-- > DD_FIRST_NODE;) {
+        if (nodes[id].level == DD_FREE_LEVEL) {
+            nodes[id].next = m->free_list;
+            m->free_list = id;
         }
     }
     m->dead = 0;
