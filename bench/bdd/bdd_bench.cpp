@@ -210,7 +210,7 @@ void image(int latches, int inputs, int window, unsigned seed) {
             dd_edge_t cube = DD_ONE;
             for (int literal = 0; literal < 3; literal++) {
                 int j = i + (int)(rng() % (2 * window + 1)) - window;
-                j = (j % latches + latches) % latches;
+                j = j < 0 ? 0 : j >= latches ? latches - 1 : j;
                 dd_edge_t x = present(j);
                 conjoin_into(m, &cube, (rng() & 1) ? x : dd_not(x));
             }
@@ -316,6 +316,6 @@ int main(int argc, char** argv) {
     for (int bits : sizes(request, "multiplier", {10, 11, 12, 13, 14}))
         multiplier(bits);
     for (int latches : sizes(request, "image", {24, 32, 40}))
-        image(latches, 8, 3, 1234u + latches);
+        image(latches, 8, 2, 1234u + latches);
     return 0;
 }

@@ -77,18 +77,16 @@ void dd_subtable_init(dd_manager_t* m, dd_subtable_t* table) {
 }
 
 // A node number for a new node. When storage is full, dead nodes are
-// collected if they are a fair share of it, and storage grows when the
-// collection would leave it nearly full.
+// collected if they fill half of it (or storage cannot grow), else storage
+// grows: collections stay rare, and storage within four times the most
+// nodes alive.
 uint32_t dd_allocate_node(dd_manager_t* m) {
     uint32_t id = pop_free(m);
     if (id)
         return id;
     uint32_t capacity = m->node_capacity;
-    if (m->dead > 0 && (m->dead >= capacity / 8 || capacity >= m->node_limit)) {
-        uint32_t freed = m->dead;
+    if (m->dead > 0 && (m->dead >= capacity / 2 || capacity >= m->node_limit)) {
         dd_collect_garbage(m);
-        if (freed < capacity / 4)
-            grow_nodes(m);
         return pop_free(m);
     }
     if (grow_nodes(m))
