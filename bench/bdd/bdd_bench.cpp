@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
         adder(bits);
     for (int bits : sizes(request, "multiplier", {10, 11, 12, 13, 14}))
         multiplier(bits);
-    for (int latches : sizes(request, "image", {24, 32, 40}))
+    for (int latches : sizes(request, "image", {32, 48, 64}))
         image(latches, 8, 2, 1234u + latches);
     return 0;
 }
