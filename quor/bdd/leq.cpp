@@ -3,15 +3,12 @@
 
 namespace {
 
-int leq_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
+int leq_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
     /* terminal cases */
-    if (f == g || f == DD_ZERO || g == DD_ONE)
-        return 1;
-    if (f == DD_ONE || g == DD_ZERO || f == (g ^ 1u))
-        return 0;
+    if (f == g || f == DD_ZERO || g == DD_ONE) return 1;
+    if (f == DD_ONE || g == DD_ZERO || f == (g ^ 1u)) return 0;
     dd_edge_t known = dd_cache_lookup(m, DD_OP_LEQ, f, g, 0);
-    if (known)
-        return known == DD_ONE;
+    if (known) return known == DD_ONE;
 
     /* both cofactor pairs must hold */
     uint16_t f_level = dd_level_fast(m, f);
@@ -33,4 +30,6 @@ int leq_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
 
 } // namespace
 
-int dd_leq(dd_manager_t* m, dd_edge_t f, dd_edge_t g) { return leq_step(m, f, g); }
+int dd_leq(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+    return leq_step(m, f, g);
+}
