@@ -26,7 +26,7 @@ long max_rss_kib() {
     return usage.ru_maxrss;
 }
 
-void report(const char *name, const std::string &result, double time, dd_manager_t *m) {
+void report(const char* name, const std::string& result, double time, dd_manager_t* m) {
     printf("%-16s %-34s %8.3f s  peak live %10ld  peak memory %8.1f MiB  (process rss %.1f MiB)\n",
            name, result.c_str(), time, dd_peak_live_node_count(m), dd_peak_memory(m) / 1048576.0,
            max_rss_kib() / 1024.0);
@@ -34,7 +34,7 @@ void report(const char *name, const std::string &result, double time, dd_manager
 }
 
 // r := r AND g, releasing the old r and g.
-void conjoin_into(dd_manager_t *m, dd_edge_t *r, dd_edge_t g) {
+void conjoin_into(dd_manager_t* m, dd_edge_t* r, dd_edge_t g) {
     dd_edge_t next = dd_and(m, *r, g);
     if (next == DD_NO_EDGE) {
         fprintf(stderr, "out of memory\n");
@@ -48,7 +48,7 @@ void conjoin_into(dd_manager_t *m, dd_edge_t *r, dd_edge_t g) {
 /* n-queens: one variable per square, row-major */
 void queens(int n) {
     auto start = std::chrono::steady_clock::now();
-    dd_manager_t *m = dd_manager_new(n * n);
+    dd_manager_t* m = dd_manager_new(n * n);
     auto square = [&](int row, int column) { return dd_var(m, row * n + column); };
     dd_edge_t board = DD_ONE;
     /* some queen in every row */
@@ -96,7 +96,7 @@ struct Operands {
     std::vector<dd_edge_t> a, b;
 };
 
-Operands interleaved_operands(dd_manager_t *m, int bits) {
+Operands interleaved_operands(dd_manager_t* m, int bits) {
     Operands o;
     for (int i = 0; i < bits; i++) {
         o.a.push_back(dd_var(m, 2 * i));
@@ -106,8 +106,8 @@ Operands interleaved_operands(dd_manager_t *m, int bits) {
 }
 
 // sum := x + y (ripple carry), all vectors of equal width; no carry out.
-std::vector<dd_edge_t> add(dd_manager_t *m, const std::vector<dd_edge_t> &x,
-                           const std::vector<dd_edge_t> &y, dd_edge_t *carry_out) {
+std::vector<dd_edge_t> add(dd_manager_t* m, const std::vector<dd_edge_t>& x,
+                           const std::vector<dd_edge_t>& y, dd_edge_t* carry_out) {
     std::vector<dd_edge_t> sum;
     dd_edge_t carry = DD_ZERO;
     for (size_t i = 0; i < x.size(); i++) {
@@ -127,7 +127,7 @@ std::vector<dd_edge_t> add(dd_manager_t *m, const std::vector<dd_edge_t> &x,
     return sum;
 }
 
-long shared_size(dd_manager_t *m, const std::vector<dd_edge_t> &outputs) {
+long shared_size(dd_manager_t* m, const std::vector<dd_edge_t>& outputs) {
     dd_edge_t all = DD_ONE; // sizes added per output; sharing not removed
     (void)all;
     long size = 0;
@@ -138,7 +138,7 @@ long shared_size(dd_manager_t *m, const std::vector<dd_edge_t> &outputs) {
 
 void adder(int bits) {
     auto start = std::chrono::steady_clock::now();
-    dd_manager_t *m = dd_manager_new(2 * bits);
+    dd_manager_t* m = dd_manager_new(2 * bits);
     Operands o = interleaved_operands(m, bits);
     dd_edge_t carry;
     std::vector<dd_edge_t> sum = add(m, o.a, o.b, &carry);
@@ -160,7 +160,7 @@ void adder(int bits) {
 
 void multiplier(int bits) {
     auto start = std::chrono::steady_clock::now();
-    dd_manager_t *m = dd_manager_new(2 * bits);
+    dd_manager_t* m = dd_manager_new(2 * bits);
     Operands o = interleaved_operands(m, bits);
     /* shift-and-add of the partial products */
     std::vector<dd_edge_t> product(2 * bits, DD_ZERO);
@@ -196,7 +196,7 @@ void multiplier(int bits) {
 void image(int latches, int inputs, int window, unsigned seed) {
     auto start = std::chrono::steady_clock::now();
     std::mt19937 rng(seed);
-    dd_manager_t *m = dd_manager_new(inputs + 2 * latches);
+    dd_manager_t* m = dd_manager_new(inputs + 2 * latches);
     auto input = [&](int k) { return dd_var(m, k); };
     auto present = [&](int i) { return dd_var(m, inputs + 2 * i); };
     auto next = [&](int i) { return dd_var(m, inputs + 2 * i + 1); };
@@ -280,7 +280,7 @@ struct Request {
     std::vector<std::pair<std::string, std::vector<int>>> workloads;
 };
 
-Request parse(int argc, char **argv) {
+Request parse(int argc, char** argv) {
     Request request;
     for (int i = 1; i < argc; i++) {
         if (argv[i][0] >= '0' && argv[i][0] <= '9' && !request.workloads.empty())
@@ -293,16 +293,16 @@ Request parse(int argc, char **argv) {
 }
 
 // The sizes to run of a workload: those asked for, or the defaults.
-std::vector<int> sizes(const Request &request, const char *name, std::vector<int> defaults) {
+std::vector<int> sizes(const Request& request, const char* name, std::vector<int> defaults) {
     if (request.all) return defaults;
-    for (const auto &w : request.workloads)
+    for (const auto& w : request.workloads)
         if (w.first == name) return w.second.empty() ? defaults : w.second;
     return {};
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     Request request = parse(argc, argv);
     for (int n : sizes(request, "queens", {8, 9, 10, 11, 12}))
         queens(n);

@@ -4,7 +4,7 @@
 
 namespace {
 
-dd_edge_t and_exist_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t cube) {
+dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cube) {
     /* terminal cases */
     if (f == DD_ZERO || g == DD_ZERO || f == (g ^ 1u)) return DD_ZERO;
     if (f == DD_ONE && g == DD_ONE) return DD_ONE;
@@ -91,7 +91,7 @@ dd_edge_t and_exist_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
 
 } // namespace
 
-dd_edge_t dd_and_exist(dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t cube) {
+dd_edge_t dd_and_exist(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cube) {
     if (!dd_is_positive_cube(m, cube)) return DD_NO_EDGE;
     return dd_hand_over(m, and_exist_step(m, f, g, cube));
 }

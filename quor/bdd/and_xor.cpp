@@ -2,7 +2,7 @@
 // connective reduces to with complement edges.
 #include "bdd/bdd_internal.h"
 
-dd_edge_t dd_and_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     /* terminal cases */
     if (f == g) return f;
     if (f == (g ^ 1u) || f == DD_ZERO || g == DD_ZERO) return DD_ZERO;
@@ -17,8 +17,8 @@ dd_edge_t dd_and_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
     if (r) return r;
 
     /* cofactors by the top variable */
-    const dd_node_t *fn = dd_node(m, f);
-    const dd_node_t *gn = dd_node(m, g);
+    const dd_node_t* fn = dd_node(m, f);
+    const dd_node_t* gn = dd_node(m, g);
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
     dd_edge_t ft = f, fe = f, gt = g, ge = g;
     if (fn->level == top) {
@@ -54,7 +54,7 @@ dd_edge_t dd_and_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
     return r;
 }
 
-dd_edge_t dd_xor_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     /* terminal cases */
     if (f == g) return DD_ZERO;
     if (f == (g ^ 1u)) return DD_ONE;
@@ -72,8 +72,8 @@ dd_edge_t dd_xor_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
     dd_edge_t r = dd_cache_lookup(m, DD_OP_XOR, f, g, 0);
     if (r) return r ^ complement;
 
-    const dd_node_t *fn = dd_node(m, f);
-    const dd_node_t *gn = dd_node(m, g);
+    const dd_node_t* fn = dd_node(m, f);
+    const dd_node_t* gn = dd_node(m, g);
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
     dd_edge_t ft = f, fe = f, gt = g, ge = g;
     if (fn->level == top) {
@@ -106,19 +106,19 @@ dd_edge_t dd_xor_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
     return r ^ complement;
 }
 
-dd_edge_t dd_and(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+dd_edge_t dd_and(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     return dd_hand_over(m, dd_and_step(m, f, g));
 }
 
-dd_edge_t dd_or(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+dd_edge_t dd_or(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     return dd_hand_over(m, dd_or_step(m, f, g));
 }
 
-dd_edge_t dd_xor(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+dd_edge_t dd_xor(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     return dd_hand_over(m, dd_xor_step(m, f, g));
 }
 
-dd_edge_t dd_xnor(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+dd_edge_t dd_xnor(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     dd_edge_t r = dd_xor_step(m, f, g);
     return dd_hand_over(m, r ? r ^ 1u : DD_NO_EDGE);
 }

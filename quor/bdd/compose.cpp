@@ -5,7 +5,7 @@ namespace {
 
 // f with g in place of the variable at `level`; `key` is that variable's
 // projection, naming it in the computed cache.
-dd_edge_t compose_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, uint16_t level, dd_edge_t key) {
+dd_edge_t compose_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, uint16_t level, dd_edge_t key) {
     uint32_t complement = f & 1u;
     f ^= complement;
     uint16_t f_level = dd_level_fast(m, f);
@@ -13,7 +13,7 @@ dd_edge_t compose_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, uint16_t level
     dd_edge_t r = dd_cache_lookup(m, DD_OP_COMPOSE, f, g, key);
     if (r) return r ^ complement;
 
-    const dd_node_t *fn = dd_node(m, f);
+    const dd_node_t* fn = dd_node(m, f);
     if (f_level == level) {
         /* the variable itself: choose the branch by g */
         r = dd_ite_step(m, g, fn->then_edge, fn->else_edge);
@@ -55,7 +55,7 @@ dd_edge_t compose_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, uint16_t level
 
 } // namespace
 
-dd_edge_t dd_compose(dd_manager_t *m, dd_edge_t f, dd_edge_t g, int index) {
+dd_edge_t dd_compose(dd_manager_t* m, dd_edge_t f, dd_edge_t g, int index) {
     if (index < 0 || index >= m->var_count) return DD_NO_EDGE;
     return dd_hand_over(m, compose_step(m, f, g, m->level_of_index[index], m->projections[index]));
 }

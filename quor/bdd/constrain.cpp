@@ -3,7 +3,7 @@
 
 namespace {
 
-dd_edge_t constrain_step(dd_manager_t *m, dd_edge_t f, dd_edge_t c) {
+dd_edge_t constrain_step(dd_manager_t* m, dd_edge_t f, dd_edge_t c) {
     /* terminal cases */
     if (c == DD_ZERO) return DD_ZERO;
     if (c == DD_ONE || dd_is_constant(f)) return f;
@@ -60,6 +60,6 @@ dd_edge_t constrain_step(dd_manager_t *m, dd_edge_t f, dd_edge_t c) {
 
 } // namespace
 
-dd_edge_t dd_constrain(dd_manager_t *m, dd_edge_t f, dd_edge_t c) {
+dd_edge_t dd_constrain(dd_manager_t* m, dd_edge_t f, dd_edge_t c) {
     return dd_hand_over(m, constrain_step(m, f, c));
 }

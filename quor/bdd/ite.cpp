@@ -1,7 +1,7 @@
 // If-then-else, the general ternary operation.
 #include "bdd/bdd_internal.h"
 
-dd_edge_t dd_ite_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
+dd_edge_t dd_ite_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
     /* terminal cases and the reductions to binary operations */
     if (f == DD_ONE) return g;
     if (f == DD_ZERO) return h;
@@ -36,9 +36,9 @@ dd_edge_t dd_ite_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
     if (r) return r ^ complement;
 
     /* cofactors by the top variable */
-    const dd_node_t *fn = dd_node(m, f);
-    const dd_node_t *gn = dd_node(m, g);
-    const dd_node_t *hn = dd_node(m, h);
+    const dd_node_t* fn = dd_node(m, f);
+    const dd_node_t* gn = dd_node(m, g);
+    const dd_node_t* hn = dd_node(m, h);
     uint16_t top = fn->level;
     if (gn->level < top) top = gn->level;
     if (hn->level < top) top = hn->level;
@@ -77,6 +77,6 @@ dd_edge_t dd_ite_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
     return r ^ complement;
 }
 
-dd_edge_t dd_ite(dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
+dd_edge_t dd_ite(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
     return dd_hand_over(m, dd_ite_step(m, f, g, h));
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-int leq_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+int leq_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     /* terminal cases */
     if (f == g || f == DD_ZERO || g == DD_ONE) return 1;
     if (f == DD_ONE || g == DD_ZERO || f == (g ^ 1u)) return 0;
@@ -30,6 +30,6 @@ int leq_step(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
 
 } // namespace
 
-int dd_leq(dd_manager_t *m, dd_edge_t f, dd_edge_t g) {
+int dd_leq(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     return leq_step(m, f, g);
 }

@@ -6,16 +6,16 @@
 #include "bdd/node_map.h"
 #include "util/util.h"
 
-int dd_dag_size(dd_manager_t *m, dd_edge_t f) {
-    uint32_t *order;
+int dd_dag_size(dd_manager_t* m, dd_edge_t f) {
+    uint32_t* order;
     int count = dd_collect_nodes(m, f, &order);
     FREE(order);
     return count;
 }
 
-int dd_support(dd_manager_t *m, dd_edge_t f, char *in_support) {
+int dd_support(dd_manager_t* m, dd_edge_t f, char* in_support) {
     memset(in_support, 0, (std::size_t)m->var_count);
-    uint32_t *order;
+    uint32_t* order;
     int count = dd_collect_nodes(m, f, &order);
     int size = 0;
     for (int i = 0; i < count; i++) {
@@ -45,12 +45,12 @@ struct shares_t {
 
 } // namespace
 
-double dd_count_minterm(dd_manager_t *m, dd_edge_t f, int var_count) {
-    uint32_t *order;
+double dd_count_minterm(dd_manager_t* m, dd_edge_t f, int var_count) {
+    uint32_t* order;
     int count = dd_collect_nodes(m, f, &order);
     dd_node_map_t<shares_t> shares;
     for (int i = 0; i < count; i++) {
-        const dd_node_t *n = &m->nodes[order[i]];
+        const dd_node_t* n = &m->nodes[order[i]];
         shares_t value = {1.0, 0.0};
         if (n->level != DD_CONSTANT_LEVEL) {
             shares_t t = *shares.find(n->then_edge >> 1);

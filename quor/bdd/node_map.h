@@ -8,8 +8,8 @@
 #include "util/util.h"
 
 template <typename Value> struct dd_node_map_t {
-    uint32_t *keys = nullptr; // 0 = empty slot (node 0 is never a key)
-    Value *values = nullptr;
+    uint32_t* keys = nullptr; // 0 = empty slot (node 0 is never a key)
+    Value* values = nullptr;
     uint32_t mask = 0;
     uint32_t count = 0;
 
@@ -18,13 +18,13 @@ template <typename Value> struct dd_node_map_t {
         FREE(keys);
         FREE(values);
     }
-    dd_node_map_t(const dd_node_map_t &) = delete;
-    dd_node_map_t &operator=(const dd_node_map_t &) = delete;
+    dd_node_map_t(const dd_node_map_t&) = delete;
+    dd_node_map_t& operator=(const dd_node_map_t&) = delete;
 
     uint32_t slot_of(uint32_t key) const {
         return (uint32_t)(((uint64_t)key * 0x9e3779b97f4a7c15ull) >> 32) & mask;
     }
-    Value *find(uint32_t key) {
+    Value* find(uint32_t key) {
         for (uint32_t slot = slot_of(key);; slot = (slot + 1) & mask) {
             if (keys[slot] == key) return &values[slot];
             if (keys[slot] == 0) return nullptr;
@@ -40,8 +40,8 @@ template <typename Value> struct dd_node_map_t {
         count++;
     }
     void resize(uint32_t size) {
-        uint32_t *old_keys = keys;
-        Value *old_values = values;
+        uint32_t* old_keys = keys;
+        Value* old_values = values;
         uint32_t old_size = keys ? mask + 1 : 0;
         keys = ALLOC(uint32_t, size);
         values = ALLOC(Value, size);

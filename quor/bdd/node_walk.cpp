@@ -12,13 +12,13 @@ const uint32_t NODE_MASK = (1u << STAGE_SHIFT) - 1;
 
 } // namespace
 
-int dd_collect_nodes(dd_manager_t *m, dd_edge_t f, uint32_t **out) {
+int dd_collect_nodes(dd_manager_t* m, dd_edge_t f, uint32_t** out) {
     int count = 0;
     int capacity = 64;
-    uint32_t *order = ALLOC(uint32_t, capacity);
-    dd_node_t *nodes = m->nodes;
+    uint32_t* order = ALLOC(uint32_t, capacity);
+    dd_node_t* nodes = m->nodes;
     dd_reserve_stack(m, m->var_count + 2);
-    uint32_t *stack = m->stack;
+    uint32_t* stack = m->stack;
     int depth = 0;
     nodes[f >> 1].next |= DD_VISIT_MARK;
     stack[depth++] = f >> 1;
@@ -26,7 +26,7 @@ int dd_collect_nodes(dd_manager_t *m, dd_edge_t f, uint32_t **out) {
         uint32_t entry = stack[depth - 1];
         uint32_t id = entry & NODE_MASK;
         uint32_t stage = entry >> STAGE_SHIFT;
-        const dd_node_t *n = &nodes[id];
+        const dd_node_t* n = &nodes[id];
         if (stage < 2 && n->level != DD_CONSTANT_LEVEL) {
             /* stage 0 visits the else child, stage 1 the then child */
             stack[depth - 1] = id | ((stage + 1) << STAGE_SHIFT);

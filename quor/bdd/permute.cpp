@@ -7,13 +7,13 @@ namespace {
 // Results per regular node, each holding a reference until the call ends.
 typedef dd_node_map_t<dd_edge_t> result_map_t;
 
-dd_edge_t permute_step(dd_manager_t *m, dd_edge_t f, const int *permutation, result_map_t *done) {
+dd_edge_t permute_step(dd_manager_t* m, dd_edge_t f, const int* permutation, result_map_t* done) {
     if (dd_is_constant(f)) return f;
     uint32_t complement = f & 1u;
     f ^= complement;
-    if (dd_edge_t *known = done->find(f >> 1)) return *known ^ complement;
+    if (dd_edge_t* known = done->find(f >> 1)) return *known ^ complement;
 
-    const dd_node_t *fn = dd_node(m, f);
+    const dd_node_t* fn = dd_node(m, f);
     dd_edge_t fe = fn->else_edge;
     int index = m->index_at_level[fn->level];
     dd_edge_t t = permute_step(m, fn->then_edge, permutation, done);
@@ -40,7 +40,7 @@ dd_edge_t permute_step(dd_manager_t *m, dd_edge_t f, const int *permutation, res
 
 } // namespace
 
-dd_edge_t dd_permute(dd_manager_t *m, dd_edge_t f, const int *permutation) {
+dd_edge_t dd_permute(dd_manager_t* m, dd_edge_t f, const int* permutation) {
     for (int i = 0; i < m->var_count; i++)
         if (permutation[i] < 0 || permutation[i] >= m->var_count) return DD_NO_EDGE;
     result_map_t done;

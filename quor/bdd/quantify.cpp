@@ -4,20 +4,20 @@
 #include "bdd/bdd_internal.h"
 #include "util/util.h"
 
-int dd_is_positive_cube(const dd_manager_t *m, dd_edge_t cube) {
+int dd_is_positive_cube(const dd_manager_t* m, dd_edge_t cube) {
     while (!dd_is_constant(cube)) {
-        const dd_node_t *n = dd_node(m, cube);
+        const dd_node_t* n = dd_node(m, cube);
         if ((cube & 1u) || n->else_edge != DD_ZERO) return 0;
         cube = n->then_edge;
     }
     return cube == DD_ONE;
 }
 
-dd_edge_t dd_cube(dd_manager_t *m, const int *indices, int count) {
+dd_edge_t dd_cube(dd_manager_t* m, const int* indices, int count) {
     for (int i = 0; i < count; i++)
         if (indices[i] < 0 || indices[i] >= m->var_count) return DD_NO_EDGE;
     /* levels, deepest first, each once */
-    uint16_t *levels = ALLOC(uint16_t, count);
+    uint16_t* levels = ALLOC(uint16_t, count);
     for (int i = 0; i < count; i++)
         levels[i] = m->level_of_index[indices[i]];
     std::sort(levels, levels + count);
@@ -39,7 +39,7 @@ dd_edge_t dd_cube(dd_manager_t *m, const int *indices, int count) {
     return cube;
 }
 
-dd_edge_t dd_exist_step(dd_manager_t *m, dd_edge_t f, dd_edge_t cube) {
+dd_edge_t dd_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t cube) {
     /* terminal cases; cube variables above f do not matter */
     if (dd_is_constant(f) || cube == DD_ONE) return f;
     uint16_t level = dd_level_fast(m, f);
@@ -101,12 +101,12 @@ dd_edge_t dd_exist_step(dd_manager_t *m, dd_edge_t f, dd_edge_t cube) {
     return r;
 }
 
-dd_edge_t dd_exist(dd_manager_t *m, dd_edge_t f, dd_edge_t cube) {
+dd_edge_t dd_exist(dd_manager_t* m, dd_edge_t f, dd_edge_t cube) {
     if (!dd_is_positive_cube(m, cube)) return DD_NO_EDGE;
     return dd_hand_over(m, dd_exist_step(m, f, cube));
 }
 
-dd_edge_t dd_forall(dd_manager_t *m, dd_edge_t f, dd_edge_t cube) {
+dd_edge_t dd_forall(dd_manager_t* m, dd_edge_t f, dd_edge_t cube) {
     if (!dd_is_positive_cube(m, cube)) return DD_NO_EDGE;
     dd_edge_t r = dd_exist_step(m, f ^ 1u, cube);
     return dd_hand_over(m, r ? r ^ 1u : DD_NO_EDGE);

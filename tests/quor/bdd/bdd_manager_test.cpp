@@ -14,7 +14,7 @@ namespace {
 TEST(BddManager, ManagersLiveSideBySide) {
     std::mt19937 rng(5);
     const int count = 3;
-    dd_manager_t *managers[count];
+    dd_manager_t* managers[count];
     int hooks[count];
     for (int i = 0; i < count; i++) {
         managers[i] = dd_manager_new(4 + i);
@@ -26,7 +26,7 @@ TEST(BddManager, ManagersLiveSideBySide) {
     std::vector<dd_edge_t> edges[count];
     for (int step = 0; step < 60; step++) {
         int i = step % count;
-        dd_manager_t *m = managers[i];
+        dd_manager_t* m = managers[i];
         int n = dd_var_count(m);
         TruthTable a = tt_random(rng, n), b = tt_random(rng, n);
         dd_edge_t fa = bdd_of(m, a), fb = bdd_of(m, b);
@@ -49,7 +49,7 @@ TEST(BddManager, ManagersLiveSideBySide) {
 }
 
 TEST(BddManager, VariablesByIndexWithALevelOrder) {
-    dd_manager_t *m = dd_manager_new(0);
+    dd_manager_t* m = dd_manager_new(0);
     EXPECT_EQ(dd_var_count(m), 0);
     EXPECT_EQ(dd_var(m, 0), DD_NO_EDGE);
     dd_edge_t x0 = dd_new_var(m);
@@ -62,7 +62,7 @@ TEST(BddManager, VariablesByIndexWithALevelOrder) {
     struct {
         int index, level;
     } order[] = {{3, 0}, {0, 1}, {2, 2}, {1, 3}};
-    for (const auto &o : order) {
+    for (const auto& o : order) {
         EXPECT_EQ(dd_level_of_index(m, o.index), o.level);
         EXPECT_EQ(dd_index_at_level(m, o.level), o.index);
     }
@@ -94,7 +94,7 @@ TEST(BddManager, VariablesByIndexWithALevelOrder) {
 TEST(BddManager, HoldsAtMost65534Variables) {
     EXPECT_EQ(dd_manager_new(DD_MAX_VARS + 1), nullptr);
     EXPECT_EQ(dd_manager_new(-1), nullptr);
-    dd_manager_t *m = dd_manager_new(DD_MAX_VARS - 1);
+    dd_manager_t* m = dd_manager_new(DD_MAX_VARS - 1);
     dd_edge_t last = dd_new_var(m);
     EXPECT_EQ(dd_index(m, last), 65533);
     EXPECT_EQ(dd_new_var(m), DD_NO_EDGE);
@@ -110,7 +110,7 @@ TEST(BddManager, HoldsAtMost65534Variables) {
 }
 
 TEST(BddManager, LiveNodesCountWhatFunctionsNeed) {
-    dd_manager_t *m = dd_manager_new(3);
+    dd_manager_t* m = dd_manager_new(3);
     EXPECT_EQ(dd_live_node_count(m), 0);
     dd_edge_t a = dd_var(m, 0), b = dd_var(m, 1);
     EXPECT_EQ(dd_live_node_count(m), 2); // projections now held by a client
@@ -136,7 +136,7 @@ TEST(BddManager, LiveNodesCountWhatFunctionsNeed) {
 // it again revives them, and the counts stay right.
 TEST(BddManager, DeadNodesAreRevivedOrCollected) {
     std::mt19937 rng(9);
-    dd_manager_t *m = dd_manager_new(8);
+    dd_manager_t* m = dd_manager_new(8);
     for (int trial = 0; trial < 50; trial++) {
         TruthTable table = tt_random(rng, 8);
         dd_edge_t f = bdd_of(m, table);
@@ -161,7 +161,7 @@ TEST(BddManager, DeadNodesAreRevivedOrCollected) {
 // right and storage never exceeds the cap.
 TEST(BddManager, CollectsGarbageInsideOperations) {
     std::mt19937 rng(13);
-    dd_manager_t *m = dd_manager_new(9);
+    dd_manager_t* m = dd_manager_new(9);
     m->node_limit = m->node_capacity;
     for (int trial = 0; trial < 400; trial++) {
         TruthTable a = tt_random(rng, 9), b = tt_random(rng, 9), c = tt_random(rng, 9);
@@ -188,15 +188,15 @@ TEST(BddManager, CollectsGarbageInsideOperations) {
 // Exhausted storage: every operation either gives the right result or no
 // edge, leaves the manager consistent, and works again once there is room.
 struct ExhaustibleOperation {
-    const char *name;
-    std::function<dd_edge_t(dd_manager_t *, dd_edge_t, dd_edge_t, dd_edge_t)> run;
-    std::function<TruthTable(const TruthTable &, const TruthTable &, const TruthTable &)> oracle;
+    const char* name;
+    std::function<dd_edge_t(dd_manager_t*, dd_edge_t, dd_edge_t, dd_edge_t)> run;
+    std::function<TruthTable(const TruthTable&, const TruthTable&, const TruthTable&)> oracle;
 };
 
 const int quantified[] = {1, 2, 5, 7};
 const std::vector<int> quantified_vars(std::begin(quantified), std::end(quantified));
 
-dd_edge_t with_cube(dd_manager_t *m, dd_edge_t f, dd_edge_t g, bool conjoin, bool universal) {
+dd_edge_t with_cube(dd_manager_t* m, dd_edge_t f, dd_edge_t g, bool conjoin, bool universal) {
     dd_edge_t cube = dd_cube(m, quantified, 4);
     if (cube == DD_NO_EDGE) return DD_NO_EDGE;
     dd_edge_t r = conjoin     ? dd_and_exist(m, f, g, cube)
@@ -207,60 +207,60 @@ dd_edge_t with_cube(dd_manager_t *m, dd_edge_t f, dd_edge_t g, bool conjoin, boo
 }
 
 const ExhaustibleOperation exhaustible[] = {
-    {"and", [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_and(m, f, g); },
-     [](const TruthTable &f, const TruthTable &g, const TruthTable &) { return tt_and(f, g); }},
-    {"xor", [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_xor(m, f, g); },
-     [](const TruthTable &f, const TruthTable &g, const TruthTable &) { return tt_xor(f, g); }},
+    {"and", [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_and(m, f, g); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) { return tt_and(f, g); }},
+    {"xor", [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_xor(m, f, g); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) { return tt_xor(f, g); }},
     {"ite",
-     [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t h) { return dd_ite(m, f, g, h); },
-     [](const TruthTable &f, const TruthTable &g, const TruthTable &h) { return tt_ite(f, g, h); }},
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) { return dd_ite(m, f, g, h); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable& h) { return tt_ite(f, g, h); }},
     {"exist",
-     [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
          return with_cube(m, f, g, false, false);
      },
-     [](const TruthTable &f, const TruthTable &, const TruthTable &) {
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
          return tt_exist(f, quantified_vars);
      }},
     {"forall",
-     [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
          return with_cube(m, f, g, false, true);
      },
-     [](const TruthTable &f, const TruthTable &, const TruthTable &) {
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
          return tt_forall(f, quantified_vars);
      }},
     {"and_exist",
-     [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
          return with_cube(m, f, g, true, false);
      },
-     [](const TruthTable &f, const TruthTable &g, const TruthTable &) {
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
          return tt_exist(tt_and(f, g), quantified_vars);
      }},
     {"constrain",
-     [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_constrain(m, f, g); },
-     [](const TruthTable &f, const TruthTable &g, const TruthTable &) {
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_constrain(m, f, g); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
          std::vector<int> identity{0, 1, 2, 3, 4, 5, 6, 7};
          return tt_constrain(f, g, identity);
      }},
     {"compose",
-     [](dd_manager_t *m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_compose(m, f, g, 3); },
-     [](const TruthTable &f, const TruthTable &g, const TruthTable &) {
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_compose(m, f, g, 3); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
          return tt_compose(f, 3, g);
      }},
     {"permute",
-     [](dd_manager_t *m, dd_edge_t f, dd_edge_t, dd_edge_t) {
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t, dd_edge_t) {
          int reversed[] = {7, 6, 5, 4, 3, 2, 1, 0};
          return dd_permute(m, f, reversed);
      },
-     [](const TruthTable &f, const TruthTable &, const TruthTable &) {
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
          return tt_permute(f, {7, 6, 5, 4, 3, 2, 1, 0});
      }},
 };
 
 TEST(BddManager, ExhaustionGivesNoEdgeAndRecovers) {
     const int n = 8;
-    for (const ExhaustibleOperation &op : exhaustible) {
+    for (const ExhaustibleOperation& op : exhaustible) {
         std::mt19937 rng(17);
-        dd_manager_t *m = dd_manager_new(n);
+        dd_manager_t* m = dd_manager_new(n);
         m->node_limit = m->node_capacity;
         std::vector<dd_edge_t> kept;
         std::vector<TruthTable> tables;
@@ -306,11 +306,11 @@ TEST(BddManager, ExhaustionGivesNoEdgeAndRecovers) {
 }
 
 TEST(BddManager, GeneratorsKeepTheirFunctionAlive) {
-    dd_manager_t *m = dd_manager_new(4);
+    dd_manager_t* m = dd_manager_new(4);
     dd_edge_t a = dd_var(m, 0), b = dd_var(m, 2);
     dd_edge_t f = dd_or(m, a, b);
-    dd_cube_gen_t *cubes = dd_cube_gen_start(m, f);
-    dd_node_gen_t *nodes = dd_node_gen_start(m, f);
+    dd_cube_gen_t* cubes = dd_cube_gen_start(m, f);
+    dd_node_gen_t* nodes = dd_node_gen_start(m, f);
     for (dd_edge_t e : {a, b, f})
         dd_deref(m, e);
     dd_collect_garbage(m);
@@ -329,7 +329,7 @@ TEST(BddManager, GeneratorsKeepTheirFunctionAlive) {
 }
 
 TEST(BddManager, QuantifyingOverANonCubeGivesNoEdge) {
-    dd_manager_t *m = dd_manager_new(3);
+    dd_manager_t* m = dd_manager_new(3);
     dd_edge_t a = dd_var(m, 0), b = dd_var(m, 1);
     dd_edge_t not_cubes[] = {DD_ZERO, dd_not(a), dd_or(m, a, b), dd_and(m, a, dd_not(b))};
     for (dd_edge_t c : not_cubes) {
@@ -344,7 +344,7 @@ TEST(BddManager, QuantifyingOverANonCubeGivesNoEdge) {
 }
 
 void release_twice() {
-    dd_manager_t *m = dd_manager_new(2);
+    dd_manager_t* m = dd_manager_new(2);
     dd_edge_t a = dd_var(m, 0);
     dd_edge_t b = dd_var(m, 1);
     dd_edge_t f = dd_and(m, a, b);

@@ -19,7 +19,7 @@ struct Operand {
 
 // One round: a manager, three random functions and random variable choices.
 struct Round {
-    dd_manager_t *m;
+    dd_manager_t* m;
     int n;
     std::vector<int> level_of;
     Operand f, g, h;
@@ -29,7 +29,7 @@ struct Round {
 };
 
 // Compares an operation's result with the oracle and releases it.
-::testing::AssertionResult same_function(Round &r, dd_edge_t result, const TruthTable &expected) {
+::testing::AssertionResult same_function(Round& r, dd_edge_t result, const TruthTable& expected) {
     if (result == DD_NO_EDGE) return ::testing::AssertionFailure() << "no result";
     TruthTable got = tt_of(r.m, result, r.n);
     dd_deref(r.m, result);
@@ -40,72 +40,72 @@ struct Round {
     return ::testing::AssertionSuccess();
 }
 
-dd_edge_t cube_of(Round &r, const std::vector<int> &vars) {
+dd_edge_t cube_of(Round& r, const std::vector<int>& vars) {
     return dd_cube(r.m, vars.data(), (int)vars.size());
 }
 
 struct Operation {
-    const char *name;
+    const char* name;
     int max_vars; // the oracle's limit
-    std::function<::testing::AssertionResult(Round &)> check;
+    std::function<::testing::AssertionResult(Round&)> check;
 };
 
 const Operation operations[] = {
     {"and", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_and(r.m, r.f.edge, r.g.edge), tt_and(r.f.table, r.g.table));
      }},
     {"or", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_or(r.m, r.f.edge, r.g.edge), tt_or(r.f.table, r.g.table));
      }},
     {"xor", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_xor(r.m, r.f.edge, r.g.edge), tt_xor(r.f.table, r.g.table));
      }},
     {"xnor", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_xnor(r.m, r.f.edge, r.g.edge),
                               tt_not(tt_xor(r.f.table, r.g.table)));
      }},
     {"and with complements", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_and(r.m, dd_not(r.f.edge), dd_not(r.g.edge)),
                               tt_and(tt_not(r.f.table), tt_not(r.g.table)));
      }},
     {"ite", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_ite(r.m, r.f.edge, r.g.edge, r.h.edge),
                               tt_ite(r.f.table, r.g.table, r.h.table));
      }},
     {"ite with related operands", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_ite(r.m, r.f.edge, dd_not(r.f.edge), r.g.edge),
                               tt_ite(r.f.table, tt_not(r.f.table), r.g.table));
      }},
     {"exist", 10,
-     [](Round &r) {
+     [](Round& r) {
          dd_edge_t cube = cube_of(r, r.vars);
          dd_edge_t result = dd_exist(r.m, r.f.edge, cube);
          dd_deref(r.m, cube);
          return same_function(r, result, tt_exist(r.f.table, r.vars));
      }},
     {"forall", 10,
-     [](Round &r) {
+     [](Round& r) {
          dd_edge_t cube = cube_of(r, r.vars);
          dd_edge_t result = dd_forall(r.m, r.f.edge, cube);
          dd_deref(r.m, cube);
          return same_function(r, result, tt_forall(r.f.table, r.vars));
      }},
     {"and_exist", 10,
-     [](Round &r) {
+     [](Round& r) {
          dd_edge_t cube = cube_of(r, r.vars);
          dd_edge_t result = dd_and_exist(r.m, r.f.edge, r.g.edge, cube);
          dd_deref(r.m, cube);
          return same_function(r, result, tt_exist(tt_and(r.f.table, r.g.table), r.vars));
      }},
     {"and_exist of complements", 10,
-     [](Round &r) {
+     [](Round& r) {
          dd_edge_t cube = cube_of(r, r.vars);
          dd_edge_t result = dd_and_exist(r.m, dd_not(r.f.edge), dd_not(r.g.edge), cube);
          dd_deref(r.m, cube);
@@ -113,22 +113,22 @@ const Operation operations[] = {
                               tt_exist(tt_and(tt_not(r.f.table), tt_not(r.g.table)), r.vars));
      }},
     {"constrain", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_constrain(r.m, r.f.edge, r.g.edge),
                               tt_constrain(r.f.table, r.g.table, r.level_of));
      }},
     {"compose", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_compose(r.m, r.f.edge, r.g.edge, r.var),
                               tt_compose(r.f.table, r.var, r.g.table));
      }},
     {"permute", 10,
-     [](Round &r) {
+     [](Round& r) {
          return same_function(r, dd_permute(r.m, r.f.edge, r.permutation.data()),
                               tt_permute(r.f.table, r.permutation));
      }},
     {"leq", 10,
-     [](Round &r) -> ::testing::AssertionResult {
+     [](Round& r) -> ::testing::AssertionResult {
          // g OR f always holds f; g itself only sometimes
          dd_edge_t above = dd_or(r.m, r.f.edge, r.g.edge);
          int implied = dd_leq(r.m, r.f.edge, above);
@@ -139,7 +139,7 @@ const Operation operations[] = {
          return ::testing::AssertionSuccess();
      }},
     {"count_minterm", 10,
-     [](Round &r) -> ::testing::AssertionResult {
+     [](Round& r) -> ::testing::AssertionResult {
          double count = dd_count_minterm(r.m, r.f.edge, r.n);
          double wider = dd_count_minterm(r.m, r.f.edge, r.n + 3);
          double expected = (double)r.f.table.bits.count();
@@ -148,7 +148,7 @@ const Operation operations[] = {
          return ::testing::AssertionSuccess();
      }},
     {"support", 10,
-     [](Round &r) -> ::testing::AssertionResult {
+     [](Round& r) -> ::testing::AssertionResult {
          std::vector<char> in_support(r.n);
          int size = dd_support(r.m, r.f.edge, in_support.data());
          int expected_size = 0;
@@ -161,7 +161,7 @@ const Operation operations[] = {
          return ::testing::AssertionSuccess();
      }},
     {"dag_size", 8,
-     [](Round &r) -> ::testing::AssertionResult {
+     [](Round& r) -> ::testing::AssertionResult {
          int size = dd_dag_size(r.m, r.f.edge);
          int expected = tt_dag_size(r.f.table, r.level_of);
          if (size != expected)
@@ -170,7 +170,7 @@ const Operation operations[] = {
      }},
 };
 
-Operand random_operand(dd_manager_t *m, std::mt19937 &rng, int n) {
+Operand random_operand(dd_manager_t* m, std::mt19937& rng, int n) {
     TruthTable table = tt_random(rng, n);
     return {bdd_of(m, table), table};
 }
@@ -180,7 +180,7 @@ TEST(BddOperations, AgreeWithTruthTablesOnRandomFunctions) {
     const int rounds_per_manager = 60;
     for (int n = 1; n <= TT_MAX_VARS; n++) {
         for (bool shuffled : {false, true}) {
-            dd_manager_t *m = manager_with_order(rng, n, shuffled);
+            dd_manager_t* m = manager_with_order(rng, n, shuffled);
             Round r;
             r.m = m;
             r.n = n;
@@ -200,7 +200,7 @@ TEST(BddOperations, AgreeWithTruthTablesOnRandomFunctions) {
                 std::shuffle(r.permutation.begin(), r.permutation.end(), rng);
                 if (rng() % 4 == 0) // not a bijection: two variables merge
                     r.permutation[rng() % n] = r.permutation[rng() % n];
-                for (const Operation &op : operations) {
+                for (const Operation& op : operations) {
                     if (n > op.max_vars) continue;
                     EXPECT_TRUE(op.check(r))
                         << op.name << ", " << n << " variables, "
@@ -225,7 +225,7 @@ namespace {
 // edges: NOT (x0 OR ... OR x69) has exactly one minterm among 2^70.
 TEST(BddOperations, MintermCountKeepsTinyShares) {
     const int n = 70;
-    dd_manager_t *m = dd_manager_new(n);
+    dd_manager_t* m = dd_manager_new(n);
     dd_edge_t others = DD_ZERO; // x1 OR ... OR x69
     for (int i = 1; i < n; i++) {
         dd_edge_t x = dd_var(m, i);

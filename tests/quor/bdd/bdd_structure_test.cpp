@@ -13,7 +13,7 @@ namespace {
 
 // Builds a function of three variables x0, x1, x2 from a small formula:
 // "x0&!x1", "x0|x1", "x0^x1", "ite(x0,x1,x2)", "0", "1".
-dd_edge_t formula(dd_manager_t *m, const std::string &text) {
+dd_edge_t formula(dd_manager_t* m, const std::string& text) {
     dd_edge_t x[3];
     for (int i = 0; i < 3; i++)
         x[i] = dd_var(m, i);
@@ -53,9 +53,9 @@ dd_edge_t formula(dd_manager_t *m, const std::string &text) {
     return r;
 }
 
-std::string cubes_of(dd_manager_t *m, dd_edge_t f) {
+std::string cubes_of(dd_manager_t* m, dd_edge_t f) {
     std::string text;
-    dd_cube_gen_t *gen = dd_cube_gen_start(m, f);
+    dd_cube_gen_t* gen = dd_cube_gen_start(m, f);
     for (; dd_cube_gen_has_cube(gen); dd_cube_gen_next(gen)) {
         if (!text.empty()) text += " ";
         for (int i = 0; i < dd_var_count(m); i++)
@@ -67,14 +67,14 @@ std::string cubes_of(dd_manager_t *m, dd_edge_t f) {
 
 TEST(BddStructure, DagSizesCountTheConstantAndShareComplements) {
     struct {
-        const char *formula;
+        const char* formula;
         int size;
     } cases[] = {
         {"0", 1},     {"1", 1},      {"x0", 2},       {"x0&x1", 3},    {"x0|x1", 3},
         {"x0^x1", 3}, {"x0&!x1", 3}, {"x0&x1&x2", 4}, {"x0^x1^x2", 4}, {"ite(x0,x1,x2)", 4},
     };
-    dd_manager_t *m = dd_manager_new(3);
-    for (const auto &c : cases) {
+    dd_manager_t* m = dd_manager_new(3);
+    for (const auto& c : cases) {
         dd_edge_t f = formula(m, c.formula);
         EXPECT_EQ(dd_dag_size(m, f), c.size) << c.formula;
         EXPECT_EQ(dd_dag_size(m, dd_not(f)), c.size) << c.formula;
@@ -87,9 +87,9 @@ TEST(BddStructure, DagSizesCountTheConstantAndShareComplements) {
 TEST(BddStructure, CubesComeElseBranchFirst) {
     // order: "identity" or a level list (variable index at each level)
     struct {
-        const char *formula;
+        const char* formula;
         std::vector<int> index_at_level;
-        const char *cubes;
+        const char* cubes;
     } cases[] = {
         {"0", {0, 1, 2}, ""},
         {"1", {0, 1, 2}, "222"},
@@ -101,8 +101,8 @@ TEST(BddStructure, CubesComeElseBranchFirst) {
         {"x0|x2", {2, 0, 1}, "120 221"},
         {"x0^x1", {1, 0, 2}, "102 012"},
     };
-    for (const auto &c : cases) {
-        dd_manager_t *m = dd_manager_new(0);
+    for (const auto& c : cases) {
+        dd_manager_t* m = dd_manager_new(0);
         // create variables 0, 1, 2, each above the earlier ones that end
         // up below it
         std::vector<int> final_level(3);
@@ -130,15 +130,15 @@ TEST(BddStructure, CubeEnumerationCoversFunctionInPathOrder) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 300; trial++) {
         int n = 1 + (int)(rng() % 8);
-        dd_manager_t *m = manager_with_order(rng, n, trial % 2);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
         TruthTable table = tt_random(rng, n);
         dd_edge_t f = bdd_of(m, table);
         TruthTable covered = tt_const(n, false);
         std::vector<int> previous;
         int cubes = 0;
-        dd_cube_gen_t *gen = dd_cube_gen_start(m, f);
+        dd_cube_gen_t* gen = dd_cube_gen_start(m, f);
         for (; dd_cube_gen_has_cube(gen); dd_cube_gen_next(gen)) {
-            const int *cube = dd_cube_gen_cube(gen);
+            const int* cube = dd_cube_gen_cube(gen);
             std::vector<int> by_level(n);
             TruthTable term = tt_const(n, true);
             for (int i = 0; i < n; i++) {
@@ -172,10 +172,10 @@ TEST(BddStructure, CubeEnumerationCoversFunctionInPathOrder) {
 }
 
 TEST(BddStructure, NodeGeneratorGivesChildrenFirstElseChildFirst) {
-    dd_manager_t *m = dd_manager_new(3);
+    dd_manager_t* m = dd_manager_new(3);
     dd_edge_t f = formula(m, "ite(x0,x1,x2)");
     std::vector<int> indices;
-    dd_node_gen_t *gen = dd_node_gen_start(m, dd_not(f));
+    dd_node_gen_t* gen = dd_node_gen_start(m, dd_not(f));
     for (; dd_node_gen_has_node(gen); dd_node_gen_next(gen)) {
         dd_edge_t node = dd_node_gen_node(gen);
         EXPECT_FALSE(dd_is_complement(node));
@@ -192,10 +192,10 @@ TEST(BddStructure, RandomNodeEnumerationIsChildrenFirstAndComplete) {
     std::mt19937 rng(11);
     for (int trial = 0; trial < 200; trial++) {
         int n = 1 + (int)(rng() % 10);
-        dd_manager_t *m = manager_with_order(rng, n, trial % 2);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
         dd_edge_t f = bdd_of(m, tt_random(rng, n));
         std::set<dd_edge_t> seen;
-        dd_node_gen_t *gen = dd_node_gen_start(m, f);
+        dd_node_gen_t* gen = dd_node_gen_start(m, f);
         dd_edge_t last = DD_NO_EDGE;
         for (; dd_node_gen_has_node(gen); dd_node_gen_next(gen)) {
             dd_edge_t node = dd_node_gen_node(gen);
@@ -222,7 +222,7 @@ TEST(BddStructure, EachFunctionHasOneEdge) {
     std::mt19937 rng(3);
     for (int trial = 0; trial < 300; trial++) {
         int n = 1 + (int)(rng() % 8);
-        dd_manager_t *m = manager_with_order(rng, n, trial % 2);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
         TruthTable table = tt_random(rng, n);
         dd_edge_t by_shannon = bdd_of(m, table);
         dd_edge_t by_minterms = bdd_of_minterms(m, table);
@@ -241,7 +241,7 @@ TEST(BddStructure, EachFunctionHasOneEdge) {
 }
 
 TEST(BddStructure, ConstantsAndAccessors) {
-    dd_manager_t *m = dd_manager_new(2);
+    dd_manager_t* m = dd_manager_new(2);
     EXPECT_EQ(DD_ZERO, dd_not(DD_ONE));
     for (dd_edge_t constant : {DD_ONE, DD_ZERO}) {
         EXPECT_TRUE(dd_is_constant(constant));

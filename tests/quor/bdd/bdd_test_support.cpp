@@ -33,35 +33,35 @@ TruthTable tt_var(int n, int var) {
     return t;
 }
 
-TruthTable tt_not(const TruthTable &f) {
+TruthTable tt_not(const TruthTable& f) {
     TruthTable t = f;
     t.bits = ~f.bits & all_ones(f.n);
     return t;
 }
 
-TruthTable tt_and(const TruthTable &f, const TruthTable &g) {
+TruthTable tt_and(const TruthTable& f, const TruthTable& g) {
     TruthTable t = f;
     t.bits &= g.bits;
     return t;
 }
 
-TruthTable tt_or(const TruthTable &f, const TruthTable &g) {
+TruthTable tt_or(const TruthTable& f, const TruthTable& g) {
     TruthTable t = f;
     t.bits |= g.bits;
     return t;
 }
 
-TruthTable tt_xor(const TruthTable &f, const TruthTable &g) {
+TruthTable tt_xor(const TruthTable& f, const TruthTable& g) {
     TruthTable t = f;
     t.bits ^= g.bits;
     return t;
 }
 
-TruthTable tt_ite(const TruthTable &f, const TruthTable &g, const TruthTable &h) {
+TruthTable tt_ite(const TruthTable& f, const TruthTable& g, const TruthTable& h) {
     return tt_or(tt_and(f, g), tt_and(tt_not(f), h));
 }
 
-TruthTable tt_cofactor(const TruthTable &f, int var, bool value) {
+TruthTable tt_cofactor(const TruthTable& f, int var, bool value) {
     /* the assignments with the variable at 1, as a bit mask */
     static table_bits_t masks[TT_MAX_VARS];
     if (masks[0].none())
@@ -81,28 +81,28 @@ TruthTable tt_cofactor(const TruthTable &f, int var, bool value) {
     return t;
 }
 
-TruthTable tt_exist(const TruthTable &f, const std::vector<int> &vars) {
+TruthTable tt_exist(const TruthTable& f, const std::vector<int>& vars) {
     TruthTable t = f;
     for (int v : vars)
         t = tt_or(tt_cofactor(t, v, false), tt_cofactor(t, v, true));
     return t;
 }
 
-TruthTable tt_forall(const TruthTable &f, const std::vector<int> &vars) {
+TruthTable tt_forall(const TruthTable& f, const std::vector<int>& vars) {
     TruthTable t = f;
     for (int v : vars)
         t = tt_and(tt_cofactor(t, v, false), tt_cofactor(t, v, true));
     return t;
 }
 
-TruthTable tt_compose(const TruthTable &f, int var, const TruthTable &g) {
+TruthTable tt_compose(const TruthTable& f, int var, const TruthTable& g) {
     TruthTable t = f;
     for (int x = 0; x < f.size(); x++)
         t.bits[x] = f.bits[g.bits[x] ? (x | (1 << var)) : (x & ~(1 << var))];
     return t;
 }
 
-TruthTable tt_permute(const TruthTable &f, const std::vector<int> &permutation) {
+TruthTable tt_permute(const TruthTable& f, const std::vector<int>& permutation) {
     TruthTable t = f;
     for (int x = 0; x < f.size(); x++) {
         unsigned y = 0;
@@ -113,8 +113,8 @@ TruthTable tt_permute(const TruthTable &f, const std::vector<int> &permutation) 
     return t;
 }
 
-TruthTable tt_constrain(const TruthTable &f, const TruthTable &c,
-                        const std::vector<int> &level_of) {
+TruthTable tt_constrain(const TruthTable& f, const TruthTable& c,
+                        const std::vector<int>& level_of) {
     TruthTable t = tt_const(f.n, false);
     if (c.bits.none()) return t;
     /* distance of two assignments: their difference with variable i moved to
@@ -135,11 +135,11 @@ TruthTable tt_constrain(const TruthTable &f, const TruthTable &c,
     return t;
 }
 
-bool tt_depends_on(const TruthTable &f, int var) {
+bool tt_depends_on(const TruthTable& f, int var) {
     return tt_cofactor(f, var, false) != tt_cofactor(f, var, true);
 }
 
-int tt_dag_size(const TruthTable &f, const std::vector<int> &level_of) {
+int tt_dag_size(const TruthTable& f, const std::vector<int>& level_of) {
     std::vector<int> var_at_level(f.n);
     for (int i = 0; i < f.n; i++)
         var_at_level[level_of[i]] = i;
@@ -147,7 +147,7 @@ int tt_dag_size(const TruthTable &f, const std::vector<int> &level_of) {
     std::vector<TruthTable> frontier{f};
     for (int level = 0; level <= f.n; level++) {
         std::vector<TruthTable> next;
-        for (const TruthTable &g : frontier) {
+        for (const TruthTable& g : frontier) {
             bool constant = g.bits.none() || g == tt_const(f.n, true);
             if (!constant) {
                 TruthTable normal = g.bits[0] ? tt_not(g) : g;
@@ -163,7 +163,7 @@ int tt_dag_size(const TruthTable &f, const std::vector<int> &level_of) {
     return (int)nodes.size() + 1;
 }
 
-TruthTable tt_random(std::mt19937 &rng, int n) {
+TruthTable tt_random(std::mt19937& rng, int n) {
     TruthTable t = tt_const(n, false);
     switch (rng() % 6) {
     case 0:
@@ -201,7 +201,7 @@ TruthTable tt_random(std::mt19937 &rng, int n) {
     }
 }
 
-TruthTable tt_of(dd_manager_t *m, dd_edge_t f, int n) {
+TruthTable tt_of(dd_manager_t* m, dd_edge_t f, int n) {
     TruthTable t = tt_const(n, false);
     for (int x = 0; x < (1 << n); x++) {
         dd_edge_t e = f;
@@ -216,7 +216,7 @@ namespace {
 
 // Shannon expansion from the top level down, through if-then-else; no
 // edge when the manager runs out of room.
-dd_edge_t expand(dd_manager_t *m, const TruthTable &f, int level) {
+dd_edge_t expand(dd_manager_t* m, const TruthTable& f, int level) {
     if (f.bits.none()) return DD_ZERO;
     if (f == tt_const(f.n, true)) return DD_ONE;
     int var = dd_index_at_level(m, level);
@@ -237,11 +237,11 @@ dd_edge_t expand(dd_manager_t *m, const TruthTable &f, int level) {
 
 } // namespace
 
-dd_edge_t bdd_of(dd_manager_t *m, const TruthTable &f) {
+dd_edge_t bdd_of(dd_manager_t* m, const TruthTable& f) {
     return expand(m, f, 0);
 }
 
-dd_edge_t bdd_of_minterms(dd_manager_t *m, const TruthTable &f) {
+dd_edge_t bdd_of_minterms(dd_manager_t* m, const TruthTable& f) {
     dd_edge_t r = DD_ZERO;
     for (int x = 0; x < f.size(); x++) {
         if (!f.bits[x]) continue;
@@ -261,32 +261,32 @@ dd_edge_t bdd_of_minterms(dd_manager_t *m, const TruthTable &f) {
     return r;
 }
 
-dd_manager_t *manager_with_order(std::mt19937 &rng, int n, bool shuffled) {
+dd_manager_t* manager_with_order(std::mt19937& rng, int n, bool shuffled) {
     if (!shuffled) return dd_manager_new(n);
-    dd_manager_t *m = dd_manager_new(0);
+    dd_manager_t* m = dd_manager_new(0);
     for (int i = 0; i < n; i++)
         dd_deref(m, dd_new_var_at_level(m, (int)(rng() % (i + 1))));
     return m;
 }
 
-std::vector<int> levels_of(dd_manager_t *m) {
+std::vector<int> levels_of(dd_manager_t* m) {
     std::vector<int> levels(dd_var_count(m));
     for (int i = 0; i < dd_var_count(m); i++)
         levels[i] = dd_level_of_index(m, i);
     return levels;
 }
 
-std::string manager_violation(dd_manager_t *m) {
+std::string manager_violation(dd_manager_t* m) {
     std::map<uint32_t, long> alive_parents;
     std::set<uint32_t> seen;
     uint32_t dead = 0, keys = 0;
     for (int level = 0; level < m->var_count; level++) {
-        const dd_subtable_t *table = &m->subtables[level];
+        const dd_subtable_t* table = &m->subtables[level];
         std::set<std::pair<uint32_t, uint32_t>> children;
         uint32_t count = 1u << (64 - table->shift), level_keys = 0;
         for (uint32_t b = 0; b < count; b++) {
             for (uint32_t id = table->buckets[b]; id; id = m->nodes[id].next & DD_LINK_MASK) {
-                const dd_node_t *n = &m->nodes[id];
+                const dd_node_t* n = &m->nodes[id];
                 std::string where = "node " + std::to_string(id) + ": ";
                 if (!seen.insert(id).second) return where + "in two chains";
                 if (n->level != level) return where + "wrong level";
@@ -314,7 +314,7 @@ std::string manager_violation(dd_manager_t *m) {
     if (keys != m->keys) return "key count off";
     if (dead != m->dead) return "dead count off";
     for (uint32_t id : seen) {
-        const dd_node_t *n = &m->nodes[id];
+        const dd_node_t* n = &m->nodes[id];
         long needed = alive_parents[id];
         if (n->ref != DD_REF_SATURATED && n->ref < needed)
             return "node " + std::to_string(id) + ": fewer references than live parents";
@@ -322,7 +322,7 @@ std::string manager_violation(dd_manager_t *m) {
     return "";
 }
 
-std::string leftover_after_collection(dd_manager_t *m) {
+std::string leftover_after_collection(dd_manager_t* m) {
     dd_collect_garbage(m);
     std::string violation = manager_violation(m);
     if (!violation.empty()) return violation;
