@@ -44,6 +44,9 @@ inline int dd_is_constant(dd_edge_t f) {
 // The accessors dd_then, dd_else, dd_raw_then and dd_raw_else return edges
 // without a reference (valid while their parent is referenced).
 
+// Operations recur once per level of their operands, so their depth is
+// bounded by the number of variables.
+
 /* managers */
 // A manager with the given number of variables (0 to DD_MAX_VARS), indices
 // and levels equal; NULL for a count out of range.
@@ -147,7 +150,8 @@ int dd_cube_gen_next(dd_cube_gen_t* gen);
 void dd_cube_gen_free(dd_cube_gen_t* gen);
 
 // Node generator: every node of f once (regular edges, the constant node
-// included), children before parents, else child before then child.
+// included), children before parents, else child before then child. The
+// current node may be read while the generator has one.
 struct dd_node_gen_t;
 dd_node_gen_t* dd_node_gen_start(dd_manager_t* manager, dd_edge_t f);
 int dd_node_gen_has_node(const dd_node_gen_t* gen);
