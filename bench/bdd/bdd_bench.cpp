@@ -1,0 +1,316 @@
+// Standard BDD workloads timed one by one: n-queens, adder and multiplier
+// outputs under an interleaved order, and image computation by repeated
+// and-abstraction. Prints time, peak live nodes and peak memory of each.
+//   bdd_bench [queens|adder|multiplier|image [size ...] ...]   (default: all)
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bdd/bdd.h"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long max_rss_kib() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void report(const char* name, const std::string& result, double time, dd_manager_t* m) {
+    printf("%-16s %-34s %8.3f s  peak live %10ld  peak memory %8.1f MiB  (process rss %.1f MiB)\n",
+           name, result.c_str(), time, dd_peak_live_node_count(m), dd_peak_memory(m) / 1048576.0,
+           max_rss_kib() / 1024.0);
+    fflush(stdout);
+}
+
+// r := r AND g, releasing the old r and g.
+void conjoin_into(dd_manager_t* m, dd_edge_t* r, dd_edge_t g) {
+    dd_edge_t next = dd_and(m, *r, g);
+    if (next == DD_NO_EDGE) {
+        fprintf(stderr, "out of memory\n");
+        exit(1);
+    }
+    dd_deref(m, *r);
+    dd_deref(m, g);
+    *r = next;
+}
+
+/* n-queens: one variable per square, row-major */
+void queens(int n) {
+    auto start = std::chrono::steady_clock::now();
+    dd_manager_t* m = dd_manager_new(n * n);
+    auto square = [&](int row, int column) { return dd_var(m, row * n + column); };
+    dd_edge_t board = DD_ONE;
+    /* some queen in every row */
+    for (int row = 0; row < n; row++) {
+        dd_edge_t some = DD_ZERO;
+        for (int column = 0; column < n; column++) {
+            dd_edge_t x = square(row, column);
+            dd_edge_t next = dd_or(m, some, x);
+            dd_deref(m, some);
+            dd_deref(m, x);
+            some = next;
+        }
+        conjoin_into(m, &board, some);
+    }
+    /* a queen on a square excludes its row, column and both diagonals */
+    for (int row = 0; row < n; row++) {
+        for (int column = 0; column < n; column++) {
+            dd_edge_t free_lines = DD_ONE;
+            for (int r = 0; r < n; r++) {
+                for (int c = 0; c < n; c++) {
+                    if (r == row && c == column) continue;
+                    if (r == row || c == column || r - c == row - column || r + c == row + column)
+                        conjoin_into(m, &free_lines, dd_not(square(r, c)));
+                }
+            }
+            dd_edge_t here = square(row, column);
+            dd_edge_t implication = dd_or(m, dd_not(here), free_lines);
+            dd_deref(m, here);
+            dd_deref(m, free_lines);
+            conjoin_into(m, &board, implication);
+        }
+    }
+    double solutions = dd_count_minterm(m, board, n * n);
+    double time = seconds_since(start);
+    char name[32], result[64];
+    snprintf(name, sizeof name, "queens %d", n);
+    snprintf(result, sizeof result, "%.0f solutions, %d nodes", solutions, dd_dag_size(m, board));
+    report(name, result, time, m);
+    dd_deref(m, board);
+    dd_manager_free(m);
+}
+
+/* a + b and a * b with the operand bits interleaved: a0 b0 a1 b1 ... */
+struct Operands {
+    std::vector<dd_edge_t> a, b;
+};
+
+Operands interleaved_operands(dd_manager_t* m, int bits) {
+    Operands o;
+    for (int i = 0; i < bits; i++) {
+        o.a.push_back(dd_var(m, 2 * i));
+        o.b.push_back(dd_var(m, 2 * i + 1));
+    }
+    return o;
+}
+
+// sum := x + y (ripple carry), all vectors of equal width; no carry out.
+std::vector<dd_edge_t> add(dd_manager_t* m, const std::vector<dd_edge_t>& x,
+                           const std::vector<dd_edge_t>& y, dd_edge_t* carry_out) {
+    std::vector<dd_edge_t> sum;
+    dd_edge_t carry = DD_ZERO;
+    for (size_t i = 0; i < x.size(); i++) {
+        dd_edge_t half = dd_xor(m, x[i], y[i]);
+        sum.push_back(dd_xor(m, half, carry));
+        dd_edge_t both = dd_and(m, x[i], y[i]);
+        dd_edge_t propagated = dd_and(m, half, carry);
+        dd_edge_t next = dd_or(m, both, propagated);
+        for (dd_edge_t e : {half, both, propagated, carry})
+            dd_deref(m, e);
+        carry = next;
+    }
+    if (carry_out)
+        *carry_out = carry;
+    else
+        dd_deref(m, carry);
+    return sum;
+}
+
+long shared_size(dd_manager_t* m, const std::vector<dd_edge_t>& outputs) {
+    dd_edge_t all = DD_ONE; // sizes added per output; sharing not removed
+    (void)all;
+    long size = 0;
+    for (dd_edge_t f : outputs)
+        size += dd_dag_size(m, f);
+    return size;
+}
+
+void adder(int bits) {
+    auto start = std::chrono::steady_clock::now();
+    dd_manager_t* m = dd_manager_new(2 * bits);
+    Operands o = interleaved_operands(m, bits);
+    dd_edge_t carry;
+    std::vector<dd_edge_t> sum = add(m, o.a, o.b, &carry);
+    sum.push_back(carry);
+    double time = seconds_since(start);
+    char name[32], result[64];
+    snprintf(name, sizeof name, "adder %d", bits);
+    snprintf(result, sizeof result, "%d outputs, %ld nodes summed", (int)sum.size(),
+             shared_size(m, sum));
+    report(name, result, time, m);
+    for (dd_edge_t e : sum)
+        dd_deref(m, e);
+    for (int i = 0; i < bits; i++) {
+        dd_deref(m, o.a[i]);
+        dd_deref(m, o.b[i]);
+    }
+    dd_manager_free(m);
+}
+
+void multiplier(int bits) {
+    auto start = std::chrono::steady_clock::now();
+    dd_manager_t* m = dd_manager_new(2 * bits);
+    Operands o = interleaved_operands(m, bits);
+    /* shift-and-add of the partial products */
+    std::vector<dd_edge_t> product(2 * bits, DD_ZERO);
+    for (int i = 0; i < bits; i++) {
+        std::vector<dd_edge_t> row(2 * bits, DD_ZERO);
+        for (int j = 0; j < bits; j++)
+            row[i + j] = dd_and(m, o.a[j], o.b[i]);
+        std::vector<dd_edge_t> next = add(m, product, row, nullptr);
+        for (int k = 0; k < 2 * bits; k++) {
+            dd_deref(m, product[k]);
+            dd_deref(m, row[k]);
+        }
+        product = next;
+    }
+    double time = seconds_since(start);
+    char name[32], result[64];
+    snprintf(name, sizeof name, "multiplier %d", bits);
+    snprintf(result, sizeof result, "middle bit %d nodes, %ld summed",
+             dd_dag_size(m, product[bits - 1]), shared_size(m, product));
+    report(name, result, time, m);
+    for (dd_edge_t e : product)
+        dd_deref(m, e);
+    for (int i = 0; i < bits; i++) {
+        dd_deref(m, o.a[i]);
+        dd_deref(m, o.b[i]);
+    }
+    dd_manager_free(m);
+}
+
+/* reachable states of a random circuit by repeated image computation: state
+   bits x_i and next-state bits y_i interleaved, inputs on top; y_i = f_i of
+   a few nearby state bits and one input */
+void image(int latches, int inputs, int window, unsigned seed) {
+    auto start = std::chrono::steady_clock::now();
+    std::mt19937 rng(seed);
+    dd_manager_t* m = dd_manager_new(inputs + 2 * latches);
+    auto input = [&](int k) { return dd_var(m, k); };
+    auto present = [&](int i) { return dd_var(m, inputs + 2 * i); };
+    auto next = [&](int i) { return dd_var(m, inputs + 2 * i + 1); };
+    /* the transition relation, one conjunct per latch */
+    dd_edge_t relation = DD_ONE;
+    for (int i = 0; i < latches; i++) {
+        dd_edge_t f = DD_ZERO;
+        for (int term = 0; term < 3; term++) {
+            dd_edge_t cube = DD_ONE;
+            for (int literal = 0; literal < 3; literal++) {
+                int j = i + (int)(rng() % (2 * window + 1)) - window;
+                j = j < 0 ? 0 : j >= latches ? latches - 1 : j;
+                dd_edge_t x = present(j);
+                conjoin_into(m, &cube, (rng() & 1) ? x : dd_not(x));
+            }
+            if (rng() % 2) {
+                dd_edge_t u = input((int)(rng() % inputs));
+                conjoin_into(m, &cube, (rng() & 1) ? u : dd_not(u));
+            }
+            dd_edge_t sum = dd_or(m, f, cube);
+            dd_deref(m, f);
+            dd_deref(m, cube);
+            f = sum;
+        }
+        dd_edge_t y = next(i);
+        conjoin_into(m, &relation, dd_xnor(m, y, f));
+        dd_deref(m, y);
+        dd_deref(m, f);
+    }
+    /* quantify inputs and present state; rename next to present */
+    std::vector<int> quantified;
+    for (int k = 0; k < inputs; k++)
+        quantified.push_back(k);
+    for (int i = 0; i < latches; i++)
+        quantified.push_back(inputs + 2 * i);
+    dd_edge_t cube = dd_cube(m, quantified.data(), (int)quantified.size());
+    std::vector<int> rename(inputs + 2 * latches);
+    for (int k = 0; k < (int)rename.size(); k++)
+        rename[k] = k;
+    for (int i = 0; i < latches; i++)
+        rename[inputs + 2 * i + 1] = inputs + 2 * i;
+    /* from the all-zero state */
+    dd_edge_t reached = DD_ONE;
+    for (int i = 0; i < latches; i++)
+        conjoin_into(m, &reached, dd_not(present(i)));
+    dd_edge_t frontier = reached;
+    dd_ref(m, frontier);
+    int steps = 0;
+    long peak_reached = 0;
+    while (frontier != DD_ZERO) {
+        dd_edge_t image_next = dd_and_exist(m, frontier, relation, cube);
+        dd_edge_t image_present = dd_permute(m, image_next, rename.data());
+        dd_deref(m, image_next);
+        dd_edge_t fresh = dd_and(m, image_present, dd_not(reached));
+        dd_deref(m, image_present);
+        dd_edge_t grown = dd_or(m, reached, fresh);
+        dd_deref(m, reached);
+        dd_deref(m, frontier);
+        reached = grown;
+        frontier = fresh;
+        steps++;
+        long size = dd_dag_size(m, reached);
+        if (size > peak_reached) peak_reached = size;
+    }
+    double states =
+        dd_count_minterm(m, reached, inputs + 2 * latches) / std::ldexp(1.0, inputs + latches);
+    double time = seconds_since(start);
+    char name[32], result[80];
+    snprintf(name, sizeof name, "image %d+%d", latches, inputs);
+    snprintf(result, sizeof result, "%d steps, %.0f states, T %d nodes", steps, states,
+             dd_dag_size(m, relation));
+    report(name, result, time, m);
+    for (dd_edge_t e : {reached, frontier, relation, cube})
+        dd_deref(m, e);
+    dd_manager_free(m);
+}
+
+// Arguments: workload names, each optionally followed by sizes.
+struct Request {
+    bool all = true;
+    std::vector<std::pair<std::string, std::vector<int>>> workloads;
+};
+
+Request parse(int argc, char** argv) {
+    Request request;
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] >= '0' && argv[i][0] <= '9' && !request.workloads.empty())
+            request.workloads.back().second.push_back(atoi(argv[i]));
+        else
+            request.workloads.push_back({argv[i], {}});
+        request.all = false;
+    }
+    return request;
+}
+
+// The sizes to run of a workload: those asked for, or the defaults.
+std::vector<int> sizes(const Request& request, const char* name, std::vector<int> defaults) {
+    if (request.all) return defaults;
+    for (const auto& w : request.workloads)
+        if (w.first == name) return w.second.empty() ? defaults : w.second;
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Request request = parse(argc, argv);
+    for (int n : sizes(request, "queens", {8, 9, 10, 11, 12}))
+        queens(n);
+    for (int bits : sizes(request, "adder", {64, 256, 1024}))
+        adder(bits);
+    for (int bits : sizes(request, "multiplier", {10, 11, 12, 13, 14}))
+        multiplier(bits);
+    for (int latches : sizes(request, "image", {32, 48, 64}))
+        image(latches, 8, 2, 1234u + latches);
+    return 0;
+}

@@ -1,0 +1,234 @@
+// Records and hot inline steps shared by the files of the BDD engine: nodes,
+// unique subtables, the computed cache and the reference protocol.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bdd/bdd.h"
+
+// Reference protocol inside the engine. A node is
+//  - alive: ref > 0; it holds one reference on each of its children;
+//  - fresh: ref 0 but holding its children, only between the step that made
+//    or found it and the caller that references it at once;
+//  - dead: ref 0, children released (counted in `dead`); it stays in its
+//    unique subtable until a collection and is revived when found again.
+// Recursive steps return fresh or alive results; every value a step holds
+// across a call that may allocate is referenced, so a collection can run
+// whenever a node is allocated.
+
+struct dd_node_t {
+    uint32_t then_edge; // never complemented
+    uint32_t else_edge;
+    uint32_t next;  // unique-chain or free-list link; top bit: visit mark
+    uint16_t level; // DD_CONSTANT_LEVEL for the constant
+    uint16_t ref;   // saturating
+};
+
+const uint16_t DD_CONSTANT_LEVEL = 0xffff;
+const uint16_t DD_FREE_LEVEL = 0xfffe; // marks nodes on the free list
+const uint16_t DD_REF_SATURATED = 0xffff;
+const uint32_t DD_LINK_MASK = 0x7fffffffu;
+const uint32_t DD_VISIT_MARK = 0x80000000u;
+// Node numbers stay below 2^27 (node storage within one allocation), so
+// edges fit in 28 bits and the cache keeps operation codes in the top 4.
+const uint32_t DD_MAX_NODES = 0x07ffffffu;
+// Node 0 is a placeholder (never an operand), node 1 the constant one.
+const uint32_t DD_FIRST_NODE = 2;
+
+struct dd_subtable_t {
+    uint32_t* buckets; // chain heads, 0 = empty
+    uint32_t shift;    // 64 - log2(bucket count)
+    uint32_t keys;     // nodes in the chains, dead ones included
+};
+
+struct dd_cache_entry_t {
+    uint32_t key_a; // first operand | operation << 28; 0 = empty entry
+    uint32_t key_b;
+    uint32_t key_c;
+    uint32_t result;
+};
+
+// Operation codes of the computed cache.
+enum dd_cache_op {
+    DD_OP_AND = 1,
+    DD_OP_XOR,
+    DD_OP_ITE,
+    DD_OP_EXIST,
+    DD_OP_AND_EXIST,
+    DD_OP_CONSTRAIN,
+    DD_OP_COMPOSE,
+    DD_OP_LEQ,
+};
+
+struct dd_manager_t {
+    /* node storage */
+    dd_node_t* nodes;
+    uint32_t node_capacity;
+    uint32_t node_limit;  // most nodes the storage may grow to
+    uint32_t unused_from; // first number never handed out
+    uint32_t free_list;   // freed nodes, linked through next
+    uint32_t keys;        // nodes in the unique subtables
+    uint32_t dead;        // of which dead
+
+    /* variables: one subtable per level */
+    int var_count;
+    int var_capacity;
+    dd_subtable_t* subtables; // by level
+    uint16_t* level_of_index;
+    uint16_t* index_at_level;
+    dd_edge_t* projections; // by index, one reference held by the manager
+
+    /* computed cache */
+    dd_cache_entry_t* cache;
+    uint32_t cache_shift; // 64 - log2(entries)
+    uint32_t cache_entries;
+
+    /* scratch stack for the iterative walks */
+    uint32_t* stack;
+    int stack_capacity;
+
+    void* client_hook;
+
+    /* statistics */
+    long peak_live;
+    long collections;
+    long memory_in_use;
+    long peak_memory;
+};
+
+/* memory */
+// Allocation the engine recovers from: the out-of-memory hook is swapped for
+// one that returns, so exhaustion gives NULL instead of ending the process.
+void* dd_try_realloc(void* block, std::size_t bytes);
+void dd_account_memory(dd_manager_t* manager, long bytes);
+void dd_prefer_large_pages(void* block, std::size_t bytes);
+// Makes room for `depth` entries on the scratch stack.
+void dd_reserve_stack(dd_manager_t* manager, int depth);
+
+/* unique tables (unique.cpp) */
+uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e, uint32_t bucket);
+uint32_t dd_allocate_node(dd_manager_t* m);
+void dd_reclaim(dd_manager_t* m, uint32_t node);
+void dd_release(dd_manager_t* m, dd_edge_t f);
+void dd_subtable_init(dd_manager_t* m, dd_subtable_t* table);
+void dd_cache_purge_dead(dd_manager_t* m);
+void dd_cache_fit_to_nodes(dd_manager_t* m);
+
+/* recursive steps, results fresh or alive, DD_NO_EDGE on exhaustion */
+dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g);
+dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g);
+dd_edge_t dd_ite_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h);
+dd_edge_t dd_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t cube);
+int dd_is_positive_cube(const dd_manager_t* m, dd_edge_t cube);
+
+inline dd_edge_t dd_or_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
+    dd_edge_t r = dd_and_step(m, f ^ 1u, g ^ 1u);
+    return r ? r ^ 1u : DD_NO_EDGE;
+}
+
+// The result of an operation handed to its caller with one reference.
+inline dd_edge_t dd_hand_over(dd_manager_t* m, dd_edge_t r) {
+    if (r) {
+        dd_node_t* n = &m->nodes[r >> 1];
+        if (n->ref != DD_REF_SATURATED) n->ref++;
+    }
+    return r;
+}
+
+/* node fields */
+inline dd_node_t* dd_node(const dd_manager_t* m, dd_edge_t f) {
+    return &m->nodes[f >> 1];
+}
+inline uint16_t dd_level_fast(const dd_manager_t* m, dd_edge_t f) {
+    return m->nodes[f >> 1].level;
+}
+inline dd_edge_t dd_then_fast(const dd_manager_t* m, dd_edge_t f) {
+    return m->nodes[f >> 1].then_edge ^ (f & 1u);
+}
+inline dd_edge_t dd_else_fast(const dd_manager_t* m, dd_edge_t f) {
+    return m->nodes[f >> 1].else_edge ^ (f & 1u);
+}
+
+/* references on alive or fresh nodes */
+inline void dd_ref_fast(dd_manager_t* m, dd_edge_t f) {
+    dd_node_t* n = &m->nodes[f >> 1];
+    if (n->ref != DD_REF_SATURATED) n->ref++;
+}
+// Drops a reference that the caller knows is not the node's last one, or
+// whose node becomes a fresh result.
+inline void dd_unref_fast(dd_manager_t* m, dd_edge_t f) {
+    dd_node_t* n = &m->nodes[f >> 1];
+    if (n->ref != DD_REF_SATURATED) n->ref--;
+}
+
+/* hashing */
+inline uint32_t dd_hash2(uint32_t a, uint32_t b, uint32_t shift) {
+    uint64_t h = (uint64_t)a * 0x9e3779b97f4a7c15ull + (uint64_t)b * 0xc2b2ae3d27d4eb4full;
+    return (uint32_t)(h >> shift);
+}
+inline uint32_t dd_hash3(uint32_t a, uint32_t b, uint32_t c, uint32_t shift) {
+    uint64_t h = (uint64_t)a * 0x9e3779b97f4a7c15ull + (uint64_t)b * 0xc2b2ae3d27d4eb4full +
+                 (uint64_t)c * 0x165667b19e3779f9ull;
+    h ^= h >> 31;
+    h *= 0x94d049bb133111ebull;
+    return (uint32_t)(h >> shift);
+}
+
+// The node (level, t, e), made or found: the unique step of every operation.
+// t and e must be referenced by the caller (or be constants); the result is
+// fresh or alive, DD_NO_EDGE when memory is exhausted.
+inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
+    if (t == e) return t;
+    uint32_t complement = t & 1u;
+    t ^= complement;
+    e ^= complement;
+    dd_subtable_t* table = &m->subtables[level];
+    uint32_t bucket = dd_hash2(t, e, table->shift);
+    const dd_node_t* nodes = m->nodes;
+    for (uint32_t id = table->buckets[bucket]; id; id = nodes[id].next & DD_LINK_MASK) {
+        if (nodes[id].then_edge == t && nodes[id].else_edge == e) {
+            if (nodes[id].ref == 0) dd_reclaim(m, id);
+            return (id << 1) | complement;
+        }
+    }
+    uint32_t id = dd_insert_node(m, level, t, e, bucket);
+    return id ? (id << 1) | complement : DD_NO_EDGE;
+}
+
+/* computed cache */
+inline dd_cache_entry_t* dd_cache_slot(const dd_manager_t* m, uint32_t a, uint32_t b, uint32_t c) {
+    return &m->cache[dd_hash3(a, b, c, m->cache_shift)];
+}
+inline dd_edge_t dd_cache_lookup(dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g, uint32_t h) {
+    uint32_t a = f | (op << 28);
+    const dd_cache_entry_t* entry = dd_cache_slot(m, a, g, h);
+    if (entry->key_a == a && entry->key_b == g && entry->key_c == h) {
+        dd_edge_t r = entry->result;
+        if (m->nodes[r >> 1].ref == 0) dd_reclaim(m, r >> 1);
+        return r;
+    }
+    return DD_NO_EDGE;
+}
+inline void dd_cache_insert(dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g, uint32_t h,
+                            dd_edge_t r) {
+    uint32_t a = f | (op << 28);
+    dd_cache_entry_t* entry = dd_cache_slot(m, a, g, h);
+    entry->key_a = a;
+    entry->key_b = g;
+    entry->key_c = h;
+    entry->result = r;
+}
+
+/* walks (node_walk.cpp) */
+// Every node of f once, children before parents, else child first; the
+// caller frees the array. Returns the number of nodes.
+int dd_collect_nodes(dd_manager_t* m, dd_edge_t f, uint32_t** out);
+
+// Starts loading the nodes of two operands and their cache entry.
+inline void dd_prefetch_operands(const dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g,
+                                 uint32_t h) {
+    __builtin_prefetch(&m->nodes[f >> 1]);
+    __builtin_prefetch(&m->nodes[g >> 1]);
+    __builtin_prefetch(dd_cache_slot(m, f | (op << 28), g, h));
+}

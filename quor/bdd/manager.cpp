@@ -1,0 +1,219 @@
+// Managers: creation and release, variables and their order, the client
+// hook, references, accessors and statistics.
+#include <sys/mman.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "bdd/bdd_internal.h"
+#include "util/util.h"
+
+namespace {
+
+const uint32_t INITIAL_NODES = 1u << 12;
+
+// Out-of-memory hook of the engine's recoverable allocations: it returns, so
+// the allocation yields NULL and the engine falls back (smaller tables, a
+// collection, or DD_NO_EDGE).
+void exhaustion_noted(int size) {}
+
+void grow_var_arrays(dd_manager_t* m) {
+    int capacity = m->var_capacity ? m->var_capacity * 2 : 16;
+    if (capacity > DD_MAX_VARS) capacity = DD_MAX_VARS;
+    m->subtables = REALLOC(dd_subtable_t, m->subtables, capacity);
+    m->level_of_index = REALLOC(uint16_t, m->level_of_index, capacity);
+    m->index_at_level = REALLOC(uint16_t, m->index_at_level, capacity);
+    m->projections = REALLOC(dd_edge_t, m->projections, capacity);
+    dd_account_memory(m, (long)(capacity - m->var_capacity) *
+                             (long)(sizeof(dd_subtable_t) + 4 + sizeof(dd_edge_t)));
+    m->var_capacity = capacity;
+}
+
+} // namespace
+
+void* dd_try_realloc(void* block, std::size_t bytes) {
+    if (bytes > (std::size_t)INT_MAX) return nullptr;
+    void (*saved)(int) = MMoutOfMemory;
+    MMoutOfMemory = exhaustion_noted;
+    void* result = block ? MMrealloc(block, (int)bytes) : MMalloc((int)bytes);
+    MMoutOfMemory = saved;
+    if (result) dd_prefer_large_pages(result, bytes);
+    return result;
+}
+
+// Large tables are read at random: large pages spare most of the address
+// translation misses. Only the whole pages inside the block are advised.
+void dd_prefer_large_pages(void* block, std::size_t bytes) {
+    const std::uintptr_t page = (std::uintptr_t)2 << 20;
+    if (bytes < 2 * page) return;
+    std::uintptr_t start = ((std::uintptr_t)block + page - 1) & ~(page - 1);
+    std::uintptr_t end = ((std::uintptr_t)block + bytes) & ~(page - 1);
+    if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
+}
+
+void dd_account_memory(dd_manager_t* m, long bytes) {
+    m->memory_in_use += bytes;
+    if (m->memory_in_use > m->peak_memory) m->peak_memory = m->memory_in_use;
+}
+
+void dd_reserve_stack(dd_manager_t* m, int depth) {
+    if (depth <= m->stack_capacity) return;
+    int capacity = m->stack_capacity * 2;
+    if (capacity < depth) capacity = depth;
+    m->stack = REALLOC(uint32_t, m->stack, capacity);
+    m->stack_capacity = capacity;
+}
+
+dd_manager_t* dd_manager_new(int var_count) {
+    if (var_count < 0 || var_count > DD_MAX_VARS) return nullptr;
+    dd_manager_t* m = ALLOC(dd_manager_t, 1);
+    memset(m, 0, sizeof(*m));
+    /* node storage with the placeholder node and the constant */
+    m->node_limit = DD_MAX_NODES;
+    m->node_capacity = INITIAL_NODES;
+    m->nodes = ALLOC(dd_node_t, INITIAL_NODES);
+    dd_account_memory(m, (long)INITIAL_NODES * (long)sizeof(dd_node_t));
+    for (uint32_t id = 0; id < DD_FIRST_NODE; id++) {
+        dd_node_t* n = &m->nodes[id];
+        n->then_edge = 0;
+        n->else_edge = 0;
+        n->next = 0;
+        n->level = DD_CONSTANT_LEVEL;
+        n->ref = DD_REF_SATURATED;
+    }
+    m->unused_from = DD_FIRST_NODE;
+    dd_cache_fit_to_nodes(m);
+    dd_reserve_stack(m, 64);
+    /* the variables, in index order */
+    for (int i = 0; i < var_count; i++) {
+        dd_edge_t var = dd_new_var(m);
+        if (!var) {
+            dd_manager_free(m);
+            return nullptr;
+        }
+        dd_deref(m, var);
+    }
+    return m;
+}
+
+void dd_manager_free(dd_manager_t* m) {
+    if (!m) return;
+    for (int level = 0; level < m->var_count; level++)
+        MMfree(m->subtables[level].buckets);
+    MMfree(m->subtables);
+    MMfree(m->level_of_index);
+    MMfree(m->index_at_level);
+    MMfree(m->projections);
+    MMfree(m->nodes);
+    MMfree(m->cache);
+    MMfree(m->stack);
+    MMfree(m);
+}
+
+void* dd_client_hook(const dd_manager_t* m) {
+    return m->client_hook;
+}
+void dd_set_client_hook(dd_manager_t* m, void* hook) {
+    m->client_hook = hook;
+}
+
+int dd_var_count(const dd_manager_t* m) {
+    return m->var_count;
+}
+
+dd_edge_t dd_new_var(dd_manager_t* m) {
+    return dd_new_var_at_level(m, m->var_count);
+}
+
+dd_edge_t dd_new_var_at_level(dd_manager_t* m, int level) {
+    if (level < 0 || level > m->var_count || m->var_count >= DD_MAX_VARS) return DD_NO_EDGE;
+    /* take the projection node's storage first: nothing changes on failure */
+    uint32_t id = dd_allocate_node(m);
+    if (!id) return DD_NO_EDGE;
+    if (m->var_count == m->var_capacity) grow_var_arrays(m);
+    int index = m->var_count;
+    /* the levels from `level` down move one lower, with their nodes */
+    for (int lv = m->var_count; lv > level; lv--) {
+        dd_subtable_t* table = &m->subtables[lv];
+        *table = m->subtables[lv - 1];
+        uint32_t count = 1u << (64 - table->shift);
+        for (uint32_t b = 0; b < count; b++)
+            for (uint32_t n = table->buckets[b]; n; n = m->nodes[n].next & DD_LINK_MASK)
+                m->nodes[n].level = (uint16_t)lv;
+        m->index_at_level[lv] = m->index_at_level[lv - 1];
+        m->level_of_index[m->index_at_level[lv]] = (uint16_t)lv;
+    }
+    dd_subtable_init(m, &m->subtables[level]);
+    m->index_at_level[level] = (uint16_t)index;
+    m->level_of_index[index] = (uint16_t)level;
+    m->var_count++;
+    /* the projection node takes the storage reserved above */
+    m->nodes[id].next = m->free_list;
+    m->free_list = id;
+    dd_edge_t projection = dd_make_node(m, (uint16_t)level, DD_ONE, DD_ZERO);
+    dd_ref_fast(m, projection);
+    m->projections[index] = projection;
+    return dd_hand_over(m, projection);
+}
+
+dd_edge_t dd_var(dd_manager_t* m, int index) {
+    if (index < 0 || index >= m->var_count) return DD_NO_EDGE;
+    return dd_hand_over(m, m->projections[index]);
+}
+
+int dd_level_of_index(const dd_manager_t* m, int index) {
+    return m->level_of_index[index];
+}
+int dd_index_at_level(const dd_manager_t* m, int level) {
+    return m->index_at_level[level];
+}
+
+void dd_ref(dd_manager_t* m, dd_edge_t f) {
+    dd_node_t* n = &m->nodes[f >> 1];
+    if (n->ref == 0) dd_reclaim(m, f >> 1);
+    dd_ref_fast(m, f);
+}
+
+void dd_deref(dd_manager_t* m, dd_edge_t f) {
+    dd_release(m, f);
+}
+
+int dd_index(const dd_manager_t* m, dd_edge_t f) {
+    uint16_t level = dd_level_fast(m, f);
+    return level == DD_CONSTANT_LEVEL ? DD_CONSTANT_INDEX : m->index_at_level[level];
+}
+
+int dd_level(const dd_manager_t* m, dd_edge_t f) {
+    return dd_level_fast(m, f);
+}
+
+dd_edge_t dd_then(const dd_manager_t* m, dd_edge_t f) {
+    return dd_then_fast(m, f);
+}
+dd_edge_t dd_else(const dd_manager_t* m, dd_edge_t f) {
+    return dd_else_fast(m, f);
+}
+dd_edge_t dd_raw_then(const dd_manager_t* m, dd_edge_t f) {
+    return m->nodes[f >> 1].then_edge;
+}
+dd_edge_t dd_raw_else(const dd_manager_t* m, dd_edge_t f) {
+    return m->nodes[f >> 1].else_edge;
+}
+
+long dd_live_node_count(const dd_manager_t* m) {
+    long count = (long)m->keys - (long)m->dead;
+    for (int i = 0; i < m->var_count; i++)
+        if (m->nodes[m->projections[i] >> 1].ref == 1) count--;
+    return count;
+}
+
+long dd_peak_live_node_count(const dd_manager_t* m) {
+    return m->peak_live;
+}
+long dd_memory_in_use(const dd_manager_t* m) {
+    return m->memory_in_use;
+}
+long dd_peak_memory(const dd_manager_t* m) {
+    return m->peak_memory;
+}

@@ -1,0 +1,360 @@
+// Managers of the BDD engine: independence, client hooks, variables and
+// levels, reference counting with garbage collection, exhaustion.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "bdd/bdd_internal.h"
+#include "bdd_test_support.h"
+
+namespace {
+
+TEST(BddManager, ManagersLiveSideBySide) {
+    std::mt19937 rng(5);
+    const int count = 3;
+    dd_manager_t* managers[count];
+    int hooks[count];
+    for (int i = 0; i < count; i++) {
+        managers[i] = dd_manager_new(4 + i);
+        EXPECT_EQ(dd_client_hook(managers[i]), nullptr);
+        dd_set_client_hook(managers[i], &hooks[i]);
+    }
+    // interleaved work: each manager keeps its own functions and results
+    std::vector<TruthTable> tables[count];
+    std::vector<dd_edge_t> edges[count];
+    for (int step = 0; step < 60; step++) {
+        int i = step % count;
+        dd_manager_t* m = managers[i];
+        int n = dd_var_count(m);
+        TruthTable a = tt_random(rng, n), b = tt_random(rng, n);
+        dd_edge_t fa = bdd_of(m, a), fb = bdd_of(m, b);
+        edges[i].push_back(dd_and(m, fa, fb));
+        tables[i].push_back(tt_and(a, b));
+        dd_deref(m, fa);
+        dd_deref(m, fb);
+    }
+    // end the middle manager first; the others are untouched
+    dd_manager_free(managers[1]);
+    for (int i : {0, 2}) {
+        EXPECT_EQ(dd_client_hook(managers[i]), &hooks[i]);
+        for (size_t k = 0; k < edges[i].size(); k++) {
+            EXPECT_EQ(tt_of(managers[i], edges[i][k], dd_var_count(managers[i])), tables[i][k]);
+            dd_deref(managers[i], edges[i][k]);
+        }
+        EXPECT_EQ(leftover_after_collection(managers[i]), "");
+        dd_manager_free(managers[i]);
+    }
+}
+
+TEST(BddManager, VariablesByIndexWithALevelOrder) {
+    dd_manager_t* m = dd_manager_new(0);
+    EXPECT_EQ(dd_var_count(m), 0);
+    EXPECT_EQ(dd_var(m, 0), DD_NO_EDGE);
+    dd_edge_t x0 = dd_new_var(m);
+    dd_edge_t x1 = dd_new_var(m);
+    dd_edge_t f = dd_and(m, x0, dd_not(x1));
+    // x2 goes between x0 and x1, x3 on top
+    dd_edge_t x2 = dd_new_var_at_level(m, 1);
+    dd_edge_t x3 = dd_new_var_at_level(m, 0);
+    EXPECT_EQ(dd_var_count(m), 4);
+    struct {
+        int index, level;
+    } order[] = {{3, 0}, {0, 1}, {2, 2}, {1, 3}};
+    for (const auto& o : order) {
+        EXPECT_EQ(dd_level_of_index(m, o.index), o.level);
+        EXPECT_EQ(dd_index_at_level(m, o.level), o.index);
+    }
+    EXPECT_EQ(dd_index(m, x2), 2);
+    EXPECT_EQ(dd_level(m, x2), 2);
+    EXPECT_EQ(dd_level(m, x1), 3);
+    // the older function is intact and works with the new variables
+    EXPECT_EQ(tt_of(m, f, 4), tt_and(tt_var(4, 0), tt_not(tt_var(4, 1))));
+    dd_edge_t x3_and_x2 = dd_and(m, x3, x2);
+    dd_edge_t g = dd_or(m, f, x3_and_x2);
+    EXPECT_EQ(tt_of(m, g, 4), tt_or(tt_and(tt_var(4, 0), tt_not(tt_var(4, 1))),
+                                    tt_and(tt_var(4, 3), tt_var(4, 2))));
+    dd_deref(m, g);
+    dd_deref(m, x3_and_x2);
+    EXPECT_EQ(manager_violation(m), "");
+    // out of range
+    EXPECT_EQ(dd_new_var_at_level(m, 5), DD_NO_EDGE);
+    EXPECT_EQ(dd_new_var_at_level(m, -1), DD_NO_EDGE);
+    EXPECT_EQ(dd_var(m, 4), DD_NO_EDGE);
+    EXPECT_EQ(dd_compose(m, f, x0, 4), DD_NO_EDGE);
+    int bad_index = 9;
+    EXPECT_EQ(dd_cube(m, &bad_index, 1), DD_NO_EDGE);
+    for (dd_edge_t e : {x0, x1, x2, x3, f})
+        dd_deref(m, e);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+TEST(BddManager, HoldsAtMost65534Variables) {
+    EXPECT_EQ(dd_manager_new(DD_MAX_VARS + 1), nullptr);
+    EXPECT_EQ(dd_manager_new(-1), nullptr);
+    dd_manager_t* m = dd_manager_new(DD_MAX_VARS - 1);
+    dd_edge_t last = dd_new_var(m);
+    EXPECT_EQ(dd_index(m, last), 65533);
+    EXPECT_EQ(dd_new_var(m), DD_NO_EDGE);
+    EXPECT_EQ(dd_new_var_at_level(m, 0), DD_NO_EDGE);
+    dd_edge_t first = dd_var(m, 0);
+    dd_edge_t both = dd_and(m, first, last);
+    EXPECT_EQ(dd_dag_size(m, both), 3);
+    EXPECT_EQ(dd_count_minterm(m, both, 2), 1.0);
+    for (dd_edge_t e : {first, last, both})
+        dd_deref(m, e);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+TEST(BddManager, LiveNodesCountWhatFunctionsNeed) {
+    dd_manager_t* m = dd_manager_new(3);
+    EXPECT_EQ(dd_live_node_count(m), 0);
+    dd_edge_t a = dd_var(m, 0), b = dd_var(m, 1);
+    EXPECT_EQ(dd_live_node_count(m), 2); // projections now held by a client
+    dd_deref(m, a);
+    dd_deref(m, b);
+    EXPECT_EQ(dd_live_node_count(m), 0);
+    a = dd_var(m, 0);
+    b = dd_var(m, 1);
+    dd_edge_t f = dd_and(m, a, b);
+    dd_deref(m, a);
+    dd_deref(m, b);
+    EXPECT_EQ(dd_live_node_count(m), 2); // f's top node and the projection of b below it
+    dd_deref(m, f);
+    EXPECT_EQ(dd_live_node_count(m), 0);
+    EXPECT_GT(dd_peak_live_node_count(m), 3);
+    EXPECT_GT(dd_memory_in_use(m), 0);
+    EXPECT_GE(dd_peak_memory(m), dd_memory_in_use(m));
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// A released function's nodes stay findable until a collection: building
+// it again revives them, and the counts stay right.
+TEST(BddManager, DeadNodesAreRevivedOrCollected) {
+    std::mt19937 rng(9);
+    dd_manager_t* m = dd_manager_new(8);
+    for (int trial = 0; trial < 50; trial++) {
+        TruthTable table = tt_random(rng, 8);
+        dd_edge_t f = bdd_of(m, table);
+        dd_edge_t g = bdd_of(m, tt_random(rng, 8));
+        dd_edge_t h = dd_xor(m, f, g);
+        dd_deref(m, f);
+        EXPECT_EQ(manager_violation(m), "");
+        if (trial % 3 == 0) dd_collect_garbage(m);
+        dd_edge_t again = bdd_of(m, table);
+        EXPECT_EQ(tt_of(m, again, 8), table);
+        dd_edge_t f_back = dd_xor(m, h, g);
+        EXPECT_EQ(f_back, again);
+        EXPECT_EQ(manager_violation(m), "");
+        for (dd_edge_t e : {g, h, again, f_back})
+            dd_deref(m, e);
+    }
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// With storage capped, collections run inside operations; results stay
+// right and storage never exceeds the cap.
+TEST(BddManager, CollectsGarbageInsideOperations) {
+    std::mt19937 rng(13);
+    dd_manager_t* m = dd_manager_new(9);
+    m->node_limit = m->node_capacity;
+    for (int trial = 0; trial < 400; trial++) {
+        TruthTable a = tt_random(rng, 9), b = tt_random(rng, 9), c = tt_random(rng, 9);
+        dd_edge_t fa = bdd_of(m, a), fb = bdd_of(m, b), fc = bdd_of(m, c);
+        ASSERT_NE(fa, DD_NO_EDGE);
+        ASSERT_NE(fb, DD_NO_EDGE);
+        ASSERT_NE(fc, DD_NO_EDGE);
+        dd_edge_t r = dd_ite(m, fa, fb, fc);
+        ASSERT_NE(r, DD_NO_EDGE);
+        EXPECT_EQ(tt_of(m, r, 9), tt_ite(a, b, c));
+        int vars[] = {1, 4, 6};
+        dd_edge_t cube = dd_cube(m, vars, 3);
+        dd_edge_t image = dd_and_exist(m, fa, fb, cube);
+        EXPECT_EQ(tt_of(m, image, 9), tt_exist(tt_and(a, b), {1, 4, 6}));
+        for (dd_edge_t e : {fa, fb, fc, r, cube, image})
+            dd_deref(m, e);
+    }
+    EXPECT_GT(m->collections, 10);
+    EXPECT_EQ(m->node_capacity, m->node_limit);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// Exhausted storage: every operation either gives the right result or no
+// edge, leaves the manager consistent, and works again once there is room.
+struct ExhaustibleOperation {
+    const char* name;
+    std::function<dd_edge_t(dd_manager_t*, dd_edge_t, dd_edge_t, dd_edge_t)> run;
+    std::function<TruthTable(const TruthTable&, const TruthTable&, const TruthTable&)> oracle;
+};
+
+const int quantified[] = {1, 2, 5, 7};
+const std::vector<int> quantified_vars(std::begin(quantified), std::end(quantified));
+
+dd_edge_t with_cube(dd_manager_t* m, dd_edge_t f, dd_edge_t g, bool conjoin, bool universal) {
+    dd_edge_t cube = dd_cube(m, quantified, 4);
+    if (cube == DD_NO_EDGE) return DD_NO_EDGE;
+    dd_edge_t r = conjoin     ? dd_and_exist(m, f, g, cube)
+                  : universal ? dd_forall(m, f, cube)
+                              : dd_exist(m, f, cube);
+    dd_deref(m, cube);
+    return r;
+}
+
+const ExhaustibleOperation exhaustible[] = {
+    {"and", [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_and(m, f, g); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) { return tt_and(f, g); }},
+    {"xor", [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_xor(m, f, g); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) { return tt_xor(f, g); }},
+    {"ite",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) { return dd_ite(m, f, g, h); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable& h) { return tt_ite(f, g, h); }},
+    {"exist",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+         return with_cube(m, f, g, false, false);
+     },
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
+         return tt_exist(f, quantified_vars);
+     }},
+    {"forall",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+         return with_cube(m, f, g, false, true);
+     },
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
+         return tt_forall(f, quantified_vars);
+     }},
+    {"and_exist",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+         return with_cube(m, f, g, true, false);
+     },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
+         return tt_exist(tt_and(f, g), quantified_vars);
+     }},
+    {"constrain",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_constrain(m, f, g); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
+         std::vector<int> identity{0, 1, 2, 3, 4, 5, 6, 7};
+         return tt_constrain(f, g, identity);
+     }},
+    {"compose",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) { return dd_compose(m, f, g, 3); },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
+         return tt_compose(f, 3, g);
+     }},
+    {"permute",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t, dd_edge_t) {
+         int reversed[] = {7, 6, 5, 4, 3, 2, 1, 0};
+         return dd_permute(m, f, reversed);
+     },
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
+         return tt_permute(f, {7, 6, 5, 4, 3, 2, 1, 0});
+     }},
+};
+
+TEST(BddManager, ExhaustionGivesNoEdgeAndRecovers) {
+    const int n = 8;
+    for (const ExhaustibleOperation& op : exhaustible) {
+        std::mt19937 rng(17);
+        dd_manager_t* m = dd_manager_new(n);
+        m->node_limit = m->node_capacity;
+        std::vector<dd_edge_t> kept;
+        std::vector<TruthTable> tables;
+        /* fill storage with live functions until one more does not fit */
+        while (true) {
+            TruthTable t = tt_random(rng, n);
+            dd_edge_t f = bdd_of(m, t);
+            if (f == DD_NO_EDGE) break;
+            kept.push_back(f);
+            tables.push_back(t);
+        }
+        /* then keep the operation's results until it runs out of room */
+        int failures = 0, successes = 0;
+        for (int attempt = 0; attempt < 300 && failures < 10; attempt++) {
+            size_t i = rng() % kept.size(), j = rng() % kept.size(), k = rng() % kept.size();
+            TruthTable expected = op.oracle(tables[i], tables[j], tables[k]);
+            dd_edge_t r = op.run(m, kept[i], kept[j], kept[k]);
+            if (r == DD_NO_EDGE) {
+                failures++;
+                ASSERT_EQ(manager_violation(m), "") << op.name;
+                continue;
+            }
+            successes++;
+            ASSERT_EQ(tt_of(m, r, n), expected) << op.name;
+            kept.push_back(r);
+            tables.push_back(expected);
+        }
+        EXPECT_GT(failures, 0) << op.name;
+        EXPECT_GT(successes, 0) << op.name;
+        /* with room again the operation succeeds */
+        m->node_limit = DD_MAX_NODES;
+        dd_edge_t r = op.run(m, kept[0], kept[1], kept[2]);
+        ASSERT_NE(r, DD_NO_EDGE) << op.name;
+        EXPECT_EQ(tt_of(m, r, n), op.oracle(tables[0], tables[1], tables[2])) << op.name;
+        dd_deref(m, r);
+        for (size_t k = 0; k < kept.size(); k++) {
+            EXPECT_EQ(tt_of(m, kept[k], n), tables[k]) << op.name;
+            dd_deref(m, kept[k]);
+        }
+        EXPECT_EQ(leftover_after_collection(m), "") << op.name;
+        dd_manager_free(m);
+    }
+}
+
+TEST(BddManager, GeneratorsKeepTheirFunctionAlive) {
+    dd_manager_t* m = dd_manager_new(4);
+    dd_edge_t a = dd_var(m, 0), b = dd_var(m, 2);
+    dd_edge_t f = dd_or(m, a, b);
+    dd_cube_gen_t* cubes = dd_cube_gen_start(m, f);
+    dd_node_gen_t* nodes = dd_node_gen_start(m, f);
+    for (dd_edge_t e : {a, b, f})
+        dd_deref(m, e);
+    dd_collect_garbage(m);
+    EXPECT_EQ(dd_live_node_count(m), 2);
+    int cube_count = 0, node_count = 0;
+    for (; dd_cube_gen_has_cube(cubes); dd_cube_gen_next(cubes))
+        cube_count++;
+    for (; dd_node_gen_has_node(nodes); dd_node_gen_next(nodes))
+        node_count++;
+    EXPECT_EQ(cube_count, 2);
+    EXPECT_EQ(node_count, 3);
+    dd_cube_gen_free(cubes);
+    dd_node_gen_free(nodes);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+TEST(BddManager, QuantifyingOverANonCubeGivesNoEdge) {
+    dd_manager_t* m = dd_manager_new(3);
+    dd_edge_t a = dd_var(m, 0), b = dd_var(m, 1);
+    dd_edge_t not_cubes[] = {DD_ZERO, dd_not(a), dd_or(m, a, b), dd_and(m, a, dd_not(b))};
+    for (dd_edge_t c : not_cubes) {
+        EXPECT_EQ(dd_exist(m, a, c), DD_NO_EDGE);
+        EXPECT_EQ(dd_forall(m, a, c), DD_NO_EDGE);
+        EXPECT_EQ(dd_and_exist(m, a, b, c), DD_NO_EDGE);
+    }
+    for (dd_edge_t e : {a, b, not_cubes[2], not_cubes[3]})
+        dd_deref(m, e);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+void release_twice() {
+    dd_manager_t* m = dd_manager_new(2);
+    dd_edge_t a = dd_var(m, 0);
+    dd_edge_t b = dd_var(m, 1);
+    dd_edge_t f = dd_and(m, a, b);
+    dd_deref(m, f);
+    dd_deref(m, f);
+}
+
+TEST(BddManagerDeathTest, ReleasingAnUnreferencedNodeIsFatal) {
+    EXPECT_DEATH(release_twice(),
+                 "Fatal error: file bdd/unique, line [0-9]+\ndd_deref: node has no reference left");
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// Canonical form of the BDD engine's diagrams: one node per function,
+// complement edges, DAG sizes, and the order of the cube and node
+// generators.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "bdd_test_support.h"
+
+namespace {
+
+// Builds a function of three variables x0, x1, x2 from a small formula:
+// "x0&!x1", "x0|x1", "x0^x1", "ite(x0,x1,x2)", "0", "1".
+dd_edge_t formula(dd_manager_t* m, const std::string& text) {
+    dd_edge_t x[3];
+    for (int i = 0; i < 3; i++)
+        x[i] = dd_var(m, i);
+    dd_edge_t r;
+    if (text == "0")
+        r = DD_ZERO;
+    else if (text == "1")
+        r = DD_ONE;
+    else if (text == "x0")
+        r = dd_and(m, x[0], DD_ONE);
+    else if (text == "x0&x1")
+        r = dd_and(m, x[0], x[1]);
+    else if (text == "x0&x1&x2") {
+        dd_edge_t ab = dd_and(m, x[0], x[1]);
+        r = dd_and(m, ab, x[2]);
+        dd_deref(m, ab);
+    } else if (text == "x0&!x1")
+        r = dd_and(m, x[0], dd_not(x[1]));
+    else if (text == "x0|x1")
+        r = dd_or(m, x[0], x[1]);
+    else if (text == "x0|x2")
+        r = dd_or(m, x[0], x[2]);
+    else if (text == "!x0|x2")
+        r = dd_or(m, dd_not(x[0]), x[2]);
+    else if (text == "x0^x1")
+        r = dd_xor(m, x[0], x[1]);
+    else if (text == "x0^x1^x2") {
+        dd_edge_t ab = dd_xor(m, x[0], x[1]);
+        r = dd_xor(m, ab, x[2]);
+        dd_deref(m, ab);
+    } else if (text == "ite(x0,x1,x2)")
+        r = dd_ite(m, x[0], x[1], x[2]);
+    else
+        r = DD_NO_EDGE;
+    for (int i = 0; i < 3; i++)
+        dd_deref(m, x[i]);
+    return r;
+}
+
+std::string cubes_of(dd_manager_t* m, dd_edge_t f) {
+    std::string text;
+    dd_cube_gen_t* gen = dd_cube_gen_start(m, f);
+    for (; dd_cube_gen_has_cube(gen); dd_cube_gen_next(gen)) {
+        if (!text.empty()) text += " ";
+        for (int i = 0; i < dd_var_count(m); i++)
+            text += (char)('0' + dd_cube_gen_cube(gen)[i]);
+    }
+    dd_cube_gen_free(gen);
+    return text;
+}
+
+TEST(BddStructure, DagSizesCountTheConstantAndShareComplements) {
+    struct {
+        const char* formula;
+        int size;
+    } cases[] = {
+        {"0", 1},     {"1", 1},      {"x0", 2},       {"x0&x1", 3},    {"x0|x1", 3},
+        {"x0^x1", 3}, {"x0&!x1", 3}, {"x0&x1&x2", 4}, {"x0^x1^x2", 4}, {"ite(x0,x1,x2)", 4},
+    };
+    dd_manager_t* m = dd_manager_new(3);
+    for (const auto& c : cases) {
+        dd_edge_t f = formula(m, c.formula);
+        EXPECT_EQ(dd_dag_size(m, f), c.size) << c.formula;
+        EXPECT_EQ(dd_dag_size(m, dd_not(f)), c.size) << c.formula;
+        dd_deref(m, f);
+    }
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+TEST(BddStructure, CubesComeElseBranchFirst) {
+    // order: "identity" or a level list (variable index at each level)
+    struct {
+        const char* formula;
+        std::vector<int> index_at_level;
+        const char* cubes;
+    } cases[] = {
+        {"0", {0, 1, 2}, ""},
+        {"1", {0, 1, 2}, "222"},
+        {"x0&!x1", {0, 1, 2}, "102"},
+        {"x0|x1", {0, 1, 2}, "012 122"},
+        {"x0^x1", {0, 1, 2}, "012 102"},
+        {"!x0|x2", {0, 1, 2}, "022 121"},
+        {"ite(x0,x1,x2)", {0, 1, 2}, "021 112"},
+        {"x0|x2", {2, 0, 1}, "120 221"},
+        {"x0^x1", {1, 0, 2}, "102 012"},
+    };
+    for (const auto& c : cases) {
+        dd_manager_t* m = dd_manager_new(0);
+        // create variables 0, 1, 2, each above the earlier ones that end
+        // up below it
+        std::vector<int> final_level(3);
+        for (int l = 0; l < 3; l++)
+            final_level[c.index_at_level[l]] = l;
+        for (int index = 0; index < 3; index++) {
+            int level = 0;
+            for (int earlier = 0; earlier < index; earlier++)
+                level += final_level[earlier] < final_level[index];
+            dd_deref(m, dd_new_var_at_level(m, level));
+        }
+        for (int l = 0; l < 3; l++)
+            ASSERT_EQ(dd_index_at_level(m, l), c.index_at_level[l]);
+        dd_edge_t f = formula(m, c.formula);
+        EXPECT_EQ(cubes_of(m, f), c.cubes) << c.formula;
+        dd_deref(m, f);
+        EXPECT_EQ(leftover_after_collection(m), "");
+        dd_manager_free(m);
+    }
+}
+
+// Random functions: the cubes are disjoint paths covering exactly f, and
+// consecutive cubes first differ, in level order, by 0 then 1.
+TEST(BddStructure, CubeEnumerationCoversFunctionInPathOrder) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 300; trial++) {
+        int n = 1 + (int)(rng() % 8);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
+        TruthTable table = tt_random(rng, n);
+        dd_edge_t f = bdd_of(m, table);
+        TruthTable covered = tt_const(n, false);
+        std::vector<int> previous;
+        int cubes = 0;
+        dd_cube_gen_t* gen = dd_cube_gen_start(m, f);
+        for (; dd_cube_gen_has_cube(gen); dd_cube_gen_next(gen)) {
+            const int* cube = dd_cube_gen_cube(gen);
+            std::vector<int> by_level(n);
+            TruthTable term = tt_const(n, true);
+            for (int i = 0; i < n; i++) {
+                by_level[dd_level_of_index(m, i)] = cube[i];
+                if (cube[i] != 2) {
+                    TruthTable lit = tt_var(n, i);
+                    term = tt_and(term, cube[i] ? lit : tt_not(lit));
+                }
+            }
+            ASSERT_TRUE(tt_and(covered, term).bits.none()) << "cubes overlap";
+            covered = tt_or(covered, term);
+            if (!previous.empty()) {
+                int level = 0;
+                while (level < n && previous[level] == by_level[level])
+                    level++;
+                ASSERT_LT(level, n);
+                EXPECT_EQ(previous[level], 0);
+                EXPECT_EQ(by_level[level], 1);
+            }
+            previous = by_level;
+            cubes++;
+        }
+        EXPECT_EQ(dd_cube_gen_next(gen), 0);
+        dd_cube_gen_free(gen);
+        EXPECT_EQ(covered, table);
+        EXPECT_EQ(cubes == 0, table.bits.none());
+        dd_deref(m, f);
+        EXPECT_EQ(leftover_after_collection(m), "");
+        dd_manager_free(m);
+    }
+}
+
+TEST(BddStructure, NodeGeneratorGivesChildrenFirstElseChildFirst) {
+    dd_manager_t* m = dd_manager_new(3);
+    dd_edge_t f = formula(m, "ite(x0,x1,x2)");
+    std::vector<int> indices;
+    dd_node_gen_t* gen = dd_node_gen_start(m, dd_not(f));
+    for (; dd_node_gen_has_node(gen); dd_node_gen_next(gen)) {
+        dd_edge_t node = dd_node_gen_node(gen);
+        EXPECT_FALSE(dd_is_complement(node));
+        indices.push_back(dd_index(m, node));
+    }
+    dd_node_gen_free(gen);
+    EXPECT_EQ(indices, (std::vector<int>{DD_CONSTANT_INDEX, 2, 1, 0}));
+    dd_deref(m, f);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+TEST(BddStructure, RandomNodeEnumerationIsChildrenFirstAndComplete) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 200; trial++) {
+        int n = 1 + (int)(rng() % 10);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
+        dd_edge_t f = bdd_of(m, tt_random(rng, n));
+        std::set<dd_edge_t> seen;
+        dd_node_gen_t* gen = dd_node_gen_start(m, f);
+        dd_edge_t last = DD_NO_EDGE;
+        for (; dd_node_gen_has_node(gen); dd_node_gen_next(gen)) {
+            dd_edge_t node = dd_node_gen_node(gen);
+            EXPECT_TRUE(seen.insert(node).second) << "node twice";
+            if (!dd_is_constant(node)) {
+                EXPECT_FALSE(dd_is_complement(dd_raw_then(m, node))) << "complemented then-edge";
+                EXPECT_TRUE(seen.count(dd_regular(dd_raw_then(m, node))));
+                EXPECT_TRUE(seen.count(dd_regular(dd_raw_else(m, node))));
+            }
+            last = node;
+        }
+        dd_node_gen_free(gen);
+        EXPECT_EQ(last, dd_regular(f));
+        EXPECT_EQ((int)seen.size(), dd_dag_size(m, f));
+        dd_deref(m, f);
+        EXPECT_EQ(leftover_after_collection(m), "");
+        dd_manager_free(m);
+    }
+}
+
+// The same function built two ways is the same edge; complementing is
+// free and exact.
+TEST(BddStructure, EachFunctionHasOneEdge) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 300; trial++) {
+        int n = 1 + (int)(rng() % 8);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
+        TruthTable table = tt_random(rng, n);
+        dd_edge_t by_shannon = bdd_of(m, table);
+        dd_edge_t by_minterms = bdd_of_minterms(m, table);
+        EXPECT_EQ(by_shannon, by_minterms);
+        EXPECT_EQ(dd_not(dd_not(by_shannon)), by_shannon);
+        dd_edge_t negated = dd_xor(m, by_shannon, DD_ONE);
+        EXPECT_EQ(negated, dd_not(by_shannon));
+        dd_edge_t back = dd_ite(m, negated, DD_ZERO, DD_ONE);
+        EXPECT_EQ(back, by_shannon);
+        EXPECT_EQ(manager_violation(m), "");
+        for (dd_edge_t e : {by_shannon, by_minterms, negated, back})
+            dd_deref(m, e);
+        EXPECT_EQ(leftover_after_collection(m), "");
+        dd_manager_free(m);
+    }
+}
+
+TEST(BddStructure, ConstantsAndAccessors) {
+    dd_manager_t* m = dd_manager_new(2);
+    EXPECT_EQ(DD_ZERO, dd_not(DD_ONE));
+    for (dd_edge_t constant : {DD_ONE, DD_ZERO}) {
+        EXPECT_TRUE(dd_is_constant(constant));
+        EXPECT_EQ(dd_index(m, constant), DD_CONSTANT_INDEX);
+        EXPECT_EQ(dd_level(m, constant), DD_CONSTANT_INDEX);
+        EXPECT_EQ(dd_dag_size(m, constant), 1);
+    }
+    dd_edge_t a = dd_var(m, 0), b = dd_var(m, 1);
+    dd_edge_t f = dd_and(m, dd_not(a), b); // NOT (a OR NOT b): stored complemented
+    EXPECT_EQ(dd_index(m, f), 0);
+    EXPECT_EQ(dd_then(m, f), DD_ZERO);
+    EXPECT_EQ(dd_else(m, f), b);
+    EXPECT_EQ(dd_is_complement(f), 1);
+    EXPECT_EQ(dd_raw_then(m, f), DD_ONE);
+    EXPECT_EQ(dd_raw_else(m, f), dd_not(b));
+    EXPECT_EQ(dd_then(m, a), DD_ONE);
+    EXPECT_EQ(dd_else(m, a), DD_ZERO);
+    for (dd_edge_t e : {a, b, f})
+        dd_deref(m, e);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+} // namespace
