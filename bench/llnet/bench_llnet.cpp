@@ -2,7 +2,7 @@
 // (n = 10^5 and 10^6) written with explicit ids in a shuffled order, so
 // that the reader resolves ids and sorts; converted in numbers mode and the
 // output compared with the text the ring must give. Prints time and peak
-// memory per size (the best time of three runs) and the growth of the time
+// memory per size (the best time of five runs) and the growth of the time
 // from one size to the next.
 #include <cstdio>
 #include <fstream>
@@ -68,7 +68,7 @@ int main() {
         std::string output = dir.file("ring" + std::to_string(n) + ".lola");
         std::string messages = dir.file("messages" + std::to_string(n));
         write_ring(input, n);
-        bench::RunResult run = bench::run_best_of(3, {input, output}, messages);
+        bench::RunResult run = bench::run_best_of(5, {input, output}, messages);
         bool output_ok = bench::read_file(output) == expected_lola(n);
         bench::report(("ll_net ring n=" + std::to_string(n)).c_str(), 2 * n, 2 * n, run,
                       output_ok && bench::read_file(messages).empty());
