@@ -2,7 +2,9 @@
 // signals, processes embedding their original net, and the six net kinds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -121,7 +123,12 @@ class Net : public OriginalPolicy, public Serialisation {
             std::sort(nodes.begin(), nodes.end(), CmpNamesLess());
     }
 
+    // Deletes the nodes in the order of their addresses, which walks the
+    // heap forward instead of jumping through it (nodes of large nets are
+    // far apart in name order).
     void release_nodes() {
+        std::sort(places.begin(), places.end(), std::less<Place*>());
+        std::sort(transitions.begin(), transitions.end(), std::less<Transition*>());
         for (Place* place : places)
             delete place;
         for (Transition* transition : transitions)

@@ -3,7 +3,7 @@
 // through an explicit place q<i>, the others through implicit places; one
 // implicit place is marked. Converted in numbers mode; the output is
 // compared with the text computed here from the node order. Prints the best
-// time of three runs and the peak memory per size.
+// time of five runs and the peak memory per size.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -98,7 +98,7 @@ int main() {
         std::string output = dir.file("cycle" + tag + ".lola");
         std::string messages = dir.file("messages" + tag);
         std::ofstream(input, std::ios::binary) << stg.text;
-        bench::RunResult run = bench::run_best_of(3, {input, output}, messages);
+        bench::RunResult run = bench::run_best_of(5, {input, output}, messages);
         bool output_ok =
             bench::read_file(output) == expected_lola(stg) && bench::read_file(messages).empty();
         bench::report(("g cycle transitions=" + tag).c_str(), 2 * transitions, 2 * transitions, run,

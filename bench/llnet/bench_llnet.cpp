@@ -1,9 +1,10 @@
 // Benchmark of the .ll_net route: rings of n places and n transitions
-// (n = 10^5 and 10^6) written with explicit ids in a shuffled order, so
-// that the reader resolves ids and sorts; converted in numbers mode and the
-// output compared with the text the ring must give. Prints time and peak
-// memory per size (the best time of three runs) and the growth of the time
-// from one size to the next.
+// (n = 10^5 and 10^6) with explicit ids, written once in name order (as a
+// tool writes its nets) and once shuffled, so that the reader resolves ids
+// and sorts, and the sorted nodes lie scattered in memory. Converted in
+// numbers mode; the output is compared with the text the ring must give.
+// Prints time and peak memory per size (the best time of five runs) and the
+// growth of the time from one size to the next.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -13,13 +14,13 @@
 
 namespace {
 
-// 0..n-1 in a fixed scrambled order.
-std::vector<long> shuffled(long n) {
+// 0..n-1, in order or in a fixed scrambled order.
+std::vector<long> node_order(long n, bool shuffle) {
     std::vector<long> order(n);
     for (long i = 0; i < n; ++i)
         order[i] = i;
     unsigned long long state = 88172645463325252ull;
-    for (long i = n - 1; i > 0; --i) {
+    for (long i = n - 1; shuffle && i > 0; --i) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
@@ -30,19 +31,20 @@ std::vector<long> shuffled(long n) {
 
 // Place p<i> (id i+1) is consumed by t<i> (id i+1), which produces
 // p<(i+1) mod n>; p0 holds the token.
-void write_ring(const std::string& path, long n) {
+void write_ring(const std::string& path, long n, bool shuffle) {
+    const std::vector<long> order = node_order(n, shuffle);
     std::ofstream out(path, std::ios::binary);
     out << "PEP\nPTNet\nFORMAT_N\nPL\n";
-    for (long i : shuffled(n))
+    for (long i : order)
         out << i + 1 << "\"p" << i << "\"0@0" << (i == 0 ? "M1" : "") << "\n";
     out << "TR\n";
-    for (long i : shuffled(n))
+    for (long i : order)
         out << i + 1 << "\"t" << i << "\"0@0\n";
     out << "TP\n";
-    for (long i : shuffled(n))
+    for (long i : order)
         out << i + 1 << "<" << (i + 1) % n + 1 << "\n";
     out << "PT\n";
-    for (long i : shuffled(n))
+    for (long i : order)
         out << i + 1 << ">" << i + 1 << "\n";
 }
 
@@ -62,20 +64,23 @@ std::string expected_lola(long n) {
 
 int main() {
     bench::ScratchDir dir;
-    double previous_seconds = 0;
-    for (long n : {100000L, 1000000L}) {
-        std::string input = dir.file("ring" + std::to_string(n) + ".ll_net");
-        std::string output = dir.file("ring" + std::to_string(n) + ".lola");
-        std::string messages = dir.file("messages" + std::to_string(n));
-        write_ring(input, n);
-        bench::RunResult run = bench::run_best_of(3, {input, output}, messages);
-        bool output_ok = bench::read_file(output) == expected_lola(n);
-        bench::report(("ll_net ring n=" + std::to_string(n)).c_str(), 2 * n, 2 * n, run,
-                      output_ok && bench::read_file(messages).empty());
-        if (previous_seconds > 0)
-            std::printf("time ratio for ten times the nodes: %.2f (target: at most 13)\n",
-                        run.seconds / previous_seconds);
-        previous_seconds = run.seconds;
+    for (bool shuffle : {false, true}) {
+        double previous_seconds = 0;
+        for (long n : {100000L, 1000000L}) {
+            std::string tag = std::to_string(n) + (shuffle ? "_shuffled" : "");
+            std::string input = dir.file("ring" + tag + ".ll_net");
+            std::string output = dir.file("ring" + tag + ".lola");
+            std::string messages = dir.file("messages" + tag);
+            write_ring(input, n, shuffle);
+            bench::RunResult run = bench::run_best_of(5, {input, output}, messages);
+            bool output_ok =
+                bench::read_file(output) == expected_lola(n) && bench::read_file(messages).empty();
+            bench::report(("ll_net ring " + tag).c_str(), 2 * n, 2 * n, run, output_ok);
+            if (previous_seconds > 0)
+                std::printf("time ratio for ten times the nodes: %.2f (target: at most 13)\n",
+                            run.seconds / previous_seconds);
+            previous_seconds = run.seconds;
+        }
     }
     return 0;
 }
