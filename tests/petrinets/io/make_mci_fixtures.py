@@ -86,6 +86,13 @@ DATA = {
         conditions=[(1, 0, [1]), (2, 1, [2]), (1, 2, [])],
         places=["p", "q"],
         transitions=["O.a+", "O.a+/2"]),
+    # c0 lists e0 twice: the signal analysis copes, the structural check
+    # reports the repeated arc
+    "repeated_arc.mci": mci(
+        transitions_of_events=[1],
+        conditions=[(1, 0, [1, 1]), (2, 1, [])],
+        places=["p", "q"],
+        transitions=["O.a+"]),
 }
 
 
