@@ -1,11 +1,13 @@
 // Local configurations of STG unfolding prefixes: the well-formedness check
 // the analyses start from, [e] of one event, the iterator over all events
-// with its extension step, and cuts and final markings of configurations.
+// with its extension step, cuts and final markings of configurations, and
+// the signal values and event signs derived from the iterator's walk.
 #include "petrinets/pn_stg_br_proc.h"
 
 #include <cstdlib>
 #include <unordered_set>
 
+#include "petrinets/pn_stg.h"
 #include "zorvel/error.h"
 #include "zorvel/tmp_file.h"
 
@@ -127,6 +129,90 @@ std::string join_transition_names(const EventList& events) {
         names += event->original->name;
     }
     return names;
+}
+
+/* signal values and event signs */
+
+// The inconsistency Error for `event`, with the transitions of [event].
+void report_inconsistent_STG(STGevent* event) {
+    Error("the STG is inconsistent, signal " + event->original->label.signal->name + "; trace:\n" +
+          join_transition_names(compute_local_conf(event)));
+}
+
+STGtransitionSign sign_of_value(unsigned value_after) {
+    return value_after ? SIGN_PLUS : SIGN_MINUS;
+}
+
+STGtransitionSign opposite(STGtransitionSign sign) {
+    return sign == SIGN_PLUS ? SIGN_MINUS : SIGN_PLUS;
+}
+
+// Signals whose initial value is only assumed to be 0, each with the events
+// whose signs were derived from that assumption, in visiting order.
+class TentativeValues {
+  public:
+    explicit TentativeValues(std::size_t signal_count)
+        : assumed(signal_count, false), derived(signal_count) {}
+
+    bool holds(const STGsignal* signal) const { return assumed[signal->number]; }
+    void enter(const STGsignal* signal) { assumed[signal->number] = true; }
+    void append(const STGsignal* signal, STGevent* event) {
+        derived[signal->number].push_back(event);
+    }
+    // The assumption was wrong: every event signed from it turns round.
+    void drop_and_swap(const STGsignal* signal) {
+        for (STGevent* event : derived[signal->number])
+            event->sign = opposite(event->sign);
+        derived[signal->number].clear();
+        assumed[signal->number] = false;
+    }
+
+  private:
+    std::vector<bool> assumed;
+    std::vector<EventList> derived;
+};
+
+// Gives `event` (of the non-dummy signal s, with `parity` events of s in
+// [event]) its sign and fixes or checks the value of s; false when the
+// event contradicts a value that is no longer an assumption.
+bool sign_event(STGevent* event, unsigned parity, TentativeValues& tentative) {
+    const STGtransition* transition = event->original;
+    STGsignal* signal = transition->label.signal;
+    const STGtransitionSign written = transition->label.sign;
+
+    /* first event of the signal: its value follows from the event */
+    if (signal->initial_value == STGsignal::UNKNOWN) {
+        if (written == SIGN_TOGGLE) {
+            event->sign = sign_of_value(parity);
+            signal->initial_value = STGsignal::LOW;
+            tentative.enter(signal);
+            tentative.append(signal, event);
+        } else {
+            event->sign = written;
+            /* the value after [event] is 1 for '+' and 0 for '-' */
+            const unsigned after = written == SIGN_PLUS ? 1 : 0;
+            signal->initial_value = static_cast<STGsignal::T_value>(after ^ parity);
+        }
+        return true;
+    }
+
+    /* the value is known or assumed */
+    const unsigned value_after = signal->initial_value ^ parity;
+    if (written == SIGN_TOGGLE) {
+        event->sign = sign_of_value(value_after);
+        if (tentative.holds(signal))
+            tentative.append(signal, event);
+        return true;
+    }
+    event->sign = written;
+    if (sign_of_value(value_after) == written)
+        return true;
+    if (!tentative.holds(signal))
+        return false;
+    signal->initial_value =
+        signal->initial_value == STGsignal::LOW ? STGsignal::HIGH : STGsignal::LOW;
+    tentative.drop_and_swap(signal);
+    return true;
 }
 
 } // namespace
@@ -288,6 +374,58 @@ std::vector<STGplace*> compute_final_marking(const STGBP& process, const EventLi
 
 std::string non_safe_net(const std::string& place_name, const std::string& trace) {
     return "the net is not safe, place " + place_name + "; trace:\n" + trace;
+}
+
+bool set_signal_init_values_and_event_signs(STGBP& prefix) {
+    STGNet& stg = prefix.original_net;
+
+    /* dummy signals have no value */
+    for (STGsignal* signal : stg.signals)
+        if (is_dummy(signal)) {
+            if (signal->initial_value != STGsignal::UNKNOWN)
+                Warning("dummy signal " + signal->name + " has an initial value distinct from '?'");
+            signal->initial_value = STGsignal::UNKNOWN;
+        }
+
+    /* every event in the iterator's order, with the counts of [e] */
+    const std::vector<std::vector<STGtransition*>> signal_transitions =
+        find_signal_transitions(stg, false);
+    TentativeValues tentative(signal_transitions.size());
+    LCiterator it(prefix);
+    if (it.failed())
+        return false;
+    for (; STGevent* event = it.current_event(); it.next()) {
+        STGtransition* transition = event->original;
+        const STGsignal* signal = transition->label.signal;
+        if (is_dummy(signal)) {
+            if (transition->label.sign != SIGN_TOGGLE) {
+                Warning("dummy transition " + transition->name + " cannot have sign");
+                transition->label.sign = SIGN_TOGGLE;
+            }
+            continue;
+        }
+        unsigned parity = 0;
+        for (const STGtransition* of_signal : signal_transitions[signal->number])
+            parity ^= it.occurrence_counts()[of_signal->number] & 1u;
+        if (!sign_event(event, parity, tentative)) {
+            report_inconsistent_STG(event);
+            return false;
+        }
+    }
+
+    /* values that stayed assumptions, then signals without events */
+    for (std::size_t i = 0; i < signal_transitions.size(); ++i)
+        if (tentative.holds(stg.signals[i]))
+            Warning("signal " + stg.signals[i]->name + " is assigned initial value 0");
+    for (std::size_t i = 0; i < signal_transitions.size(); ++i) {
+        STGsignal* signal = stg.signals[i];
+        if (signal->initial_value != STGsignal::UNKNOWN)
+            continue;
+        signal->initial_value = STGsignal::LOW;
+        Warning("signal " + signal->name + " is dead");
+        Warning("signal " + signal->name + " is assigned initial value 0");
+    }
+    return true;
 }
 
 } // namespace PetriNets

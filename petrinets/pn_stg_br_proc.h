@@ -1,5 +1,6 @@
 // Analyses of STG unfolding prefixes: bit sets, local configurations and
-// their iterator, cuts and final markings of configurations.
+// their iterator, cuts and final markings of configurations, and the signal
+// values and event signs derived after a prefix is read.
 #pragma once
 
 #include <algorithm>
@@ -140,5 +141,18 @@ std::vector<STGplace*> compute_final_marking(const STGBP& process, const EventLi
 
 // "the net is not safe, place <place_name>; trace:\n<trace>".
 std::string non_safe_net(const std::string& place_name, const std::string& trace);
+
+// Derives, after a prefix has been read, the initial value of every signal
+// of its STG and the sign of every event: in a consistent STG a signal
+// flips once per event of it along every run, so the value after [e] is the
+// initial value flipped once per event of e's signal in [e], and e rises
+// exactly when that value is 1. Dummy signals get '?' and dummy transitions
+// with events the sign '~' (a Warning each when they had other values); a
+// signal whose value had to be assumed or that has no events gets 0, with
+// a Warning. The STG's signals must be sorted (sort_signals) and every
+// transition labelled. Returns false after one Error: an inconsistent STG,
+// or a prefix the local-configuration iterator refuses; the changes made
+// before it stay, and the caller discards the prefix.
+bool set_signal_init_values_and_event_signs(STGBP& prefix);
 
 } // namespace PetriNets

@@ -5,8 +5,9 @@
 // The seeds run first, then mutants until N seconds (default 10) are over.
 // While mutants run, the target's messages (through the stdio stream
 // stderr) are discarded, while sanitizer reports still reach standard
-// error; each mutant is written to fuzz-crash.mp before it runs, and the
-// file is removed when the run ends without a finding. With -seconds=0
+// error; each mutant is written to fuzz-crash.mp (or the name the target's
+// build gives in FUZZ_CRASH_FILE) before it runs, and the file is removed
+// when the run ends without a finding. With -seconds=0
 // only the seeds run, with all messages shown: the way to replay a saved
 // input.
 #include <fcntl.h>
@@ -27,12 +28,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-const char crash_file[] = "fuzz-crash.mp";
+#ifndef FUZZ_CRASH_FILE
+#define FUZZ_CRASH_FILE "fuzz-crash.mp"
+#endif
+const char crash_file[] = FUZZ_CRASH_FILE;
 
-// Texts that steer mutants towards the format's edges.
+// Texts that steer mutants towards the formats' edges: the text formats'
+// blanks, line ends and numbers, the binary formats' 32-bit words and the
+// name prefixes and signs of transitions.
 const std::vector<std::string> dictionary = {
-    " ", "\t",         "\n",         "\r",          "\r\n", "0", "1",
-    "2", "4294967295", "4294967296", "99999999999", "-",    "x", std::string(1, '\0'),
+    " ",
+    "\t",
+    "\n",
+    "\r",
+    "\r\n",
+    "0",
+    "1",
+    "2",
+    "4294967295",
+    "4294967296",
+    "99999999999",
+    "-",
+    "x",
+    std::string(1, '\0'),
+    std::string(4, '\0'),
+    std::string("\1\0\0\0", 4),
+    std::string("\2\0\0\0", 4),
+    "\xff\xff\xff\xff",
+    "\xff\xff\xff\x7f",
+    "i.",
+    "O.",
+    "I.",
+    "d.",
+    "+",
+    "/",
 };
 
 std::string mutate(const std::vector<std::string>& seeds, std::mt19937_64& random) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "petrinets/io/pn_ll_scaner.h"
+#include "petrinets/io/pn_mci_reader.h"
 #include "petrinets/io/pn_mp_reader.h"
 #include "petrinets/io/pn_stg_io.h"
 #include "petrinets/pn_pchar_hash.h"
@@ -25,6 +26,16 @@ template <> struct KindReader<STGNet> {
 template <> struct KindReader<LLNet> {
     static std::unique_ptr<LLNet> read(std::istream& input, const std::string& file) {
         return read_llnet(input, file);
+    }
+};
+template <> struct KindReader<STGBP> {
+    static std::unique_ptr<STGBP> read(std::istream& input, const std::string& file) {
+        return readMCI(input, file);
+    }
+};
+template <> struct KindReader<LLBP> {
+    static std::unique_ptr<LLBP> read(std::istream& input, const std::string& file) {
+        return readMCI_base<LLBP>(input, file);
     }
 };
 template <> struct KindReader<STGMP> {
@@ -90,6 +101,7 @@ std::unique_ptr<NetVariant> read_net_from_any_file(const std::string& file) {
     const std::unordered_map<const char*, ReadAndCheck, pchar_hasher, pchar_comparator> readers = {
         {"g", &read_net_from_any_file_aux<STGNet>},
         {"ll_net", &read_net_from_any_file_aux<LLNet>},
+        {"mci", &read_net_from_any_file_aux<STGBP>},
         {"mp", &read_net_from_any_file_aux<STGMP>},
     };
     const std::string extension = get_file_extension(file);
