@@ -94,15 +94,13 @@ void close_dummies(std::vector<STGtransition*>& transitions, ForEachNeighbour fo
 } // namespace
 
 void downclose_dummies(std::vector<STGtransition*>& transitions) {
-    close_dummies(transitions, [](const STGtransition* t, auto visit) {
-        for_each_predecessor(t, visit);
-    });
+    close_dummies(transitions,
+                  [](const STGtransition* t, auto visit) { for_each_predecessor(t, visit); });
 }
 
 void upclose_dummies(std::vector<STGtransition*>& transitions) {
-    close_dummies(transitions, [](const STGtransition* t, auto visit) {
-        for_each_successor(t, visit);
-    });
+    close_dummies(transitions,
+                  [](const STGtransition* t, auto visit) { for_each_successor(t, visit); });
 }
 
 void find_preceeding_dummies(std::vector<STGtransition*>& transitions) {

@@ -39,8 +39,8 @@ void Net<Place, Transition, Serialisation, OriginalPolicy>::remove_places(
         places[i]->number = static_cast<std::uint32_t>(i);
 }
 
-template void Net<STGplace, STGtransition, STGSerialisationPolicy,
-                  PolNoOriginalNet>::remove_places(const std::vector<STGplace*>& list);
+template void Net<STGplace, STGtransition, STGSerialisationPolicy, PolNoOriginalNet>::remove_places(
+    const std::vector<STGplace*>& list);
 
 namespace {
 
@@ -48,8 +48,7 @@ namespace {
 // equal keys.
 template <class Place> struct SameArcs {
     bool operator()(const Place* a, const Place* b) const {
-        return std::equal(a->preset.begin(), a->preset.end(), b->preset.begin(),
-                          b->preset.end()) &&
+        return std::equal(a->preset.begin(), a->preset.end(), b->preset.begin(), b->preset.end()) &&
                std::equal(a->postset.begin(), a->postset.end(), b->postset.begin(),
                           b->postset.end());
     }

@@ -71,8 +71,7 @@ TEST(RenameDummies, ArcsStay) {
         arcs_before.push_back(names(t->preset) + " -> " + names(t->postset));
     rename_dummies(*net);
     for (std::size_t i = 0; i < net->transitions.size(); ++i)
-        EXPECT_EQ(names(net->transitions[i]->preset) + " -> " +
-                      names(net->transitions[i]->postset),
+        EXPECT_EQ(names(net->transitions[i]->preset) + " -> " + names(net->transitions[i]->postset),
                   arcs_before[i]);
 }
 
@@ -87,13 +86,13 @@ TEST(DummyClosures, ThroughDummiesOnly) {
         const char* expected; // sorted by number: d e f g u v a+ a- b+ b- c+ c-
     } cases[] = {
         {Closure::down, "", ""},
-        {Closure::down, "d", ""},         // its place has no producer
-        {Closure::down, "e c+", "c+"},    // e is preceded by d only
-        {Closure::down, "g b+", "b+"},    // g, e, f, d all lead back to nothing
-        {Closure::down, "v", "a-"},       // the cycle u, v ends
+        {Closure::down, "d", ""},      // its place has no producer
+        {Closure::down, "e c+", "c+"}, // e is preceded by d only
+        {Closure::down, "g b+", "b+"}, // g, e, f, d all lead back to nothing
+        {Closure::down, "v", "a-"},    // the cycle u, v ends
         {Closure::down, "c- b-", "b- c-"},
         {Closure::up, "", ""},
-        {Closure::up, "d", "a+ c+"},      // g reached twice, c+ too
+        {Closure::up, "d", "a+ c+"}, // g reached twice, c+ too
         {Closure::up, "u", "b-"},
         {Closure::up, "b+ g", "a+ b+ c+"},
         {Closure::preceding, "", ""},
@@ -127,16 +126,16 @@ TEST(DummyClosures, CanDelayInputs) {
         bool single; // the one-transition form
         bool expected;
     } cases[] = {
-        {"a+", true, true},
-        {"b+", true, false}, // an output, although the input a- follows it
-        {"f", true, true},   // f, then the dummy g, then a+
-        {"u", true, false},  // the dummy cycle leads to the output b- only
-        {"c-", true, false},
-        {"", false, false},
-        {"b+ c+", false, false},
-        {"b+ a-", false, true},
-        {"b- f", false, true},
-        {"b- u", false, false},
+        {"a+", true, true},      // an input
+        {"b+", true, false},     // an output, although the input a- follows it
+        {"f", true, true},       // f, then the dummy g, then a+
+        {"u", true, false},      // the dummy cycle leads to the output b- only
+        {"c-", true, false},     // an output at the end
+        {"", false, false},      // nothing
+        {"b+ c+", false, false}, // outputs only
+        {"b+ a-", false, true},  // an input among them
+        {"b- f", false, true},   // through f
+        {"b- u", false, false},  // through u, to no input
     };
     for (const auto& c : cases) {
         std::vector<STGtransition*> list = transitions_named(*net, c.given);

@@ -48,24 +48,23 @@ Composed compose(const std::vector<std::string>& fixtures, const Options& option
     std::ostringstream log;
     testing::internal::CaptureStderr();
     std::unique_ptr<STGNet> result =
-        par_comp(stgs, options.hide_shared, options.allow_shared_outputs,
-                 options.drop_input_places, options.keep_unsynchronised, &log);
+        par_comp(stgs, options.hide_shared, options.allow_shared_outputs, options.drop_input_places,
+                 options.keep_unsynchronised, &log);
     std::string messages = testing::internal::GetCapturedStderr();
     return {result ? describe(*result) : "none", log.str(), messages};
 }
 
-const char* const handshake =
-    "signals: a:out b:out\n"
-    "place <a+,a-> 0: a+ -> a-\n"
-    "place <a+,b+> 0: a+ -> b+\n"
-    "place <a-,a+> 1: a- -> a+\n"
-    "place <a-,b-> 0: a- -> b-\n"
-    "place <b+,a-> 0: b+ -> a-\n"
-    "place <b-,a+> 1: b- -> a+\n"
-    "trans a+ (a +): <a-,a+> <b-,a+> -> <a+,a-> <a+,b+>\n"
-    "trans a- (a -): <a+,a-> <b+,a-> -> <a-,a+> <a-,b->\n"
-    "trans b+ (b +): <a+,b+> -> <b+,a->\n"
-    "trans b- (b -): <a-,b-> -> <b-,a+>\n";
+const char* const handshake = "signals: a:out b:out\n"
+                              "place <a+,a-> 0: a+ -> a-\n"
+                              "place <a+,b+> 0: a+ -> b+\n"
+                              "place <a-,a+> 1: a- -> a+\n"
+                              "place <a-,b-> 0: a- -> b-\n"
+                              "place <b+,a-> 0: b+ -> a-\n"
+                              "place <b-,a+> 1: b- -> a+\n"
+                              "trans a+ (a +): <a-,a+> <b-,a+> -> <a+,a-> <a+,b+>\n"
+                              "trans a- (a -): <a+,a-> <b+,a-> -> <a-,a+> <a-,b->\n"
+                              "trans b+ (b +): <a+,b+> -> <b+,a->\n"
+                              "trans b- (b -): <a-,b-> -> <b-,a+>\n";
 const char* const handshake_log = "<a-,a+> <a+,a->\n<b-,a+> <a+,b+> <b+,a-> <a-,b->\n";
 
 TEST(ParComp, HandshakeOfSenderAndReceiver) {
@@ -158,16 +157,15 @@ TEST(ParComp, HidingSharedOutputs) {
 
 const char* const unsynchronised = "\nWarning: unsynchronised signal transition phase: ";
 
-const char* const sender_beside_c =
-    "signals: a:out c:out\n"
-    "place <a+,a-> 0: a+ -> a-\n"
-    "place <a-,a+> 1: a- -> a+\n"
-    "place <c+,c-> 0: c+ -> c-\n"
-    "place <c-,c+> 1: c- -> c+\n"
-    "trans a+ (a +): <a-,a+> -> <a+,a->\n"
-    "trans a- (a -): <a+,a-> -> <a-,a+>\n"
-    "trans c+ (c +): <c-,c+> -> <c+,c->\n"
-    "trans c- (c -): <c+,c-> -> <c-,c+>\n";
+const char* const sender_beside_c = "signals: a:out c:out\n"
+                                    "place <a+,a-> 0: a+ -> a-\n"
+                                    "place <a-,a+> 1: a- -> a+\n"
+                                    "place <c+,c-> 0: c+ -> c-\n"
+                                    "place <c-,c+> 1: c- -> c+\n"
+                                    "trans a+ (a +): <a-,a+> -> <a+,a->\n"
+                                    "trans a- (a -): <a+,a-> -> <a-,a+>\n"
+                                    "trans c+ (c +): <c-,c+> -> <c+,c->\n"
+                                    "trans c- (c -): <c+,c-> -> <c-,c+>\n";
 
 TEST(ParComp, UnsynchronisedPhases) {
     const std::string both_phases_of_a =
@@ -239,7 +237,8 @@ TEST(ParComp, DropInputPlaces) {
         const char* removal_messages;
     } cases[] = {
         /* q0 and q2 only wait for a, which the sender drives */
-        {"handshake_receiver.g", "q1 q3", "\n Removing place q0 in STG 1\n Removing place q2 in STG 1"},
+        {"handshake_receiver.g", "q1 q3",
+         "\n Removing place q0 in STG 1\n Removing place q2 in STG 1"},
         /* a place without arcs goes; a place after a dummy stays */
         {"receiver_with_dummy.g", "q1 q2",
          "\n Removing place q0 in STG 1\n Removing place lone in STG 1"},
@@ -277,14 +276,14 @@ TEST(ParComp, DropInputPlaces) {
 
 TEST(ParComp, OutputOfSeveralStgsIsAnError) {
     stg_fixtures::ChildResult child = run_in_child([] {
-        Components stgs = read_components({"handshake_receiver.g", "handshake_sender.g",
-                                           "handshake_sender_more_tokens.g"});
+        Components stgs = read_components(
+            {"handshake_receiver.g", "handshake_sender.g", "handshake_sender_more_tokens.g"});
         std::string before = describe(*stgs[0]) + describe(*stgs[1]) + describe(*stgs[2]);
         std::ostringstream log;
         std::unique_ptr<STGNet> result = par_comp(stgs, 1, false, true, true, &log);
         std::string after = describe(*stgs[0]) + describe(*stgs[1]) + describe(*stgs[2]);
-        return std::string(result ? "net" : "none") + (before == after ? " unchanged" : " changed") +
-               " log:" + log.str();
+        return std::string(result ? "net" : "none") +
+               (before == after ? " unchanged" : " changed") + " log:" + log.str();
     });
     EXPECT_EQ(child.messages,
               "\nError: parallel composition failed: a is an output of several STGs\n");
