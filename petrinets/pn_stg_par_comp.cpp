@@ -96,7 +96,7 @@ class ParallelComposition {
         add_private_signals();
         result->sort_signals();
         copy_places();
-        for (STGsignal* signal : std::vector<STGsignal*>(result->signals))
+        for (STGsignal* signal : result->signals)
             compose_transitions(signal);
         name_implicit_places();
         hide_shared_outputs();
