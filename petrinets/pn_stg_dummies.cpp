@@ -39,13 +39,13 @@ void rename_dummies(STGNet& net) {
 
     /* a signal of its own for each, then the signal order again */
     for (std::size_t i = 0; i < dummies.size(); ++i) {
-        STGsignal spec;
-        spec.name = new_names[i];
-        spec.type = STGsignal::DUMMY;
-        spec.initial_value = STGsignal::UNKNOWN;
+        STGsignal added;
+        added.name = new_names[i];
+        added.type = STGsignal::DUMMY;
+        added.initial_value = STGsignal::UNKNOWN;
         STGtransition* transition = dummies[i];
         transition->name = new_names[i];
-        transition->label.signal = net.new_signal(spec);
+        transition->label.signal = net.new_signal(added);
         transition->label.sign = SIGN_TOGGLE;
     }
     net.sort_signals();
