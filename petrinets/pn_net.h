@@ -98,6 +98,12 @@ class Net : public OriginalPolicy, public Serialisation {
         sort_transition_prepostsets();
     }
 
+    // Deletes the listed places of this net, numbered by their positions,
+    // with all their arcs; the other places keep their order and are
+    // renumbered by position, transitions keep their numbers. An empty list
+    // changes nothing. Defined for STG nets (pn_stg_places.cpp).
+    void remove_places(const std::vector<Place*>& list);
+
     // Sorts the preset (an array only) and postset of every place by number.
     void sort_place_prepostsets() {
         for (Place* place : places) {

@@ -53,11 +53,13 @@ struct STGtransition
     : PN_Node<STGplace, PolStoredName<'t'>, PolPresetArr<STGplace>,
               PolExtraLabel<STGTransitionExtraLabel>, PolEmpty<2>, PolEmpty<3>, PolEmpty<4>> {};
 
+// A transition without signal (the original transitions of a merged
+// process read from a .mp file) is neither an input nor a dummy.
 inline bool is_input(const STGtransition* t) {
-    return is_input(t->label.signal);
+    return t->label.signal && is_input(t->label.signal);
 }
 inline bool is_dummy(const STGtransition* t) {
-    return is_dummy(t->label.signal);
+    return t->label.signal && is_dummy(t->label.signal);
 }
 
 /* branching processes: a condition has one pre-event, an event a cut-off word */

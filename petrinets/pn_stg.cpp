@@ -39,7 +39,7 @@ std::vector<std::vector<STGtransition*>> find_signal_transitions(const STGNet& n
     std::vector<std::vector<STGtransition*>> by_signal(with_dummies ? net.signals.size()
                                                                     : net.internals_end);
     for (STGtransition* transition : net.transitions) {
-        if (!with_dummies && is_dummy(transition))
+        if (!transition->label.signal || (!with_dummies && is_dummy(transition)))
             continue;
         by_signal[transition->label.signal->number].push_back(transition);
     }
@@ -60,7 +60,7 @@ std::vector<STGtransition*> find_signal_transitions(const STGNet& net,
 std::vector<STGsignal*> find_transition_signals(const std::vector<STGtransition*>& transitions) {
     std::vector<STGsignal*> signals;
     for (const STGtransition* transition : transitions)
-        if (!is_dummy(transition))
+        if (transition->label.signal && !is_dummy(transition))
             signals.push_back(transition->label.signal);
     sort_unique(signals, CmpNumbersLess());
     return signals;

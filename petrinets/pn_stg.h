@@ -19,6 +19,7 @@ std::vector<STGtransition*> find_signal_transitions(const STGNet& net, const STG
 
 // Indexed by signal number: the transitions of each signal, in transition
 // order; without dummies, only the input, output and internal signals.
+// Transitions without signal are left out.
 std::vector<std::vector<STGtransition*>> find_signal_transitions(const STGNet& net,
                                                                  bool with_dummies);
 
@@ -26,7 +27,8 @@ std::vector<std::vector<STGtransition*>> find_signal_transitions(const STGNet& n
 std::vector<STGtransition*> find_signal_transitions(const STGNet& net,
                                                     const std::vector<STGsignal*>& signals);
 
-// The signals of `transitions` without dummies, by number, without repeats.
+// The signals of `transitions` without dummies, by number, without repeats;
+// transitions without signal add nothing.
 std::vector<STGsignal*> find_transition_signals(const std::vector<STGtransition*>& transitions);
 
 // "<" + a + "," + b + ">": the name of the implicit place from a to b.
