@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "petrinets/pn_stg.h"
+#include "petrinets/pn_stg_br_proc_internal.h"
 #include "zorvel/error.h"
 #include "zorvel/tmp_file.h"
 
@@ -121,23 +122,7 @@ bool check_acyclic(const STGBP& prefix) {
     return true;
 }
 
-std::string join_transition_names(const EventList& events) {
-    std::string names;
-    for (const STGevent* event : events) {
-        if (!names.empty())
-            names += ", ";
-        names += event->original->name;
-    }
-    return names;
-}
-
 /* signal values and event signs */
-
-// The inconsistency Error for `event`, with the transitions of [event].
-void report_inconsistent_STG(STGevent* event) {
-    Error("the STG is inconsistent, signal " + event->original->label.signal->name + "; trace:\n" +
-          join_transition_names(compute_local_conf(event)));
-}
 
 STGtransitionSign sign_of_value(unsigned value_after) {
     return value_after ? SIGN_PLUS : SIGN_MINUS;
@@ -216,6 +201,21 @@ bool sign_event(STGevent* event, unsigned parity, TentativeValues& tentative) {
 }
 
 } // namespace
+
+std::string join_transition_names(const EventList& events) {
+    std::string names;
+    for (const STGevent* event : events) {
+        if (!names.empty())
+            names += ", ";
+        names += event->original->name;
+    }
+    return names;
+}
+
+void report_inconsistent_STG(STGevent* event) {
+    Error("the STG is inconsistent, signal " + event->original->label.signal->name + "; trace:\n" +
+          join_transition_names(compute_local_conf(event)));
+}
 
 bool check_prefix_well_formed(const STGBP& prefix) {
     /* each step relies on the ones before it */

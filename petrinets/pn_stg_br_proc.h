@@ -1,6 +1,8 @@
 // Analyses of STG unfolding prefixes: bit sets, local configurations and
-// their iterator, cuts and final markings of configurations, and the signal
-// values and event signs derived after a prefix is read.
+// their iterator, cuts and final markings of configurations, the signal
+// values and event signs derived after a prefix is read, final codes and
+// coding conflicts, and the per-signal views (instances, predecessors,
+// tracers).
 #pragma once
 
 #include <algorithm>
@@ -154,5 +156,92 @@ std::string non_safe_net(const std::string& place_name, const std::string& trace
 // or a prefix the local-configuration iterator refuses; the changes made
 // before it stay, and the caller discards the prefix.
 bool set_signal_init_values_and_event_signs(STGBP& prefix);
+
+/* final codes and coding conflicts (pn_stg_codes.cpp)
+
+   They expect a prefix whose signal values and event signs have been set
+   and whose nodes are numbered by position. A code has one bit per
+   non-dummy signal, by signal number (a value '?' counts as 0). */
+
+// Signals, for the signals enabled after a configuration.
+using SignalList = std::vector<STGsignal*>;
+
+// One bit per event, set for the events of dummy signals.
+BitArray find_dummies(const STGBP& prefix);
+
+// The change of the code along the configuration: the bit of a non-dummy
+// signal is set when the configuration holds an odd number of its events.
+// Any order of the configuration.
+BitArray compute_final_code_no_init(const STGBP& prefix, const EventList& configuration);
+
+// The code after the configuration: its change, with the bits of the
+// signals whose initial value is 1 inverted.
+BitArray compute_final_code(const STGBP& prefix, const EventList& configuration);
+
+// The output and internal signals of the events enabled after the
+// configuration (sorted by event number), where dummy events may fire
+// first; sorted by CmpSignalsLess, a signal listed once per enabled event.
+SignalList compute_enabled_outputs(const STGBP& prefix, const EventList& configuration);
+
+// Equal code changes and different final markings. Both markings are
+// computed with the safety check first, so an unsafe one ends the process
+// (see compute_final_marking) whatever the codes.
+bool in_USC_conflict(const STGBP& prefix, const EventList& configuration1,
+                     const EventList& configuration2);
+
+// Equal code changes and different enabled output and internal signals;
+// the configurations sorted by event number.
+bool in_CSC_conflict(const STGBP& prefix, const EventList& configuration1,
+                     const EventList& configuration2);
+
+// Removes, repeatedly, the dummy events that no other event of the
+// configuration follows; the rest is left sorted by event number.
+void strip_max_dummies(EventList& configuration);
+
+// Replaces every dummy event of the set by its nearest non-dummy causal
+// predecessors (each event found once; a non-dummy event given twice stays
+// twice) and sorts the set by event number.
+void downclose_dummies(EventList& events);
+
+/* signal instances, predecessors and tracers (pn_stg_signal_tracers.cpp)
+
+   They expect a prefix whose signal values and event signs have been set,
+   whose signals are sorted by type and whose nodes are numbered by
+   position. */
+
+// By signal number, for the non-dummy signals: the events of each signal
+// in event order.
+using SignalInstances = std::vector<EventList>;
+
+// The events of every non-dummy signal; cut-off events only with
+// `with_cut_offs`.
+SignalInstances find_signal_instances(const STGBP& prefix, bool with_cut_offs);
+
+// The events of `signal` (the object itself, of any type) in event order;
+// cut-off events only with `with_cut_offs`.
+EventList find_signal_instances(const STGsignal* signal, const STGBP& prefix, bool with_cut_offs);
+
+// By event number: the latest event of the same signal among the event's
+// causal predecessors; null for the first event of a signal and for the
+// events of dummy signals.
+EventList build_signal_predecessors(const STGBP& prefix);
+
+// A signal tracer: a condition of no net (number all ones, no original
+// place) that stands for one period in which a signal is 1. Its pre-event
+// is the rising event that starts the period (none for the period a
+// signal with initial value 1 starts in), its postset the events that end
+// it, in event order.
+using SignalTracer = std::unique_ptr<STGBPcond>;
+
+// By signal number, for the non-dummy signals: the initial tracer, when
+// the signal starts at 1, then one tracer per rising event that is not a
+// cut-off, in event order.
+using SignalTracers = std::vector<std::vector<SignalTracer>>;
+
+// The tracers of every non-dummy signal. An event that falls while its
+// signal is not 1 is reported as an inconsistent STG (an Error), and the
+// process ends with the message level as status after the temporary files
+// have been removed.
+SignalTracers build_signal_tracers(const STGBP& prefix);
 
 } // namespace PetriNets
