@@ -5,10 +5,11 @@
 
 set_family_t* find_all_primes(set_family_t* blockers, const unsigned int* RAISE,
                               const unsigned int* FREESET) {
-    /* nothing blocks: the reachable cube itself */
+    /* nothing blocks: the one prime is the whole reachable cube (RAISE
+       alone would be flagged prime without being one) */
     if (blockers->active_sets == 0) {
         set_family_t* P = new_cover(1);
-        set_t p = set_copy(sf_set(P, P->count++), RAISE);
+        set_t p = set_or(set_copy(sf_set(P, P->count++), RAISE), RAISE, FREESET);
         set_flag(p, PRIME_FLAG);
         return P;
     }
