@@ -111,8 +111,8 @@ FileResult run_file(const std::string& path, const Options& options) {
 
     /* equivalent to the input */
     start = std::chrono::steady_clock::now();
-    result.verified = contained(on_set, PLA->on_set, PLA->dc_set) &&
-                      contained(PLA->on_set, on_set, PLA->dc_set);
+    result.verified =
+        contained(on_set, PLA->on_set, PLA->dc_set) && contained(PLA->on_set, on_set, PLA->dc_set);
     result.verify_s = seconds_since(start);
     return result;
 }
@@ -143,10 +143,10 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
     std::string name = base_name(path);
     if (got != (ssize_t)sizeof result || !result.read_ok) {
         printf("%-14s %s\n", name.c_str(),
-               WIFSIGNALED(status) ? "CRASHED" : (WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
-                                                  got != (ssize_t)sizeof result)
-                                                     ? "FAILED"
-                                                     : "NOT READ");
+               WIFSIGNALED(status) ? "CRASHED"
+               : (WIFEXITED(status) && WEXITSTATUS(status) != 0 && got != (ssize_t)sizeof result)
+                   ? "FAILED"
+                   : "NOT READ");
         return 0;
     }
     double seconds = result.read_s + result.minimise_s + result.write_s;
@@ -222,10 +222,14 @@ bool parse_options(int argc, char** argv, Options* options) {
         int* flag;
         int value;
     } flags[] = {
-        {"--single-expand", &single_expand, 1},   {"--no-essential", &remove_essential, 0},
-        {"--super-gasp", &use_super_gasp, 1},     {"--random-order", &use_random_order, 1},
-        {"--recompute-onset", &recompute_onset, 1}, {"--no-unwrap", &unwrap_onset, 0},
-        {"--no-make-sparse", &skip_make_sparse, 1}, {"--weak-sparse", &force_irredundant, 0},
+        {"--single-expand", &single_expand, 1},
+        {"--no-essential", &remove_essential, 0},
+        {"--super-gasp", &use_super_gasp, 1},
+        {"--random-order", &use_random_order, 1},
+        {"--recompute-onset", &recompute_onset, 1},
+        {"--no-unwrap", &unwrap_onset, 0},
+        {"--no-make-sparse", &skip_make_sparse, 1},
+        {"--weak-sparse", &force_irredundant, 0},
         {"--trace", &trace, 1},
     };
     for (int i = 1; i < argc; i++) {
@@ -265,8 +269,8 @@ int main(int argc, char** argv) {
             (skip_reason(path) ? skipped : options.files).push_back(path);
     }
 
-    printf("%-14s %6s %6s %7s %7s %8s %8s %8s %8s %8s  %s\n", "file", "cubes", "min", "lits",
-           "min", "read s", "espr s", "total s", "verify s", "peak KB", "result");
+    printf("%-14s %6s %6s %7s %7s %8s %8s %8s %8s %8s  %s\n", "file", "cubes", "min", "lits", "min",
+           "read s", "espr s", "total s", "verify s", "peak KB", "result");
     FileResult total;
     int verified = 0;
     for (const std::string& path : options.files)

@@ -617,8 +617,8 @@ set_family_t* cb_consensus(const set_family_t* T, const unsigned int* c);
 set_family_t* cb_consensus_dist0(set_family_t* R, const unsigned int* p, const unsigned int* c);
 
 set_family_t* reduce_gasp(const set_family_t* F, const set_family_t* D);
-void expand1_gasp(set_family_t* F, const set_family_t* D, set_family_t* R,
-                  const set_family_t* F0, int i1, set_family_t** G);
+void expand1_gasp(set_family_t* F, const set_family_t* D, set_family_t* R, const set_family_t* F0,
+                  int i1, set_family_t** G);
 set_family_t* expand_gasp(set_family_t* F, const set_family_t* D, set_family_t* R,
                           const set_family_t* F0);
 set_family_t* irred_gasp(set_family_t* F, set_family_t* D, set_family_t* G);

@@ -25,8 +25,7 @@ int unwrap_wanted(const cost_t& cost) {
     if (!unwrap_onset || cube.num_vars == 0)
         return 0;
     int parts = cube.var_size[cube.num_vars - 1];
-    return parts > 1 && cost.out_literals != cost.cubes * parts &&
-           cost.out_literals < unwrap_limit;
+    return parts > 1 && cost.out_literals != cost.cubes * parts && cost.out_literals < unwrap_limit;
 }
 
 // Reduce, expand and irredundant while the cube count falls, then a gasp;

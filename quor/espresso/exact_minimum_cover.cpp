@@ -66,8 +66,7 @@ set_family_t* exact_minimum_cover(const set_family_t* T) {
             int level = (a.level < b.level ? a.level : b.level) - 1;
             if ((debug & MINCOV_DEBUG) && level < 10) {
                 printf("# EXACT_MINCOV[%d]: %4d = %4d x %4d, time = %s\n", level, both->count,
-                       a.family->count, b.family->count,
-                       util_print_time(util_cpu_time() - start));
+                       a.family->count, b.family->count, util_print_time(util_cpu_time() - start));
                 fflush(stdout);
             }
             sf_free(a.family);

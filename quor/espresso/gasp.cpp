@@ -30,8 +30,8 @@ set_family_t* reduce_gasp(const set_family_t* F, const set_family_t* D) {
     return G;
 }
 
-void expand1_gasp(set_family_t* F, const set_family_t* D, set_family_t* R,
-                  const set_family_t* F0, int i1, set_family_t** G) {
+void expand1_gasp(set_family_t* F, const set_family_t* D, set_family_t* R, const set_family_t* F0,
+                  int i1, set_family_t** G) {
     if (debug & EXPAND1_DEBUG)
         printf("\nEXPAND1_GASP:    \t%s\n", pc1(sf_set(F, i1)));
 

@@ -105,8 +105,8 @@ void irred_split_indexed(set_family_t* F, set_family_t* D, irred_split_t* split)
         else
             add_indexed(&E, p, i);
         if (debug & IRRED1_DEBUG)
-            print_progress("IRRED1: zr=%d ze=%d to-go=%d time=%s\n", R.cover->count,
-                           E.cover->count, F->count - i - 1);
+            print_progress("IRRED1: zr=%d ze=%d to-go=%d time=%s\n", R.cover->count, E.cover->count,
+                           F->count - i - 1);
     }
     free_cubelist(FD);
 
@@ -179,8 +179,8 @@ sm_matrix_t* irred_derive_columns(set_family_t* D, set_family_t* E, set_family_t
         ftautology(cofactor(T, p), table);
         reset_flag(p, REDUND_FLAG);
         if (debug & IRRED1_DEBUG)
-            printf("IRRED1: %d of %d to-go=%d, table=%dx%d time=%s\n", i, Rp->count,
-                   Rp->count - i, table->nrows, table->ncols, util_print_time(util_cpu_time()));
+            printf("IRRED1: %d of %d to-go=%d, table=%dx%d time=%s\n", i, Rp->count, Rp->count - i,
+                   table->nrows, table->ncols, util_print_time(util_cpu_time()));
 
         /* dominated rows go now and then */
         if (table->nrows - rows_at_pruning > rows_between_pruning) {
@@ -269,8 +269,8 @@ void mark_irredundant(set_family_t* F, set_family_t* D) {
 
     if (debug & IRRED_DEBUG)
         printf("# IRRED: F=%d E=%d R=%d Rt=%d Rp=%d Rc=%d Final=%d Bound=%d\n", F->count,
-               split.E->count, split.Rt->count + split.Rp->count, split.Rt->count,
-               split.Rp->count, cover->length, split.E->count + cover->length, 0);
+               split.E->count, split.Rt->count + split.Rp->count, split.Rt->count, split.Rp->count,
+               cover->length, split.E->count + cover->length, 0);
 
     free_irred_split(&split);
     sm_free_space(table);

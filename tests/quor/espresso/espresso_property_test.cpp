@@ -74,7 +74,9 @@ const Setting settings[] = {
     {"ON-set simplified first", [] { recompute_onset = 1; }, false, sparse_cover},
     {"no unwrapping", [] { unwrap_onset = 0; }, false, sparse_cover},
     // one make-sparse round may leave cubes that later expansions made redundant
-    {"one make-sparse round", [] { force_irredundant = 0; }, false,
+    {"one make-sparse round",
+     [] { force_irredundant = 0; },
+     false,
      {Primality::inputs_only, false}},
     {"output by output", [] {}, true, sparse_cover},
 };

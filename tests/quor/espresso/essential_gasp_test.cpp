@@ -32,11 +32,7 @@ const EssentialCase essential_cases[] = {
     // the cyclic function of the minterms 0, 1, 2, 5, 6, 7: each prime of
     // the cover is relatively essential, and its neighbours' consensus
     // terms cover it
-    {"a cyclic cover has no essential prime",
-     {"00-", "-10", "1-1"},
-     {},
-     {},
-     {"-10", "00-", "1-1"}},
+    {"a cyclic cover has no essential prime", {"00-", "-10", "1-1"}, {}, {}, {"-10", "00-", "1-1"}},
     // -11 lies in the consensus 0-1 of itself with 00- and in 11-
     {"essential and inessential primes", {"00-", "11-", "-11"}, {}, {"00-", "11-"}, {"-11"}},
     {"cubes known not to be essential are not tested", {"00-", "11-"}, {"00-"}, {"11-"}, {"00-"}},

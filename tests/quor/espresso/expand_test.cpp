@@ -20,7 +20,7 @@ struct ExpandCase {
     Texts F;
     Texts R;
     int nonsparse;
-    Texts expected;          // the expanded cover, sorted
+    Texts expected;           // the expanded cover, sorted
     Texts non_essential = {}; // the cubes flagged non-essential, sorted
 };
 

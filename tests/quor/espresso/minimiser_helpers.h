@@ -29,9 +29,18 @@ class FlagGuard {
 
   private:
     static std::vector<int*> addresses() {
-        return {&debug,           &verbose_debug,   &trace,         &summary,
-                &pos,             &skip_make_sparse, &recompute_onset, &unwrap_onset,
-                &single_expand,   &remove_essential, &use_super_gasp,  &use_random_order,
+        return {&debug,
+                &verbose_debug,
+                &trace,
+                &summary,
+                &pos,
+                &skip_make_sparse,
+                &recompute_onset,
+                &unwrap_onset,
+                &single_expand,
+                &remove_essential,
+                &use_super_gasp,
+                &use_random_order,
                 &force_irredundant};
     }
     static std::vector<int> flags() {
