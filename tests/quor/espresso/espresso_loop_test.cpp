@@ -101,17 +101,15 @@ TEST(EspressoTrace, DebugLines) {
                            "# IRRED: F=1 E=1 R=0 Rt=0 Rp=0 Rc=0 Final=1 Bound=0\n");
 }
 
-// Exits after minimising an ON-set that meets the OFF-set.
-void minimise_overlapping_covers() {
-    PLA_t* pla = read_text_pla(".i 2\n.o 1\n01 1\n");
-    set_family_t* R = parse_cover({"0- 1"});
-    espresso(pla->on_set, pla->dc_set, R);
-    std::exit(0);
-}
-
+// The covers of a death test are made before the child starts, so that
+// they stay reachable when it exits.
 TEST(EspressoDeathTest, OnSetMeetsOffSet) {
-    EXPECT_EXIT(minimise_overlapping_covers(), testing::ExitedWithCode(1),
+    FlagGuard flags;
+    ReadPla r(".i 2\n.o 1\n01 1\n", 1, 0);
+    set_family_t* R = parse_cover({"0- 1"});
+    EXPECT_EXIT(espresso(r.pla->on_set, r.pla->dc_set, R), testing::ExitedWithCode(1),
                 quor_test::exact("espresso: ON-set and OFF-set are not orthogonal\n"));
+    sf_free(R);
 }
 
 // The first expand and irredundant alone, with single_expand.
@@ -192,6 +190,27 @@ TEST(Espresso, EssentialsKeptInTheLoop) {
     std::string text = minimise(r);
     EXPECT_EQ(text.find("ESSENTIALS"), std::string::npos) << text;
     expect_minimised(r.pla->on_set, on, dc, {Primality::inputs_only, true});
+}
+
+// A few benchmark PLAs, checked against truth tables, with the cube counts
+// the minimiser is known to reach on them.
+TEST(Espresso, BenchmarkPlas) {
+    struct Case {
+        const char* file;
+        int cubes;
+    };
+    const Case cases[] = {{"5xp1.pla", 65}, {"rd73.pla", 127}, {"sao2.pla", 58}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        FlagGuard flags;
+        std::string text = quor_test::file_text(pla_data_dir() + "/" + c.file);
+        ASSERT_FALSE(text.empty());
+        ReadPla r(text, 1, 1);
+        std::vector<char> on = truth_table(r.pla->on_set), dc = truth_table(r.pla->dc_set);
+        r.pla->on_set = espresso(r.pla->on_set, r.pla->dc_set, r.pla->off_set);
+        EXPECT_EQ(r.pla->on_set->count, c.cubes);
+        expect_minimised(r.pla->on_set, on, dc, {Primality::inputs_only, true});
+    }
 }
 
 } // namespace

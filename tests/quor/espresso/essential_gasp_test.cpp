@@ -124,17 +124,16 @@ TEST(LastGasp, NothingToGain) {
     sf_free(R);
 }
 
-void reduce_gasp_of_redundant_cover() {
-    set_family_t* F = parse_cover({"0-", "00"});
-    set_family_t* D = sf_new(1, cube.num_parts);
-    reduce_gasp(F, D);
-    std::exit(0);
-}
-
+// The covers of a death test are made before the child starts, so that
+// they stay reachable when it exits.
 TEST(LastGaspDeathTest, RedundantCubeReducesToNothing) {
     CubeSpaceGuard space(2, {});
-    EXPECT_EXIT(reduce_gasp_of_redundant_cover(), testing::ExitedWithCode(1),
+    set_family_t* F = parse_cover({"0-", "00"});
+    set_family_t* D = sf_new(1, cube.num_parts);
+    EXPECT_EXIT(reduce_gasp(F, D), testing::ExitedWithCode(1),
                 quor_test::exact("espresso: empty reduction in reduce_gasp, shouldn't happen\n"));
+    sf_free(F);
+    sf_free(D);
 }
 
 struct SparseCase {

@@ -353,8 +353,11 @@ TEST(Irredundant, IndicesBeyondSixteenBits) {
     sf_free(D);
 }
 
-// Splits a cover of 65537 distinct minterms through the stamping split.
-void split_large_cover() {
+// The stamping split (which exact minimisation uses) refuses covers whose
+// indices would not fit the stamp. The covers are made before the child
+// starts, so that they stay reachable when it exits.
+TEST(IrredundantDeathTest, StampsRefuseLargeCovers) {
+    CubeSpaceGuard space(17, {});
     set_family_t* F = sf_new(65537, cube.num_parts);
     for (int i = 0; i < 65537; i++) {
         set_t p = set_copy(sf_set(F, F->count++), cube.full_cube);
@@ -363,17 +366,11 @@ void split_large_cover() {
     }
     set_family_t* D = sf_new(1, cube.num_parts);
     set_family_t *E, *Rt, *Rp;
-    irred_split_cover(F, D, &E, &Rt, &Rp);
-    std::exit(0);
-}
-
-// The stamping split (which exact minimisation uses) refuses covers whose
-// indices would not fit the stamp.
-TEST(IrredundantDeathTest, StampsRefuseLargeCovers) {
-    CubeSpaceGuard space(17, {});
-    EXPECT_EXIT(split_large_cover(), testing::ExitedWithCode(1),
+    EXPECT_EXIT(irred_split_cover(F, D, &E, &Rt, &Rp), testing::ExitedWithCode(1),
                 quor_test::exact("espresso: irredundant: a cover of more than 65536 cubes "
                                  "cannot be stamped\n"));
+    sf_free(F);
+    sf_free(D);
 }
 
 } // namespace
