@@ -324,9 +324,33 @@ extern int trace;
 extern int summary;
 extern int pos;
 extern int skip_make_sparse;
+// Option flags of the main loop and its steps (defaults in brackets):
+// simplify the ON-set first [0]; split multiple-output cubes before the first
+// expansion [1]; stop after the first expand and irredundant [0]; take the
+// essential primes out before the loop [1]; super gasp instead of last gasp
+// [0]; a fixed pseudo-random cube order in expand and reduce [0]; repeat
+// make sparse while it gains [1].
+extern int recompute_onset;
+extern int unwrap_onset;
+extern int single_expand;
+extern int remove_essential;
+extern int use_super_gasp;
+extern int use_random_order;
+extern int force_irredundant;
 // Debug bits read by the core.
 constexpr int COMPL_DEBUG = 0x1;
+constexpr int ESSEN_DEBUG = 0x2;
+constexpr int EXPAND_DEBUG = 0x4;
+constexpr int EXPAND1_DEBUG = 0x8;
+constexpr int GASP_DEBUG = 0x10;
+constexpr int IRRED_DEBUG = 0x20;
+constexpr int REDUCE_DEBUG = 0x40;
+constexpr int REDUCE1_DEBUG = 0x80;
 constexpr int TAUT_DEBUG = 0x200;
+constexpr int EXACT_DEBUG = 0x400;
+constexpr int MINCOV_DEBUG = 0x800;
+constexpr int MINCOV1_DEBUG = 0x1000;
+constexpr int IRRED1_DEBUG = 0x4000;
 
 // "espresso: %s\n" on standard error, exit status 1.
 [[noreturn]] void fatal(const char* message);
@@ -517,3 +541,101 @@ char* print_cost(const set_family_t* F);
 void size_stamp(const set_family_t* F, const char* name);
 void print_trace(const set_family_t* F, const char* name, int time);
 void totals(int start, int step, const set_family_t* F, cost_t* cost);
+
+/* ------------------------------------------------------------------------ */
+/* Expand                                                                    */
+/* ------------------------------------------------------------------------ */
+
+// Expands every cube of F that is neither prime nor covered into a prime
+// against the OFF-set R and drops the cubes the expansions cover; with
+// nonsparse, the sparse variables keep their parts. Returns F.
+set_family_t* expand(set_family_t* F, set_family_t* R, int nonsparse);
+// Expands cube c of coverable against blockers; the prime is left in RAISE.
+void expand1(set_family_t* blockers, set_family_t* coverable, set_t RAISE, set_t FREESET,
+             set_t overexpanded, set_t supercube, const unsigned int* forced_low,
+             int* covered_count, set_t c);
+void setup_BB_CC(set_family_t* blockers, set_family_t* coverable);
+void essen_parts(set_family_t* blockers, set_family_t* coverable, set_t RAISE, set_t FREESET);
+void essen_raising(set_family_t* blockers, set_t RAISE, set_t FREESET);
+void elim_lowering(set_family_t* blockers, set_family_t* coverable, const unsigned int* RAISE,
+                   set_t FREESET);
+int feasibly_covered(set_family_t* blockers, const unsigned int* c, const unsigned int* RAISE,
+                     set_t lowering);
+void select_feasible(set_family_t* blockers, set_family_t* coverable, set_t RAISE, set_t FREESET,
+                     set_t supercube, int* covered_count);
+int most_frequent(const set_family_t* coverable, const unsigned int* FREESET);
+void mincov(set_family_t* blockers, set_t RAISE, set_t FREESET);
+// The smallest set of elements meeting every set of A (heuristic covering).
+set_t do_sm_minimum_cover(const set_family_t* A);
+// Every prime between RAISE and RAISE OR FREESET disjoint from the active
+// cubes of blockers, as a new cover.
+set_family_t* find_all_primes(set_family_t* blockers, const unsigned int* RAISE,
+                              const unsigned int* FREESET);
+// The prime cubes of F and all primes containing each other cube.
+set_family_t* all_primes(const set_family_t* F, set_family_t* R);
+
+/* ------------------------------------------------------------------------ */
+/* Reduce and irredundant cover                                              */
+/* ------------------------------------------------------------------------ */
+
+// Reduces every cube of F against F and D; empty reductions go. Returns F.
+set_family_t* reduce(set_family_t* F, const set_family_t* D);
+// The smallest cube within p holding every minterm of p that no other cube
+// of FD holds (new cube).
+set_t reduce_cube(const cubelist_t FD, const unsigned int* p);
+// The smallest cube containing the complement of T (consumes T).
+set_t sccc(cubelist_t T);
+set_t sccc_merge(set_t left, set_t right, set_t cl, set_t cr);
+set_t sccc_cube(set_t result, const unsigned int* p);
+int sccc_special_cases(cubelist_t T, set_t* result);
+
+// Keeps an irredundant subset of F (w.r.t. D). Returns F.
+set_family_t* irredundant(set_family_t* F, set_family_t* D);
+// Marks the cubes of an irredundant subset of F active (the relatively
+// essential ones also relatively essential). Any cover size.
+void mark_irredundant(set_family_t* F, set_family_t* D);
+// Stamps cube i of F with i and splits F into relatively essential, totally
+// and partially redundant cubes (new covers). The stamp is 16 bits wide, so
+// F may have at most 65536 cubes here.
+void irred_split_cover(set_family_t* F, set_family_t* D, set_family_t** E, set_family_t** Rt,
+                       set_family_t** Rp);
+// The covering table of the cubes of Rp, columns their index stamps.
+struct sm_matrix_t;
+sm_matrix_t* irred_derive_table(set_family_t* D, set_family_t* E, set_family_t* Rp);
+// Adds the rows of the regions of T that only Rp cubes cover (consumes T).
+void ftautology(cubelist_t T, sm_matrix_t* table);
+
+/* ------------------------------------------------------------------------ */
+/* Essential primes, last gasp and make sparse                               */
+/* ------------------------------------------------------------------------ */
+
+// Moves the essential primes of F into a new cover, which is returned and
+// added to *D (a new cover; the old one is freed).
+set_family_t* essential(set_family_t** F, set_family_t** D);
+int essen_cube(const set_family_t* F, const set_family_t* D, const unsigned int* c);
+set_family_t* cb_consensus(const set_family_t* T, const unsigned int* c);
+set_family_t* cb_consensus_dist0(set_family_t* R, const unsigned int* p, const unsigned int* c);
+
+set_family_t* reduce_gasp(const set_family_t* F, const set_family_t* D);
+void expand1_gasp(set_family_t* F, const set_family_t* D, set_family_t* R, const set_family_t* F0,
+                  int i1, set_family_t** G);
+set_family_t* expand_gasp(set_family_t* F, const set_family_t* D, set_family_t* R,
+                          const set_family_t* F0);
+set_family_t* irred_gasp(set_family_t* F, set_family_t* D, set_family_t* G);
+set_family_t* last_gasp(set_family_t* F, set_family_t* D, set_family_t* R, cost_t* cost);
+set_family_t* super_gasp(set_family_t* F, set_family_t* D, set_family_t* R, cost_t* cost);
+
+// Lowers the sparse variables as far as the function allows and raises the
+// others again. Returns the new F.
+set_family_t* make_sparse(set_family_t* F, const set_family_t* D, set_family_t* R);
+set_family_t* mv_reduce(set_family_t* F, const set_family_t* D);
+
+/* ------------------------------------------------------------------------ */
+/* Unate covers                                                              */
+/* ------------------------------------------------------------------------ */
+
+// Every minimal set of elements meeting all sets of T (new family).
+set_family_t* exact_minimum_cover(const set_family_t* T);
+// The non-empty pairwise intersections of A and B, containment-free; with
+// largest_only only those of the largest element count.
+set_family_t* unate_intersect(const set_family_t* A, const set_family_t* B, int largest_only);

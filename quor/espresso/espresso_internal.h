@@ -98,3 +98,27 @@ void free_symbolic_groups(symbolic_group_t* group);
 inline const char* label_text(const PLA_t* PLA, int i) {
     return PLA->labels && PLA->labels[i] ? PLA->labels[i] : "";
 }
+
+/* ---- Expand -------------------------------------------------------------- */
+
+// For every active cube of blockers, the parts it holds in the variables
+// where it misses RAISE (lowering any of them avoids it), as a new cover.
+set_family_t* blocking_lowerings(set_family_t* blockers, const unsigned int* RAISE);
+
+/* ---- Irredundant cover --------------------------------------------------- */
+
+// The split of a cover with each cube's index in the split cover kept in an
+// int array beside each part, so that covers of any size map back.
+struct irred_split_t {
+    set_family_t* E;  // relatively essential
+    set_family_t* Rt; // totally redundant
+    set_family_t* Rp; // partially redundant
+    int* E_index;
+    int* Rt_index;
+    int* Rp_index;
+};
+void irred_split_indexed(set_family_t* F, set_family_t* D, irred_split_t* split);
+void free_irred_split(irred_split_t* split);
+// The covering table of Rp with column columns[i] for cube i of Rp.
+sm_matrix_t* irred_derive_columns(set_family_t* D, set_family_t* E, set_family_t* Rp,
+                                  const int* columns);
