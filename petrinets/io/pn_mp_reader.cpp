@@ -3,7 +3,6 @@
 #include "petrinets/io/pn_mp_reader.h"
 
 #include <cstdint>
-#include <fstream>
 #include <streambuf>
 #include <vector>
 
@@ -269,17 +268,6 @@ template <class MP> std::unique_ptr<MP> readMP(std::istream& in, const std::stri
     return process;
 }
 
-template <class MP> std::unique_ptr<MP> read_mp_file(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Error(cannot_open_file_inp(file));
-        return nullptr;
-    }
-    return readMP<MP>(in, file);
-}
-
 /* the two merged-process kinds */
 template std::unique_ptr<STGMP> readMP<STGMP>(std::istream&, const std::string&);
 template std::unique_ptr<LLMP> readMP<LLMP>(std::istream&, const std::string&);
-template std::unique_ptr<STGMP> read_mp_file<STGMP>(const std::string&);
-template std::unique_ptr<LLMP> read_mp_file<LLMP>(const std::string&);

@@ -16,11 +16,6 @@
 // toggle) and LLMP.
 template <class MP> std::unique_ptr<MP> readMP(std::istream& in, const std::string& file_name);
 
-// Opens `file` in binary mode and reads it with readMP; a file that cannot
-// be opened is reported ("cannot open ... for input"). Instantiated for
-// STGMP and LLMP.
-template <class MP> std::unique_ptr<MP> read_mp_file(const std::string& file);
-
 // The deprecation Warning of a legacy format such as "*.mp".
 std::string legacy_format(const std::string& format);
 // "syntax error (file F, line L)".
