@@ -8,42 +8,20 @@
 #include <vector>
 
 #include "petrinets/pn_stg_br_proc.h"
-#include "tests/petrinets/io/stg_test_net.h"
-#include "tests/petrinets/net_builder.h"
+#include "tests/petrinets/prefix_builder.h"
 
 namespace {
 
 using namespace PetriNets;
 using stg_test::SignalSpec;
 using test_nets::Arc;
+using test_prefixes::make_prefix;
 
 constexpr auto IN = STGsignal::INPUT;
 constexpr auto OUT = STGsignal::OUTPUT;
 constexpr auto DUMMY = STGsignal::DUMMY;
 constexpr auto LOW = STGsignal::LOW;
 constexpr auto HIGH = STGsignal::HIGH;
-
-// A prefix over the STG of `stg`: condition i is an instance of the place
-// named conditions[i], event i of the transition named events[i]; arcs
-// between "c<i>" and "e<i>". Every event starts with sign '~', as the
-// readers leave it.
-STGBP make_prefix(const stg_test::StgSpec& stg, const std::vector<std::string>& conditions,
-                  const std::vector<std::string>& events, const std::vector<Arc>& arcs) {
-    STGBP prefix = test_nets::make_process<STGBP>(static_cast<unsigned>(conditions.size()),
-                                                  static_cast<unsigned>(events.size()), arcs);
-    prefix.original_net = stg_test::make_stg(stg);
-    std::map<std::string, STGplace*> places;
-    for (STGplace* place : prefix.original_net.places)
-        places[place->name] = place;
-    std::map<std::string, STGtransition*> transitions;
-    for (STGtransition* transition : prefix.original_net.transitions)
-        transitions[transition->name] = transition;
-    for (STGBPcond* condition : prefix.places)
-        condition->original = places.at(conditions[condition->number]);
-    for (STGevent* event : prefix.transitions)
-        event->original = transitions.at(events[event->number]);
-    return prefix;
-}
 
 // "a=0 b=? ..." in signal order.
 std::string signal_values(const STGNet& stg) {
