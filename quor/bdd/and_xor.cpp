@@ -13,12 +13,15 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         f = g;
         g = swap;
     }
-    dd_edge_t r = dd_cache_lookup(m, DD_OP_AND, f, g, 0);
-    if (r) return r;
-
-    /* cofactors by the top variable */
+    /* a pair of nodes that each have one parent is met once per path to
+       them: such results are neither looked up nor kept */
     const dd_node_t* fn = dd_node(m, f);
     const dd_node_t* gn = dd_node(m, g);
+    int cached = fn->ref != 1 || gn->ref != 1;
+    dd_edge_t r;
+    if (cached && (r = dd_cache_lookup(m, DD_OP_AND, f, g, 0))) return r;
+
+    /* cofactors by the top variable */
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
     dd_edge_t ft = f, fe = f, gt = g, ge = g;
     if (fn->level == top) {
@@ -42,7 +45,7 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         return DD_NO_EDGE;
     }
     dd_ref_fast(m, e);
-    r = dd_make_node(m, top, t, e);
+    r = dd_make_node_or_reuse(m, top, t, e, g, f);
     if (!r) {
         dd_release(m, t);
         dd_release(m, e);
@@ -50,7 +53,7 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     }
     dd_unref_fast(m, t);
     dd_unref_fast(m, e);
-    dd_cache_insert(m, DD_OP_AND, f, g, 0, r);
+    if (cached) dd_cache_insert(m, DD_OP_AND, f, g, 0, r);
     return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "bdd/bdd.h"
 
@@ -102,7 +103,10 @@ struct dd_manager_t {
 // one that returns, so exhaustion gives NULL instead of ending the process.
 void* dd_try_realloc(void* block, std::size_t bytes);
 void dd_account_memory(dd_manager_t* manager, long bytes);
-void dd_prefer_large_pages(void* block, std::size_t bytes);
+// Tables read at random, aligned for the caches and large pages; NULL on
+// exhaustion when recoverable. Freed with dd_table_free only.
+void* dd_table_alloc(std::size_t bytes, int recoverable);
+void dd_table_free(void* block);
 // Makes room for `depth` entries on the scratch stack.
 void dd_reserve_stack(dd_manager_t* manager, int depth);
 
@@ -194,6 +198,23 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
     }
     uint32_t id = dd_insert_node(m, level, t, e, bucket);
     return id ? (id << 1) | complement : DD_NO_EDGE;
+}
+
+// The node (level, t, e) when one of the edges a and b already stands for
+// it, as when one operand of a conjunction implies the other: found without
+// the unique table, whose chains are rarely in the processor caches.
+inline dd_edge_t dd_make_node_or_reuse(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e,
+                                       dd_edge_t a, dd_edge_t b) {
+    for (dd_edge_t candidate : {a, b}) {
+        const dd_node_t* n = &m->nodes[candidate >> 1];
+        uint32_t complement = candidate & 1u;
+        if (n->level == level && (n->then_edge ^ complement) == t &&
+            (n->else_edge ^ complement) == e) {
+            if (n->ref == 0) dd_reclaim(m, candidate >> 1);
+            return candidate;
+        }
+    }
+    return dd_make_node(m, level, t, e);
 }
 
 /* computed cache */

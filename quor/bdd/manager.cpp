@@ -38,18 +38,28 @@ void* dd_try_realloc(void* block, std::size_t bytes) {
     MMoutOfMemory = exhaustion_noted;
     void* result = block ? MMrealloc(block, (int)bytes) : MMalloc((int)bytes);
     MMoutOfMemory = saved;
-    if (result) dd_prefer_large_pages(result, bytes);
     return result;
 }
 
-// Large tables are read at random: large pages spare most of the address
-// translation misses. Only the whole pages inside the block are advised.
-void dd_prefer_large_pages(void* block, std::size_t bytes) {
-    const std::uintptr_t page = (std::uintptr_t)2 << 20;
-    if (bytes < 2 * page) return;
-    std::uintptr_t start = ((std::uintptr_t)block + page - 1) & ~(page - 1);
-    std::uintptr_t end = ((std::uintptr_t)block + bytes) & ~(page - 1);
-    if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
+// Tables read at random (node storage, unique subtables, the computed cache)
+// start on a cache line; large ones on a 2 MiB boundary and advised to use
+// large pages before they are first touched, which spares most address
+// translation misses. The block as allocated is kept in the word before.
+void* dd_table_alloc(std::size_t bytes, int recoverable) {
+    const std::size_t large_page = (std::size_t)2 << 20;
+    std::size_t align = bytes >= 2 * large_page ? large_page : 64;
+    std::size_t total = bytes + align + sizeof(void*);
+    void* raw = recoverable ? dd_try_realloc(nullptr, total)
+                            : MMalloc_checked(total, 1);
+    if (!raw) return nullptr;
+    std::uintptr_t start = ((std::uintptr_t)raw + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
+    ((void**)start)[-1] = raw;
+    if (align == large_page) madvise((void*)start, bytes & ~(large_page - 1), MADV_HUGEPAGE);
+    return (void*)start;
+}
+
+void dd_table_free(void* block) {
+    if (block) MMfree(((void**)block)[-1]);
 }
 
 void dd_account_memory(dd_manager_t* m, long bytes) {
@@ -72,7 +82,7 @@ dd_manager_t* dd_manager_new(int var_count) {
     /* node storage with the placeholder node and the constant */
     m->node_limit = DD_MAX_NODES;
     m->node_capacity = INITIAL_NODES;
-    m->nodes = ALLOC(dd_node_t, INITIAL_NODES);
+    m->nodes = (dd_node_t*)dd_table_alloc(INITIAL_NODES * sizeof(dd_node_t), 0);
     dd_account_memory(m, (long)INITIAL_NODES * (long)sizeof(dd_node_t));
     for (uint32_t id = 0; id < DD_FIRST_NODE; id++) {
         dd_node_t* n = &m->nodes[id];
@@ -100,13 +110,13 @@ dd_manager_t* dd_manager_new(int var_count) {
 void dd_manager_free(dd_manager_t* m) {
     if (!m) return;
     for (int level = 0; level < m->var_count; level++)
-        MMfree(m->subtables[level].buckets);
+        dd_table_free(m->subtables[level].buckets);
     MMfree(m->subtables);
     MMfree(m->level_of_index);
     MMfree(m->index_at_level);
     MMfree(m->projections);
-    MMfree(m->nodes);
-    MMfree(m->cache);
+    dd_table_free(m->nodes);
+    dd_table_free(m->cache);
     MMfree(m->stack);
     MMfree(m);
 }

@@ -14,7 +14,7 @@ void grow_subtable(dd_manager_t* m, dd_subtable_t* table) {
     uint32_t old_count = 1u << (64 - table->shift);
     if (old_count >= (1u << 28)) return;
     uint32_t new_count = old_count * 2;
-    uint32_t* buckets = (uint32_t*)dd_try_realloc(nullptr, (std::size_t)new_count * 4);
+    uint32_t* buckets = (uint32_t*)dd_table_alloc((std::size_t)new_count * 4, 1);
     if (!buckets) return; // longer chains instead
     memset(buckets, 0, (std::size_t)new_count * 4);
     uint32_t shift = table->shift - 1;
@@ -30,7 +30,7 @@ void grow_subtable(dd_manager_t* m, dd_subtable_t* table) {
             id = following;
         }
     }
-    MMfree(table->buckets);
+    dd_table_free(table->buckets);
     table->buckets = buckets;
     table->shift = shift;
     dd_account_memory(m, (long)(new_count - old_count) * 4);
@@ -41,9 +41,10 @@ int grow_nodes(dd_manager_t* m) {
     if (m->node_capacity >= m->node_limit) return 0;
     uint32_t capacity = m->node_capacity * 2;
     if (capacity > m->node_limit || capacity < m->node_capacity) capacity = m->node_limit;
-    dd_node_t* nodes =
-        (dd_node_t*)dd_try_realloc(m->nodes, (std::size_t)capacity * sizeof(dd_node_t));
+    dd_node_t* nodes = (dd_node_t*)dd_table_alloc((std::size_t)capacity * sizeof(dd_node_t), 1);
     if (!nodes) return 0;
+    memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
+    dd_table_free(m->nodes);
     dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t));
     m->nodes = nodes;
     m->node_capacity = capacity;
@@ -64,7 +65,7 @@ uint32_t pop_free(dd_manager_t* m) {
 
 void dd_subtable_init(dd_manager_t* m, dd_subtable_t* table) {
     uint32_t count = 1u << INITIAL_BUCKETS_LOG;
-    table->buckets = ALLOC(uint32_t, count);
+    table->buckets = (uint32_t*)dd_table_alloc((std::size_t)count * 4, 0);
     memset(table->buckets, 0, (std::size_t)count * 4);
     table->shift = 64 - INITIAL_BUCKETS_LOG;
     table->keys = 0;
