@@ -1,5 +1,5 @@
 // Records and hot inline steps shared by the files of the BDD engine: nodes,
-// unique subtables, the computed cache and the reference protocol.
+// the unique table, the computed cache and the reference protocol.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,8 @@
 //  - alive: ref > 0; it holds one reference on each of its children;
 //  - fresh: ref 0 but holding its children, only between the step that made
 //    or found it and the caller that references it at once;
-//  - dead: ref 0, children released (counted in `dead`); it stays in its
-//    unique subtable until a collection and is revived when found again.
+//  - dead: ref 0, children released (counted in `dead`); it stays in the
+//    unique table until a collection and is revived when found again.
 // Recursive steps return fresh or alive results; every value a step holds
 // across a call that may allocate is referenced, so a collection can run
 // whenever a node is allocated.
@@ -36,12 +36,6 @@ const uint32_t DD_VISIT_MARK = 0x80000000u;
 const uint32_t DD_MAX_NODES = 0x07ffffffu;
 // Node 0 is a placeholder (never an operand), node 1 the constant one.
 const uint32_t DD_FIRST_NODE = 2;
-
-struct dd_subtable_t {
-    uint32_t* buckets; // chain heads, 0 = empty
-    uint32_t shift;    // 64 - log2(bucket count)
-    uint32_t keys;     // nodes in the chains, dead ones included
-};
 
 struct dd_cache_entry_t {
     uint32_t key_a; // first operand | operation << 28; 0 = empty entry
@@ -69,13 +63,17 @@ struct dd_manager_t {
     uint32_t node_limit;  // most nodes the storage may grow to
     uint32_t unused_from; // first number never handed out
     uint32_t free_list;   // freed nodes, linked through next
-    uint32_t keys;        // nodes in the unique subtables
+    uint32_t keys;        // nodes in the unique table
     uint32_t dead;        // of which dead
 
-    /* variables: one subtable per level */
+    /* unique table: chains through the nodes' next links, hashed by level
+       and children, one bucket per node of storage */
+    uint32_t* buckets; // chain heads, 0 = empty
+    uint32_t bucket_shift; // 64 - log2(bucket count)
+
+    /* variables */
     int var_count;
     int var_capacity;
-    dd_subtable_t* subtables; // by level
     uint16_t* level_of_index;
     uint16_t* index_at_level;
     dd_edge_t* projections; // by index, one reference held by the manager
@@ -110,12 +108,15 @@ void dd_table_free(void* block);
 // Makes room for `depth` entries on the scratch stack.
 void dd_reserve_stack(dd_manager_t* manager, int depth);
 
-/* unique tables (unique.cpp) */
-uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e, uint32_t bucket);
+/* node storage and the unique table (unique.cpp) */
+uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e);
 uint32_t dd_allocate_node(dd_manager_t* m);
 void dd_reclaim(dd_manager_t* m, uint32_t node);
 void dd_release(dd_manager_t* m, dd_edge_t f);
-void dd_subtable_init(dd_manager_t* m, dd_subtable_t* table);
+// An empty unique table for the current storage.
+void dd_unique_init(dd_manager_t* m);
+// Puts every node of storage back in its chain (after levels changed).
+void dd_unique_rebuild(dd_manager_t* m);
 void dd_cache_purge_dead(dd_manager_t* m);
 void dd_cache_fit_to_nodes(dd_manager_t* m);
 
@@ -167,8 +168,9 @@ inline void dd_unref_fast(dd_manager_t* m, dd_edge_t f) {
 }
 
 /* hashing */
-inline uint32_t dd_hash2(uint32_t a, uint32_t b, uint32_t shift) {
-    uint64_t h = (uint64_t)a * 0x9e3779b97f4a7c15ull + (uint64_t)b * 0xc2b2ae3d27d4eb4full;
+inline uint32_t dd_unique_hash(uint16_t level, dd_edge_t t, dd_edge_t e, uint32_t shift) {
+    uint64_t h = (uint64_t)t * 0x9e3779b97f4a7c15ull + (uint64_t)e * 0xc2b2ae3d27d4eb4full +
+                 (uint64_t)level * 0x165667b19e3779f9ull;
     return (uint32_t)(h >> shift);
 }
 inline uint32_t dd_hash3(uint32_t a, uint32_t b, uint32_t c, uint32_t shift) {
@@ -187,16 +189,16 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
     uint32_t complement = t & 1u;
     t ^= complement;
     e ^= complement;
-    dd_subtable_t* table = &m->subtables[level];
-    uint32_t bucket = dd_hash2(t, e, table->shift);
     const dd_node_t* nodes = m->nodes;
-    for (uint32_t id = table->buckets[bucket]; id; id = nodes[id].next & DD_LINK_MASK) {
-        if (nodes[id].then_edge == t && nodes[id].else_edge == e) {
-            if (nodes[id].ref == 0) dd_reclaim(m, id);
+    uint32_t bucket = dd_unique_hash(level, t, e, m->bucket_shift);
+    for (uint32_t id = m->buckets[bucket]; id; id = nodes[id].next & DD_LINK_MASK) {
+        const dd_node_t* n = &nodes[id];
+        if (n->then_edge == t && n->else_edge == e && n->level == level) {
+            if (n->ref == 0) dd_reclaim(m, id);
             return (id << 1) | complement;
         }
     }
-    uint32_t id = dd_insert_node(m, level, t, e, bucket);
+    uint32_t id = dd_insert_node(m, level, t, e);
     return id ? (id << 1) | complement : DD_NO_EDGE;
 }
 

@@ -21,12 +21,10 @@ void exhaustion_noted(int size) {}
 void grow_var_arrays(dd_manager_t* m) {
     int capacity = m->var_capacity ? m->var_capacity * 2 : 16;
     if (capacity > DD_MAX_VARS) capacity = DD_MAX_VARS;
-    m->subtables = REALLOC(dd_subtable_t, m->subtables, capacity);
     m->level_of_index = REALLOC(uint16_t, m->level_of_index, capacity);
     m->index_at_level = REALLOC(uint16_t, m->index_at_level, capacity);
     m->projections = REALLOC(dd_edge_t, m->projections, capacity);
-    dd_account_memory(m, (long)(capacity - m->var_capacity) *
-                             (long)(sizeof(dd_subtable_t) + 4 + sizeof(dd_edge_t)));
+    dd_account_memory(m, (long)(capacity - m->var_capacity) * (long)(4 + sizeof(dd_edge_t)));
     m->var_capacity = capacity;
 }
 
@@ -41,7 +39,7 @@ void* dd_try_realloc(void* block, std::size_t bytes) {
     return result;
 }
 
-// Tables read at random (node storage, unique subtables, the computed cache)
+// Tables read at random (node storage, the unique table, the computed cache)
 // start on a cache line; large ones on a 2 MiB boundary and advised to use
 // large pages before they are first touched, which spares most address
 // translation misses. The block as allocated is kept in the word before.
@@ -93,6 +91,7 @@ dd_manager_t* dd_manager_new(int var_count) {
         n->ref = DD_REF_SATURATED;
     }
     m->unused_from = DD_FIRST_NODE;
+    dd_unique_init(m);
     dd_cache_fit_to_nodes(m);
     dd_reserve_stack(m, 64);
     /* the variables, in index order */
@@ -109,9 +108,7 @@ dd_manager_t* dd_manager_new(int var_count) {
 
 void dd_manager_free(dd_manager_t* m) {
     if (!m) return;
-    for (int level = 0; level < m->var_count; level++)
-        dd_table_free(m->subtables[level].buckets);
-    MMfree(m->subtables);
+    dd_table_free(m->buckets);
     MMfree(m->level_of_index);
     MMfree(m->index_at_level);
     MMfree(m->projections);
@@ -141,20 +138,22 @@ dd_edge_t dd_new_var_at_level(dd_manager_t* m, int level) {
     /* take the projection node's storage first: nothing changes on failure */
     uint32_t id = dd_allocate_node(m);
     if (!id) return DD_NO_EDGE;
+    m->nodes[id].level = DD_FREE_LEVEL;
     if (m->var_count == m->var_capacity) grow_var_arrays(m);
     int index = m->var_count;
-    /* the levels from `level` down move one lower, with their nodes */
+    /* the levels from `level` down move one lower, with their nodes, which
+       then hash to other chains */
+    if (level < m->var_count) {
+        for (uint32_t n = DD_FIRST_NODE; n < m->unused_from; n++) {
+            uint16_t* node_level = &m->nodes[n].level;
+            if (*node_level >= level && *node_level < DD_FREE_LEVEL) (*node_level)++;
+        }
+        dd_unique_rebuild(m);
+    }
     for (int lv = m->var_count; lv > level; lv--) {
-        dd_subtable_t* table = &m->subtables[lv];
-        *table = m->subtables[lv - 1];
-        uint32_t count = 1u << (64 - table->shift);
-        for (uint32_t b = 0; b < count; b++)
-            for (uint32_t n = table->buckets[b]; n; n = m->nodes[n].next & DD_LINK_MASK)
-                m->nodes[n].level = (uint16_t)lv;
         m->index_at_level[lv] = m->index_at_level[lv - 1];
         m->level_of_index[m->index_at_level[lv]] = (uint16_t)lv;
     }
-    dd_subtable_init(m, &m->subtables[level]);
     m->index_at_level[level] = (uint16_t)index;
     m->level_of_index[index] = (uint16_t)level;
     m->var_count++;

@@ -1,4 +1,4 @@
-// Node storage and the unique subtables: allocation, growth, reviving dead
+// Node storage and the unique table: allocation, growth, reviving dead
 // nodes, releasing references and garbage collection.
 #include <cstring>
 
@@ -7,47 +7,56 @@
 
 namespace {
 
-const uint32_t INITIAL_BUCKETS_LOG = 4;
-
-// Doubles a subtable's buckets once it holds more nodes than buckets.
-void grow_subtable(dd_manager_t* m, dd_subtable_t* table) {
-    uint32_t old_count = 1u << (64 - table->shift);
-    if (old_count >= (1u << 28)) return;
-    uint32_t new_count = old_count * 2;
-    uint32_t* buckets = (uint32_t*)dd_table_alloc((std::size_t)new_count * 4, 1);
-    if (!buckets) return; // longer chains instead
-    memset(buckets, 0, (std::size_t)new_count * 4);
-    uint32_t shift = table->shift - 1;
-    dd_node_t* nodes = m->nodes;
-    for (uint32_t b = 0; b < old_count; b++) {
-        uint32_t id = table->buckets[b];
-        while (id) {
-            dd_node_t* n = &nodes[id];
-            uint32_t following = n->next & DD_LINK_MASK;
-            uint32_t slot = dd_hash2(n->then_edge, n->else_edge, shift);
-            n->next = buckets[slot];
-            buckets[slot] = id;
-            id = following;
-        }
-    }
-    dd_table_free(table->buckets);
-    table->buckets = buckets;
-    table->shift = shift;
-    dd_account_memory(m, (long)(new_count - old_count) * 4);
+// Log2 of the bucket count for the current storage: at least one bucket per
+// node, so that chains stay short whatever the storage holds.
+uint32_t bucket_log_for(uint32_t capacity) {
+    uint32_t log = 0;
+    while ((1u << log) < capacity)
+        log++;
+    return log;
 }
 
-// Doubles node storage (within the node limit); 0 when that is impossible.
+// Links every node of storage into its chain of the current (empty)
+// buckets. One pass in storage order: no chain is followed.
+void link_all(dd_manager_t* m) {
+    dd_node_t* nodes = m->nodes;
+    uint32_t* buckets = m->buckets;
+    uint32_t shift = m->bucket_shift;
+    for (uint32_t id = m->unused_from; id-- > DD_FIRST_NODE;) {
+        dd_node_t* n = &nodes[id];
+        if (n->level >= DD_FREE_LEVEL) continue;
+        uint32_t* head = &buckets[dd_unique_hash(n->level, n->then_edge, n->else_edge, shift)];
+        n->next = *head;
+        *head = id;
+    }
+}
+
+// Doubles node storage (within the node limit) with a unique table to
+// match; 0 when that is impossible, leaving both as they were.
 int grow_nodes(dd_manager_t* m) {
     if (m->node_capacity >= m->node_limit) return 0;
     uint32_t capacity = m->node_capacity * 2;
     if (capacity > m->node_limit || capacity < m->node_capacity) capacity = m->node_limit;
+    uint32_t log = bucket_log_for(capacity);
+    std::size_t bucket_bytes = (std::size_t)4 << log;
+    uint32_t* buckets = (uint32_t*)dd_table_alloc(bucket_bytes, 1);
+    if (!buckets) return 0;
     dd_node_t* nodes = (dd_node_t*)dd_table_alloc((std::size_t)capacity * sizeof(dd_node_t), 1);
-    if (!nodes) return 0;
+    if (!nodes) {
+        dd_table_free(buckets);
+        return 0;
+    }
     memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
     dd_table_free(m->nodes);
-    dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t));
+    dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t) +
+                             (long)bucket_bytes - ((long)4 << (64 - m->bucket_shift)));
     m->nodes = nodes;
     m->node_capacity = capacity;
+    dd_table_free(m->buckets);
+    m->buckets = buckets;
+    m->bucket_shift = 64 - log;
+    memset(buckets, 0, bucket_bytes);
+    link_all(m);
     dd_cache_fit_to_nodes(m);
     return 1;
 }
@@ -63,13 +72,18 @@ uint32_t pop_free(dd_manager_t* m) {
 
 } // namespace
 
-void dd_subtable_init(dd_manager_t* m, dd_subtable_t* table) {
-    uint32_t count = 1u << INITIAL_BUCKETS_LOG;
-    table->buckets = (uint32_t*)dd_table_alloc((std::size_t)count * 4, 0);
-    memset(table->buckets, 0, (std::size_t)count * 4);
-    table->shift = 64 - INITIAL_BUCKETS_LOG;
-    table->keys = 0;
-    dd_account_memory(m, (long)count * 4);
+void dd_unique_init(dd_manager_t* m) {
+    uint32_t log = bucket_log_for(m->node_capacity);
+    std::size_t bytes = (std::size_t)4 << log;
+    m->buckets = (uint32_t*)dd_table_alloc(bytes, 0);
+    memset(m->buckets, 0, bytes);
+    m->bucket_shift = 64 - log;
+    dd_account_memory(m, (long)bytes);
+}
+
+void dd_unique_rebuild(dd_manager_t* m) {
+    memset(m->buckets, 0, (std::size_t)4 << (64 - m->bucket_shift));
+    link_all(m);
 }
 
 // A node number for a new node. When storage is full, dead nodes are
@@ -92,21 +106,21 @@ uint32_t dd_allocate_node(dd_manager_t* m) {
     return 0;
 }
 
-// Makes the node (level, t, e), which is not in its subtable yet; bucket is
-// its chain. Returns its number, 0 when memory is exhausted.
-uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e,
-                        uint32_t bucket) {
+// Makes the node (level, t, e), which is not in the unique table yet.
+// Returns its number, 0 when memory is exhausted.
+uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
     uint32_t id = dd_allocate_node(m);
     if (!id) return 0;
-    dd_subtable_t* table = &m->subtables[level];
+    /* storage and table may have changed: the chain is found again */
     dd_node_t* nodes = m->nodes;
+    uint32_t* head = &m->buckets[dd_unique_hash(level, t, e, m->bucket_shift)];
     dd_node_t* n = &nodes[id];
     n->then_edge = t;
     n->else_edge = e;
     n->level = level;
     n->ref = 0;
-    n->next = table->buckets[bucket];
-    table->buckets[bucket] = id;
+    n->next = *head;
+    *head = id;
     dd_node_t* child = &nodes[t >> 1];
     if (child->ref != DD_REF_SATURATED) child->ref++;
     child = &nodes[e >> 1];
@@ -114,7 +128,6 @@ uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t 
     m->keys++;
     long live = (long)(m->keys - m->dead);
     if (live > m->peak_live) m->peak_live = live;
-    if (++table->keys > (1u << (64 - table->shift))) grow_subtable(m, table);
     return id;
 }
 
@@ -168,39 +181,31 @@ void dd_release(dd_manager_t* m, dd_edge_t f) {
     }
 }
 
+// One pass over storage: dead nodes go to the free list (in storage order,
+// so that nodes made one after another lie side by side), the others back
+// into their chains.
 void dd_collect_garbage(dd_manager_t* m) {
     /* cache entries must not outlive the nodes they name */
     dd_cache_purge_dead(m);
-    /* unlink the dead nodes from their chains, marking them free */
+    memset(m->buckets, 0, (std::size_t)4 << (64 - m->bucket_shift));
     dd_node_t* nodes = m->nodes;
-    for (int level = 0; level < m->var_count; level++) {
-        dd_subtable_t* table = &m->subtables[level];
-        uint32_t count = 1u << (64 - table->shift);
-        for (uint32_t b = 0; b < count; b++) {
-            uint32_t* link = &table->buckets[b];
-            while (*link) {
-                uint32_t id = *link;
-                dd_node_t* n = &nodes[id];
-                if (n->ref == 0) {
-                    *link = n->next & DD_LINK_MASK;
-                    n->level = DD_FREE_LEVEL;
-                    table->keys--;
-                    m->keys--;
-                } else {
-                    link = &n->next;
-                }
-            }
-        }
-    }
-    /* the free list in storage order, so that nodes made one after another
-       lie side by side */
-    m->free_list = 0;
+    uint32_t* buckets = m->buckets;
+    uint32_t shift = m->bucket_shift;
+    uint32_t free_list = 0;
     for (uint32_t id = m->unused_from; id-- > DD_FIRST_NODE;) {
-        if (nodes[id].level == DD_FREE_LEVEL) {
-            nodes[id].next = m->free_list;
-            m->free_list = id;
+        dd_node_t* n = &nodes[id];
+        if (n->level == DD_FREE_LEVEL || (n->level != DD_CONSTANT_LEVEL && n->ref == 0)) {
+            if (n->level != DD_FREE_LEVEL) m->keys--;
+            n->level = DD_FREE_LEVEL;
+            n->next = free_list;
+            free_list = id;
+            continue;
         }
+        uint32_t* head = &buckets[dd_unique_hash(n->level, n->then_edge, n->else_edge, shift)];
+        n->next = *head;
+        *head = id;
     }
+    m->free_list = free_list;
     m->dead = 0;
     m->collections++;
 }
