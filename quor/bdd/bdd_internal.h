@@ -21,7 +21,7 @@
 struct dd_node_t {
     uint32_t then_edge; // never complemented
     uint32_t else_edge;
-    uint32_t next;  // unique-chain or free-list link; top bit: visit mark
+    uint32_t next;  // free-list link; top bit: visit mark
     uint16_t level; // DD_CONSTANT_LEVEL for the constant
     uint16_t ref;   // saturating
 };
@@ -32,8 +32,11 @@ const uint16_t DD_REF_SATURATED = 0xffff;
 const uint32_t DD_LINK_MASK = 0x7fffffffu;
 const uint32_t DD_VISIT_MARK = 0x80000000u;
 // Node numbers stay below 2^27 (node storage within one allocation), so
-// edges fit in 28 bits and the cache keeps operation codes in the top 4.
+// edges fit in 28 bits and the cache keeps operation codes in the top 4;
+// unique-table slots keep a 5-bit fingerprint above the node number.
 const uint32_t DD_MAX_NODES = 0x07ffffffu;
+const uint32_t DD_SLOT_NODE = 0x07ffffffu;
+const uint32_t DD_SLOT_TAG_SHIFT = 27;
 // Node 0 is a placeholder (never an operand), node 1 the constant one.
 const uint32_t DD_FIRST_NODE = 2;
 
@@ -66,10 +69,10 @@ struct dd_manager_t {
     uint32_t keys;        // nodes in the unique table
     uint32_t dead;        // of which dead
 
-    /* unique table: chains through the nodes' next links, hashed by level
-       and children, one bucket per node of storage */
-    uint32_t* buckets; // chain heads, 0 = empty
-    uint32_t bucket_shift; // 64 - log2(bucket count)
+    /* unique table: open addressing with linear probing, hashed by level
+       and children, at least two slots per node of storage */
+    uint32_t* slots;     // node number | fingerprint << 27, 0 = empty
+    uint32_t slot_shift; // 64 - log2(slot count)
 
     /* variables */
     int var_count;
@@ -115,7 +118,7 @@ void dd_reclaim(dd_manager_t* m, uint32_t node);
 void dd_release(dd_manager_t* m, dd_edge_t f);
 // An empty unique table for the current storage.
 void dd_unique_init(dd_manager_t* m);
-// Puts every node of storage back in its chain (after levels changed).
+// Puts every node of storage back in the table (after levels changed).
 void dd_unique_rebuild(dd_manager_t* m);
 void dd_cache_purge_dead(dd_manager_t* m);
 void dd_cache_fit_to_nodes(dd_manager_t* m);
@@ -168,10 +171,17 @@ inline void dd_unref_fast(dd_manager_t* m, dd_edge_t f) {
 }
 
 /* hashing */
-inline uint32_t dd_unique_hash(uint16_t level, dd_edge_t t, dd_edge_t e, uint32_t shift) {
-    uint64_t h = (uint64_t)t * 0x9e3779b97f4a7c15ull + (uint64_t)e * 0xc2b2ae3d27d4eb4full +
-                 (uint64_t)level * 0x165667b19e3779f9ull;
-    return (uint32_t)(h >> shift);
+// The unique-table hash of a node: its home slot in the top bits, its
+// fingerprint in the five bits below.
+inline uint64_t dd_unique_hash(uint16_t level, dd_edge_t t, dd_edge_t e) {
+    return (uint64_t)t * 0x9e3779b97f4a7c15ull + (uint64_t)e * 0xc2b2ae3d27d4eb4full +
+           (uint64_t)level * 0x165667b19e3779f9ull;
+}
+inline uint32_t dd_unique_home(const dd_manager_t* m, uint64_t hash) {
+    return (uint32_t)(hash >> m->slot_shift);
+}
+inline uint32_t dd_unique_tag(const dd_manager_t* m, uint64_t hash) {
+    return ((uint32_t)(hash >> (m->slot_shift - 5)) & 31u) << DD_SLOT_TAG_SHIFT;
 }
 inline uint32_t dd_hash3(uint32_t a, uint32_t b, uint32_t c, uint32_t shift) {
     uint64_t h = (uint64_t)a * 0x9e3779b97f4a7c15ull + (uint64_t)b * 0xc2b2ae3d27d4eb4full +
@@ -189,9 +199,17 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
     uint32_t complement = t & 1u;
     t ^= complement;
     e ^= complement;
+    /* the probe reads a node only when its fingerprint matches */
     const dd_node_t* nodes = m->nodes;
-    uint32_t bucket = dd_unique_hash(level, t, e, m->bucket_shift);
-    for (uint32_t id = m->buckets[bucket]; id; id = nodes[id].next & DD_LINK_MASK) {
+    const uint32_t* slots = m->slots;
+    uint64_t hash = dd_unique_hash(level, t, e);
+    uint32_t tag = dd_unique_tag(m, hash);
+    uint32_t mask = (uint32_t)(((uint64_t)1 << (64 - m->slot_shift)) - 1);
+    for (uint32_t slot = dd_unique_home(m, hash);; slot = (slot + 1) & mask) {
+        uint32_t entry = slots[slot];
+        if (!entry) break;
+        if ((entry & ~DD_SLOT_NODE) != tag) continue;
+        uint32_t id = entry & DD_SLOT_NODE;
         const dd_node_t* n = &nodes[id];
         if (n->then_edge == t && n->else_edge == e && n->level == level) {
             if (n->ref == 0) dd_reclaim(m, id);

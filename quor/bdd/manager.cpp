@@ -108,7 +108,7 @@ dd_manager_t* dd_manager_new(int var_count) {
 
 void dd_manager_free(dd_manager_t* m) {
     if (!m) return;
-    dd_table_free(m->buckets);
+    dd_table_free(m->slots);
     MMfree(m->level_of_index);
     MMfree(m->index_at_level);
     MMfree(m->projections);

@@ -7,28 +7,35 @@
 
 namespace {
 
-// Log2 of the bucket count for the current storage: at least one bucket per
-// node, so that chains stay short whatever the storage holds.
-uint32_t bucket_log_for(uint32_t capacity) {
+// Log2 of the slot count for the current storage: at least two slots per
+// node, so that the table stays at most half full whatever storage holds.
+uint32_t slot_log_for(uint32_t capacity) {
     uint32_t log = 0;
     while ((1u << log) < capacity)
         log++;
-    return log;
+    return log + 1;
 }
 
-// Links every node of storage into its chain of the current (empty)
-// buckets. One pass in storage order: no chain is followed.
-void link_all(dd_manager_t* m) {
+std::size_t slot_bytes(const dd_manager_t* m) {
+    return (std::size_t)4 << (64 - m->slot_shift);
+}
+
+// Enters node `id` in the first free slot from its home slot on.
+void enter(dd_manager_t* m, uint32_t id, const dd_node_t* n) {
+    uint64_t hash = dd_unique_hash(n->level, n->then_edge, n->else_edge);
+    uint32_t mask = (uint32_t)(slot_bytes(m) / 4 - 1);
+    uint32_t slot = dd_unique_home(m, hash);
+    while (m->slots[slot])
+        slot = (slot + 1) & mask;
+    m->slots[slot] = id | dd_unique_tag(m, hash);
+}
+
+// Enters every node of storage in the (empty) table: one pass in storage
+// order.
+void enter_all(dd_manager_t* m) {
     dd_node_t* nodes = m->nodes;
-    uint32_t* buckets = m->buckets;
-    uint32_t shift = m->bucket_shift;
-    for (uint32_t id = m->unused_from; id-- > DD_FIRST_NODE;) {
-        dd_node_t* n = &nodes[id];
-        if (n->level >= DD_FREE_LEVEL) continue;
-        uint32_t* head = &buckets[dd_unique_hash(n->level, n->then_edge, n->else_edge, shift)];
-        n->next = *head;
-        *head = id;
-    }
+    for (uint32_t id = DD_FIRST_NODE; id < m->unused_from; id++)
+        if (nodes[id].level < DD_FREE_LEVEL) enter(m, id, &nodes[id]);
 }
 
 // Doubles node storage (within the node limit) with a unique table to
@@ -37,26 +44,26 @@ int grow_nodes(dd_manager_t* m) {
     if (m->node_capacity >= m->node_limit) return 0;
     uint32_t capacity = m->node_capacity * 2;
     if (capacity > m->node_limit || capacity < m->node_capacity) capacity = m->node_limit;
-    uint32_t log = bucket_log_for(capacity);
-    std::size_t bucket_bytes = (std::size_t)4 << log;
-    uint32_t* buckets = (uint32_t*)dd_table_alloc(bucket_bytes, 1);
-    if (!buckets) return 0;
+    uint32_t log = slot_log_for(capacity);
+    std::size_t new_slot_bytes = (std::size_t)4 << log;
+    uint32_t* slots = (uint32_t*)dd_table_alloc(new_slot_bytes, 1);
+    if (!slots) return 0;
     dd_node_t* nodes = (dd_node_t*)dd_table_alloc((std::size_t)capacity * sizeof(dd_node_t), 1);
     if (!nodes) {
-        dd_table_free(buckets);
+        dd_table_free(slots);
         return 0;
     }
     memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
     dd_table_free(m->nodes);
     dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t) +
-                             (long)bucket_bytes - ((long)4 << (64 - m->bucket_shift)));
+                             (long)new_slot_bytes - (long)slot_bytes(m));
     m->nodes = nodes;
     m->node_capacity = capacity;
-    dd_table_free(m->buckets);
-    m->buckets = buckets;
-    m->bucket_shift = 64 - log;
-    memset(buckets, 0, bucket_bytes);
-    link_all(m);
+    dd_table_free(m->slots);
+    m->slots = slots;
+    m->slot_shift = 64 - log;
+    memset(slots, 0, new_slot_bytes);
+    enter_all(m);
     dd_cache_fit_to_nodes(m);
     return 1;
 }
@@ -73,17 +80,17 @@ uint32_t pop_free(dd_manager_t* m) {
 } // namespace
 
 void dd_unique_init(dd_manager_t* m) {
-    uint32_t log = bucket_log_for(m->node_capacity);
+    uint32_t log = slot_log_for(m->node_capacity);
     std::size_t bytes = (std::size_t)4 << log;
-    m->buckets = (uint32_t*)dd_table_alloc(bytes, 0);
-    memset(m->buckets, 0, bytes);
-    m->bucket_shift = 64 - log;
+    m->slots = (uint32_t*)dd_table_alloc(bytes, 0);
+    memset(m->slots, 0, bytes);
+    m->slot_shift = 64 - log;
     dd_account_memory(m, (long)bytes);
 }
 
 void dd_unique_rebuild(dd_manager_t* m) {
-    memset(m->buckets, 0, (std::size_t)4 << (64 - m->bucket_shift));
-    link_all(m);
+    memset(m->slots, 0, slot_bytes(m));
+    enter_all(m);
 }
 
 // A node number for a new node. When storage is full, dead nodes are
@@ -111,16 +118,15 @@ uint32_t dd_allocate_node(dd_manager_t* m) {
 uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
     uint32_t id = dd_allocate_node(m);
     if (!id) return 0;
-    /* storage and table may have changed: the chain is found again */
+    /* storage and table may have changed: the slot is found again */
     dd_node_t* nodes = m->nodes;
-    uint32_t* head = &m->buckets[dd_unique_hash(level, t, e, m->bucket_shift)];
     dd_node_t* n = &nodes[id];
     n->then_edge = t;
     n->else_edge = e;
     n->level = level;
     n->ref = 0;
-    n->next = *head;
-    *head = id;
+    n->next = 0;
+    enter(m, id, n);
     dd_node_t* child = &nodes[t >> 1];
     if (child->ref != DD_REF_SATURATED) child->ref++;
     child = &nodes[e >> 1];
@@ -183,14 +189,12 @@ void dd_release(dd_manager_t* m, dd_edge_t f) {
 
 // One pass over storage: dead nodes go to the free list (in storage order,
 // so that nodes made one after another lie side by side), the others back
-// into their chains.
+// into the emptied table.
 void dd_collect_garbage(dd_manager_t* m) {
     /* cache entries must not outlive the nodes they name */
     dd_cache_purge_dead(m);
-    memset(m->buckets, 0, (std::size_t)4 << (64 - m->bucket_shift));
+    memset(m->slots, 0, slot_bytes(m));
     dd_node_t* nodes = m->nodes;
-    uint32_t* buckets = m->buckets;
-    uint32_t shift = m->bucket_shift;
     uint32_t free_list = 0;
     for (uint32_t id = m->unused_from; id-- > DD_FIRST_NODE;) {
         dd_node_t* n = &nodes[id];
@@ -201,9 +205,7 @@ void dd_collect_garbage(dd_manager_t* m) {
             free_list = id;
             continue;
         }
-        uint32_t* head = &buckets[dd_unique_hash(n->level, n->then_edge, n->else_edge, shift)];
-        n->next = *head;
-        *head = id;
+        enter(m, id, n);
     }
     m->free_list = free_list;
     m->dead = 0;
