@@ -94,14 +94,15 @@ void dd_unique_rebuild(dd_manager_t* m) {
 }
 
 // A node number for a new node. When storage is full, dead nodes are
-// collected if they fill half of it (or storage cannot grow), else storage
-// grows: collections stay rare, and storage within four times the most
-// nodes alive.
+// collected if they fill a quarter of it (or storage cannot grow), else
+// storage grows. A collection costs one pass over storage and frees at least
+// a quarter of it; storage stays within about three times the most nodes
+// alive, which keeps the nodes an operation visits close together.
 uint32_t dd_allocate_node(dd_manager_t* m) {
     uint32_t id = pop_free(m);
     if (id) return id;
     uint32_t capacity = m->node_capacity;
-    if (m->dead > 0 && (m->dead >= capacity / 2 || capacity >= m->node_limit)) {
+    if (m->dead > 0 && (m->dead >= capacity / 4 || capacity >= m->node_limit)) {
         dd_collect_garbage(m);
         return pop_free(m);
     }
