@@ -13,11 +13,14 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         f = g;
         g = swap;
     }
-    /* a pair of nodes that each have one parent is met once per path to
-       them: such results are neither looked up nor kept */
+    /* a pair whose top node has a single reference (one parent) is seldom
+       met again: its result is neither looked up nor kept, which spares a
+       cache miss on most calls of a large conjunction */
     const dd_node_t* fn = dd_node(m, f);
     const dd_node_t* gn = dd_node(m, g);
-    int cached = fn->ref != 1 || gn->ref != 1;
+    int cached = fn->level < gn->level   ? fn->ref != 1
+                 : gn->level < fn->level ? gn->ref != 1
+                                         : fn->ref != 1 || gn->ref != 1;
     dd_edge_t r;
     if (cached && (r = dd_cache_lookup(m, DD_OP_AND, f, g, 0))) return r;
 
