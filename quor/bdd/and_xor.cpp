@@ -13,14 +13,9 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         f = g;
         g = swap;
     }
-    /* a pair whose top node has a single reference (one parent) is seldom
-       met again: its result is neither looked up nor kept, which spares a
-       cache miss on most calls of a large conjunction */
     const dd_node_t* fn = dd_node(m, f);
     const dd_node_t* gn = dd_node(m, g);
-    int cached = fn->level < gn->level   ? fn->ref != 1
-                 : gn->level < fn->level ? gn->ref != 1
-                                         : fn->ref != 1 || gn->ref != 1;
+    int cached = dd_pair_recurs(fn, gn);
     dd_edge_t r;
     if (cached && (r = dd_cache_lookup(m, DD_OP_AND, f, g, 0))) return r;
 
@@ -75,11 +70,12 @@ dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         f = g;
         g = swap;
     }
-    dd_edge_t r = dd_cache_lookup(m, DD_OP_XOR, f, g, 0);
-    if (r) return r ^ complement;
-
     const dd_node_t* fn = dd_node(m, f);
     const dd_node_t* gn = dd_node(m, g);
+    int cached = dd_pair_recurs(fn, gn);
+    dd_edge_t r;
+    if (cached && (r = dd_cache_lookup(m, DD_OP_XOR, f, g, 0))) return r ^ complement;
+
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
     dd_edge_t ft = f, fe = f, gt = g, ge = g;
     if (fn->level == top) {
@@ -108,7 +104,7 @@ dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     }
     dd_unref_fast(m, t);
     dd_unref_fast(m, e);
-    dd_cache_insert(m, DD_OP_XOR, f, g, 0, r);
+    if (cached) dd_cache_insert(m, DD_OP_XOR, f, g, 0, r);
     return r ^ complement;
 }
 

@@ -238,6 +238,15 @@ inline dd_edge_t dd_make_node_or_reuse(dd_manager_t* m, uint16_t level, dd_edge_
 }
 
 /* computed cache */
+// Whether the results of a binary operation on two nodes are worth caching.
+// A pair whose top node (or, on one level, both nodes) has a single
+// reference is seldom met twice: looking it up would cost a cache miss on
+// most calls of a large operation for a rare hit.
+inline int dd_pair_recurs(const dd_node_t* fn, const dd_node_t* gn) {
+    if (fn->level < gn->level) return fn->ref != 1;
+    if (gn->level < fn->level) return gn->ref != 1;
+    return fn->ref != 1 || gn->ref != 1;
+}
 inline dd_cache_entry_t* dd_cache_slot(const dd_manager_t* m, uint32_t a, uint32_t b, uint32_t c) {
     return &m->cache[dd_hash3(a, b, c, m->cache_shift)];
 }
