@@ -30,12 +30,36 @@ void enter(dd_manager_t* m, uint32_t id, const dd_node_t* n) {
     m->slots[slot] = id | dd_unique_tag(m, hash);
 }
 
-// Enters every node of storage in the (empty) table: one pass in storage
-// order.
-void enter_all(dd_manager_t* m) {
+// Empties the table and enters the nodes of storage again, in one pass in
+// storage order. When collecting, dead nodes go to the free list instead
+// (in storage order, so that nodes made one after another lie side by
+// side); otherwise the free list stays as it is.
+void sweep(dd_manager_t* m, int collect) {
+    memset(m->slots, 0, slot_bytes(m));
     dd_node_t* nodes = m->nodes;
-    for (uint32_t id = DD_FIRST_NODE; id < m->unused_from; id++)
-        if (nodes[id].level < DD_FREE_LEVEL) enter(m, id, &nodes[id]);
+    const uint32_t ahead = 16; // nodes whose home slot is fetched in advance
+    uint32_t free_list = 0;
+    for (uint32_t id = m->unused_from; id-- > DD_FIRST_NODE;) {
+        if (id >= DD_FIRST_NODE + ahead) {
+            const dd_node_t* later = &nodes[id - ahead];
+            uint64_t hash = dd_unique_hash(later->level, later->then_edge, later->else_edge);
+            __builtin_prefetch(&m->slots[dd_unique_home(m, hash)], 1);
+        }
+        dd_node_t* n = &nodes[id];
+        if (n->level != DD_FREE_LEVEL && (!collect || n->ref != 0)) {
+            enter(m, id, n);
+            continue;
+        }
+        if (!collect) continue;
+        if (n->level != DD_FREE_LEVEL) m->keys--;
+        n->level = DD_FREE_LEVEL;
+        n->next = free_list;
+        free_list = id;
+    }
+    if (collect) {
+        m->free_list = free_list;
+        m->dead = 0;
+    }
 }
 
 // Doubles node storage (within the node limit) with a unique table to
@@ -62,16 +86,18 @@ int grow_nodes(dd_manager_t* m) {
     dd_table_free(m->slots);
     m->slots = slots;
     m->slot_shift = 64 - log;
-    memset(slots, 0, new_slot_bytes);
-    enter_all(m);
+    sweep(m, 0);
     dd_cache_fit_to_nodes(m);
     return 1;
 }
 
 uint32_t pop_free(dd_manager_t* m) {
     uint32_t id = m->free_list;
-    if (id)
+    if (id) {
+        /* the node after it is fetched for the next allocation */
         m->free_list = m->nodes[id].next & DD_LINK_MASK;
+        __builtin_prefetch(&m->nodes[m->free_list], 1);
+    }
     else if (m->unused_from < m->node_capacity)
         id = m->unused_from++;
     return id;
@@ -89,8 +115,7 @@ void dd_unique_init(dd_manager_t* m) {
 }
 
 void dd_unique_rebuild(dd_manager_t* m) {
-    memset(m->slots, 0, slot_bytes(m));
-    enter_all(m);
+    sweep(m, 0);
 }
 
 // A node number for a new node. When storage is full, dead nodes are
@@ -188,27 +213,9 @@ void dd_release(dd_manager_t* m, dd_edge_t f) {
     }
 }
 
-// One pass over storage: dead nodes go to the free list (in storage order,
-// so that nodes made one after another lie side by side), the others back
-// into the emptied table.
 void dd_collect_garbage(dd_manager_t* m) {
     /* cache entries must not outlive the nodes they name */
     dd_cache_purge_dead(m);
-    memset(m->slots, 0, slot_bytes(m));
-    dd_node_t* nodes = m->nodes;
-    uint32_t free_list = 0;
-    for (uint32_t id = m->unused_from; id-- > DD_FIRST_NODE;) {
-        dd_node_t* n = &nodes[id];
-        if (n->level == DD_FREE_LEVEL || (n->level != DD_CONSTANT_LEVEL && n->ref == 0)) {
-            if (n->level != DD_FREE_LEVEL) m->keys--;
-            n->level = DD_FREE_LEVEL;
-            n->next = free_list;
-            free_list = id;
-            continue;
-        }
-        enter(m, id, n);
-    }
-    m->free_list = free_list;
-    m->dead = 0;
+    sweep(m, 1);
     m->collections++;
 }
