@@ -47,10 +47,10 @@ void* dd_table_alloc(std::size_t bytes, int recoverable) {
     const std::size_t large_page = (std::size_t)2 << 20;
     std::size_t align = bytes >= 2 * large_page ? large_page : 64;
     std::size_t total = bytes + align + sizeof(void*);
-    void* raw = recoverable ? dd_try_realloc(nullptr, total)
-                            : MMalloc_checked(total, 1);
+    void* raw = recoverable ? dd_try_realloc(nullptr, total) : MMalloc_checked(total, 1);
     if (!raw) return nullptr;
-    std::uintptr_t start = ((std::uintptr_t)raw + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
+    std::uintptr_t start =
+        ((std::uintptr_t)raw + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
     ((void**)start)[-1] = raw;
     if (align == large_page) madvise((void*)start, bytes & ~(large_page - 1), MADV_HUGEPAGE);
     return (void*)start;
