@@ -25,8 +25,10 @@ dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
         f_level = g_level;
         g_level = level;
     }
-    dd_edge_t r = dd_cache_lookup(m, DD_OP_AND_EXIST, f, g, cube);
-    if (r) return r;
+    /* two nodes with one reference each are seldom met together again */
+    int cached = dd_node(m, f)->ref != 1 || dd_node(m, g)->ref != 1;
+    dd_edge_t r;
+    if (cached && (r = dd_cache_lookup(m, DD_OP_AND_EXIST, f, g, cube))) return r;
 
     /* cofactors by the top variable */
     dd_edge_t ft = f, fe = f, gt = g, ge = g;
@@ -45,7 +47,7 @@ dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
         dd_edge_t t = and_exist_step(m, ft, gt, rest);
         if (!t) return DD_NO_EDGE;
         if (t == DD_ONE) {
-            dd_cache_insert(m, DD_OP_AND_EXIST, f, g, cube, DD_ONE);
+            if (cached) dd_cache_insert(m, DD_OP_AND_EXIST, f, g, cube, DD_ONE);
             return DD_ONE;
         }
         dd_ref_fast(m, t);
@@ -85,7 +87,7 @@ dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
         dd_unref_fast(m, t);
         dd_unref_fast(m, e);
     }
-    dd_cache_insert(m, DD_OP_AND_EXIST, f, g, cube, r);
+    if (cached) dd_cache_insert(m, DD_OP_AND_EXIST, f, g, cube, r);
     return r;
 }
 

@@ -13,12 +13,13 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         f = g;
         g = swap;
     }
-    dd_edge_t r = dd_cache_lookup(m, DD_OP_AND, f, g, 0);
-    if (r) return r;
-
-    /* cofactors by the top variable */
     const dd_node_t* fn = dd_node(m, f);
     const dd_node_t* gn = dd_node(m, g);
+    int cached = dd_pair_recurs(fn, gn);
+    dd_edge_t r;
+    if (cached && (r = dd_cache_lookup(m, DD_OP_AND, f, g, 0))) return r;
+
+    /* cofactors by the top variable */
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
     dd_edge_t ft = f, fe = f, gt = g, ge = g;
     if (fn->level == top) {
@@ -42,7 +43,7 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         return DD_NO_EDGE;
     }
     dd_ref_fast(m, e);
-    r = dd_make_node(m, top, t, e);
+    r = dd_make_node_or_reuse(m, top, t, e, g, f);
     if (!r) {
         dd_release(m, t);
         dd_release(m, e);
@@ -50,7 +51,7 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     }
     dd_unref_fast(m, t);
     dd_unref_fast(m, e);
-    dd_cache_insert(m, DD_OP_AND, f, g, 0, r);
+    if (cached) dd_cache_insert(m, DD_OP_AND, f, g, 0, r);
     return r;
 }
 
@@ -69,11 +70,12 @@ dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         f = g;
         g = swap;
     }
-    dd_edge_t r = dd_cache_lookup(m, DD_OP_XOR, f, g, 0);
-    if (r) return r ^ complement;
-
     const dd_node_t* fn = dd_node(m, f);
     const dd_node_t* gn = dd_node(m, g);
+    int cached = dd_pair_recurs(fn, gn);
+    dd_edge_t r;
+    if (cached && (r = dd_cache_lookup(m, DD_OP_XOR, f, g, 0))) return r ^ complement;
+
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
     dd_edge_t ft = f, fe = f, gt = g, ge = g;
     if (fn->level == top) {
@@ -102,7 +104,7 @@ dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     }
     dd_unref_fast(m, t);
     dd_unref_fast(m, e);
-    dd_cache_insert(m, DD_OP_XOR, f, g, 0, r);
+    if (cached) dd_cache_insert(m, DD_OP_XOR, f, g, 0, r);
     return r ^ complement;
 }
 

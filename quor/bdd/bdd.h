@@ -1,5 +1,5 @@
 // The BDD engine: reduced ordered binary decision diagrams with complement
-// edges, per-level unique tables, a computed cache and reference counting.
+// edges, a unique table, a computed cache and reference counting.
 #pragma once
 
 #include <cstdint>

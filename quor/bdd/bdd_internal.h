@@ -1,9 +1,10 @@
 // Records and hot inline steps shared by the files of the BDD engine: nodes,
-// unique subtables, the computed cache and the reference protocol.
+// the unique table, the computed cache and the reference protocol.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "bdd/bdd.h"
 
@@ -11,8 +12,8 @@
 //  - alive: ref > 0; it holds one reference on each of its children;
 //  - fresh: ref 0 but holding its children, only between the step that made
 //    or found it and the caller that references it at once;
-//  - dead: ref 0, children released (counted in `dead`); it stays in its
-//    unique subtable until a collection and is revived when found again.
+//  - dead: ref 0, children released (counted in `dead`); it stays in the
+//    unique table until a collection and is revived when found again.
 // Recursive steps return fresh or alive results; every value a step holds
 // across a call that may allocate is referenced, so a collection can run
 // whenever a node is allocated.
@@ -20,7 +21,7 @@
 struct dd_node_t {
     uint32_t then_edge; // never complemented
     uint32_t else_edge;
-    uint32_t next;  // unique-chain or free-list link; top bit: visit mark
+    uint32_t next;  // free-list link; top bit: visit mark
     uint16_t level; // DD_CONSTANT_LEVEL for the constant
     uint16_t ref;   // saturating
 };
@@ -31,16 +32,13 @@ const uint16_t DD_REF_SATURATED = 0xffff;
 const uint32_t DD_LINK_MASK = 0x7fffffffu;
 const uint32_t DD_VISIT_MARK = 0x80000000u;
 // Node numbers stay below 2^27 (node storage within one allocation), so
-// edges fit in 28 bits and the cache keeps operation codes in the top 4.
+// edges fit in 28 bits and the cache keeps operation codes in the top 4;
+// unique-table slots keep a 5-bit fingerprint above the node number.
 const uint32_t DD_MAX_NODES = 0x07ffffffu;
+const uint32_t DD_SLOT_NODE = 0x07ffffffu;
+const uint32_t DD_SLOT_TAG_SHIFT = 27;
 // Node 0 is a placeholder (never an operand), node 1 the constant one.
 const uint32_t DD_FIRST_NODE = 2;
-
-struct dd_subtable_t {
-    uint32_t* buckets; // chain heads, 0 = empty
-    uint32_t shift;    // 64 - log2(bucket count)
-    uint32_t keys;     // nodes in the chains, dead ones included
-};
 
 struct dd_cache_entry_t {
     uint32_t key_a; // first operand | operation << 28; 0 = empty entry
@@ -68,13 +66,17 @@ struct dd_manager_t {
     uint32_t node_limit;  // most nodes the storage may grow to
     uint32_t unused_from; // first number never handed out
     uint32_t free_list;   // freed nodes, linked through next
-    uint32_t keys;        // nodes in the unique subtables
+    uint32_t keys;        // nodes in the unique table
     uint32_t dead;        // of which dead
 
-    /* variables: one subtable per level */
+    /* unique table: open addressing with linear probing, hashed by level
+       and children, at least two slots per node of storage */
+    uint32_t* slots;     // node number | fingerprint << 27, 0 = empty
+    uint32_t slot_shift; // 64 - log2(slot count)
+
+    /* variables */
     int var_count;
     int var_capacity;
-    dd_subtable_t* subtables; // by level
     uint16_t* level_of_index;
     uint16_t* index_at_level;
     dd_edge_t* projections; // by index, one reference held by the manager
@@ -102,16 +104,22 @@ struct dd_manager_t {
 // one that returns, so exhaustion gives NULL instead of ending the process.
 void* dd_try_realloc(void* block, std::size_t bytes);
 void dd_account_memory(dd_manager_t* manager, long bytes);
-void dd_prefer_large_pages(void* block, std::size_t bytes);
+// Tables read at random, aligned for the caches and large pages; NULL on
+// exhaustion when recoverable. Freed with dd_table_free only.
+void* dd_table_alloc(std::size_t bytes, int recoverable);
+void dd_table_free(void* block);
 // Makes room for `depth` entries on the scratch stack.
 void dd_reserve_stack(dd_manager_t* manager, int depth);
 
-/* unique tables (unique.cpp) */
-uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e, uint32_t bucket);
+/* node storage and the unique table (unique.cpp) */
+uint32_t dd_insert_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e);
 uint32_t dd_allocate_node(dd_manager_t* m);
 void dd_reclaim(dd_manager_t* m, uint32_t node);
 void dd_release(dd_manager_t* m, dd_edge_t f);
-void dd_subtable_init(dd_manager_t* m, dd_subtable_t* table);
+// An empty unique table for the current storage.
+void dd_unique_init(dd_manager_t* m);
+// Puts every node of storage back in the table (after levels changed).
+void dd_unique_rebuild(dd_manager_t* m);
 void dd_cache_purge_dead(dd_manager_t* m);
 void dd_cache_fit_to_nodes(dd_manager_t* m);
 
@@ -163,9 +171,17 @@ inline void dd_unref_fast(dd_manager_t* m, dd_edge_t f) {
 }
 
 /* hashing */
-inline uint32_t dd_hash2(uint32_t a, uint32_t b, uint32_t shift) {
-    uint64_t h = (uint64_t)a * 0x9e3779b97f4a7c15ull + (uint64_t)b * 0xc2b2ae3d27d4eb4full;
-    return (uint32_t)(h >> shift);
+// The unique-table hash of a node: its home slot in the top bits, its
+// fingerprint in the five bits below.
+inline uint64_t dd_unique_hash(uint16_t level, dd_edge_t t, dd_edge_t e) {
+    return (uint64_t)t * 0x9e3779b97f4a7c15ull + (uint64_t)e * 0xc2b2ae3d27d4eb4full +
+           (uint64_t)level * 0x165667b19e3779f9ull;
+}
+inline uint32_t dd_unique_home(const dd_manager_t* m, uint64_t hash) {
+    return (uint32_t)(hash >> m->slot_shift);
+}
+inline uint32_t dd_unique_tag(const dd_manager_t* m, uint64_t hash) {
+    return ((uint32_t)(hash >> (m->slot_shift - 5)) & 31u) << DD_SLOT_TAG_SHIFT;
 }
 inline uint32_t dd_hash3(uint32_t a, uint32_t b, uint32_t c, uint32_t shift) {
     uint64_t h = (uint64_t)a * 0x9e3779b97f4a7c15ull + (uint64_t)b * 0xc2b2ae3d27d4eb4full +
@@ -183,20 +199,54 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
     uint32_t complement = t & 1u;
     t ^= complement;
     e ^= complement;
-    dd_subtable_t* table = &m->subtables[level];
-    uint32_t bucket = dd_hash2(t, e, table->shift);
+    /* the probe reads a node only when its fingerprint matches */
     const dd_node_t* nodes = m->nodes;
-    for (uint32_t id = table->buckets[bucket]; id; id = nodes[id].next & DD_LINK_MASK) {
-        if (nodes[id].then_edge == t && nodes[id].else_edge == e) {
-            if (nodes[id].ref == 0) dd_reclaim(m, id);
+    const uint32_t* slots = m->slots;
+    uint64_t hash = dd_unique_hash(level, t, e);
+    uint32_t tag = dd_unique_tag(m, hash);
+    uint32_t mask = (uint32_t)(((uint64_t)1 << (64 - m->slot_shift)) - 1);
+    for (uint32_t slot = dd_unique_home(m, hash);; slot = (slot + 1) & mask) {
+        uint32_t entry = slots[slot];
+        if (!entry) break;
+        if ((entry & ~DD_SLOT_NODE) != tag) continue;
+        uint32_t id = entry & DD_SLOT_NODE;
+        const dd_node_t* n = &nodes[id];
+        if (n->then_edge == t && n->else_edge == e && n->level == level) {
+            if (n->ref == 0) dd_reclaim(m, id);
             return (id << 1) | complement;
         }
     }
-    uint32_t id = dd_insert_node(m, level, t, e, bucket);
+    uint32_t id = dd_insert_node(m, level, t, e);
     return id ? (id << 1) | complement : DD_NO_EDGE;
 }
 
+// The node (level, t, e) when one of the edges a and b already stands for
+// it, as when one operand of a conjunction implies the other: found without
+// the unique table, whose chains are rarely in the processor caches.
+inline dd_edge_t dd_make_node_or_reuse(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e,
+                                       dd_edge_t a, dd_edge_t b) {
+    for (dd_edge_t candidate : {a, b}) {
+        const dd_node_t* n = &m->nodes[candidate >> 1];
+        uint32_t complement = candidate & 1u;
+        if (n->level == level && (n->then_edge ^ complement) == t &&
+            (n->else_edge ^ complement) == e) {
+            if (n->ref == 0) dd_reclaim(m, candidate >> 1);
+            return candidate;
+        }
+    }
+    return dd_make_node(m, level, t, e);
+}
+
 /* computed cache */
+// Whether the results of a binary operation on two nodes are worth caching.
+// A pair whose top node (or, on one level, both nodes) has a single
+// reference is seldom met twice: looking it up would cost a cache miss on
+// most calls of a large operation for a rare hit.
+inline int dd_pair_recurs(const dd_node_t* fn, const dd_node_t* gn) {
+    if (fn->level < gn->level) return fn->ref != 1;
+    if (gn->level < fn->level) return gn->ref != 1;
+    return fn->ref != 1 || gn->ref != 1;
+}
 inline dd_cache_entry_t* dd_cache_slot(const dd_manager_t* m, uint32_t a, uint32_t b, uint32_t c) {
     return &m->cache[dd_hash3(a, b, c, m->cache_shift)];
 }

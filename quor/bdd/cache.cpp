@@ -39,10 +39,10 @@ void dd_cache_fit_to_nodes(dd_manager_t* m) {
     uint32_t entries = 1u << log;
     if (m->cache && entries <= m->cache_entries) return;
     std::size_t bytes = (std::size_t)entries * sizeof(dd_cache_entry_t);
-    dd_cache_entry_t* cache = (dd_cache_entry_t*)dd_try_realloc(nullptr, bytes);
+    dd_cache_entry_t* cache = (dd_cache_entry_t*)dd_table_alloc(bytes, 1);
     if (!cache) {
         if (m->cache) return;
-        cache = (dd_cache_entry_t*)MMalloc_checked(entries, sizeof(dd_cache_entry_t));
+        cache = (dd_cache_entry_t*)dd_table_alloc(bytes, 0);
     }
     memset(cache, 0, bytes);
     dd_cache_entry_t* old = m->cache;
@@ -54,6 +54,6 @@ void dd_cache_fit_to_nodes(dd_manager_t* m) {
         const dd_cache_entry_t* entry = &old[i];
         if (entry->key_a) *dd_cache_slot(m, entry->key_a, entry->key_b, entry->key_c) = *entry;
     }
-    if (old) MMfree(old);
+    dd_table_free(old);
     dd_account_memory(m, (long)(entries - old_entries) * (long)sizeof(dd_cache_entry_t));
 }

@@ -21,12 +21,10 @@ void exhaustion_noted(int size) {}
 void grow_var_arrays(dd_manager_t* m) {
     int capacity = m->var_capacity ? m->var_capacity * 2 : 16;
     if (capacity > DD_MAX_VARS) capacity = DD_MAX_VARS;
-    m->subtables = REALLOC(dd_subtable_t, m->subtables, capacity);
     m->level_of_index = REALLOC(uint16_t, m->level_of_index, capacity);
     m->index_at_level = REALLOC(uint16_t, m->index_at_level, capacity);
     m->projections = REALLOC(dd_edge_t, m->projections, capacity);
-    dd_account_memory(m, (long)(capacity - m->var_capacity) *
-                             (long)(sizeof(dd_subtable_t) + 4 + sizeof(dd_edge_t)));
+    dd_account_memory(m, (long)(capacity - m->var_capacity) * (long)(4 + sizeof(dd_edge_t)));
     m->var_capacity = capacity;
 }
 
@@ -38,18 +36,28 @@ void* dd_try_realloc(void* block, std::size_t bytes) {
     MMoutOfMemory = exhaustion_noted;
     void* result = block ? MMrealloc(block, (int)bytes) : MMalloc((int)bytes);
     MMoutOfMemory = saved;
-    if (result) dd_prefer_large_pages(result, bytes);
     return result;
 }
 
-// Large tables are read at random: large pages spare most of the address
-// translation misses. Only the whole pages inside the block are advised.
-void dd_prefer_large_pages(void* block, std::size_t bytes) {
-    const std::uintptr_t page = (std::uintptr_t)2 << 20;
-    if (bytes < 2 * page) return;
-    std::uintptr_t start = ((std::uintptr_t)block + page - 1) & ~(page - 1);
-    std::uintptr_t end = ((std::uintptr_t)block + bytes) & ~(page - 1);
-    if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
+// Tables read at random (node storage, the unique table, the computed cache)
+// start on a cache line; large ones on a 2 MiB boundary and advised to use
+// large pages before they are first touched, which spares most address
+// translation misses. The block as allocated is kept in the word before.
+void* dd_table_alloc(std::size_t bytes, int recoverable) {
+    const std::size_t large_page = (std::size_t)2 << 20;
+    std::size_t align = bytes >= 2 * large_page ? large_page : 64;
+    std::size_t total = bytes + align + sizeof(void*);
+    void* raw = recoverable ? dd_try_realloc(nullptr, total) : MMalloc_checked(total, 1);
+    if (!raw) return nullptr;
+    std::uintptr_t start =
+        ((std::uintptr_t)raw + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
+    ((void**)start)[-1] = raw;
+    if (align == large_page) madvise((void*)start, bytes & ~(large_page - 1), MADV_HUGEPAGE);
+    return (void*)start;
+}
+
+void dd_table_free(void* block) {
+    if (block) MMfree(((void**)block)[-1]);
 }
 
 void dd_account_memory(dd_manager_t* m, long bytes) {
@@ -72,7 +80,7 @@ dd_manager_t* dd_manager_new(int var_count) {
     /* node storage with the placeholder node and the constant */
     m->node_limit = DD_MAX_NODES;
     m->node_capacity = INITIAL_NODES;
-    m->nodes = ALLOC(dd_node_t, INITIAL_NODES);
+    m->nodes = (dd_node_t*)dd_table_alloc(INITIAL_NODES * sizeof(dd_node_t), 0);
     dd_account_memory(m, (long)INITIAL_NODES * (long)sizeof(dd_node_t));
     for (uint32_t id = 0; id < DD_FIRST_NODE; id++) {
         dd_node_t* n = &m->nodes[id];
@@ -83,6 +91,7 @@ dd_manager_t* dd_manager_new(int var_count) {
         n->ref = DD_REF_SATURATED;
     }
     m->unused_from = DD_FIRST_NODE;
+    dd_unique_init(m);
     dd_cache_fit_to_nodes(m);
     dd_reserve_stack(m, 64);
     /* the variables, in index order */
@@ -99,14 +108,12 @@ dd_manager_t* dd_manager_new(int var_count) {
 
 void dd_manager_free(dd_manager_t* m) {
     if (!m) return;
-    for (int level = 0; level < m->var_count; level++)
-        MMfree(m->subtables[level].buckets);
-    MMfree(m->subtables);
+    dd_table_free(m->slots);
     MMfree(m->level_of_index);
     MMfree(m->index_at_level);
     MMfree(m->projections);
-    MMfree(m->nodes);
-    MMfree(m->cache);
+    dd_table_free(m->nodes);
+    dd_table_free(m->cache);
     MMfree(m->stack);
     MMfree(m);
 }
@@ -131,20 +138,22 @@ dd_edge_t dd_new_var_at_level(dd_manager_t* m, int level) {
     /* take the projection node's storage first: nothing changes on failure */
     uint32_t id = dd_allocate_node(m);
     if (!id) return DD_NO_EDGE;
+    m->nodes[id].level = DD_FREE_LEVEL;
     if (m->var_count == m->var_capacity) grow_var_arrays(m);
     int index = m->var_count;
-    /* the levels from `level` down move one lower, with their nodes */
+    /* the levels from `level` down move one lower, with their nodes, which
+       then hash to other chains */
+    if (level < m->var_count) {
+        for (uint32_t n = DD_FIRST_NODE; n < m->unused_from; n++) {
+            uint16_t* node_level = &m->nodes[n].level;
+            if (*node_level >= level && *node_level < DD_FREE_LEVEL) (*node_level)++;
+        }
+        dd_unique_rebuild(m);
+    }
     for (int lv = m->var_count; lv > level; lv--) {
-        dd_subtable_t* table = &m->subtables[lv];
-        *table = m->subtables[lv - 1];
-        uint32_t count = 1u << (64 - table->shift);
-        for (uint32_t b = 0; b < count; b++)
-            for (uint32_t n = table->buckets[b]; n; n = m->nodes[n].next & DD_LINK_MASK)
-                m->nodes[n].level = (uint16_t)lv;
         m->index_at_level[lv] = m->index_at_level[lv - 1];
         m->level_of_index[m->index_at_level[lv]] = (uint16_t)lv;
     }
-    dd_subtable_init(m, &m->subtables[level]);
     m->index_at_level[level] = (uint16_t)index;
     m->level_of_index[index] = (uint16_t)level;
     m->var_count++;

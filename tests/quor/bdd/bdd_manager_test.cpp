@@ -69,8 +69,12 @@ TEST(BddManager, VariablesByIndexWithALevelOrder) {
     EXPECT_EQ(dd_index(m, x2), 2);
     EXPECT_EQ(dd_level(m, x2), 2);
     EXPECT_EQ(dd_level(m, x1), 3);
-    // the older function is intact and works with the new variables
+    // the older function is intact, found again when rebuilt, and works
+    // with the new variables
     EXPECT_EQ(tt_of(m, f, 4), tt_and(tt_var(4, 0), tt_not(tt_var(4, 1))));
+    dd_edge_t again = dd_and(m, x0, dd_not(x1));
+    EXPECT_EQ(again, f);
+    dd_deref(m, again);
     dd_edge_t x3_and_x2 = dd_and(m, x3, x2);
     dd_edge_t g = dd_or(m, f, x3_and_x2);
     EXPECT_EQ(tt_of(m, g, 4), tt_or(tt_and(tt_var(4, 0), tt_not(tt_var(4, 1))),

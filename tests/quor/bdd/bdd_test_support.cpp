@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 
 #include "bdd/bdd_internal.h"
@@ -279,38 +280,53 @@ std::vector<int> levels_of(dd_manager_t* m) {
 std::string manager_violation(dd_manager_t* m) {
     std::map<uint32_t, long> alive_parents;
     std::set<uint32_t> seen;
+    std::set<std::tuple<uint16_t, uint32_t, uint32_t>> children;
     uint32_t dead = 0, keys = 0;
-    for (int level = 0; level < m->var_count; level++) {
-        const dd_subtable_t* table = &m->subtables[level];
-        std::set<std::pair<uint32_t, uint32_t>> children;
-        uint32_t count = 1u << (64 - table->shift), level_keys = 0;
-        for (uint32_t b = 0; b < count; b++) {
-            for (uint32_t id = table->buckets[b]; id; id = m->nodes[id].next & DD_LINK_MASK) {
-                const dd_node_t* n = &m->nodes[id];
-                std::string where = "node " + std::to_string(id) + ": ";
-                if (!seen.insert(id).second) return where + "in two chains";
-                if (n->level != level) return where + "wrong level";
-                if (n->then_edge & 1u) return where + "complemented then-edge";
-                if (n->then_edge == n->else_edge) return where + "redundant";
-                if (m->nodes[n->then_edge >> 1].level <= level ||
-                    m->nodes[n->else_edge >> 1].level <= level)
-                    return where + "child not below";
-                if (dd_hash2(n->then_edge, n->else_edge, table->shift) != b)
-                    return where + "in the wrong chain";
-                if (!children.insert({n->then_edge, n->else_edge}).second)
-                    return where + "duplicate";
-                level_keys++;
-                if (n->ref == 0) {
-                    dead++;
-                } else {
-                    alive_parents[n->then_edge >> 1]++;
-                    alive_parents[n->else_edge >> 1]++;
-                }
-            }
+    uint32_t count = 1u << (64 - m->slot_shift);
+    if (count < 2 * m->node_capacity) return "fewer than two slots per node";
+    for (uint32_t slot = 0; slot < count; slot++) {
+        uint32_t entry = m->slots[slot];
+        if (!entry) continue;
+        uint32_t id = entry & DD_SLOT_NODE;
+        const dd_node_t* n = &m->nodes[id];
+        std::string where = "node " + std::to_string(id) + ": ";
+        if (id < DD_FIRST_NODE || id >= m->unused_from) return where + "outside storage";
+        if (!seen.insert(id).second) return where + "in two slots";
+        if (n->level >= m->var_count) return where + "wrong level";
+        if (n->then_edge & 1u) return where + "complemented then-edge";
+        if (n->then_edge == n->else_edge) return where + "redundant";
+        if (m->nodes[n->then_edge >> 1].level <= n->level ||
+            m->nodes[n->else_edge >> 1].level <= n->level)
+            return where + "child not below";
+        /* found from its home slot: no empty slot on the way, and the
+           fingerprint matching */
+        uint64_t hash = dd_unique_hash(n->level, n->then_edge, n->else_edge);
+        if ((entry & ~DD_SLOT_NODE) != dd_unique_tag(m, hash)) return where + "wrong fingerprint";
+        for (uint32_t s = dd_unique_home(m, hash); s != slot; s = (s + 1) & (count - 1))
+            if (!m->slots[s]) return where + "not found from its home slot";
+        if (!children.insert({n->level, n->then_edge, n->else_edge}).second)
+            return where + "duplicate";
+        keys++;
+        if (n->ref == 0) {
+            dead++;
+        } else {
+            alive_parents[n->then_edge >> 1]++;
+            alive_parents[n->else_edge >> 1]++;
         }
-        if (level_keys != table->keys) return "level " + std::to_string(level) + ": key count off";
-        keys += level_keys;
     }
+    /* every other node of storage is free, and the free list holds them all */
+    uint32_t free_nodes = 0, listed = 0;
+    for (uint32_t id = DD_FIRST_NODE; id < m->unused_from; id++) {
+        if (seen.count(id)) continue;
+        if (m->nodes[id].level != DD_FREE_LEVEL)
+            return "node " + std::to_string(id) + ": neither in a chain nor free";
+        free_nodes++;
+    }
+    for (uint32_t id = m->free_list; id; id = m->nodes[id].next & DD_LINK_MASK) {
+        if (m->nodes[id].level != DD_FREE_LEVEL || ++listed > free_nodes)
+            return "free list off";
+    }
+    if (listed != free_nodes) return "free list off";
     if (keys != m->keys) return "key count off";
     if (dead != m->dead) return "dead count off";
     for (uint32_t id : seen) {
