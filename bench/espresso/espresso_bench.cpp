@@ -17,14 +17,6 @@
 
 #include "espresso/espresso.h"
 
-// The per-output driver also offers exact minimisation, which this program
-// never asks for; this stand-in keeps the driver linkable while the library
-// has no exact minimiser.
-__attribute__((weak)) set_family_t* minimize_exact(set_family_t*, set_family_t*, set_family_t*,
-                                                   int) {
-    fatal("exact minimisation is not available in this benchmark");
-}
-
 namespace {
 
 struct Options {
