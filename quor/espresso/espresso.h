@@ -486,9 +486,9 @@ set_family_t* uncof_output(set_family_t* T, int i);
 /* Per-output minimisation                                                   */
 /* ------------------------------------------------------------------------ */
 
-// The minimisers the per-output drivers call.
+// The heuristic minimiser the per-output drivers call (minimize_exact below
+// is the exact one).
 set_family_t* espresso(set_family_t* F, set_family_t* D, set_family_t* R);
-set_family_t* minimize_exact(set_family_t* F, set_family_t* D, set_family_t* R, int exact_cover);
 
 typedef int (*output_function_t)(PLA_t* PLA, int i);
 void so_espresso(PLA_t* PLA, int exact);

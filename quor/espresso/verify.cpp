@@ -48,9 +48,9 @@ int overlapping(const set_family_t* A, const set_family_t* B, const char* overla
     return failed;
 }
 
-// The first part of p1 whose label is `name`, or -1.
-int namesake(const PLA_t* p1, const char* name) {
-    for (int k = 0; k < p1->on_set->sf_size; k++)
+// The first of the `parts` parts of p1 whose label is `name`, or -1.
+int namesake(const PLA_t* p1, int parts, const char* name) {
+    for (int k = 0; k < parts; k++)
         if (p1->labels[k] && strcmp(p1->labels[k], name) == 0)
             return k;
     return -1;
@@ -79,12 +79,15 @@ int PLA_verify(PLA_t* PLA1, PLA_t* PLA2) {
 }
 
 void PLA_permute(PLA_t* PLA1, PLA_t* PLA2) {
-    /* the part of PLA1 named like each part of PLA2 */
-    int parts = PLA2->on_set->sf_size;
+    /* the part of PLA1 named like each part of PLA2; a label array has a
+       text per part of its PLA's columns and the new one a text per part of
+       the current space, so no list runs past either */
+    int old_parts = PLA1->on_set->sf_size;
+    int parts = PLA2->on_set->sf_size < cube.num_parts ? PLA2->on_set->sf_size : cube.num_parts;
     int* permute = ALLOC(int, parts + 1);
     int count = 0;
     for (int j = 0; j < parts; j++) {
-        int k = PLA2->labels[j] ? namesake(PLA1, PLA2->labels[j]) : -1;
+        int k = PLA2->labels[j] ? namesake(PLA1, old_parts, PLA2->labels[j]) : -1;
         if (k >= 0)
             permute[count++] = k;
     }
@@ -99,16 +102,18 @@ void PLA_permute(PLA_t* PLA1, PLA_t* PLA2) {
 
     /* the labels in that order: a label taken twice is copied, one not
        taken is released, so that every text has one owner */
-    char** labels = ALLOC(char*, cube.num_parts);
-    int* taken = ALLOC(int, cube.num_parts);
+    char** labels = ALLOC(char*, cube.num_parts + 1);
+    int* taken = ALLOC(int, old_parts + 1);
     for (int i = 0; i < cube.num_parts; i++)
-        labels[i] = nullptr, taken[i] = 0;
+        labels[i] = nullptr;
+    for (int k = 0; k < old_parts; k++)
+        taken[k] = 0;
     for (int i = 0; i < count; i++) {
         int k = permute[i];
         labels[i] = taken[k] ? util_strsav(PLA1->labels[k]) : PLA1->labels[k];
         taken[k] = 1;
     }
-    for (int k = 0; k < cube.num_parts; k++)
+    for (int k = 0; k < old_parts; k++)
         if (!taken[k])
             FREE(PLA1->labels[k]);
     FREE(PLA1->labels);
