@@ -227,6 +227,17 @@ TEST(PrimesConsensus, EveryPrimeOfRandomCovers) {
     }
 }
 
+// Larger covers, whose consensus terms fill several chunks.
+TEST(PrimesConsensus, LargerCovers) {
+    std::mt19937 random(8);
+    CubeSpaceGuard guard(9, {});
+    for (int n = 0; n < 2; n++) {
+        OwnedFamily F(random_cover(random, 120, 0.3));
+        OwnedFamily P(primes_consensus(cube1list(F.get())));
+        ASSERT_EQ(cover_text(P.get()), brute_force_primes(truth_table(F.get())));
+    }
+}
+
 TEST(PrimesConsensus, ChosenCovers) {
     struct Case {
         const char* name;

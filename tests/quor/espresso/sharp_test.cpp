@@ -139,6 +139,20 @@ TEST(Sharp, RandomCubesAndCovers) {
     }
 }
 
+// Covers whose products fill several blocks: the same minterms, no cube
+// within another.
+TEST(Sharp, IntersectionOfLargerCovers) {
+    std::mt19937 random(500);
+    CubeSpaceGuard guard(7, {3});
+    for (int n = 0; n < 3; n++) {
+        OwnedFamily A(random_cover(random, 45, 0.7)), B(random_cover(random, 45, 0.7));
+        OwnedFamily both(cv_intersect(A.get(), B.get()));
+        EXPECT_EQ(truth_table(both.get()),
+                  table_and(truth_table(A.get()), truth_table(B.get()), false));
+        EXPECT_TRUE(containment_free(both.get()));
+    }
+}
+
 // Cubes and covers whose results are known exactly.
 TEST(Sharp, ChosenCases) {
     struct Case {
