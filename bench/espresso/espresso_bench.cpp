@@ -331,8 +331,8 @@ int main(int argc, char** argv) {
         printf("%-14s %6s %6s %6s", "file", "cubes", "espr", "exact");
     else
         printf("%-14s %6s %6s", "file", "cubes", "min");
-    printf(" %7s %7s %8s %8s %8s %8s %8s  %s\n", "lits", "min", "read s", exact ? "exact s" : "espr s",
-           "total s", "verify s", "peak KB", "result");
+    printf(" %7s %7s %8s %8s %8s %8s %8s  %s\n", "lits", "min", "read s",
+           exact ? "exact s" : "espr s", "total s", "verify s", "peak KB", "result");
     FileResult total;
     int verified = 0;
     for (const std::string& path : options.files)
@@ -347,8 +347,8 @@ int main(int argc, char** argv) {
     else
         printf("%-14s %6d %6d", "all", total.cubes_in, total.cubes_out);
     printf(" %7d %7d %8.3f %8.3f %8.3f %8.3f %8s  %d of %zu verified", total.literals_in,
-           total.literals_out, total.read_s, total.minimise_s, seconds, total.verify_s, "", verified,
-           options.files.size() - total.skipped);
+           total.literals_out, total.read_s, total.minimise_s, seconds, total.verify_s, "",
+           verified, options.files.size() - total.skipped);
     if (total.skipped)
         printf(", %d over the exact limit", total.skipped);
     printf("\n");

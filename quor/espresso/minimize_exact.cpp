@@ -64,8 +64,8 @@ void print_cubes(FILE* fp, const set_family_t* F) {
 }
 
 // The minimum cover of F + D (by cubes, or by literals with `by_literals`).
-set_family_t* minimize_exact_run(set_family_t* F, set_family_t* D, set_family_t* R,
-                                 int exact_cover, int by_literals) {
+set_family_t* minimize_exact_run(set_family_t* F, set_family_t* D, set_family_t* R, int exact_cover,
+                                 int by_literals) {
     /* the debug bits of the run */
     int saved_debug = debug;
     if (debug & EXACT_DEBUG)

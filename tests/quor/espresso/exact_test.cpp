@@ -203,10 +203,14 @@ int total_literal_weight(const set_family_t* F) {
 }
 
 const Space spaces[] = {
-    {"2 inputs", 2, {}},           {"3 inputs", 3, {}},
-    {"4 inputs", 4, {}},           {"5 inputs", 5, {}},
-    {"6 inputs", 6, {}},           {"4 inputs, 1 output", 4, {1}},
-    {"3 inputs, 2 outputs", 3, {2}}, {"4 inputs, 3 outputs", 4, {3}},
+    {"2 inputs", 2, {}},
+    {"3 inputs", 3, {}},
+    {"4 inputs", 4, {}},
+    {"5 inputs", 5, {}},
+    {"6 inputs", 6, {}},
+    {"4 inputs, 1 output", 4, {1}},
+    {"3 inputs, 2 outputs", 3, {2}},
+    {"4 inputs, 3 outputs", 4, {3}},
     {"3 inputs, 3-valued, 2 outputs", 3, {3, 2}},
 };
 
@@ -332,11 +336,29 @@ TEST(MinimizeExact, ChosenFunctions) {
          0,
          true,
          {"0-0", "-01", "11-"}},
-        {"make sparse drops an output part", 2, {2}, {"1- 10", "11 01"}, {}, 0, true,
+        {"make sparse drops an output part",
+         2,
+         {2},
+         {"1- 10", "11 01"},
+         {},
+         0,
+         true,
          {"1- 10", "11 01"}},
-        {"without make sparse the primes stay", 2, {2}, {"1- 10", "11 01"}, {}, 1, true,
+        {"without make sparse the primes stay",
+         2,
+         {2},
+         {"1- 10", "11 01"},
+         {},
+         1,
+         true,
          {"1- 10", "11 11"}},
-        {"without an OFF-set make sparse is skipped", 2, {2}, {"1- 10", "11 01"}, {}, 0, false,
+        {"without an OFF-set make sparse is skipped",
+         2,
+         {2},
+         {"1- 10", "11 01"},
+         {},
+         0,
+         false,
          {"1- 10", "11 11"}},
     };
     for (const Case& c : cases) {
@@ -383,7 +405,8 @@ TEST(MinimizeExact, TraceLines) {
     OwnedFamily D(new_cover(0));
     trace = 1;
     skip_make_sparse = 1;
-    std::string text = captured_stdout([&] { sf_free(minimize_exact(F.get(), D.get(), nullptr, 1)); });
+    std::string text =
+        captured_stdout([&] { sf_free(minimize_exact(F.get(), D.get(), nullptr, 1)); });
     EXPECT_EQ(without_times(text),
               "# PRIMES     \tTime was T, cost is c=6(6) in=12 out=6 tot=18\n"
               "# ESSENTIALS \tTime was T, cost is c=0(0) in=0 out=0 tot=0\n"
@@ -496,7 +519,8 @@ TEST(DumpIrredundant, Files) {
     std::string base = testing::TempDir() + "dump_irredundant_test";
     char* name = util_strsav(base.c_str());
     filename = name;
-    std::string out = captured_stdout([&] { dump_irredundant(E.get(), Rt.get(), Rp.get(), table); });
+    std::string out =
+        captured_stdout([&] { dump_irredundant(E.get(), Rt.get(), Rp.get(), table); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(file_text(base + ".primes"), ".i 3\n# Essential primes are\n11-\n"
                                            "# Totally redundant primes are\n-11\n"

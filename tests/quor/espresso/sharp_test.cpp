@@ -3,10 +3,10 @@
 // covers, and the trace of the halving cover sharp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <regex>
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,22 +170,26 @@ TEST(Sharp, ChosenCases) {
         {"disjoint cubes, disjoint form", [&] { return dsharp(a.get(), c0.get()); }, {"1--"}},
         {"a cube by one containing it: nothing", [&] { return sharp(ab.get(), a.get()); }, {}},
         {"a cube by itself, disjoint form: nothing", [&] { return dsharp(a.get(), a.get()); }, {}},
-        {"the full cube by x y: x' and y'", [&] { return sharp(full.get(), ab.get()); },
+        {"the full cube by x y: x' and y'",
+         [&] { return sharp(full.get(), ab.get()); },
          {"-0-", "0--"}},
         {"the full cube by x y, disjoint: x' and x y'",
          [&] { return dsharp(full.get(), ab.get()); },
          {"0--", "10-"}},
         {"by an empty cover: the cube", [&] { return cb_sharp(a.get(), none.get()); }, {"1--"}},
-        {"by an empty cover, disjoint: the cube", [&] { return cb_dsharp(a.get(), none.get()); },
+        {"by an empty cover, disjoint: the cube",
+         [&] { return cb_dsharp(a.get(), none.get()); },
          {"1--"}},
         {"by a cover of one cube", [&] { return cb_sharp(full.get(), just_a.get()); }, {"0--"}},
         {"cover by cover", [&] { return cv_sharp(left.get(), just_a.get()); }, {"00-"}},
         {"covers whose cubes never meet: empty intersection",
          [&] { return cv_intersect(left.get(), right.get()); },
          {}},
-        {"intersection with the empty cover", [&] { return cv_intersect(left.get(), none.get()); },
+        {"intersection with the empty cover",
+         [&] { return cv_intersect(left.get(), none.get()); },
          {}},
-        {"x' y' + x y and x + y meet in x y", [&] {
+        {"x' y' + x y and x + y meet in x y",
+         [&] {
              OwnedFamily either(parse_cover({"1--", "-1-"}));
              return cv_intersect(left.get(), either.get());
          },
