@@ -1,9 +1,13 @@
-// Reads PLA files, minimises each with the heuristic minimiser (the whole
-// function, or output by output), writes the result and checks that it is
-// equivalent to the input: ON <= result + DC and result <= ON + DC, through
-// containment of cubes in covers. Each file runs in a child process, which
-// reports its counts and times; the parent adds the peak memory.
+// Reads PLA files, minimises each with the heuristic minimiser or, in the
+// exact modes, with the exact one (the whole function, or output by output),
+// writes the result and checks that it is equivalent to the input:
+// ON <= result + DC and result <= ON + DC, through containment of cubes in
+// covers. Each file runs in a child process, which reports its counts and
+// times; the parent adds the peak memory. In the exact modes a child has a
+// limit of processor time and memory, and the heuristic cube count is shown
+// beside the minimum.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,23 +15,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "espresso/espresso.h"
 
-// The per-output driver also offers exact minimisation, which this program
-// never asks for; this stand-in keeps the driver linkable while the library
-// has no exact minimiser.
-__attribute__((weak)) set_family_t* minimize_exact(set_family_t*, set_family_t*, set_family_t*,
-                                                   int) {
-    fatal("exact minimisation is not available in this benchmark");
-}
-
 namespace {
 
+// Which minimiser runs.
+enum class Mode { heuristic, exact, exact_literals };
+
+// Limits of one child in the exact modes.
+constexpr rlim_t exact_memory_limit = rlim_t(4) << 30;
+constexpr int default_exact_seconds = 60;
+
 struct Options {
+    Mode mode = Mode::heuristic;
+    int exact_seconds = default_exact_seconds;
     bool per_output = false;
     std::string output_dir; // where the minimised PLAs go, if anywhere
     std::vector<std::string> files;
@@ -37,9 +43,11 @@ struct Options {
 struct FileResult {
     int read_ok = 0;
     int cubes_in = 0, cubes_out = 0;
+    int heuristic_cubes = 0; // exact modes: the heuristic minimiser's count
     int literals_in = 0, literals_out = 0;
     double read_s = 0, minimise_s = 0, write_s = 0, verify_s = 0;
     int verified = 0;
+    int skipped = 0; // exact modes: files over the limits (totals only)
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -85,12 +93,27 @@ FileResult run_file(const std::string& path, const Options& options) {
     result.cubes_in = cost.cubes;
     result.literals_in = cost.total_literals;
 
+    /* in the exact modes, the heuristic count for comparison */
+    if (options.mode != Mode::heuristic) {
+        set_family_t* heuristic = espresso(sf_save(PLA->on_set), PLA->dc_set, PLA->off_set);
+        result.heuristic_cubes = heuristic->count;
+        sf_free(heuristic);
+    }
+
     /* minimise */
     start = std::chrono::steady_clock::now();
-    if (options.per_output)
-        so_espresso(PLA, 0);
-    else
+    if (options.per_output) {
+        so_espresso(PLA, options.mode != Mode::heuristic);
+    } else if (options.mode == Mode::heuristic) {
         PLA->on_set = espresso(PLA->on_set, PLA->dc_set, PLA->off_set);
+    } else {
+        set_family_t* minimum =
+            options.mode == Mode::exact
+                ? minimize_exact(PLA->on_set, PLA->dc_set, PLA->off_set, 1)
+                : minimize_exact_literals(PLA->on_set, PLA->dc_set, PLA->off_set, 1);
+        sf_free(PLA->on_set);
+        PLA->on_set = minimum;
+    }
     result.minimise_s = seconds_since(start);
     cover_cost(PLA->on_set, &cost);
     result.cubes_out = cost.cubes;
@@ -128,6 +151,12 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
+        if (options.mode != Mode::heuristic) {
+            rlimit cpu{(rlim_t)options.exact_seconds, (rlim_t)options.exact_seconds + 1};
+            rlimit memory{exact_memory_limit, exact_memory_limit};
+            setrlimit(RLIMIT_CPU, &cpu);
+            setrlimit(RLIMIT_AS, &memory);
+        }
         FileResult result = run_file(path, options);
         ssize_t written = write(channel[1], &result, sizeof result);
         _exit(written == (ssize_t)sizeof result ? 0 : 1);
@@ -142,6 +171,17 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
 
     std::string name = base_name(path);
     if (got != (ssize_t)sizeof result || !result.read_ok) {
+        /* the processor-time limit signals, running out of memory exits 1 */
+        bool over_limit = got != (ssize_t)sizeof result &&
+                          ((WIFSIGNALED(status) &&
+                            (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) ||
+                           (WIFEXITED(status) && WEXITSTATUS(status) == 1));
+        if (options.mode != Mode::heuristic && over_limit) {
+            printf("%-14s skipped: over the exact limit (%d s processor time, %d MiB)\n",
+                   name.c_str(), options.exact_seconds, (int)(exact_memory_limit >> 20));
+            total->skipped++;
+            return 0;
+        }
         printf("%-14s %s\n", name.c_str(),
                WIFSIGNALED(status) ? "CRASHED"
                : (WIFEXITED(status) && WEXITSTATUS(status) != 0 && got != (ssize_t)sizeof result)
@@ -150,8 +190,12 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
         return 0;
     }
     double seconds = result.read_s + result.minimise_s + result.write_s;
-    printf("%-14s %6d %6d %7d %7d %8.3f %8.3f %8.3f %8.3f %8ld  %s\n", name.c_str(),
-           result.cubes_in, result.cubes_out, result.literals_in, result.literals_out,
+    if (options.mode != Mode::heuristic)
+        printf("%-14s %6d %6d %6d", name.c_str(), result.cubes_in, result.heuristic_cubes,
+               result.cubes_out);
+    else
+        printf("%-14s %6d %6d", name.c_str(), result.cubes_in, result.cubes_out);
+    printf(" %7d %7d %8.3f %8.3f %8.3f %8.3f %8ld  %s\n", result.literals_in, result.literals_out,
            result.read_s, result.minimise_s, seconds, result.verify_s, usage.ru_maxrss,
            result.verified ? "verified" : "NOT EQUIVALENT");
     total->read_s += result.read_s;
@@ -160,6 +204,7 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
     total->verify_s += result.verify_s;
     total->cubes_in += result.cubes_in;
     total->cubes_out += result.cubes_out;
+    total->heuristic_cubes += result.heuristic_cubes;
     total->literals_in += result.literals_in;
     total->literals_out += result.literals_out;
     return result.verified;
@@ -201,7 +246,11 @@ void usage(const char* program) {
     fprintf(stderr,
             "usage: %s [options] [file.pla ...]\n"
             "  -o DIR            write the minimised PLAs into DIR\n"
-            "  --per-output      minimise output by output\n"
+            "  --exact           minimum cube count (exact minimiser)\n"
+            "  --exact-literals  minimum literal count among covers of primes\n"
+            "  --limit SECONDS   exact modes: processor time per file (default %d);\n"
+            "                    a file over it or over %d MiB is skipped\n"
+            "  --per-output      minimise output by output (with --exact: exactly)\n"
             "  --single-expand   stop after the first expand and irredundant\n"
             "  --no-essential    keep the essential primes in the loop\n"
             "  --super-gasp      super gasp instead of last gasp\n"
@@ -212,7 +261,7 @@ void usage(const char* program) {
             "  --weak-sparse     one make-sparse round only\n"
             "  --trace           trace every step\n"
             "without files, every PLA of %s that the minimiser can take\n",
-            program, PLA_DATA_DIR);
+            program, default_exact_seconds, (int)(exact_memory_limit >> 20), PLA_DATA_DIR);
 }
 
 // Sets the option flags; false on an unknown option.
@@ -244,6 +293,14 @@ bool parse_options(int argc, char** argv, Options* options) {
             continue;
         if (arg == "--per-output") {
             options->per_output = true;
+        } else if (arg == "--exact") {
+            options->mode = Mode::exact;
+        } else if (arg == "--exact-literals") {
+            options->mode = Mode::exact_literals;
+        } else if (arg == "--limit" && i + 1 < argc) {
+            options->exact_seconds = atoi(argv[++i]);
+            if (options->exact_seconds <= 0)
+                return false;
         } else if (arg == "-o" && i + 1 < argc) {
             options->output_dir = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
@@ -269,8 +326,13 @@ int main(int argc, char** argv) {
             (skip_reason(path) ? skipped : options.files).push_back(path);
     }
 
-    printf("%-14s %6s %6s %7s %7s %8s %8s %8s %8s %8s  %s\n", "file", "cubes", "min", "lits", "min",
-           "read s", "espr s", "total s", "verify s", "peak KB", "result");
+    bool exact = options.mode != Mode::heuristic;
+    if (exact)
+        printf("%-14s %6s %6s %6s", "file", "cubes", "espr", "exact");
+    else
+        printf("%-14s %6s %6s", "file", "cubes", "min");
+    printf(" %7s %7s %8s %8s %8s %8s %8s  %s\n", "lits", "min", "read s",
+           exact ? "exact s" : "espr s", "total s", "verify s", "peak KB", "result");
     FileResult total;
     int verified = 0;
     for (const std::string& path : options.files)
@@ -280,8 +342,15 @@ int main(int argc, char** argv) {
         printf("%-14s skipped: %s\n", base_name(path).c_str(), skip_reason(path));
 
     double seconds = total.read_s + total.minimise_s + total.write_s;
-    printf("%-14s %6d %6d %7d %7d %8.3f %8.3f %8.3f %8.3f %8s  %d of %zu verified\n", "all",
-           total.cubes_in, total.cubes_out, total.literals_in, total.literals_out, total.read_s,
-           total.minimise_s, seconds, total.verify_s, "", verified, options.files.size());
-    return verified == (int)options.files.size() ? 0 : 1;
+    if (exact)
+        printf("%-14s %6d %6d %6d", "all", total.cubes_in, total.heuristic_cubes, total.cubes_out);
+    else
+        printf("%-14s %6d %6d", "all", total.cubes_in, total.cubes_out);
+    printf(" %7d %7d %8.3f %8.3f %8.3f %8.3f %8s  %d of %zu verified", total.literals_in,
+           total.literals_out, total.read_s, total.minimise_s, seconds, total.verify_s, "",
+           verified, options.files.size() - total.skipped);
+    if (total.skipped)
+        printf(", %d over the exact limit", total.skipped);
+    printf("\n");
+    return verified + total.skipped == (int)options.files.size() ? 0 : 1;
 }

@@ -486,9 +486,9 @@ set_family_t* uncof_output(set_family_t* T, int i);
 /* Per-output minimisation                                                   */
 /* ------------------------------------------------------------------------ */
 
-// The minimisers the per-output drivers call.
+// The heuristic minimiser the per-output drivers call (minimize_exact below
+// is the exact one).
 set_family_t* espresso(set_family_t* F, set_family_t* D, set_family_t* R);
-set_family_t* minimize_exact(set_family_t* F, set_family_t* D, set_family_t* R, int exact_cover);
 
 typedef int (*output_function_t)(PLA_t* PLA, int i);
 void so_espresso(PLA_t* PLA, int exact);
@@ -639,3 +639,62 @@ set_family_t* exact_minimum_cover(const set_family_t* T);
 // The non-empty pairwise intersections of A and B, containment-free; with
 // largest_only only those of the largest element count.
 set_family_t* unate_intersect(const set_family_t* A, const set_family_t* B, int largest_only);
+
+/* ------------------------------------------------------------------------ */
+/* Exact minimisation                                                        */
+/* ------------------------------------------------------------------------ */
+
+// A minimum-cube cover of F + D built from primes (F and D are read only; R,
+// which may be null, serves the final make-sparse step). exact_cover zero
+// asks the covering solver for its heuristic solution.
+set_family_t* minimize_exact(set_family_t* F, set_family_t* D, set_family_t* R, int exact_cover);
+// The same, each prime weighted by its literals and the outputs it drives.
+set_family_t* minimize_exact_literals(set_family_t* F, set_family_t* D, set_family_t* R,
+                                      int exact_cover);
+// Every prime implicant of the cover of T, as a new cover (consumes T).
+set_family_t* primes_consensus(cubelist_t T);
+// Writes the prime classification and the prime table: to `filename` with
+// ".primes" and ".pi", or to standard output when filename is null or
+// "(stdin)".
+void dump_irredundant(set_family_t* E, set_family_t* Rt, set_family_t* Rp, sm_matrix_t* table);
+extern char* filename;
+
+/* ------------------------------------------------------------------------ */
+/* Sharp operations, cover intersection and cover verification              */
+/* ------------------------------------------------------------------------ */
+
+// Debug bit of the cover sharp trace.
+constexpr int SHARP_DEBUG = 0x2000;
+
+// New covers of a # b (the minterms of a not in b), plainly and as pairwise
+// disjoint cubes; none of these consumes its arguments.
+set_family_t* sharp(const unsigned int* a, const unsigned int* b);
+set_family_t* dsharp(const unsigned int* a, const unsigned int* b);
+// c # B, by halving B and intersecting the halves' results.
+set_family_t* cb_sharp(const unsigned int* c, const set_family_t* B);
+// c # (cubes first to last of B), traced at levels up to 3.
+set_family_t* cb_recur_sharp(const unsigned int* c, const set_family_t* B, int first, int last,
+                             int level);
+// A # B: the union over the cubes of A.
+set_family_t* cv_sharp(const set_family_t* A, const set_family_t* B);
+// c # B as disjoint cubes; the union over the cubes a of A of a # c (disjoint
+// form); the union over the cubes of A of their disjoint sharps with B.
+set_family_t* cb_dsharp(const unsigned int* c, const set_family_t* B);
+set_family_t* cb1_dsharp(const set_family_t* A, const unsigned int* c);
+set_family_t* cv_dsharp(const set_family_t* A, const set_family_t* B);
+// The minterms of A in pairwise disjoint cubes.
+set_family_t* make_disjoint(const set_family_t* A);
+// A containment-free cover of A AND B.
+set_family_t* cv_intersect(const set_family_t* A, const set_family_t* B);
+
+// 0 when F lies within Fold + Dold and Fold within F + Dold, 1 otherwise; a
+// failing direction prints its line on standard output.
+int verify(set_family_t* F, set_family_t* Fold, set_family_t* Dold);
+// verify of PLA2's ON-set against PLA1's ON-set and don't-care set once
+// PLA1's columns are matched to PLA2's by name (PLA1 is permuted).
+int PLA_verify(PLA_t* PLA1, PLA_t* PLA2);
+// Reorders PLA1's columns (covers and labels) into PLA2's label order.
+void PLA_permute(PLA_t* PLA1, PLA_t* PLA2);
+// 0 when the ON-set, don't-care set and OFF-set are disjoint and cover the
+// space, 1 otherwise; each check prints its line on standard output.
+int check_consistency(PLA_t* PLA);

@@ -11,15 +11,6 @@
 #include "minimiser_helpers.h"
 #include "pla_helpers.h"
 
-// The per-output driver also offers exact minimisation, which these tests
-// never ask for; the stand-in keeps the driver linkable while the library
-// has no exact minimiser.
-__attribute__((weak)) set_family_t* minimize_exact(set_family_t* F, set_family_t*, set_family_t*,
-                                                   int) {
-    ADD_FAILURE() << "exact minimisation called";
-    return sf_save(F);
-}
-
 namespace {
 
 // The text of a random PLA: each input free with probability free_share,

@@ -5,18 +5,14 @@
 
 #include "pla_helpers.h"
 
-// Stand-ins for the minimisers: the cover's own function, simplified. They
-// are weak, so that the library's minimisers take their place when present;
-// the tests hold for any minimiser that keeps the function within F + D.
+// Stand-in for the heuristic minimiser: the cover's own function,
+// simplified. It is weak, so that the library's minimiser takes its place
+// when present; the tests hold for any minimiser that keeps the function
+// within F + D.
 __attribute__((weak)) set_family_t* espresso(set_family_t* F, set_family_t* D, set_family_t* R) {
     set_family_t* S = simplify(cube1list(F));
     sf_free(F);
     return S;
-}
-
-__attribute__((weak)) set_family_t* minimize_exact(set_family_t* F, set_family_t* D,
-                                                   set_family_t* R, int exact_cover) {
-    return simplify(cube1list(F));
 }
 
 namespace {
