@@ -5,16 +5,6 @@
 
 #include "pla_helpers.h"
 
-// Stand-in for the heuristic minimiser: the cover's own function,
-// simplified. It is weak, so that the library's minimiser takes its place
-// when present; the tests hold for any minimiser that keeps the function
-// within F + D.
-__attribute__((weak)) set_family_t* espresso(set_family_t* F, set_family_t* D, set_family_t* R) {
-    set_family_t* S = simplify(cube1list(F));
-    sf_free(F);
-    return S;
-}
-
 namespace {
 
 using Texts = std::vector<std::string>;
