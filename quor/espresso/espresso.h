@@ -479,8 +479,8 @@ set_family_t* map_symbolic_cover(set_family_t* T, const symbolic_member_t* membe
 // The recursion of the output mapping: the ON-set within region A where the
 // members' outputs take the remaining bits of value, marked with part
 // base + value, is appended to *newF.
-void find_inputs(set_family_t* A, PLA_t* PLA, const symbolic_member_t* members, int base,
-                 int value, set_family_t** newF, set_family_t** newD);
+void find_inputs(set_family_t* A, PLA_t* PLA, const symbolic_member_t* members, int base, int value,
+                 set_family_t** newF, set_family_t** newD);
 // Rebuilds the label array for the layout of a symbolic mapping: the kept
 // labels before the outputs, the groups' value labels, then the kept output
 // labels (keep is over the widened layout). The value names move into the
@@ -516,8 +516,7 @@ void output_phase_setup(PLA_t* PLA, int first_output);
 // Keeps the primes of the minimised double-phase cover T that one phase per
 // output needs, and removes the outputs of negative phase from phase;
 // consumes T.
-set_family_t* opo(set_t phase, set_family_t* T, set_family_t* D, set_family_t* R,
-                  int first_output);
+set_family_t* opo(set_t phase, set_family_t* T, set_family_t* D, set_family_t* R, int first_output);
 // The sets of cube numbers of T that the phases of outputs first..last let
 // go, one set per combination of phases.
 set_family_t* opo_recur(set_family_t* T, set_family_t* D, const unsigned int* select, int offset,

@@ -19,7 +19,7 @@ pla_pairing_t* best_pair = nullptr;
 // A zeroed n x n matrix in one block (the row array's first entry holds it).
 int** new_matrix(int n) {
     int** rows = ALLOC(int*, n > 0 ? n : 1);
-    int* entries = ALLOC(int, (long)n * n);
+    int* entries = ALLOC(int, (long)n* n);
     for (long k = 0; k < (long)n * n; k++)
         entries[k] = 0;
     rows[0] = entries;

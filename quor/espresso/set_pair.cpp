@@ -19,8 +19,7 @@ void pair_labels(char** labels, char* const* old_labels, int a, int b) {
     const int second_part[4] = {2 * b + 1, 2 * b, 2 * b + 1, 2 * b};
     char text[pair_label_length + 1];
     for (int k = 0; k < 4; k++) {
-        snprintf(text, sizeof text, "%s+%s", old_labels[first_part[k]],
-                 old_labels[second_part[k]]);
+        snprintf(text, sizeof text, "%s+%s", old_labels[first_part[k]], old_labels[second_part[k]]);
         labels[k] = util_strsav(text);
     }
 }

@@ -13,8 +13,8 @@ int output_part(const symbolic_member_t* m) {
 
 } // namespace
 
-void find_inputs(set_family_t* A, PLA_t* PLA, const symbolic_member_t* members, int base,
-                 int value, set_family_t** newF, set_family_t** newD) {
+void find_inputs(set_family_t* A, PLA_t* PLA, const symbolic_member_t* members, int base, int value,
+                 set_family_t** newF, set_family_t** newD) {
     if (members == nullptr) {
         /* the ON-set within the region, marked with its value */
         set_family_t* S = A ? cover_product(A, PLA->on_set) : sf_save(PLA->on_set);

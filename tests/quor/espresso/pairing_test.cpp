@@ -43,7 +43,8 @@ long paired_minterm(const pla_pairing_t* pairing, int inputs, long x, int i) {
             stride *= 2;
         }
     for (int k = 0; k < pairing->pair_count; k++) {
-        long a = (x >> (pairing->first_vars[k] - 1)) & 1, b = (x >> (pairing->second_vars[k] - 1)) & 1;
+        long a = (x >> (pairing->first_vars[k] - 1)) & 1,
+             b = (x >> (pairing->second_vars[k] - 1)) & 1;
         m += ((a ? 0 : 2) + (b ? 0 : 1)) * stride;
         stride *= 4;
     }
@@ -217,8 +218,12 @@ TEST(PairingCost, GreedyAndBestSearches) {
         int greedy_total;
     };
     const Case cases[] = {
-        {"the largest gain first is not best", 4, {{0, 1, 3}, {0, 2, 2}, {1, 3, 2}},
-         " (1 3) (2 4)", " (1 2) (3 4)", 3},
+        {"the largest gain first is not best",
+         4,
+         {{0, 1, 3}, {0, 2, 2}, {1, 3, 2}},
+         " (1 3) (2 4)",
+         " (1 2) (3 4)",
+         3},
         {"no gains: the first pairing", 4, {}, " (1 2) (3 4)", " (1 2) (3 4)", 0},
         {"an odd count leaves the first input out", 3, {{1, 2, 1}}, " (2 3)", " (2 3)", 1},
         {"only losses",
@@ -313,12 +318,11 @@ TEST(FindOptimalPairing, GainMatrixUnderSummary) {
     summary = 1;
     ReadPla r(".i 3\n.o 1\n001 1\n111 1\n", 1, 1);
     std::string text = without_times(captured_stdout([&] { find_optimal_pairing(r.pla, 0); }));
-    EXPECT_EQ(text.substr(0, text.find("# ESPRESSO")),
-              "      1   2   3 \n"
-              "  1   0   1   0 \n"
-              "  2   0   0   0 \n"
-              "  3   0   0   0 \n"
-              "# pair is (1 2)\n");
+    EXPECT_EQ(text.substr(0, text.find("# ESPRESSO")), "      1   2   3 \n"
+                                                       "  1   0   1   0 \n"
+                                                       "  2   0   0   0 \n"
+                                                       "  3   0   0   0 \n"
+                                                       "# pair is (1 2)\n");
     EXPECT_EQ(r.pla->on_set->count, 1);
 }
 

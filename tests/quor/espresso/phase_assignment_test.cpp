@@ -95,12 +95,7 @@ TEST(SetPhase, CoversExchangeTheNegativeOutputs) {
          "-- 11",
          {"01 11", "1- 10"},
          {"00 01"}},
-        {"output 0 negative",
-         {"01 11"},
-         {"10 10"},
-         "-- 01",
-         {"01 01", "10 10"},
-         {"01 10"}},
+        {"output 0 negative", {"01 11"}, {"10 10"}, "-- 01", {"01 01", "10 10"}, {"01 10"}},
         {"every output negative", {"01 11"}, {}, "-- 00", {}, {"01 11"}},
     };
     for (const Case& c : cases) {

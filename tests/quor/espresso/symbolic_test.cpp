@@ -88,8 +88,7 @@ TEST(SymbolicRead, OutputGroup) {
               "11 101\n10 011\n0- 001\n");
     ASSERT_EQ(r.status, 1);
     ASSERT_EQ(cube.var_size[2], 5);
-    EXPECT_EQ(labels_of(r.pla),
-              (Texts{"a.bar", "a", "b.bar", "b", "u", "v", "X2", "X3", "h"}));
+    EXPECT_EQ(labels_of(r.pla), (Texts{"a.bar", "a", "b.bar", "b", "u", "v", "X2", "X3", "h"}));
 
     /* f on and g off at 11: value 2; f off and g on at 10: value 1 */
     const char* expected[4] = {"10001", "10001", "01001", "00101"}; // inputs 00 01 10 11
@@ -108,8 +107,8 @@ TEST(SymbolicRead, MappingTraces) {
     trace = 1;
     ReadPla r(".i 3\n.o 2\n.symbolic 0 1 ; ;\n.symbolic-output 0 ; ;\n111 11\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(trace_names(r.out), (Texts{"READ       ", "COMPL      ", "MAP-INPUT  ", "MAP-OUTPUT ",
-                                        "COMPL      "}));
+    EXPECT_EQ(trace_names(r.out),
+              (Texts{"READ       ", "COMPL      ", "MAP-INPUT  ", "MAP-OUTPUT ", "COMPL      "}));
 }
 
 // The phase follows the outputs to their new places.
@@ -188,7 +187,8 @@ TEST(MapDcset, MarkedInputBecomesDontCares) {
 }
 
 TEST(MapDcset, WithoutMarkerNothingChanges) {
-    for (const char* text : {".i 2\n.o 1\n.ilb a dont-care\n1- 1\n01 1\n", ".i 2\n.o 1\n1- 1\n01 1\n"}) {
+    for (const char* text :
+         {".i 2\n.o 1\n.ilb a dont-care\n1- 1\n01 1\n", ".i 2\n.o 1\n1- 1\n01 1\n"}) {
         SCOPED_TRACE(text);
         ReadPla r(text, 1, 1);
         Texts on = cubes_in_order(r.pla->on_set), off = cubes_in_order(r.pla->off_set);
@@ -206,13 +206,11 @@ TEST(DisassembleFsm, TransitionsInKissForm) {
         const char* printed;
     };
     const Case cases[] = {
-        {"from every state only",
-         "1 11 010\n",
+        {"from every state only", "1 11 010\n",
          "# state EVERY to 1, before=1 after=1\n"
          "# state ANY to NOWHERE, before=0 after=0\n"
          "1 - n1 ~\n"},
-        {"per state, and to no state",
-         "0 10 100\n1 01 101\n- 10 001\n",
+        {"per state, and to no state", "0 10 100\n1 01 101\n- 10 001\n",
          "# state ANY to NOWHERE, before=1 after=1\n"
          "# state 0 to 0, before=1 after=1\n"
          "# state 1 to 0, before=1 after=1\n"
@@ -243,11 +241,13 @@ void disassemble_text(const std::string& text) {
 TEST(DisassembleFsmDeathTest, NotAStateMachine) {
     const std::string explanation = "use .symbolic and .symbolic-output to specify\n"
                                     "the present state and next state field information\n";
-    EXPECT_EXIT(disassemble_text(".i 2\n.o 1\n11 1\n"), testing::ExitedWithCode(1),
-                quor_test::exact(explanation +
-                                 "espresso: disassemble_pla: need two multiple-valued variables\n\n"));
-    EXPECT_EXIT(disassemble_text(".mv 3 1 3 2\n1 100 10\n"), testing::ExitedWithCode(1),
-                quor_test::exact(explanation + "espresso: disassemble_pla: # outputs < # states\n\n"));
+    EXPECT_EXIT(
+        disassemble_text(".i 2\n.o 1\n11 1\n"), testing::ExitedWithCode(1),
+        quor_test::exact(explanation +
+                         "espresso: disassemble_pla: need two multiple-valued variables\n\n"));
+    EXPECT_EXIT(
+        disassemble_text(".mv 3 1 3 2\n1 100 10\n"), testing::ExitedWithCode(1),
+        quor_test::exact(explanation + "espresso: disassemble_pla: # outputs < # states\n\n"));
 }
 
 } // namespace
