@@ -188,8 +188,9 @@ TEST(GenerateAllPairs, EveryMaximalPairing) {
         generated.clear();
         generate_all_pairs(start, c.n, candidates, collect);
         EXPECT_EQ(generated.size(), c.count);
-        if (!c.pairings.empty())
+        if (!c.pairings.empty()) {
             EXPECT_EQ(generated, c.pairings);
+        }
         EXPECT_EQ(start->pair_count, 0);
         pair_free(start);
         set_free(candidates);
@@ -265,8 +266,9 @@ TEST(PairingCost, GainMatrix) {
                 entries.push_back(cost[i][j]);
         free_pairing_cost(cost);
         int gain = strategy == 0 || strategy == 2 ? 1 : 0;
-        if (strategy != 3) // the exact minimiser may be a stand-in
+        if (strategy != 3) { // the exact minimiser may be a stand-in
             EXPECT_EQ(entries, (std::vector<int>{0, gain, 0, 0, 0, 0, 0, 0, 0}));
+        }
         EXPECT_EQ(r.pla->pairing, nullptr);
         EXPECT_EQ(cube.num_vars, 4);
         EXPECT_EQ(cube.num_binary_vars, 3);
