@@ -74,7 +74,8 @@ set_family_t* opo(set_t phase, set_family_t* T, set_family_t* D, set_family_t* R
     /* the primes one phase per output lets go */
     int offset = (cube.var_size[cube.output_var] - first_output) / 2;
     set_family_t* alternatives =
-        opo_recur(T, D, select, offset, first_output, first_output + offset - 1);
+        offset > 0 ? opo_recur(T, D, select, offset, first_output, first_output + offset - 1)
+                   : sf_new(0, T->count); // no output left to choose for
     set_family_t* T1 = new_cover(T->count);
     for (int k = 0; k < T->count; k++)
         if (alternatives->count == 0 || !is_in_set(sf_set(alternatives, 0), k))

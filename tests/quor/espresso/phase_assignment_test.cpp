@@ -35,10 +35,12 @@ void expect_phased(const set_family_t* F, const unsigned int* phase, const std::
     int first = cube.var_first_part[cube.num_vars - 1];
     for (int i = 0; i < values_of(cube.num_vars - 1); i++) {
         bool positive = phase == nullptr || is_in_set(phase, first + i);
-        for (long x = 0; x < (1L << cube.num_binary_vars); x++)
-            if (!at(dc, x, i))
-                ASSERT_EQ(at(table, x, i), positive ? at(on, x, i) : !at(on, x, i))
-                    << "output " << i << " at input " << x;
+        for (long x = 0; x < (1L << cube.num_binary_vars); x++) {
+            if (at(dc, x, i))
+                continue;
+            ASSERT_EQ(at(table, x, i), positive ? at(on, x, i) : !at(on, x, i))
+                << "output " << i << " at input " << x;
+        }
     }
 }
 
@@ -154,6 +156,18 @@ TEST(PhaseAssignment, ChoosesTheSmallerPhase) {
         EXPECT_EQ(cover_text(r.pla->on_set), (Texts{"000 10", "11- 01"}));
         expect_phased(r.pla->on_set, r.pla->phase, on, dc);
         EXPECT_EQ(skip_make_sparse, 0);
+    }
+}
+
+// An output variable without parts leaves nothing to choose.
+TEST(PhaseAssignment, NoOutputParts) {
+    for (int strategy : {0, 2}) {
+        FlagGuard flags;
+        ReadPla r(".i 2\n.o 0\n.e\n", 1, 1);
+        phase_assignment(r.pla, strategy);
+        EXPECT_EQ(cube.var_size[2], 0);
+        EXPECT_EQ(r.pla->on_set->count, 0);
+        EXPECT_TRUE(setp_equal(r.pla->phase, cube.full_cube));
     }
 }
 
