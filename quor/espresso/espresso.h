@@ -461,6 +461,113 @@ void kiss_output(FILE* fp, const PLA_t* PLA);
 void output_symbolic_constraints(FILE* fp, PLA_t* PLA, int symbolic_form);
 
 /* ------------------------------------------------------------------------ */
+/* Symbolic variables, don't-care inputs and state-machine mapping           */
+/* ------------------------------------------------------------------------ */
+
+// Replaces the binary inputs of every .symbolic group by one multiple-valued
+// variable per group (of 2^members values), placed before the outputs.
+void map_symbolic(PLA_t* PLA);
+// Replaces the outputs of every .symbolic-output group by a one-hot field
+// of 2^members parts at the start of the output variable; the OFF-set is
+// left empty for the caller to derive.
+void map_output_symbolic(PLA_t* PLA);
+// Sets part base + v for every value v that the cube's values of the listed
+// binary inputs allow (the first member the most significant bit).
+void form_bitvector(set_t c, int base, int value, const symbolic_member_t* members);
+// form_bitvector with value 0 on every cube of the cover; returns it.
+set_family_t* map_symbolic_cover(set_family_t* T, const symbolic_member_t* members, int base);
+// The recursion of the output mapping: the ON-set within region A where the
+// members' outputs take the remaining bits of value, marked with part
+// base + value, is appended to *newF.
+void find_inputs(set_family_t* A, PLA_t* PLA, const symbolic_member_t* members, int base, int value,
+                 set_family_t** newF, set_family_t** newD);
+// Rebuilds the label array for the layout of a symbolic mapping: the kept
+// labels before the outputs, the groups' value labels, then the kept output
+// labels (keep is over the widened layout). The value names move into the
+// labels.
+void symbolic_hack_labels(PLA_t* PLA, symbolic_group_t* groups, const unsigned int* keep,
+                          int new_size, int old_size, int size_added);
+// Turns an input labelled as a don't-care marker into a don't-care set and
+// removes the input.
+void map_dcset(PLA_t* PLA);
+// Splits a state-machine PLA into per-transition cubes, minimises each group
+// and prints the result in kiss form on standard output. Returns 0.
+int disassemble_fsm(PLA_t* PLA, int verbose);
+
+/* ------------------------------------------------------------------------ */
+/* Output phase assignment                                                   */
+/* ------------------------------------------------------------------------ */
+
+// Exchanges the ON-set and OFF-set parts of the outputs whose phase part is
+// absent. Returns the PLA.
+PLA_t* set_phase(PLA_t* PLA);
+// Chooses a phase for every output and minimises the PLA in it. Strategy
+// bits: 1 skip make sparse during the search, 2 one output at a time, 4
+// exact minimisation.
+void phase_assignment(PLA_t* PLA, int strategy);
+// Commits the phase one output at a time into the PLA's phase.
+void repeated_phase_assignment(PLA_t* PLA);
+// A new phase cube for the outputs from first_output on, given the phase
+// phase1 (may be null) already committed.
+set_t find_phase(PLA_t* PLA, int first_output, const unsigned int* phase1);
+// Turns the PLA into its double-phase form from first_output on: output i
+// gets a negative copy at i + (outputs - first_output).
+void output_phase_setup(PLA_t* PLA, int first_output);
+// Keeps the primes of the minimised double-phase cover T that one phase per
+// output needs, and removes the outputs of negative phase from phase;
+// consumes T.
+set_family_t* opo(set_t phase, set_family_t* T, set_family_t* D, set_family_t* R, int first_output);
+// The sets of cube numbers of T that the phases of outputs first..last let
+// go, one set per combination of phases.
+set_family_t* opo_recur(set_family_t* T, set_family_t* D, const unsigned int* select, int offset,
+                        int first, int last);
+set_family_t* opo_leaf(set_family_t* T, const unsigned int* select, int out1, int out2);
+// Tries every phase of the outputs first_output..last_output and keeps the
+// one with the fewest cubes (strategy 1: exact minimisation).
+void opoall(PLA_t* PLA, int first_output, int last_output, int strategy);
+
+/* ------------------------------------------------------------------------ */
+/* Input variable pairing                                                    */
+/* ------------------------------------------------------------------------ */
+
+// Replaces each pair of binary inputs by one four-valued variable, with
+// labels.
+void set_pair(PLA_t* PLA);
+// The same, with the labels adjusted only when relabel is set.
+void set_pair1(PLA_t* PLA, int relabel);
+// Inserts the paired variables' columns before the other variables and
+// fills them (consumes A).
+set_family_t* pairvar(set_family_t* A, const pla_pairing_t* pairing);
+// Deletes the columns of the binary inputs marked in paired (consumes A).
+set_family_t* delvar(set_family_t* A, const int* paired);
+// The gains of pairing inputs i < j, in a num_binary_vars square matrix
+// (entry [i][j]); released with free_pairing_cost.
+int** find_pairing_cost(PLA_t* PLA, int strategy);
+void free_pairing_cost(int** cost);
+// A greedy pairing handed out through pairing_out; returns its gain.
+int greedy_best_cost(int** cost, pla_pairing_t** pairing_out);
+// The pairing of the largest gain over all pairings (new record).
+pla_pairing_t* pair_best_cost(int** cost);
+// Calls action on every maximal pairing of the candidate inputs (a set over
+// n inputs) added to pairing.
+void generate_all_pairs(pla_pairing_t* pairing, int n, const unsigned int* candidates,
+                        void (*action)(pla_pairing_t*));
+// The actions of the two searches.
+void find_best_cost(pla_pairing_t* pairing);
+void minimize_pair(pla_pairing_t* pairing);
+// Pairs the PLA by the matrix search and minimises it.
+void find_optimal_pairing(PLA_t* PLA, int strategy);
+// Minimises the PLA under every maximal pairing and keeps the smallest
+// result that has no more cubes than the unpaired ON-set.
+void pair_all(PLA_t* PLA, int strategy);
+// A record with room for n pairs; a copy with room for n; the release.
+pla_pairing_t* pair_new(int n);
+pla_pairing_t* pair_save(const pla_pairing_t* pairing, int n);
+void pair_free(pla_pairing_t* pairing);
+// "pair is", then " (%d %d)" per pair, on standard output.
+void print_pair(const pla_pairing_t* pairing);
+
+/* ------------------------------------------------------------------------ */
 /* Cover manipulation                                                        */
 /* ------------------------------------------------------------------------ */
 

@@ -99,6 +99,50 @@ inline const char* label_text(const PLA_t* PLA, int i) {
     return PLA->labels && PLA->labels[i] ? PLA->labels[i] : "";
 }
 
+/* ---- Symbolic mappings, phase assignment and pairing -------------------- */
+
+// The layout of a cube space: its sizes and sparse marks (owned arrays).
+struct cube_layout_t {
+    int num_vars;
+    int num_binary_vars;
+    int* var_size;
+    int* var_sparse;
+};
+// The layout of the current space.
+cube_layout_t save_layout();
+// Tears the current space down and sets the saved layout up again, sparse
+// marks included; the saved arrays are taken over or released.
+void restore_layout(cube_layout_t* layout);
+// Tears the current space down and sets it up with new sizes (the array is
+// taken over).
+void set_up_space(int num_vars, int num_binary_vars, int* var_size);
+// Grows (or, negative, shrinks) the output variable, keeping the sparse
+// marks.
+void resize_output_var(int added);
+// A new phase cube of the current layout: every part but the outputs, and
+// output k when source[k] is -1 or old output source[k] is present in the
+// old phase (whose outputs start at part old_first_output).
+set_t carry_phase(const unsigned int* old_phase, int old_first_output, const int* source);
+// Replaces the PLA's phase by one of the current layout whose outputs are the
+// old ones in the same order.
+void carry_phase_unchanged_outputs(PLA_t* PLA, int old_first_output);
+
+// A new containment-free cover of the intersections of the cubes of A with
+// the cubes of B.
+set_family_t* cover_product(const set_family_t* A, const set_family_t* B);
+
+// The parts of a list of symbolic groups, 2^members each, with the number of
+// groups; above the largest cube once any group is too large.
+inline long long symbolic_parts(const symbolic_group_t* groups, int* group_count) {
+    long long parts = 0;
+    *group_count = 0;
+    for (const symbolic_group_t* g = groups; g; g = g->next) {
+        (*group_count)++;
+        parts += g->member_count < 31 ? 1LL << g->member_count : (long long)SET_MAX_ELEMENTS + 1;
+    }
+    return parts;
+}
+
 /* ---- Expand -------------------------------------------------------------- */
 
 // For every active cube of blockers, the parts it holds in the variables

@@ -1,5 +1,6 @@
 // Reading a PLA and completing it: kiss-form merging of the next state into
-// the outputs, and the cover derived from the other two.
+// the outputs, the cover derived from the other two, the output phase, the
+// input pairs and the symbolic variables.
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,20 +34,6 @@ int merge_next_state(PLA_t* PLA) {
     cube.var_size[next] += cube.var_size[outputs];
     cube.num_vars--;
     cube_setup();
-    return 1;
-}
-
-// The keywords whose mappings this reader does not apply; 0 when none is
-// present, else 1 after a message.
-int has_unsupported_keywords(PLA_t* PLA) {
-    const char* keyword = PLA->phase              ? ".phase"
-                          : PLA->pairing          ? ".pair"
-                          : PLA->symbolic_inputs  ? ".symbolic"
-                          : PLA->symbolic_outputs ? ".symbolic-output"
-                                                  : nullptr;
-    if (keyword == nullptr)
-        return 0;
-    fprintf(stderr, "espresso: %s is not supported by this PLA reader\n", keyword);
     return 1;
 }
 
@@ -86,8 +73,6 @@ int read_pla(FILE* fp, int derive_dc_set, int derive_off_set, int pla_type, PLA_
         FREE(cube.var_size); // sizes left half declared
     if (PLA->on_set == nullptr)
         return -1;
-    if (has_unsupported_keywords(PLA))
-        return -1;
 
     /* sizes without the symbolic marks; kiss form merged */
     for (int v = 0; v < cube.num_vars; v++)
@@ -105,14 +90,39 @@ int read_pla(FILE* fp, int derive_dc_set, int derive_off_set, int pla_type, PLA_
     if (trace)
         totals(time, COMPL_TIME, PLA->off_set, &cost);
 
-    /* every output complemented */
+    /* the output phase: every output complemented, or as the text gives it */
     if (pos) {
         set_family_t* on_set = PLA->on_set;
         PLA->on_set = PLA->off_set;
         PLA->off_set = on_set;
+        FREE(PLA->phase);
         set_t phase = PLA->phase = new_cube();
         set_diff(phase, cube.full_cube,
                  cube.output_var != -1 ? cube.var_parts[cube.output_var] : cube.empty_cube);
+    } else if (PLA->phase) {
+        set_phase(PLA);
+    }
+
+    /* input pairs and symbolic variables */
+    if (PLA->pairing)
+        set_pair(PLA);
+    if (PLA->symbolic_inputs) {
+        time = util_cpu_time();
+        map_symbolic(PLA);
+        if (trace)
+            print_trace(PLA->on_set, "MAP-INPUT  ", util_cpu_time() - time);
+    }
+    if (PLA->symbolic_outputs) {
+        time = util_cpu_time();
+        map_output_symbolic(PLA);
+        if (trace)
+            print_trace(PLA->on_set, "MAP-OUTPUT ", util_cpu_time() - time);
+
+        /* the OFF-set of the new outputs */
+        time = util_cpu_time();
+        sf_free(PLA->off_set);
+        PLA->off_set = complement(cube2list(PLA->on_set, PLA->dc_set));
+        totals(time, COMPL_TIME, PLA->off_set, &cost);
     }
     return 1;
 }

@@ -403,32 +403,6 @@ TEST(PlaRead, KissFormLastsOneRead) {
     EXPECT_EQ(cubes_in_order(r.pla->off_set), Texts{});
 }
 
-// The reader takes .phase, .pair and the symbolic keywords apart but does not
-// apply them: such a PLA is refused.
-TEST(PlaRead, UnappliedKeywordsAreRefused) {
-    struct Case {
-        const char* text;
-        const char* err;
-    };
-    const Case cases[] = {
-        {".i 2\n.o 2\n.phase 10\n11 11\n",
-         "espresso: .phase is not supported by this PLA reader\n"},
-        {".i 2\n.o 1\n.pair 1 (0 1)\n11 1\n",
-         "espresso: .pair is not supported by this PLA reader\n"},
-        {".i 2\n.o 1\n.symbolic 0 1 ; a b c d ;\n11 1\n",
-         "espresso: .symbolic is not supported by this PLA reader\n"},
-        {".i 2\n.o 2\n.symbolic-output 0 1 ; a b ;\n11 11\n",
-         "espresso: .symbolic-output is not supported by this PLA reader\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        ReadPla r(c.text);
-        EXPECT_EQ(r.status, -1);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_NE(r.pla, nullptr);
-    }
-}
-
 // parse_pla alone: a record of the text with its phase, pairs and groups.
 struct ParsedPla {
     PLA_t* pla = new_PLA();
