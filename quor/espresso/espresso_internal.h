@@ -126,10 +126,11 @@ set_t carry_phase(const unsigned int* old_phase, int old_first_output, const int
 // Replaces the PLA's phase by one of the current layout whose outputs are the
 // old ones in the same order.
 void carry_phase_unchanged_outputs(PLA_t* PLA, int old_first_output);
-
-// A new containment-free cover of the intersections of the cubes of A with
-// the cubes of B.
-set_family_t* cover_product(const set_family_t* A, const set_family_t* B);
+// R without the minterms of D (R consumed). An ON-set cube that overlaps the
+// don't-care set turns into an OFF-set cube in the other phase; its points
+// in D stay don't-cares there, so an exact minimiser's primes of F + D never
+// meet the OFF-set. R comes back as it is when it already avoids D.
+set_family_t* off_set_outside_dc(set_family_t* R, const set_family_t* D);
 
 // The parts of a list of symbolic groups, 2^members each, with the number of
 // groups; above the largest cube once any group is too large.

@@ -59,10 +59,10 @@ void map_dcset(PLA_t* PLA) {
 
     /* where the two differ: the don't-care set */
     start = util_cpu_time();
-    set_family_t* term1 = cover_product(Fplus, Fminus_bar);
+    set_family_t* term1 = cv_intersect(Fplus, Fminus_bar);
     traced(term1, "term1    ", start);
     start = util_cpu_time();
-    set_family_t* term2 = cover_product(Fminus, Fplus_bar);
+    set_family_t* term2 = cv_intersect(Fminus, Fplus_bar);
     traced(term2, "term2    ", start);
     start = util_cpu_time();
     set_family_t* differ = sf_union(term1, term2);
@@ -76,7 +76,7 @@ void map_dcset(PLA_t* PLA) {
 
     /* the ON-set outside it, of the cubes free in the marker */
     start = util_cpu_time();
-    set_family_t* on_set = cover_product(PLA->on_set, care);
+    set_family_t* on_set = cv_intersect(PLA->on_set, care);
     sf_free(PLA->on_set);
     int kept = 0;
     for (int i = 0; i < on_set->count; i++) {

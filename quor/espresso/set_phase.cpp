@@ -15,6 +15,17 @@ void add_selected(set_family_t* F, const unsigned int* p, const unsigned int* se
 
 } // namespace
 
+set_family_t* off_set_outside_dc(set_family_t* R, const set_family_t* D) {
+    for (int i = 0; i < R->count; i++)
+        for (int j = 0; j < D->count; j++)
+            if (cdist0(sf_set(R, i), sf_set(D, j))) {
+                set_family_t* outside = cv_sharp(R, D);
+                sf_free(R);
+                return outside;
+            }
+    return R;
+}
+
 PLA_t* set_phase(PLA_t* PLA) {
     /* the positive selector is the phase, the negative one its other outputs */
     const unsigned int* outmask =
@@ -41,7 +52,7 @@ PLA_t* set_phase(PLA_t* PLA) {
     sf_free(PLA->on_set);
     sf_free(PLA->off_set);
     PLA->on_set = F1;
-    PLA->off_set = R1;
+    PLA->off_set = off_set_outside_dc(R1, PLA->dc_set);
     free_cube(phase1);
     free_cube(inputs);
     free_cube(scratch);

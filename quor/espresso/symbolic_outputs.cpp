@@ -17,7 +17,7 @@ void find_inputs(set_family_t* A, PLA_t* PLA, const symbolic_member_t* members, 
                  set_family_t** newF, set_family_t** newD) {
     if (members == nullptr) {
         /* the ON-set within the region, marked with its value */
-        set_family_t* S = A ? cover_product(A, PLA->on_set) : sf_save(PLA->on_set);
+        set_family_t* S = A ? cv_intersect(A, PLA->on_set) : sf_save(PLA->on_set);
         for (int i = 0; i < S->count; i++)
             set_insert(sf_set(S, i), base + value);
         *newF = sf_append(*newF, S);
@@ -29,7 +29,7 @@ void find_inputs(set_family_t* A, PLA_t* PLA, const symbolic_member_t* members, 
     for (int bit = 0; bit < 2; bit++) {
         set_family_t* S = cof_output(halves[bit], output_part(members));
         if (A) {
-            set_family_t* within = cover_product(S, A);
+            set_family_t* within = cv_intersect(S, A);
             sf_free(S);
             S = within;
         }

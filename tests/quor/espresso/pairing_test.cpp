@@ -12,13 +12,6 @@
 #include "mapping_helpers.h"
 #include "minimiser_helpers.h"
 
-// The exact minimiser's stand-in: the cover's own function, simplified. It
-// is weak, so that the library's exact minimiser takes its place when present.
-__attribute__((weak)) set_family_t* minimize_exact(set_family_t* F, set_family_t* D,
-                                                   set_family_t* R, int exact_cover) {
-    return simplify(cube1list(F));
-}
-
 namespace {
 
 using Texts = std::vector<std::string>;

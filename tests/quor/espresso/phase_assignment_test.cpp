@@ -11,13 +11,6 @@
 #include "mapping_helpers.h"
 #include "minimiser_helpers.h"
 
-// The exact minimiser's stand-in: the cover's own function, simplified. It
-// is weak, so that the library's exact minimiser takes its place when present.
-__attribute__((weak)) set_family_t* minimize_exact(set_family_t* F, set_family_t* D,
-                                                   set_family_t* R, int exact_cover) {
-    return simplify(cube1list(F));
-}
-
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -99,6 +92,8 @@ TEST(SetPhase, CoversExchangeTheNegativeOutputs) {
          {"00 01"}},
         {"output 0 negative", {"01 11"}, {"10 10"}, "-- 01", {"01 01", "10 10"}, {"01 10"}},
         {"every output negative", {"01 11"}, {}, "-- 00", {}, {"01 11"}},
+        // the don't-care stays one in the complemented output
+        {"output 1 negative where it is also a don't-care", {"1- 01"}, {}, "-- 10", {}, {"10 01"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,9 +117,11 @@ TEST(OutputPhaseSetup, NegativeCopiesFollowTheOutputs) {
         int size;
         Texts on, off, dc;
     };
+    // Output 1 is both ON and don't-care at input 1: its negative copy stays
+    // a don't-care there instead of entering the OFF-set.
     const Case cases[] = {
-        {1, 3, {"1 110"}, {"1 001", "0 100"}, {"- 011"}},
-        {0, 4, {"1 1100", "0 0010"}, {"1 0011", "0 1000"}, {"- 0101"}},
+        {1, 3, {"1 110"}, {"0 100"}, {"- 011"}},
+        {0, 4, {"1 1100", "0 0010"}, {"1 0010", "0 1000"}, {"- 0101"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first_output);
