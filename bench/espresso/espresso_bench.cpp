@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "espresso/espresso.h"
+#include "minimize/minimize.h"
 
 // The per-output driver also offers exact minimisation, which this program
 // never asks for; this stand-in keeps the driver linkable while the library
@@ -31,6 +34,10 @@ struct Options {
     bool per_output = false;
     std::string output_dir; // where the minimised PLAs go, if anywhere
     std::vector<std::string> files;
+    // The main loop compared with minimisation without complement, and the
+    // processor time of one run in that comparison.
+    bool nocomp = false;
+    int limit_seconds = 300;
 };
 
 // What a child reports about one file.
@@ -197,6 +204,145 @@ std::vector<std::string> data_set() {
     return files;
 }
 
+/* ---- No-complement mode ------------------------------------------------- */
+
+// The methods compared: the main loop (with the complement of F + D as its
+// OFF-set, computed in its time) and the three types of minimisation
+// without complement.
+const char* const method_names[] = {"espresso", "nocomp", "snocomp", "dcsimp"};
+constexpr int method_count = 4;
+
+// Address space of one run: a complement that explodes stops here.
+constexpr rlim_t run_memory_limit = 4ULL << 30;
+
+// What a child reports about one method on one file.
+struct MethodResult {
+    int read_ok = 0;
+    int cubes_in = 0, cubes_out = 0;
+    double seconds = 0;
+    int verified = 0;
+};
+
+// Reads one file without deriving its OFF-set, minimises it with one method
+// and verifies the result (in the child).
+MethodResult run_method(const std::string& path, int method) {
+    MethodResult result;
+    FILE* fp = fopen(path.c_str(), "r");
+    if (!fp) {
+        perror(path.c_str());
+        return result;
+    }
+    PLA_t* PLA;
+    int status = read_pla(fp, 1, 0, FD_TYPE, &PLA);
+    fclose(fp);
+    if (status != 1)
+        return result;
+    result.read_ok = 1;
+    result.cubes_in = PLA->on_set->count;
+    set_family_t* on_set = sf_save(PLA->on_set);
+
+    auto start = std::chrono::steady_clock::now();
+    if (method == 0) {
+        set_family_t* R = complement(cube2list(PLA->on_set, PLA->dc_set));
+        PLA->on_set = espresso(PLA->on_set, PLA->dc_set, R);
+        sf_free(R);
+    } else {
+        PLA->on_set = minimize(PLA->on_set, PLA->dc_set, method - 1);
+    }
+    result.seconds = seconds_since(start);
+    result.cubes_out = PLA->on_set->count;
+    result.verified =
+        contained(on_set, PLA->on_set, PLA->dc_set) && contained(PLA->on_set, on_set, PLA->dc_set);
+    return result;
+}
+
+// Runs one method on one file in a child with time and memory limits; the
+// cell of the table, and 1 when the result was verified.
+int measure_method(const std::string& path, int method, const Options& options,
+                   MethodResult* result, std::string* cell) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        perror("pipe");
+        *cell = "no pipe";
+        return 0;
+    }
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        rlimit cpu{(rlim_t)options.limit_seconds, (rlim_t)options.limit_seconds + 1};
+        rlimit memory{run_memory_limit, run_memory_limit};
+        setrlimit(RLIMIT_CPU, &cpu);
+        setrlimit(RLIMIT_AS, &memory);
+        FILE* quiet = freopen("/dev/null", "w", stdout); // the minimisers' messages
+        (void)quiet;
+        MethodResult r = run_method(path, method);
+        ssize_t written = write(channel[1], &r, sizeof r);
+        _exit(written == (ssize_t)sizeof r ? 0 : 1);
+    }
+    close(channel[1]);
+    ssize_t got = read(channel[0], result, sizeof *result);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    char text[64];
+    if (got == (ssize_t)sizeof *result && result->read_ok) {
+        snprintf(text, sizeof text, "%8d %8.3f%c", result->cubes_out, result->seconds,
+                 result->verified ? ' ' : '!');
+        *cell = text;
+        return result->verified;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        snprintf(text, sizeof text, "%17s ", "time limit");
+    else if (WIFSIGNALED(status))
+        snprintf(text, sizeof text, "%14s %2d ", "signal", WTERMSIG(status));
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) // out of memory among others
+        snprintf(text, sizeof text, "%14s %2d ", "exit", WEXITSTATUS(status));
+    else
+        snprintf(text, sizeof text, "%17s ", "not read");
+    *cell = text;
+    return 0;
+}
+
+// The comparison table: cubes and seconds of every method on every file
+// ("!" marks a result that is not equivalent to its input), and the seconds
+// of the verified runs summed per method.
+int nocomp_mode(const Options& options, const std::vector<std::string>& files) {
+    printf("%-14s %6s", "file", "cubes");
+    for (const char* name : method_names)
+        printf(" | %8s %8s ", name, "s");
+    printf("\n");
+    int failures = 0;
+    double totals[method_count] = {};
+    for (const std::string& path : files) {
+        int cubes_in = -1;
+        std::string cells[method_count];
+        for (int method = 0; method < method_count; method++) {
+            if (method == 0 && skip_reason(path)) {
+                cells[method] = "          skipped ";
+                continue;
+            }
+            MethodResult result;
+            if (measure_method(path, method, options, &result, &cells[method]))
+                totals[method] += result.seconds;
+            else
+                failures++;
+            if (result.read_ok)
+                cubes_in = result.cubes_in;
+        }
+        printf("%-14s %6d", base_name(path).c_str(), cubes_in);
+        for (const std::string& cell : cells)
+            printf(" | %s", cell.c_str());
+        printf("\n");
+    }
+    printf("%-14s %6s", "all (s)", "");
+    for (double seconds : totals)
+        printf(" | %8s %8.3f ", "", seconds);
+    printf("\n%d runs failed, stopped or not equivalent\n", failures);
+    return failures == 0 ? 0 : 1;
+}
+
 void usage(const char* program) {
     fprintf(stderr,
             "usage: %s [options] [file.pla ...]\n"
@@ -211,6 +357,10 @@ void usage(const char* program) {
             "  --no-make-sparse  skip the final make-sparse step\n"
             "  --weak-sparse     one make-sparse round only\n"
             "  --trace           trace every step\n"
+            "  --nocomp          compare the main loop with minimisation without\n"
+            "                    complement (nocomp, snocomp, dcsimp), each run in\n"
+            "                    a child of limited time and memory\n"
+            "  --limit SECONDS   processor time of one run there [300]\n"
             "without files, every PLA of %s that the minimiser can take\n",
             program, PLA_DATA_DIR);
 }
@@ -244,6 +394,10 @@ bool parse_options(int argc, char** argv, Options* options) {
             continue;
         if (arg == "--per-output") {
             options->per_output = true;
+        } else if (arg == "--nocomp") {
+            options->nocomp = true;
+        } else if (arg == "--limit" && i + 1 < argc) {
+            options->limit_seconds = atoi(argv[++i]);
         } else if (arg == "-o" && i + 1 < argc) {
             options->output_dir = argv[++i];
         } else if (!arg.empty() && arg[0] == '-') {
@@ -263,6 +417,8 @@ int main(int argc, char** argv) {
         usage(argv[0]);
         return 2;
     }
+    if (options.nocomp)
+        return nocomp_mode(options, options.files.empty() ? data_set() : options.files);
     std::vector<std::string> skipped;
     if (options.files.empty()) {
         for (const std::string& path : data_set())
