@@ -4,12 +4,14 @@
 // the don't-care simplification.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../espresso/pla_helpers.h"
 #include "minimize/minimize_internal.h"
 #include "minimize_helpers.h"
 
@@ -46,7 +48,8 @@ const Setting settings[] = {
 const char* const type_names[] = {"nocomp", "snocomp", "dcsimp"};
 
 // One random function minimised by one type: equivalent to the input modulo
-// the don't-cares, no more cubes than the input, D untouched; the full loop
+// the don't-cares (for dcsimp: within F + D and holding F outside D), D
+// untouched, no more cubes than the input from the two loops; the full loop
 // gives primes (in the binary inputs when make sparse ran) and, with
 // repeated make sparse, an irredundant cover; dcsimp passes its own check.
 void check_minimize(int type, set_family_t* F, set_family_t* D, bool make_sparse_repeats) {
@@ -67,7 +70,11 @@ void check_minimize(int type, set_family_t* F, set_family_t* D, bool make_sparse
     } else {
         expect_minimised(R, on, dc, {Primality::not_checked, false});
     }
-    EXPECT_LE(R->count, input_count) << type_names[type];
+    // dcsimp splits cubes and has no irredundant step: a function of several
+    // outputs may come back with more (larger) cubes than it had
+    if (type != 2) {
+        EXPECT_LE(R->count, input_count) << type_names[type];
+    }
     EXPECT_EQ(cover_text(D), d_before);
     EXPECT_EQ(out.find("some minterm"), std::string::npos) << out;
     sf_free(R);
@@ -80,7 +87,7 @@ TEST(Minimize, RandomFunctions) {
         std::mt19937 random(31);
         for (const Layout& layout : layouts) {
             CubeSpaceGuard space(layout.binary, layout.mv_sizes);
-            for (int k = 0; k < 12; k++) {
+            for (int k = 0; k < 25; k++) {
                 int cubes = 1 + (int)(random() % 14);
                 set_family_t* F = random_cover(random, cubes, 0.2 + 0.05 * (k % 8));
                 set_family_t* D = random_cover(random, k % 3, 0.3);
@@ -118,6 +125,66 @@ TEST(Minimize, LargerFunctions) {
         sf_free(D);
         if (HasFailure())
             return;
+    }
+}
+
+// 1 when every cube of A lies within B + C.
+bool contained(const set_family_t* A, const set_family_t* B, const set_family_t* C) {
+    cubelist_t BC = cube2list(B, C);
+    bool all = true;
+    for (int i = 0; i < A->count && all; i++)
+        all = cube_is_covered(BC, sf_set(A, i));
+    free_cubelist(BC);
+    return all;
+}
+
+// Benchmark PLAs: every type gives an equivalent cover, the full loop about
+// as few cubes as the main loop; o64, whose OFF-set has 2^65 cubes, goes through
+// the single pass and the don't-care simplification.
+TEST(Minimize, BenchmarkPlas) {
+    const struct {
+        const char* file;
+        bool main_loop;
+    } files[] = {{"5xp1.pla", true},
+                 {"b12.pla", true},
+                 {"misex2.pla", true},
+                 {"rd73.pla", true},
+                 {"o64.pla", false}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        std::ifstream in(pla_data_dir() + "/" + f.file);
+        if (!in)
+            GTEST_SKIP() << "no benchmark PLAs in " << pla_data_dir();
+        std::stringstream text;
+        text << in.rdbuf();
+        ReadPla r(text.str(), 1, 0);
+        ASSERT_EQ(r.status, 1);
+        const set_family_t* on = r.pla->on_set;
+        const set_family_t* dc = r.pla->dc_set;
+        int main_loop_cubes = -1;
+        if (f.main_loop) {
+            FlagGuard flags;
+            set_family_t* R = complement(cube2list(on, dc));
+            set_family_t* E = espresso(sf_save(on), r.pla->dc_set, R);
+            main_loop_cubes = E->count;
+            sf_free(E);
+            sf_free(R);
+        }
+        for (int type = f.main_loop ? 0 : 1; type < 3; type++) {
+            SCOPED_TRACE(type_names[type]);
+            FlagGuard flags;
+            set_family_t* M = minimize(sf_save(on), r.pla->dc_set, type);
+            EXPECT_TRUE(contained(on, M, dc) && contained(M, on, dc));
+            // the cube orders of both loops alternate from call to call, so
+            // the counts may differ a little with the calls made before
+            if (type == 0) {
+                EXPECT_LE(M->count, main_loop_cubes + main_loop_cubes / 20 + 1);
+            }
+            if (type < 2) {
+                EXPECT_LE(M->count, on->count);
+            }
+            sf_free(M);
+        }
     }
 }
 
