@@ -97,8 +97,8 @@ TEST(NocompSteps, PruningLists) {
     }
 }
 
-// The reduction keeps the unreduced companion cube for cube, also when a
-// cube disappears, and the reduced cover with D still holds F.
+// The reduction keeps the unreduced companion cube for cube, also when cubes
+// disappear, and the reduced cover with D still holds F.
 TEST(NocompSteps, ReductionKeepsItsCompanionAligned) {
     FlagGuard flags;
     std::mt19937 random(8);
@@ -126,9 +126,12 @@ TEST(NocompSteps, ReductionKeepsItsCompanionAligned) {
         sf_free(F);
         sf_free(D);
     }
+}
 
-    /* a cube the don't-cares hold leaves both covers */
-    CubeSpaceGuard small(2, {});
+// A cube the don't-cares hold leaves both covers.
+TEST(NocompSteps, ReductionDropsACubeFromBothCovers) {
+    FlagGuard flags;
+    CubeSpaceGuard space(2, {});
     set_family_t* F = parse_cover({"00", "11"});
     set_family_t* D = parse_cover({"0-"});
     set_family_t* RC;
