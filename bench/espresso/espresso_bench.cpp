@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,23 +22,35 @@
 #include <vector>
 
 #include "espresso/espresso.h"
+#include "minimize/minimize.h"
 
 namespace {
 
 // Which minimiser runs.
 enum class Mode { heuristic, exact, exact_literals };
 
-// Limits of one child in the exact modes.
-constexpr rlim_t exact_memory_limit = rlim_t(4) << 30;
+// Limits of one child (exact modes, the comparison): a complement or a
+// prime set that explodes stops at the memory limit.
+constexpr rlim_t child_memory_limit = rlim_t(4) << 30;
 constexpr int default_exact_seconds = 60;
 
 struct Options {
     Mode mode = Mode::heuristic;
-    int exact_seconds = default_exact_seconds;
+    // Processor time of one child (exact modes and the comparison); 0 for
+    // the mode's default.
+    int limit_seconds = 0;
     bool per_output = false;
     std::string output_dir; // where the minimised PLAs go, if anywhere
     std::vector<std::string> files;
+    // The main loop compared with minimisation without complement.
+    bool nocomp = false;
 };
+
+constexpr int default_nocomp_seconds = 300;
+
+int limit_or(const Options& options, int default_seconds) {
+    return options.limit_seconds > 0 ? options.limit_seconds : default_seconds;
+}
 
 // What a child reports about one file.
 struct FileResult {
@@ -152,8 +165,9 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
     if (child == 0) {
         close(channel[0]);
         if (options.mode != Mode::heuristic) {
-            rlimit cpu{(rlim_t)options.exact_seconds, (rlim_t)options.exact_seconds + 1};
-            rlimit memory{exact_memory_limit, exact_memory_limit};
+            int seconds = limit_or(options, default_exact_seconds);
+            rlimit cpu{(rlim_t)seconds, (rlim_t)seconds + 1};
+            rlimit memory{child_memory_limit, child_memory_limit};
             setrlimit(RLIMIT_CPU, &cpu);
             setrlimit(RLIMIT_AS, &memory);
         }
@@ -178,7 +192,7 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
                            (WIFEXITED(status) && WEXITSTATUS(status) == 1));
         if (options.mode != Mode::heuristic && over_limit) {
             printf("%-14s skipped: over the exact limit (%d s processor time, %d MiB)\n",
-                   name.c_str(), options.exact_seconds, (int)(exact_memory_limit >> 20));
+                   name.c_str(), limit_or(options, default_exact_seconds), (int)(child_memory_limit >> 20));
             total->skipped++;
             return 0;
         }
@@ -242,14 +256,152 @@ std::vector<std::string> data_set() {
     return files;
 }
 
+/* ---- No-complement mode ------------------------------------------------- */
+
+// The methods compared: the main loop (with the complement of F + D as its
+// OFF-set, computed in its time) and the three types of minimisation
+// without complement.
+const char* const method_names[] = {"espresso", "nocomp", "snocomp", "dcsimp"};
+constexpr int method_count = 4;
+
+// What a child reports about one method on one file.
+struct MethodResult {
+    int read_ok = 0;
+    int cubes_in = 0, cubes_out = 0;
+    double seconds = 0;
+    int verified = 0;
+};
+
+// Reads one file without deriving its OFF-set, minimises it with one method
+// and verifies the result (in the child).
+MethodResult run_method(const std::string& path, int method) {
+    MethodResult result;
+    FILE* fp = fopen(path.c_str(), "r");
+    if (!fp) {
+        perror(path.c_str());
+        return result;
+    }
+    PLA_t* PLA;
+    int status = read_pla(fp, 1, 0, FD_TYPE, &PLA);
+    fclose(fp);
+    if (status != 1)
+        return result;
+    result.read_ok = 1;
+    result.cubes_in = PLA->on_set->count;
+    set_family_t* on_set = sf_save(PLA->on_set);
+
+    auto start = std::chrono::steady_clock::now();
+    if (method == 0) {
+        set_family_t* R = complement(cube2list(PLA->on_set, PLA->dc_set));
+        PLA->on_set = espresso(PLA->on_set, PLA->dc_set, R);
+        sf_free(R);
+    } else {
+        PLA->on_set = minimize(PLA->on_set, PLA->dc_set, method - 1);
+    }
+    result.seconds = seconds_since(start);
+    result.cubes_out = PLA->on_set->count;
+    result.verified =
+        contained(on_set, PLA->on_set, PLA->dc_set) && contained(PLA->on_set, on_set, PLA->dc_set);
+    return result;
+}
+
+// Runs one method on one file in a child with time and memory limits; the
+// cell of the table, and 1 when the result was verified.
+int measure_method(const std::string& path, int method, const Options& options,
+                   MethodResult* result, std::string* cell) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        perror("pipe");
+        *cell = "no pipe";
+        return 0;
+    }
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        int seconds = limit_or(options, default_nocomp_seconds);
+        rlimit cpu{(rlim_t)seconds, (rlim_t)seconds + 1};
+        rlimit memory{child_memory_limit, child_memory_limit};
+        setrlimit(RLIMIT_CPU, &cpu);
+        setrlimit(RLIMIT_AS, &memory);
+        FILE* quiet = freopen("/dev/null", "w", stdout); // the minimisers' messages
+        (void)quiet;
+        MethodResult r = run_method(path, method);
+        ssize_t written = write(channel[1], &r, sizeof r);
+        _exit(written == (ssize_t)sizeof r ? 0 : 1);
+    }
+    close(channel[1]);
+    ssize_t got = read(channel[0], result, sizeof *result);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    char text[64];
+    if (got == (ssize_t)sizeof *result && result->read_ok) {
+        snprintf(text, sizeof text, "%8d %8.3f%c", result->cubes_out, result->seconds,
+                 result->verified ? ' ' : '!');
+        *cell = text;
+        return result->verified;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+        snprintf(text, sizeof text, "%17s ", "time limit");
+    else if (WIFSIGNALED(status))
+        snprintf(text, sizeof text, "%14s %2d ", "signal", WTERMSIG(status));
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) // out of memory among others
+        snprintf(text, sizeof text, "%14s %2d ", "exit", WEXITSTATUS(status));
+    else
+        snprintf(text, sizeof text, "%17s ", "not read");
+    *cell = text;
+    return 0;
+}
+
+// The comparison table: cubes and seconds of every method on every file
+// ("!" marks a result that is not equivalent to its input), and the seconds
+// of the verified runs summed per method.
+int nocomp_mode(const Options& options, const std::vector<std::string>& files) {
+    printf("%-14s %6s", "file", "cubes");
+    for (const char* name : method_names)
+        printf(" | %8s %8s ", name, "s");
+    printf("\n");
+    int failures = 0;
+    double totals[method_count] = {};
+    for (const std::string& path : files) {
+        int cubes_in = -1;
+        std::string cells[method_count];
+        for (int method = 0; method < method_count; method++) {
+            if (method == 0 && skip_reason(path)) {
+                cells[method] = "          skipped ";
+                continue;
+            }
+            MethodResult result;
+            if (measure_method(path, method, options, &result, &cells[method]))
+                totals[method] += result.seconds;
+            else
+                failures++;
+            if (result.read_ok)
+                cubes_in = result.cubes_in;
+        }
+        printf("%-14s %6d", base_name(path).c_str(), cubes_in);
+        for (const std::string& cell : cells)
+            printf(" | %s", cell.c_str());
+        printf("\n");
+    }
+    printf("%-14s %6s", "all (s)", "");
+    for (double seconds : totals)
+        printf(" | %8s %8.3f ", "", seconds);
+    printf("\n%d runs failed, stopped or not equivalent\n", failures);
+    return failures == 0 ? 0 : 1;
+}
+
 void usage(const char* program) {
     fprintf(stderr,
             "usage: %s [options] [file.pla ...]\n"
             "  -o DIR            write the minimised PLAs into DIR\n"
             "  --exact           minimum cube count (exact minimiser)\n"
             "  --exact-literals  minimum literal count among covers of primes\n"
-            "  --limit SECONDS   exact modes: processor time per file (default %d);\n"
-            "                    a file over it or over %d MiB is skipped\n"
+            "  --limit SECONDS   processor time per file in the exact modes (default\n"
+            "                    %d) and per run with --nocomp (default %d); a file\n"
+            "                    over it or over %d MiB is skipped\n"
             "  --per-output      minimise output by output (with --exact: exactly)\n"
             "  --single-expand   stop after the first expand and irredundant\n"
             "  --no-essential    keep the essential primes in the loop\n"
@@ -260,8 +412,12 @@ void usage(const char* program) {
             "  --no-make-sparse  skip the final make-sparse step\n"
             "  --weak-sparse     one make-sparse round only\n"
             "  --trace           trace every step\n"
+            "  --nocomp          compare the main loop with minimisation without\n"
+            "                    complement (nocomp, snocomp, dcsimp), each run in\n"
+            "                    a child of limited time and memory\n"
             "without files, every PLA of %s that the minimiser can take\n",
-            program, default_exact_seconds, (int)(exact_memory_limit >> 20), PLA_DATA_DIR);
+            program, default_exact_seconds, default_nocomp_seconds, (int)(child_memory_limit >> 20),
+            PLA_DATA_DIR);
 }
 
 // Sets the option flags; false on an unknown option.
@@ -297,9 +453,11 @@ bool parse_options(int argc, char** argv, Options* options) {
             options->mode = Mode::exact;
         } else if (arg == "--exact-literals") {
             options->mode = Mode::exact_literals;
+        } else if (arg == "--nocomp") {
+            options->nocomp = true;
         } else if (arg == "--limit" && i + 1 < argc) {
-            options->exact_seconds = atoi(argv[++i]);
-            if (options->exact_seconds <= 0)
+            options->limit_seconds = atoi(argv[++i]);
+            if (options->limit_seconds <= 0)
                 return false;
         } else if (arg == "-o" && i + 1 < argc) {
             options->output_dir = argv[++i];
@@ -320,6 +478,8 @@ int main(int argc, char** argv) {
         usage(argv[0]);
         return 2;
     }
+    if (options.nocomp)
+        return nocomp_mode(options, options.files.empty() ? data_set() : options.files);
     std::vector<std::string> skipped;
     if (options.files.empty()) {
         for (const std::string& path : data_set())
