@@ -23,14 +23,7 @@ set_family_t* dcsimp(set_family_t* F, set_family_t* D) {
     cost_t cost;
 
     /* the essential primes leave F1 and join D1 */
-    for (int i = 0; i < F1->count; i++) {
-        set_t p = sf_set(F1, i);
-        set_flag(p, RELESSEN_FLAG);
-        reset_flag(p, NONESSEN_FLAG);
-    }
-    int start = util_cpu_time();
-    set_family_t* E = essential(&F1, &D1);
-    totals(start, ESSEN_TIME, E, &cost);
+    set_family_t* E = nc_essentials(&F1, &D1, &cost);
 
     /* the rest simplified against D1, merged and expanded */
     set_family_t* G = dc_simplify(cube1list(F1), cube1list(D1));

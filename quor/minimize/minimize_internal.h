@@ -172,6 +172,9 @@ void nc_free_tmp_cubes(int count);
 /* Steps of the loop without complement                                     */
 /* ------------------------------------------------------------------------ */
 
+// The essential primes of F, every cube a candidate, moved out of F into
+// the don't-care cover D (both replaced) and counted in the step totals.
+set_family_t* nc_essentials(set_family_t** F, set_family_t** D, cost_t* cost);
 set_family_t* nc_reduce(set_family_t* F, set_family_t** RC, set_family_t* D);
 set_family_t* ncp_expand(set_family_t* F, set_family_t* RC, int nonsparse);
 void ncp_expand1(set_family_t* BB, set_family_t* CC, set_t RAISE, set_t FREESET, set_t OVEREXPANDED,

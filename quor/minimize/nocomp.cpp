@@ -174,24 +174,28 @@ set_family_t* nocomp(set_family_t* F, set_family_t* D) {
     }
 }
 
+set_family_t* nc_essentials(set_family_t** F, set_family_t** D, cost_t* cost) {
+    for (int i = 0; i < (*F)->count; i++) {
+        set_t p = sf_set(*F, i);
+        set_flag(p, RELESSEN_FLAG);
+        reset_flag(p, NONESSEN_FLAG);
+    }
+    int start = util_cpu_time();
+    set_family_t* E = essential(F, D);
+    totals(start, ESSEN_TIME, E, cost);
+    return E;
+}
+
 set_family_t* snocomp(set_family_t* F, set_family_t* D) {
     set_family_t* D1 = sf_save(D);
     init_ROS(F, D1, 1, 3, cube.num_parts);
     cost_t cost;
 
-    /* every cube may be essential */
-    for (int i = 0; i < F->count; i++) {
-        set_t p = sf_set(F, i);
-        set_flag(p, RELESSEN_FLAG);
-        reset_flag(p, NONESSEN_FLAG);
-    }
-    int start = util_cpu_time();
-    set_family_t* E = essential(&F, &D1);
-    totals(start, ESSEN_TIME, E, &cost);
+    set_family_t* E = nc_essentials(&F, &D1, &cost);
 
     /* one reduce, expand and irredundant */
     set_family_t* RC;
-    start = util_cpu_time();
+    int start = util_cpu_time();
     F = nc_reduce(F, &RC, D1);
     totals(start, REDUCE_TIME, F, &cost);
     for (int i = 0; i < F->count; i++)
