@@ -94,7 +94,7 @@ int read_pla(FILE* fp, int derive_dc_set, int derive_off_set, int pla_type, PLA_
     if (pos) {
         set_family_t* on_set = PLA->on_set;
         PLA->on_set = PLA->off_set;
-        PLA->off_set = on_set;
+        PLA->off_set = off_set_outside_dc(on_set, PLA->dc_set);
         FREE(PLA->phase);
         set_t phase = PLA->phase = new_cube();
         set_diff(phase, cube.full_cube,

@@ -342,6 +342,16 @@ TEST(PlaRead, AllOutputsComplemented) {
     EXPECT_STREQ(pc1(r.pla->phase), "-- 00");
 }
 
+// An ON-set point that is also a don't-care stays a don't-care when the
+// outputs are complemented: it does not enter the OFF-set.
+TEST(PlaRead, ComplementedOutputsKeepTheirDontCares) {
+    pos = 1;
+    ReadPla r(".i 2\n.o 1\n.type fd\n1- 1\n11 -\n");
+    pos = 0;
+    EXPECT_EQ(cubes_in_order(r.pla->off_set), (Texts{"10 1"}));
+    EXPECT_EQ(cubes_in_order(r.pla->dc_set), (Texts{"11 1"}));
+}
+
 TEST(PlaRead, Names) {
     const std::string long_name(300, 'n');
     struct Case {
