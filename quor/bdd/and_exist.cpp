@@ -78,14 +78,8 @@ dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
             return DD_NO_EDGE;
         }
         dd_ref_fast(m, e);
-        r = dd_make_node(m, top, t, e);
-        if (!r) {
-            dd_release(m, t);
-            dd_release(m, e);
-            return DD_NO_EDGE;
-        }
-        dd_unref_fast(m, t);
-        dd_unref_fast(m, e);
+        r = dd_join_children(m, top, t, e);
+        if (!r) return DD_NO_EDGE;
     }
     if (cached) dd_cache_insert(m, DD_OP_AND_EXIST, f, g, cube, r);
     return r;

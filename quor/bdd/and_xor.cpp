@@ -96,14 +96,8 @@ dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         return DD_NO_EDGE;
     }
     dd_ref_fast(m, e);
-    r = dd_make_node(m, top, t, e);
-    if (!r) {
-        dd_release(m, t);
-        dd_release(m, e);
-        return DD_NO_EDGE;
-    }
-    dd_unref_fast(m, t);
-    dd_unref_fast(m, e);
+    r = dd_join_children(m, top, t, e);
+    if (!r) return DD_NO_EDGE;
     if (cached) dd_cache_insert(m, DD_OP_XOR, f, g, 0, r);
     return r ^ complement;
 }

@@ -220,6 +220,21 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
     return id ? (id << 1) | complement : DD_NO_EDGE;
 }
 
+// The node (level, t, e) over two referenced children, whose references it
+// takes over: the result is fresh, or DD_NO_EDGE with both children
+// released when storage runs out.
+inline dd_edge_t dd_join_children(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
+    dd_edge_t r = dd_make_node(m, level, t, e);
+    if (!r) {
+        dd_release(m, t);
+        dd_release(m, e);
+        return DD_NO_EDGE;
+    }
+    dd_unref_fast(m, t);
+    dd_unref_fast(m, e);
+    return r;
+}
+
 // The node (level, t, e) when one of the edges a and b already stands for
 // it, as when one operand of a conjunction implies the other: found without
 // the unique table, whose chains are rarely in the processor caches.

@@ -44,14 +44,8 @@ dd_edge_t constrain_step(dd_manager_t* m, dd_edge_t f, dd_edge_t c) {
             return DD_NO_EDGE;
         }
         dd_ref_fast(m, e);
-        r = dd_make_node(m, top, t, e);
-        if (!r) {
-            dd_release(m, t);
-            dd_release(m, e);
-            return DD_NO_EDGE;
-        }
-        dd_unref_fast(m, t);
-        dd_unref_fast(m, e);
+        r = dd_join_children(m, top, t, e);
+        if (!r) return DD_NO_EDGE;
     }
     if (!r) return DD_NO_EDGE;
     dd_cache_insert(m, DD_OP_CONSTRAIN, f, c, 0, r);
