@@ -77,6 +77,22 @@ struct CoverCheck {
     bool irredundant = true;
 };
 
+// The smallest cube holding the listed minterms of the truth table (a cube
+// without parts when there are none), as text.
+inline std::string supercube_text(const std::vector<char>& minterms) {
+    set_t c = new_cube();
+    std::vector<long> stride(cube.num_vars, 1);
+    for (int v = 1; v < cube.num_vars; v++)
+        stride[v] = stride[v - 1] * values_of(v - 1);
+    for (long m = 0; m < (long)minterms.size(); m++)
+        if (minterms[m])
+            for (int v = 0; v < cube.num_vars; v++)
+                set_insert(c, cube.var_first_part[v] + (int)(m / stride[v] % values_of(v)));
+    std::string text = pc1(c);
+    set_free(c);
+    return text;
+}
+
 // The cube c with variable v reduced to part j alone (a new cube).
 inline set_t cube_at_part(const unsigned int* c, int v, int j) {
     set_t q = set_diff(set_save(c), c, cube.var_parts[v]);

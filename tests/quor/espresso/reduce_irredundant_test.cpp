@@ -17,22 +17,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// The smallest cube holding the listed minterms of the truth table (a cube
-// without parts when there are none).
-std::string supercube_text(const std::vector<char>& minterms) {
-    set_t c = new_cube();
-    std::vector<long> stride(cube.num_vars, 1);
-    for (int v = 1; v < cube.num_vars; v++)
-        stride[v] = stride[v - 1] * values_of(v - 1);
-    for (long m = 0; m < (long)minterms.size(); m++)
-        if (minterms[m])
-            for (int v = 0; v < cube.num_vars; v++)
-                set_insert(c, cube.var_first_part[v] + (int)(m / stride[v] % values_of(v)));
-    std::string text = pc1(c);
-    set_free(c);
-    return text;
-}
-
 bool any(const std::vector<char>& minterms) {
     for (char m : minterms)
         if (m)

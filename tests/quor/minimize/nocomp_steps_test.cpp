@@ -15,22 +15,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// The smallest cube holding the set minterms of the table (no part when none
-// is set).
-std::string supercube_text(const std::vector<char>& minterms) {
-    set_t c = new_cube();
-    std::vector<long> stride(cube.num_vars, 1);
-    for (int v = 1; v < cube.num_vars; v++)
-        stride[v] = stride[v - 1] * values_of(v - 1);
-    for (long m = 0; m < (long)minterms.size(); m++)
-        if (minterms[m])
-            for (int v = 0; v < cube.num_vars; v++)
-                set_insert(c, cube.var_first_part[v] + (int)(m / stride[v] % values_of(v)));
-    std::string text = pc1(c);
-    set_free(c);
-    return text;
-}
-
 bool is_void(const unsigned int* c) {
     for (int v = 0; v < cube.num_vars; v++)
         if (setp_disjoint(c, cube.var_parts[v]))
