@@ -52,6 +52,14 @@ int limit_or(const Options& options, int default_seconds) {
     return options.limit_seconds > 0 ? options.limit_seconds : default_seconds;
 }
 
+// Caps the processor time and address space of this (child) process.
+void limit_child(int seconds) {
+    rlimit cpu{(rlim_t)seconds, (rlim_t)seconds + 1};
+    rlimit memory{child_memory_limit, child_memory_limit};
+    setrlimit(RLIMIT_CPU, &cpu);
+    setrlimit(RLIMIT_AS, &memory);
+}
+
 // What a child reports about one file.
 struct FileResult {
     int read_ok = 0;
@@ -165,11 +173,7 @@ int measure(const std::string& path, const Options& options, FileResult* total) 
     if (child == 0) {
         close(channel[0]);
         if (options.mode != Mode::heuristic) {
-            int seconds = limit_or(options, default_exact_seconds);
-            rlimit cpu{(rlim_t)seconds, (rlim_t)seconds + 1};
-            rlimit memory{child_memory_limit, child_memory_limit};
-            setrlimit(RLIMIT_CPU, &cpu);
-            setrlimit(RLIMIT_AS, &memory);
+            limit_child(limit_or(options, default_exact_seconds));
         }
         FileResult result = run_file(path, options);
         ssize_t written = write(channel[1], &result, sizeof result);
@@ -319,11 +323,7 @@ int measure_method(const std::string& path, int method, const Options& options,
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        int seconds = limit_or(options, default_nocomp_seconds);
-        rlimit cpu{(rlim_t)seconds, (rlim_t)seconds + 1};
-        rlimit memory{child_memory_limit, child_memory_limit};
-        setrlimit(RLIMIT_CPU, &cpu);
-        setrlimit(RLIMIT_AS, &memory);
+        limit_child(limit_or(options, default_nocomp_seconds));
         FILE* quiet = freopen("/dev/null", "w", stdout); // the minimisers' messages
         (void)quiet;
         MethodResult r = run_method(path, method);
