@@ -30,6 +30,26 @@ set_family_t* restrict_to(set_family_t* BB, const unsigned int* h, int v) {
     return BB;
 }
 
+// The off-set of both halves of a split on v from the left half's off-set
+// BB1 and the right half's BB2 (is_taut telling whether BB2 is the whole
+// space): when c reaches into the right half, BB2 alone if whole, else both;
+// otherwise BB2 restricted to its half (both consumed).
+set_family_t* join_right_half(set_family_t* BB1, set_family_t* BB2, const unsigned int* c,
+                              const unsigned int* cr, int v) {
+    if (cdist0v(c, cr, v)) {
+        if (is_taut) {
+            sf_free(BB1);
+            return BB2;
+        }
+        return sf_append(BB1, BB2);
+    }
+    if (BB2->count > 0)
+        return sf_append(BB1, restrict_to(BB2, cr, v));
+    sf_free(BB2);
+    is_taut = 0;
+    return BB1;
+}
+
 // The off-set of an inner tree node, from those of its children.
 set_family_t* inner_offset(const unsigned int* c, const unsigned int* OC, nc_tree_node_t* node,
                            int level) {
@@ -56,19 +76,7 @@ set_family_t* inner_offset(const unsigned int* c, const unsigned int* OC, nc_tre
     }
 
     /* the right half */
-    set_family_t* BB2 = setupBB(c, OC, node->right, level + 1);
-    if (cdist0v(c, cr, v)) {
-        if (is_taut) {
-            sf_free(BB1);
-            return BB2;
-        }
-        return sf_append(BB1, BB2);
-    }
-    if (BB2->count > 0)
-        return sf_append(BB1, restrict_to(BB2, cr, v));
-    sf_free(BB2);
-    is_taut = 0;
-    return BB1;
+    return join_right_half(BB1, setupBB(c, OC, node->right, level + 1), c, cr, v);
 }
 
 // The off-set of a list split on binary variable v into L and R.
@@ -127,19 +135,7 @@ set_family_t* mv_halves(const unsigned int* c, const unsigned int* OC, cubelist_
         BB1 = restrict_to(BB1, cl, v);
     }
 
-    set_family_t* BB2 = setupBB_dyn(c, OC, R, depth);
-    if (cdist0v(c, cr, v)) {
-        if (is_taut) {
-            sf_free(BB1);
-            return BB2;
-        }
-        return sf_append(BB1, BB2);
-    }
-    if (BB2->count > 0)
-        return sf_append(BB1, restrict_to(BB2, cr, v));
-    sf_free(BB2);
-    is_taut = 0;
-    return BB1;
+    return join_right_half(BB1, setupBB_dyn(c, OC, R, depth), c, cr, v);
 }
 
 } // namespace
