@@ -45,6 +45,11 @@ inline void add_missing_parts(cubelist_t T, const unsigned int* span) {
         cof[w] |= full[w] & ~span[w];
 }
 
+/* ---- PLA record ---------------------------------------------------------- */
+
+// Gives the PLA the covers F, D and R, releasing the ones it had.
+void PLA_set_covers(PLA_t* PLA, set_family_t* F, set_family_t* D, set_family_t* R);
+
 /* ---- PLA reader ---------------------------------------------------------- */
 
 // A growable text, for words of any length read from PLA files.

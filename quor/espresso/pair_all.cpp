@@ -89,12 +89,7 @@ void minimize_pair(pla_pairing_t* pairing) {
 
     /* back as it was, without pairing or phase */
     restore_layout(&layout);
-    sf_free(PLA->on_set);
-    sf_free(PLA->dc_set);
-    sf_free(PLA->off_set);
-    PLA->on_set = F;
-    PLA->dc_set = D;
-    PLA->off_set = R;
+    PLA_set_covers(PLA, F, D, R);
     PLA->pairing = nullptr;
     FREE(PLA->phase);
 }
@@ -125,12 +120,7 @@ void pair_all(PLA_t* PLA, int strategy) {
         set_pair1(PLA, 1);
         printf("# ");
         print_pair(PLA->pairing);
-        sf_free(PLA->on_set);
-        sf_free(PLA->dc_set);
-        sf_free(PLA->off_set);
-        PLA->on_set = best_F;
-        PLA->dc_set = best_D;
-        PLA->off_set = best_R;
+        PLA_set_covers(PLA, best_F, best_D, best_R);
     }
     best_pair = nullptr;
     best_phase = nullptr;

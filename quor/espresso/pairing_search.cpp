@@ -67,12 +67,7 @@ int minimised_gain(PLA_t* PLA, int strategy, int i, int j) {
     int gain = F->count - PLA->on_set->count;
 
     restore_layout(&layout);
-    sf_free(PLA->on_set);
-    sf_free(PLA->dc_set);
-    sf_free(PLA->off_set);
-    PLA->on_set = F;
-    PLA->dc_set = D;
-    PLA->off_set = R;
+    PLA_set_covers(PLA, F, D, R);
     return gain;
 }
 

@@ -122,12 +122,7 @@ void output_phase_setup(PLA_t* PLA, int first_output) {
         sf_addset(D, q);
     }
 
-    sf_free(PLA->on_set);
-    sf_free(PLA->off_set);
-    sf_free(PLA->dc_set);
-    PLA->on_set = F;
-    PLA->off_set = off_set_outside_dc(R, D);
-    PLA->dc_set = D;
+    PLA_set_covers(PLA, F, D, off_set_outside_dc(R, D));
     free_cube(mask);
     free_cube(mask1);
     free_cube(q);

@@ -58,6 +58,18 @@ PLA_t* new_PLA() {
     return PLA;
 }
 
+void PLA_set_covers(PLA_t* PLA, set_family_t* F, set_family_t* D, set_family_t* R) {
+    if (PLA->on_set)
+        sf_free(PLA->on_set);
+    if (PLA->dc_set)
+        sf_free(PLA->dc_set);
+    if (PLA->off_set)
+        sf_free(PLA->off_set);
+    PLA->on_set = F;
+    PLA->dc_set = D;
+    PLA->off_set = R;
+}
+
 void free_PLA(PLA_t* PLA) {
     if (PLA->on_set)
         sf_free(PLA->on_set);
