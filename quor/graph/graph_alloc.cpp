@@ -17,27 +17,17 @@ void g_free(graph_t* graph, g_free_fn free_graph, g_free_fn free_vertex, g_free_
     if (free_graph)
         free_graph(graph->user_data);
 
-    /* vertices with their edge lists */
-    lsGeneric data;
-    while (lsDelBegin(graph->vertices, &data) == LS_OK) {
-        vertex_t* vertex = static_cast<vertex_t*>(data);
-        lsList_t* in_edges = g_get_in_edges(vertex);
-        if (free_vertex)
-            free_vertex(vertex->user_data);
-        lsDestroy(in_edges, nullptr);
-        lsDestroy(vertex->out_edges, nullptr);
-        FREE(vertex);
-    }
-
-    /* edges */
-    while (lsDelBegin(graph->edges, &data) == LS_OK) {
-        edge_t* edge = static_cast<edge_t*>(data);
-        if (!edge)
-            fail(graph_internal::graph_file, 304, "g_e_source: Null edge");
-        if (free_edge)
-            free_edge(edge->user_data);
-        FREE(edge);
-    }
+    /* vertices with their edge lists, then edges */
+    graph_internal::free_vertices_and_edges(
+        graph,
+        [free_vertex](gGeneric data) {
+            if (free_vertex)
+                free_vertex(data);
+        },
+        [free_edge](gGeneric data) {
+            if (free_edge)
+                free_edge(data);
+        });
 
     lsDestroy(graph->vertices, nullptr);
     lsDestroy(graph->edges, nullptr);

@@ -1,6 +1,7 @@
 // Shared internals of the graph package: source paths of its fatal errors,
 // the slot record of slotted graphs, the record-by-record copy behind g_dup
-// and g_dup_static, and the test commands with their helpers.
+// and g_dup_static, the release behind g_free and g_free_static, and the
+// test commands with their helpers.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +75,30 @@ void copy_vertices_and_edges(graph_t* graph, graph_t* copy, CopyVertex copy_vert
     lsFinish(gen);
 
     st_free_table(copy_of);
+}
+
+// Empties the graph's vertex and edge lists, releasing every vertex with
+// its edge lists and then every edge, each in list order; the two
+// functions release the user data of a vertex and of an edge first.
+template <typename FreeVertexData, typename FreeEdgeData>
+void free_vertices_and_edges(graph_t* graph, FreeVertexData free_vertex_data,
+                             FreeEdgeData free_edge_data) {
+    lsGeneric data;
+    while (lsDelBegin(graph->vertices, &data) == LS_OK) {
+        vertex_t* vertex = static_cast<vertex_t*>(data);
+        lsList_t* in_edges = g_get_in_edges(vertex);
+        free_vertex_data(vertex->user_data);
+        lsDestroy(in_edges, nullptr);
+        lsDestroy(vertex->out_edges, nullptr);
+        FREE(vertex);
+    }
+    while (lsDelBegin(graph->edges, &data) == LS_OK) {
+        edge_t* edge = static_cast<edge_t*>(data);
+        if (!edge)
+            fail(graph_file, 304, "g_e_source: Null edge");
+        free_edge_data(edge->user_data);
+        FREE(edge);
+    }
 }
 
 // A small integer kept in a user word, and back.

@@ -47,31 +47,21 @@ void g_free_static(graph_t* graph, g_slot_free_fn free_graph, g_slot_free_fn fre
         graph->user_data = nullptr;
     }
 
-    /* vertices with their slots and edge lists */
-    lsGeneric data;
-    while (lsDelBegin(graph->vertices, &data) == LS_OK) {
-        vertex_t* vertex = static_cast<vertex_t*>(data);
-        lsList_t* in_edges = g_get_in_edges(vertex);
-        gGeneric* slots = static_cast<gGeneric*>(vertex->user_data);
-        if (free_vertex)
-            free_vertex(slots);
-        FREE(slots);
-        lsDestroy(in_edges, nullptr);
-        lsDestroy(vertex->out_edges, nullptr);
-        FREE(vertex);
-    }
-
-    /* edges with their slots */
-    while (lsDelBegin(graph->edges, &data) == LS_OK) {
-        edge_t* edge = static_cast<edge_t*>(data);
-        if (!edge)
-            fail(graph_internal::graph_file, 304, "g_e_source: Null edge");
-        gGeneric* slots = static_cast<gGeneric*>(edge->user_data);
-        if (free_edge)
-            free_edge(slots);
-        FREE(slots);
-        FREE(edge);
-    }
+    /* vertices with their slots and edge lists, then edges with their slots */
+    graph_internal::free_vertices_and_edges(
+        graph,
+        [free_vertex](gGeneric data) {
+            gGeneric* slots = static_cast<gGeneric*>(data);
+            if (free_vertex)
+                free_vertex(slots);
+            FREE(slots);
+        },
+        [free_edge](gGeneric data) {
+            gGeneric* slots = static_cast<gGeneric*>(data);
+            if (free_edge)
+                free_edge(slots);
+            FREE(slots);
+        });
 
     /* the empty graph */
     g_free(graph, nullptr, nullptr, nullptr);

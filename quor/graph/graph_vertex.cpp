@@ -3,6 +3,30 @@
 
 using graph_internal::graph_file;
 
+namespace {
+
+// Deletes every edge of one of a vertex's edge lists from the graph and from
+// the list its other end keeps of it (found through `other_end` and
+// `other_list`), releasing its user data; `line` names the fatal error of a
+// failed removal. The vertex's own list is left for its caller to destroy.
+void delete_listed_edges(lsList_t* edges, vertex_t* (*other_end)(edge_t*),
+                         lsList_t* (*other_list)(vertex_t*), g_free_fn free_edge, int line) {
+    lsGen_t* gen = lsStart(edges);
+    lsGeneric data;
+    while (lsNext(gen, &data, nullptr) == LS_OK) {
+        edge_t* edge = static_cast<edge_t*>(data);
+        graph_internal::remove_from_edge_list(other_list(other_end(edge)), edge);
+        if (free_edge)
+            free_edge(edge->user_data);
+        if (lsRemoveItem(edge->handle, &data) != LS_OK)
+            fail(graph_file, line, "g_delete_vertex: Can't remove edge from graph");
+        FREE(edge);
+    }
+    lsFinish(gen);
+}
+
+} // namespace
+
 vertex_t* g_add_vertex(graph_t* graph) {
     if (!graph)
         fail(graph_file, 338, "g_add_vertex: Null graph");
@@ -23,36 +47,15 @@ void g_delete_vertex(vertex_t* vertex, g_free_fn free_vertex, g_free_fn free_edg
     if (free_vertex)
         free_vertex(vertex->user_data);
 
-    /* edges entering: a self-loop leaves the out-edge list here */
-    lsGen_t* gen = lsStart(vertex->in_edges);
-    lsGeneric data;
-    while (lsNext(gen, &data, nullptr) == LS_OK) {
-        edge_t* edge = static_cast<edge_t*>(data);
-        graph_internal::remove_from_edge_list(g_get_out_edges(g_e_source(edge)), edge);
-        if (free_edge)
-            free_edge(edge->user_data);
-        if (lsRemoveItem(edge->handle, &data) != LS_OK)
-            fail(graph_file, 375, "g_delete_vertex: Can't remove edge from graph");
-        FREE(edge);
-    }
-    lsFinish(gen);
-
-    /* edges leaving that remain */
-    gen = lsStart(vertex->out_edges);
-    while (lsNext(gen, &data, nullptr) == LS_OK) {
-        edge_t* edge = static_cast<edge_t*>(data);
-        graph_internal::remove_from_edge_list(g_get_in_edges(g_e_dest(edge)), edge);
-        if (free_edge)
-            free_edge(edge->user_data);
-        if (lsRemoveItem(edge->handle, &data) != LS_OK)
-            fail(graph_file, 385, "g_delete_vertex: Can't remove edge from graph");
-        FREE(edge);
-    }
-    lsFinish(gen);
+    /* edges entering (a self-loop leaves the out-edge list here), then
+       the edges leaving that remain */
+    delete_listed_edges(vertex->in_edges, g_e_source, g_get_out_edges, free_edge, 375);
+    delete_listed_edges(vertex->out_edges, g_e_dest, g_get_in_edges, free_edge, 385);
 
     /* the vertex itself */
     lsDestroy(vertex->in_edges, nullptr);
     lsDestroy(vertex->out_edges, nullptr);
+    lsGeneric data;
     lsRemoveItem(vertex->handle, &data);
     FREE(vertex);
 }

@@ -11,17 +11,12 @@ namespace {
 
 using quor_test::ChildRun;
 using quor_test::run_in_child;
+using quor_test::start_command_package;
 
 network_t* const first_network = reinterpret_cast<network_t*>(0x1000);
 network_t* const second_network = reinterpret_cast<network_t*>(0x2000);
 
 int do_nothing(network_t**, int, char**) { return 0; }
-
-void start_command_package(int graphics) {
-    quorout = stdout;
-    quorerr = stderr;
-    init_command(graphics);
-}
 
 TEST(Builtins, TimeAddsTheLastCommandsToTheTotal) {
     ChildRun run = run_in_child([] {

@@ -1,6 +1,7 @@
 // Runs a piece of the environment in a child process of its own, with its
 // standard output and standard error caught in files: every test starts from
 // a fresh process-wide state (command tables, streams, signal dispositions).
+// Also starts the command package alone, on the standard streams.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include "../exact_text.h"
+#include "command/command.h"
+#include "quor.h"
 
 namespace quor_test {
 
@@ -43,6 +46,14 @@ inline ChildRun run_in_child(const std::function<int()>& body) {
     remove(out.c_str());
     remove(err.c_str());
     return run;
+}
+
+// The command package alone, without the other packages' commands, writing
+// on the standard streams.
+inline void start_command_package(int graphics = 0) {
+    quorout = stdout;
+    quorerr = stderr;
+    init_command(graphics);
 }
 
 } // namespace quor_test

@@ -10,6 +10,7 @@ namespace {
 
 using quor_test::ChildRun;
 using quor_test::run_in_child;
+using quor_test::start_command_package;
 
 network_t* const some_network = reinterpret_cast<network_t*>(0x1000);
 
@@ -30,13 +31,6 @@ int show_call(network_t** network, int argc, char** argv) {
         printf(" [%s]", argv[i]);
     printf("\n");
     return argc;
-}
-
-// The command package alone, without the other packages' commands.
-void start_command_package() {
-    quorout = stdout;
-    quorerr = stderr;
-    init_command(0);
 }
 
 TEST(CommandTable, RegistrationReplacesAfterAWarning) {

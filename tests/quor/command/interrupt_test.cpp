@@ -44,16 +44,15 @@ int interrupted_command(network_t**, int, char**) {
     return 0;
 }
 
-void start_command_package() {
-    quorout = stdout;
-    quorerr = stderr;
-    init_command(0);
+// The command package with the self-interrupting command.
+void start_with_interrupted_command() {
+    quor_test::start_command_package();
     com_add_command("interrupted", interrupted_command, 0);
 }
 
 TEST(Interrupt, FirstSignalWarnsAndTheCommandRunsOn) {
     ChildRun run = run_in_child([] {
-        start_command_package();
+        start_with_interrupted_command();
         printf("before: %s\n", disposition());
         int status = com_execute(nullptr, "interrupted; echo next");
         printf("status %d, afterwards: %s\n", status, disposition());
@@ -74,7 +73,7 @@ TEST(Interrupt, FirstSignalWarnsAndTheCommandRunsOn) {
 TEST(Interrupt, WarningGoesToRedirectedQuorout) {
     ChildRun run = run_in_child([] {
         std::string file = quor_test::new_output_file();
-        start_command_package();
+        start_with_interrupted_command();
         std::string line = "set quorout " + file + "; interrupted; set quorout";
         com_execute(nullptr, line.c_str());
         printf("file: %s", quor_test::file_text(file).c_str());
