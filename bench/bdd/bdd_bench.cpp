@@ -127,13 +127,23 @@ std::vector<dd_edge_t> add(dd_manager_t* m, const std::vector<dd_edge_t>& x,
     return sum;
 }
 
+// Sizes added per output; nodes shared between outputs count once per output.
 long shared_size(dd_manager_t* m, const std::vector<dd_edge_t>& outputs) {
-    dd_edge_t all = DD_ONE; // sizes added per output; sharing not removed
-    (void)all;
     long size = 0;
     for (dd_edge_t f : outputs)
         size += dd_dag_size(m, f);
     return size;
+}
+
+// Releases the outputs and the operand variables, then the manager.
+void free_arithmetic(dd_manager_t* m, const std::vector<dd_edge_t>& outputs, const Operands& o) {
+    for (dd_edge_t e : outputs)
+        dd_deref(m, e);
+    for (size_t i = 0; i < o.a.size(); i++) {
+        dd_deref(m, o.a[i]);
+        dd_deref(m, o.b[i]);
+    }
+    dd_manager_free(m);
 }
 
 void adder(int bits) {
@@ -149,13 +159,7 @@ void adder(int bits) {
     snprintf(result, sizeof result, "%d outputs, %ld nodes summed", (int)sum.size(),
              shared_size(m, sum));
     report(name, result, time, m);
-    for (dd_edge_t e : sum)
-        dd_deref(m, e);
-    for (int i = 0; i < bits; i++) {
-        dd_deref(m, o.a[i]);
-        dd_deref(m, o.b[i]);
-    }
-    dd_manager_free(m);
+    free_arithmetic(m, sum, o);
 }
 
 void multiplier(int bits) {
@@ -181,13 +185,7 @@ void multiplier(int bits) {
     snprintf(result, sizeof result, "middle bit %d nodes, %ld summed",
              dd_dag_size(m, product[bits - 1]), shared_size(m, product));
     report(name, result, time, m);
-    for (dd_edge_t e : product)
-        dd_deref(m, e);
-    for (int i = 0; i < bits; i++) {
-        dd_deref(m, o.a[i]);
-        dd_deref(m, o.b[i]);
-    }
-    dd_manager_free(m);
+    free_arithmetic(m, product, o);
 }
 
 /* reachable states of a random circuit by repeated image computation: state

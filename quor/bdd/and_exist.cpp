@@ -21,9 +21,6 @@ dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
         dd_edge_t swap = f;
         f = g;
         g = swap;
-        uint16_t level = f_level;
-        f_level = g_level;
-        g_level = level;
     }
     /* two nodes with one reference each are seldom met together again */
     int cached = dd_node(m, f)->ref != 1 || dd_node(m, g)->ref != 1;
@@ -31,15 +28,9 @@ dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
     if (cached && (r = dd_cache_lookup(m, DD_OP_AND_EXIST, f, g, cube))) return r;
 
     /* cofactors by the top variable */
-    dd_edge_t ft = f, fe = f, gt = g, ge = g;
-    if (f_level == top) {
-        ft = dd_then_fast(m, f);
-        fe = dd_else_fast(m, f);
-    }
-    if (g_level == top) {
-        gt = dd_then_fast(m, g);
-        ge = dd_else_fast(m, g);
-    }
+    dd_edge_t ft, fe, gt, ge;
+    dd_cofactors(m, f, top, &ft, &fe);
+    dd_cofactors(m, g, top, &gt, &ge);
 
     if (dd_level_fast(m, cube) == top) {
         /* quantified variable: the disjunction of both branches */
@@ -51,34 +42,16 @@ dd_edge_t and_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t cu
             return DD_ONE;
         }
         dd_ref_fast(m, t);
-        dd_edge_t e = and_exist_step(m, fe, ge, rest);
-        if (!e) {
-            dd_release(m, t);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, e);
-        r = dd_or_step(m, t, e);
-        if (!r) {
-            dd_release(m, t);
-            dd_release(m, e);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, r);
-        dd_release(m, t);
-        dd_release(m, e);
-        dd_unref_fast(m, r);
+        dd_edge_t e = dd_hold_else(m, t, and_exist_step(m, fe, ge, rest));
+        if (!e) return DD_NO_EDGE;
+        r = dd_release_branches(m, dd_or_step(m, t, e), t, e);
+        if (!r) return DD_NO_EDGE;
     } else {
         /* kept variable */
         dd_edge_t t = and_exist_step(m, ft, gt, cube);
         if (!t) return DD_NO_EDGE;
         dd_ref_fast(m, t);
-        dd_edge_t e = and_exist_step(m, fe, ge, cube);
-        if (!e) {
-            dd_release(m, t);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, e);
-        r = dd_join_children(m, top, t, e);
+        r = dd_join_branches(m, top, t, and_exist_step(m, fe, ge, cube));
         if (!r) return DD_NO_EDGE;
     }
     if (cached) dd_cache_insert(m, DD_OP_AND_EXIST, f, g, cube, r);

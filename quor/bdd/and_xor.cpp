@@ -21,15 +21,9 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
 
     /* cofactors by the top variable */
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
-    dd_edge_t ft = f, fe = f, gt = g, ge = g;
-    if (fn->level == top) {
-        ft = fn->then_edge ^ (f & 1u);
-        fe = fn->else_edge ^ (f & 1u);
-    }
-    if (gn->level == top) {
-        gt = gn->then_edge ^ (g & 1u);
-        ge = gn->else_edge ^ (g & 1u);
-    }
+    dd_edge_t ft, fe, gt, ge;
+    dd_cofactors(m, f, top, &ft, &fe);
+    dd_cofactors(m, g, top, &gt, &ge);
 
     /* both branches, then the node; what the else branch reads first is
        fetched while the then branch runs */
@@ -37,20 +31,10 @@ dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     dd_edge_t t = dd_and_step(m, ft, gt);
     if (!t) return DD_NO_EDGE;
     dd_ref_fast(m, t);
-    dd_edge_t e = dd_and_step(m, fe, ge);
-    if (!e) {
-        dd_release(m, t);
-        return DD_NO_EDGE;
-    }
-    dd_ref_fast(m, e);
-    r = dd_make_node_or_reuse(m, top, t, e, g, f);
-    if (!r) {
-        dd_release(m, t);
-        dd_release(m, e);
-        return DD_NO_EDGE;
-    }
-    dd_unref_fast(m, t);
-    dd_unref_fast(m, e);
+    dd_edge_t e = dd_hold_else(m, t, dd_and_step(m, fe, ge));
+    if (!e) return DD_NO_EDGE;
+    r = dd_adopt_children(m, dd_make_node_or_reuse(m, top, t, e, g, f), t, e);
+    if (!r) return DD_NO_EDGE;
     if (cached) dd_cache_insert(m, DD_OP_AND, f, g, 0, r);
     return r;
 }
@@ -77,26 +61,14 @@ dd_edge_t dd_xor_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     if (cached && (r = dd_cache_lookup(m, DD_OP_XOR, f, g, 0))) return r ^ complement;
 
     uint16_t top = fn->level < gn->level ? fn->level : gn->level;
-    dd_edge_t ft = f, fe = f, gt = g, ge = g;
-    if (fn->level == top) {
-        ft = fn->then_edge;
-        fe = fn->else_edge;
-    }
-    if (gn->level == top) {
-        gt = gn->then_edge;
-        ge = gn->else_edge;
-    }
+    dd_edge_t ft, fe, gt, ge;
+    dd_cofactors(m, f, top, &ft, &fe);
+    dd_cofactors(m, g, top, &gt, &ge);
 
     dd_edge_t t = dd_xor_step(m, ft, gt);
     if (!t) return DD_NO_EDGE;
     dd_ref_fast(m, t);
-    dd_edge_t e = dd_xor_step(m, fe, ge);
-    if (!e) {
-        dd_release(m, t);
-        return DD_NO_EDGE;
-    }
-    dd_ref_fast(m, e);
-    r = dd_join_children(m, top, t, e);
+    r = dd_join_branches(m, top, t, dd_xor_step(m, fe, ge));
     if (!r) return DD_NO_EDGE;
     if (cached) dd_cache_insert(m, DD_OP_XOR, f, g, 0, r);
     return r ^ complement;

@@ -220,11 +220,10 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
     return id ? (id << 1) | complement : DD_NO_EDGE;
 }
 
-// The node (level, t, e) over two referenced children, whose references it
-// takes over: the result is fresh, or DD_NO_EDGE with both children
-// released when storage runs out.
-inline dd_edge_t dd_join_children(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
-    dd_edge_t r = dd_make_node(m, level, t, e);
+// Hands the references on the children t and e over to the node r just made
+// from them: r comes back fresh, or DD_NO_EDGE with both children released
+// when r could not be made.
+inline dd_edge_t dd_adopt_children(dd_manager_t* m, dd_edge_t r, dd_edge_t t, dd_edge_t e) {
     if (!r) {
         dd_release(m, t);
         dd_release(m, e);
@@ -232,6 +231,57 @@ inline dd_edge_t dd_join_children(dd_manager_t* m, uint16_t level, dd_edge_t t, 
     }
     dd_unref_fast(m, t);
     dd_unref_fast(m, e);
+    return r;
+}
+
+// The node (level, t, e) over two referenced children, whose references it
+// takes over: the result is fresh, or DD_NO_EDGE with both children
+// released when storage runs out.
+inline dd_edge_t dd_join_children(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
+    return dd_adopt_children(m, dd_make_node(m, level, t, e), t, e);
+}
+
+/* the two branches of a recursive step */
+// The cofactors of f by the variable at level `top`, at or above f's own
+// level: f's children when f sits on that level, f itself otherwise.
+inline void dd_cofactors(const dd_manager_t* m, dd_edge_t f, uint16_t top, dd_edge_t* then_part,
+                         dd_edge_t* else_part) {
+    const dd_node_t* n = &m->nodes[f >> 1];
+    if (n->level == top) {
+        *then_part = n->then_edge ^ (f & 1u);
+        *else_part = n->else_edge ^ (f & 1u);
+    } else {
+        *then_part = f;
+        *else_part = f;
+    }
+}
+// The else-branch result e of a step, taken while the then-branch result t
+// is referenced: e referenced in turn, or DD_NO_EDGE with t released when e
+// failed.
+inline dd_edge_t dd_hold_else(dd_manager_t* m, dd_edge_t t, dd_edge_t e) {
+    if (!e) {
+        dd_release(m, t);
+        return DD_NO_EDGE;
+    }
+    dd_ref_fast(m, e);
+    return e;
+}
+// The node (level, t, e) from a referenced then-branch result t and the
+// else-branch result e of the same step (DD_NO_EDGE on failure): fresh, or
+// DD_NO_EDGE with t and e released.
+inline dd_edge_t dd_join_branches(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
+    e = dd_hold_else(m, t, e);
+    if (!e) return DD_NO_EDGE;
+    return dd_join_children(m, level, t, e);
+}
+// The result r of an operation on the referenced branch results t and e,
+// which it releases: r stays referenced while they go and comes back fresh;
+// on DD_NO_EDGE t and e are released all the same.
+inline dd_edge_t dd_release_branches(dd_manager_t* m, dd_edge_t r, dd_edge_t t, dd_edge_t e) {
+    if (r) dd_ref_fast(m, r);
+    dd_release(m, t);
+    dd_release(m, e);
+    if (r) dd_unref_fast(m, r);
     return r;
 }
 

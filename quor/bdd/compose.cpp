@@ -21,26 +21,13 @@ dd_edge_t compose_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, uint16_t level
         /* above the variable: recur on f and g together */
         uint16_t g_level = dd_level_fast(m, g);
         uint16_t top = f_level < g_level ? f_level : g_level;
-        dd_edge_t ft = f, fe = f, gt = g, ge = g;
-        if (f_level == top) {
-            ft = fn->then_edge;
-            fe = fn->else_edge;
-        }
-        if (g_level == top) {
-            gt = dd_then_fast(m, g);
-            ge = dd_else_fast(m, g);
-        }
+        dd_edge_t ft, fe, gt, ge;
+        dd_cofactors(m, f, top, &ft, &fe);
+        dd_cofactors(m, g, top, &gt, &ge);
         dd_edge_t t = compose_step(m, ft, gt, level, key);
         if (!t) return DD_NO_EDGE;
         dd_ref_fast(m, t);
-        dd_edge_t e = compose_step(m, fe, ge, level, key);
-        if (!e) {
-            dd_release(m, t);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, e);
-        r = dd_join_children(m, top, t, e);
-        if (!r) return DD_NO_EDGE;
+        r = dd_join_branches(m, top, t, compose_step(m, fe, ge, level, key));
     }
     if (!r) return DD_NO_EDGE;
     dd_cache_insert(m, DD_OP_COMPOSE, f, g, key, r);

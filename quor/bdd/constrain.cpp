@@ -19,15 +19,9 @@ dd_edge_t constrain_step(dd_manager_t* m, dd_edge_t f, dd_edge_t c) {
     uint16_t f_level = dd_level_fast(m, f);
     uint16_t c_level = dd_level_fast(m, c);
     uint16_t top = f_level < c_level ? f_level : c_level;
-    dd_edge_t ft = f, fe = f, ct = c, ce = c;
-    if (f_level == top) {
-        ft = dd_then_fast(m, f);
-        fe = dd_else_fast(m, f);
-    }
-    if (c_level == top) {
-        ct = dd_then_fast(m, c);
-        ce = dd_else_fast(m, c);
-    }
+    dd_edge_t ft, fe, ct, ce;
+    dd_cofactors(m, f, top, &ft, &fe);
+    dd_cofactors(m, c, top, &ct, &ce);
 
     if (ct == DD_ZERO) {
         /* the care set lies in the else half: the variable drops out */
@@ -38,14 +32,7 @@ dd_edge_t constrain_step(dd_manager_t* m, dd_edge_t f, dd_edge_t c) {
         dd_edge_t t = constrain_step(m, ft, ct);
         if (!t) return DD_NO_EDGE;
         dd_ref_fast(m, t);
-        dd_edge_t e = constrain_step(m, fe, ce);
-        if (!e) {
-            dd_release(m, t);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, e);
-        r = dd_join_children(m, top, t, e);
-        if (!r) return DD_NO_EDGE;
+        r = dd_join_branches(m, top, t, constrain_step(m, fe, ce));
     }
     if (!r) return DD_NO_EDGE;
     dd_cache_insert(m, DD_OP_CONSTRAIN, f, c, 0, r);

@@ -42,30 +42,15 @@ dd_edge_t dd_ite_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
     uint16_t top = fn->level;
     if (gn->level < top) top = gn->level;
     if (hn->level < top) top = hn->level;
-    dd_edge_t ft = f, fe = f, gt = g, ge = g, ht = h, he = h;
-    if (fn->level == top) {
-        ft = fn->then_edge;
-        fe = fn->else_edge;
-    }
-    if (gn->level == top) {
-        gt = gn->then_edge;
-        ge = gn->else_edge;
-    }
-    if (hn->level == top) {
-        ht = hn->then_edge ^ (h & 1u);
-        he = hn->else_edge ^ (h & 1u);
-    }
+    dd_edge_t ft, fe, gt, ge, ht, he;
+    dd_cofactors(m, f, top, &ft, &fe);
+    dd_cofactors(m, g, top, &gt, &ge);
+    dd_cofactors(m, h, top, &ht, &he);
 
     dd_edge_t t = dd_ite_step(m, ft, gt, ht);
     if (!t) return DD_NO_EDGE;
     dd_ref_fast(m, t);
-    dd_edge_t e = dd_ite_step(m, fe, ge, he);
-    if (!e) {
-        dd_release(m, t);
-        return DD_NO_EDGE;
-    }
-    dd_ref_fast(m, e);
-    r = dd_join_children(m, top, t, e);
+    r = dd_join_branches(m, top, t, dd_ite_step(m, fe, ge, he));
     if (!r) return DD_NO_EDGE;
     dd_cache_insert(m, DD_OP_ITE, f, g, h, r);
     return r ^ complement;

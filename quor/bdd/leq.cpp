@@ -14,15 +14,9 @@ int leq_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     uint16_t f_level = dd_level_fast(m, f);
     uint16_t g_level = dd_level_fast(m, g);
     uint16_t top = f_level < g_level ? f_level : g_level;
-    dd_edge_t ft = f, fe = f, gt = g, ge = g;
-    if (f_level == top) {
-        ft = dd_then_fast(m, f);
-        fe = dd_else_fast(m, f);
-    }
-    if (g_level == top) {
-        gt = dd_then_fast(m, g);
-        ge = dd_else_fast(m, g);
-    }
+    dd_edge_t ft, fe, gt, ge;
+    dd_cofactors(m, f, top, &ft, &fe);
+    dd_cofactors(m, g, top, &gt, &ge);
     int result = leq_step(m, ft, gt) && leq_step(m, fe, ge);
     dd_cache_insert(m, DD_OP_LEQ, f, g, 0, result ? DD_ONE : DD_ZERO);
     return result;

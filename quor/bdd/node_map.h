@@ -32,12 +32,16 @@ template <typename Value> struct dd_node_map_t {
     }
     void insert(uint32_t key, Value value) {
         if ((count + 1) * 2 > mask + 1) resize((mask + 1) * 2);
+        place(key, value);
+        count++;
+    }
+    // Puts a key not in the map in the first empty slot from its home on.
+    void place(uint32_t key, Value value) {
         uint32_t slot = slot_of(key);
         while (keys[slot] != 0)
             slot = (slot + 1) & mask;
         keys[slot] = key;
         values[slot] = value;
-        count++;
     }
     void resize(uint32_t size) {
         uint32_t* old_keys = keys;
@@ -47,14 +51,8 @@ template <typename Value> struct dd_node_map_t {
         values = ALLOC(Value, size);
         memset(keys, 0, (std::size_t)size * sizeof(uint32_t));
         mask = size - 1;
-        for (uint32_t i = 0; i < old_size; i++) {
-            if (old_keys[i] == 0) continue;
-            uint32_t slot = slot_of(old_keys[i]);
-            while (keys[slot] != 0)
-                slot = (slot + 1) & mask;
-            keys[slot] = old_keys[i];
-            values[slot] = old_values[i];
-        }
+        for (uint32_t i = 0; i < old_size; i++)
+            if (old_keys[i] != 0) place(old_keys[i], old_values[i]);
         FREE(old_keys);
         FREE(old_values);
     }

@@ -19,21 +19,13 @@ dd_edge_t permute_step(dd_manager_t* m, dd_edge_t f, const int* permutation, res
     dd_edge_t t = permute_step(m, fn->then_edge, permutation, done);
     if (!t) return DD_NO_EDGE;
     dd_ref_fast(m, t);
-    dd_edge_t e = permute_step(m, fe, permutation, done);
-    if (!e) {
-        dd_release(m, t);
-        return DD_NO_EDGE;
-    }
-    dd_ref_fast(m, e);
-    dd_edge_t r = dd_ite_step(m, m->projections[permutation[index]], t, e);
-    if (!r) {
-        dd_release(m, t);
-        dd_release(m, e);
-        return DD_NO_EDGE;
-    }
+    dd_edge_t e = dd_hold_else(m, t, permute_step(m, fe, permutation, done));
+    if (!e) return DD_NO_EDGE;
+    dd_edge_t r =
+        dd_release_branches(m, dd_ite_step(m, m->projections[permutation[index]], t, e), t, e);
+    if (!r) return DD_NO_EDGE;
+    /* the map holds one reference until the call ends */
     dd_ref_fast(m, r);
-    dd_release(m, t);
-    dd_release(m, e);
     done->insert(f >> 1, r);
     return r ^ complement;
 }

@@ -61,34 +61,16 @@ dd_edge_t dd_exist_step(dd_manager_t* m, dd_edge_t f, dd_edge_t cube) {
             return DD_ONE;
         }
         dd_ref_fast(m, t);
-        dd_edge_t e = dd_exist_step(m, fe, rest);
-        if (!e) {
-            dd_release(m, t);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, e);
-        r = dd_or_step(m, t, e);
-        if (!r) {
-            dd_release(m, t);
-            dd_release(m, e);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, r);
-        dd_release(m, t);
-        dd_release(m, e);
-        dd_unref_fast(m, r);
+        dd_edge_t e = dd_hold_else(m, t, dd_exist_step(m, fe, rest));
+        if (!e) return DD_NO_EDGE;
+        r = dd_release_branches(m, dd_or_step(m, t, e), t, e);
+        if (!r) return DD_NO_EDGE;
     } else {
         /* kept variable */
         dd_edge_t t = dd_exist_step(m, ft, cube);
         if (!t) return DD_NO_EDGE;
         dd_ref_fast(m, t);
-        dd_edge_t e = dd_exist_step(m, fe, cube);
-        if (!e) {
-            dd_release(m, t);
-            return DD_NO_EDGE;
-        }
-        dd_ref_fast(m, e);
-        r = dd_join_children(m, level, t, e);
+        r = dd_join_branches(m, level, t, dd_exist_step(m, fe, cube));
         if (!r) return DD_NO_EDGE;
     }
     dd_cache_insert(m, DD_OP_EXIST, f, cube, 0, r);

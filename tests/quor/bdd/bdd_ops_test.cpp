@@ -217,10 +217,6 @@ TEST(BddOperations, AgreeWithTruthTablesOnRandomFunctions) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // Shares of assignments far below double precision survive complement
 // edges: NOT (x0 OR ... OR x69) has exactly one minterm among 2^70.
 TEST(BddOperations, MintermCountKeepsTinyShares) {
