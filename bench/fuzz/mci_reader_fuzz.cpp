@@ -20,34 +20,24 @@
    The seeds are the .mci fixtures of the reader's tests. A sanitizer report
    or an abort is a finding; libFuzzer saves the input as crash-*, the plain
    driver leaves it as fuzz-crash.mci (replay: -seconds=0 FILE). */
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <type_traits>
 
+#include "bench/fuzz/fuzz_checks.h"
 #include "petrinets/io/pn_mci_reader.h"
-#include "petrinets/io/pn_read_net.h"
-#include "zorvel/lola_writer.h"
+
+namespace fuzz_checks {
+extern const char target_name[] = "fuzz_mci_reader";
+}
 
 namespace {
 
 using namespace PetriNets;
-
-// Reports on the standard error descriptor, which a driver may keep open
-// while it silences the stdio stream.
-void violated(const char* what) {
-    dprintf(2, "fuzz_mci_reader: %s\n", what);
-    std::abort();
-}
-
-template <class Node> bool is_node_of(const Node* node, const std::vector<Node*>& nodes) {
-    return node && node->number < nodes.size() && nodes[node->number] == node;
-}
+using namespace fuzz_checks;
 
 // What the road after the reader relies on: numbers are positions, arcs,
 // pre-events, correspondents and original nodes lie inside the net; an STG
@@ -85,25 +75,12 @@ template <class BP> void check_read_net(const BP& prefix) {
             if (!is_dummy(event->original) && event->sign == SIGN_TOGGLE)
                 violated("event of a signal without sign");
     }
-    for (std::size_t i = 0; i < original.places.size(); ++i)
-        if (original.places[i]->number != i)
-            violated("original place not numbered by position");
-    for (std::size_t i = 0; i < original.transitions.size(); ++i)
-        if (original.transitions[i]->number != i)
-            violated("original transition not numbered by position");
+    check_original_numbers(original);
     if constexpr (std::is_same_v<BP, STGBP>)
         for (const STGsignal* signal : original.signals)
             if (is_dummy(signal) != (signal->initial_value == STGsignal::UNKNOWN))
                 violated("signal value not derived");
 }
-
-struct LolaToMemory {
-    template <class NetT> void operator()(const NetT& net) const {
-        std::ostringstream out;
-        write_lola(net, out, 0, true, true);
-        write_lola(net, out, 2, false, true);
-    }
-};
 
 template <class BP> void read_and_convert(const std::string& bytes) {
     std::istringstream in(bytes);
@@ -115,10 +92,7 @@ template <class BP> void read_and_convert(const std::string& bytes) {
     if (!prefix)
         return;
     check_read_net(*prefix);
-    if (std::unique_ptr<NetVariant> net = checked_net_variant(std::move(*prefix))) {
-        LolaToMemory writer;
-        visit_net(writer, *net);
-    }
+    convert(std::move(*prefix));
 }
 
 } // namespace

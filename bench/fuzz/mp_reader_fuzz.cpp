@@ -17,33 +17,23 @@
      build-asan/bench/fuzz/fuzz_mp_reader -seconds=60 bench/fuzz/seeds/mp/[a-z]*.mp
    A sanitizer report or an abort is a finding; libFuzzer saves the input as
    crash-*, the plain driver leaves it as fuzz-crash.mp (replay: -seconds=0 FILE). */
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "bench/fuzz/fuzz_checks.h"
 #include "petrinets/io/pn_mp_reader.h"
-#include "petrinets/io/pn_read_net.h"
-#include "zorvel/lola_writer.h"
+
+namespace fuzz_checks {
+extern const char target_name[] = "fuzz_mp_reader";
+}
 
 namespace {
 
 using namespace PetriNets;
-
-// Reports on the standard error descriptor, which a driver may keep open
-// while it silences the stdio stream.
-void violated(const char* what) {
-    dprintf(2, "fuzz_mp_reader: %s\n", what);
-    std::abort();
-}
-
-template <class Node> bool is_node_of(const Node* node, const std::vector<Node*>& nodes) {
-    return node && node->number < nodes.size() && nodes[node->number] == node;
-}
+using namespace fuzz_checks;
 
 // What the road after the reader relies on: numbers are positions, arcs
 // and original nodes lie inside the net.
@@ -77,21 +67,8 @@ template <class MP> void check_read_net(const MP& process) {
             if (!is_node_of(condition, process.places))
                 violated("bad event postset");
     }
-    for (std::size_t i = 0; i < original.places.size(); ++i)
-        if (original.places[i]->number != i)
-            violated("original place not numbered by position");
-    for (std::size_t i = 0; i < original.transitions.size(); ++i)
-        if (original.transitions[i]->number != i)
-            violated("original transition not numbered by position");
+    check_original_numbers(original);
 }
-
-struct LolaToMemory {
-    template <class NetT> void operator()(const NetT& net) const {
-        std::ostringstream out;
-        write_lola(net, out, 0, true, true);
-        write_lola(net, out, 2, false, true);
-    }
-};
 
 template <class MP> void read_and_convert(const std::string& text) {
     std::istringstream in(text);
@@ -99,10 +76,7 @@ template <class MP> void read_and_convert(const std::string& text) {
     if (!process)
         return;
     check_read_net(*process);
-    if (std::unique_ptr<NetVariant> net = checked_net_variant(std::move(*process))) {
-        LolaToMemory writer;
-        visit_net(writer, *net);
-    }
+    convert(std::move(*process));
 }
 
 } // namespace

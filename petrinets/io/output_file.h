@@ -3,9 +3,12 @@
 // file only once it is complete.
 #pragma once
 
+#include <ios>
 #include <string>
 
 #include <sys/types.h>
+
+#include "zorvel/error.h"
 
 namespace PetriNets {
 
@@ -49,5 +52,29 @@ class OutputFile {
     bool created_by_us = false; // direct route: the file did not exist before
     bool done = false;
 };
+
+// Writes `file` through an OutputFile: opens a Stream on its path with
+// `mode`, lets `write(stream)` fill it (false after a failure it reported)
+// and closes the stream before the text takes the name. A file that cannot
+// be opened is reported as cannot_open_file_outp, a failed close or commit
+// as "cannot write a file"; the result tells whether the file is in place.
+template <class Stream, class Write>
+bool write_output_file(const std::string& file, std::ios_base::openmode mode, Write write) {
+    OutputFile output(file);
+    Stream out(output.path().c_str(), mode);
+    if (out.fail()) {
+        Error(cannot_open_file_outp(file));
+        return false;
+    }
+    if (!write(out))
+        return false;
+    /* a gzip stream writes its last block when it is closed */
+    out.close();
+    if (out.fail() || !output.commit()) {
+        Error("cannot write a file");
+        return false;
+    }
+    return true;
+}
 
 } // namespace PetriNets

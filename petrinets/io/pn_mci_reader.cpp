@@ -231,16 +231,7 @@ bool build_original_net(MCIInput& input, BP& process, const std::vector<std::uin
         process.transitions[i]->original = original.transitions[transition_index[i] - 1];
     }
 
-    /* arcs from the first event of each transition */
-    for (const auto* event : process.transitions) {
-        auto* transition = event->original;
-        if (!transition->preset.empty() || !transition->postset.empty())
-            continue;
-        for (const auto* condition : event->preset)
-            make_arc(condition->original, transition);
-        for (const auto* condition : event->postset)
-            make_arc(transition, condition->original);
-    }
+    give_original_arcs(process);
     original.sort_nodes();
 
     /* a token for each initial condition, capped at the largest count */

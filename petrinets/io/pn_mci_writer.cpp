@@ -143,19 +143,7 @@ bool write_net(const STGBP& prefix, std::ostream& out) {
 
 bool write_net(const STGBP& prefix, const std::string& file) {
     /* a failed write leaves no partial file under the name */
-    OutputFile output(file);
-    std::ofstream out(output.path(),
-                      std::ios_base::out | std::ios_base::binary | std::ios_base::trunc);
-    if (out.fail()) {
-        Error(cannot_open_file_outp(file));
-        return false;
-    }
-    if (!write_net(prefix, out))
-        return false;
-    out.close();
-    if (out.fail() || !output.commit()) {
-        Error("cannot write a file");
-        return false;
-    }
-    return true;
+    return write_output_file<std::ofstream>(
+        file, std::ios_base::out | std::ios_base::binary | std::ios_base::trunc,
+        [&prefix](std::ostream& out) { return write_net(prefix, out); });
 }

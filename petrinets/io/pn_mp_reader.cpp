@@ -218,16 +218,7 @@ void build_original_net(MP& process, const std::vector<std::uint32_t>& place_ind
                             : place->tokens + condition->tokens;
     }
 
-    /* arcs from the first event of each transition */
-    for (const auto* event : process.transitions) {
-        auto* transition = event->original;
-        if (!transition->preset.empty() || !transition->postset.empty())
-            continue;
-        for (const auto* condition : event->preset)
-            make_arc(condition->original, transition);
-        for (const auto* condition : event->postset)
-            make_arc(transition, condition->original);
-    }
+    give_original_arcs(process);
     original.sort_place_prepostsets();
     original.sort_transition_prepostsets();
 }

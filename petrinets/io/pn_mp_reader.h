@@ -1,5 +1,5 @@
 // The legacy .mp reader: a merged process with the original net rebuilt
-// from its events, and the messages shared with the other legacy formats.
+// from its events, and the messages and steps shared with the other legacy formats.
 #pragma once
 
 #include <istream>
@@ -15,6 +15,23 @@
 // Instantiated for STGMP (original transitions without signal, sign
 // toggle) and LLMP.
 template <class MP> std::unique_ptr<MP> readMP(std::istream& in, const std::string& file_name);
+
+// The step of the legacy readers that rebuilds the original net's arcs
+// once conditions and events know their original nodes: every original
+// transition gets the arcs of its first event (an event whose transition
+// has no arc yet), from the originals of the event's preset and to the
+// originals of its postset.
+template <class ProcessT> void give_original_arcs(ProcessT& process) {
+    for (const auto* event : process.transitions) {
+        auto* transition = event->original;
+        if (!transition->preset.empty() || !transition->postset.empty())
+            continue;
+        for (const auto* condition : event->preset)
+            make_arc(condition->original, transition);
+        for (const auto* condition : event->postset)
+            make_arc(transition, condition->original);
+    }
+}
 
 // The deprecation Warning of a legacy format such as "*.mp".
 std::string legacy_format(const std::string& format);

@@ -170,36 +170,11 @@ std::unique_ptr<XMLDoc> parse_xml(std::istream& in) { return parse_stream(in, st
 
 bool store_xml(const std::string& file, XMLDoc& doc) {
     /* a failed write leaves no partial file under the name */
-    PetriNets::OutputFile output(file);
-    if (gzip_route(file)) {
-        ogzstream out(output.path().c_str());
-        if (out.fail()) {
-            Error(cannot_open_file_outp(file));
-            return false;
-        }
-        if (!store_xml(out, doc))
-            return false;
-        /* zlib writes its last block when the file is closed */
-        out.close();
-        if (out.fail() || !output.commit()) {
-            Error("cannot write a file");
-            return false;
-        }
-        return true;
-    }
-    std::ofstream out(output.path(), std::ios_base::out | std::ios_base::trunc);
-    if (out.fail()) {
-        Error(cannot_open_file_outp(file));
-        return false;
-    }
-    if (!store_xml(out, doc))
-        return false;
-    out.close();
-    if (out.fail() || !output.commit()) {
-        Error("cannot write a file");
-        return false;
-    }
-    return true;
+    const auto write = [&doc](std::ostream& out) { return store_xml(out, doc); };
+    if (gzip_route(file))
+        return PetriNets::write_output_file<ogzstream>(file, std::ios_base::out, write);
+    return PetriNets::write_output_file<std::ofstream>(
+        file, std::ios_base::out | std::ios_base::trunc, write);
 }
 
 bool store_xml(std::ostream& out, XMLDoc& doc) {

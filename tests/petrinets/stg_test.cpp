@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "petrinets/pn_stg.h"
+#include "tests/petrinets/stg_fixtures.h"
 
 namespace {
 
 using namespace PetriNets;
+using stg_fixtures::names;
 
 // An STG with the given signals and transitions (each labelled with the
 // signal named before its sign), no places; signals and nodes sorted.
@@ -35,13 +37,6 @@ STGNet make_stg(const std::vector<std::pair<std::string, STGsignal::T_signal>>& 
     net.sort_signals();
     net.sort_nodes();
     return net;
-}
-
-template <class Nodes> std::string names(const Nodes& nodes) {
-    std::string text;
-    for (const auto* node : nodes)
-        text += (text.empty() ? "" : " ") + node->name;
-    return text;
 }
 
 const STGsignal::T_signal in = STGsignal::INPUT, out = STGsignal::OUTPUT,
