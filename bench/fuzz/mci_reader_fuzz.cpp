@@ -16,7 +16,7 @@
    the seeds for the given number of seconds):
      cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
      ninja -C build-asan fuzz_mci_reader
-     build-asan/bench/fuzz/fuzz_mci_reader -seconds=60 tests/petrinets/io/data/*.mci
+     build-asan/bench/fuzz/fuzz_mci_reader -seconds=60 tests/petrinets/io/data/[a-z]*.mci
    The seeds are the .mci fixtures of the reader's tests. A sanitizer report
    or an abort is a finding; libFuzzer saves the input as crash-*, the plain
    driver leaves it as fuzz-crash.mci (replay: -seconds=0 FILE). */

@@ -73,8 +73,9 @@ TEST_F(OutputFileTest, RegularFilesAreReplacedOnlyOnCommit) {
         if (c.exists) {
             write_file(file, "earlier\n");
             ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-            if (can_give_away())
+            if (can_give_away()) {
                 ASSERT_EQ(chown(file.c_str(), other_owner, other_owner), 0);
+            }
         }
         {
             OutputFile output(file);
@@ -84,14 +85,16 @@ TEST_F(OutputFileTest, RegularFilesAreReplacedOnlyOnCommit) {
             /* nothing under the name until the commit */
             EXPECT_EQ(fs::exists(file) ? read_file(file) : "<absent>",
                       c.exists ? "earlier\n" : "<absent>");
-            if (c.commit)
+            if (c.commit) {
                 EXPECT_TRUE(output.commit());
+            }
         }
         if (c.after) {
             EXPECT_EQ(read_file(file), c.after);
             EXPECT_EQ(mode_of(file), c.mode);
-            if (c.exists && can_give_away())
+            if (c.exists && can_give_away()) {
                 EXPECT_EQ(owner_of(file), other_owner);
+            }
         } else {
             EXPECT_FALSE(fs::exists(file));
         }
