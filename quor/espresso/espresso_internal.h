@@ -6,6 +6,9 @@
 // Head of the list of released family records kept for reuse.
 extern set_family_t* set_family_garbage;
 
+// The fatal message of a unate complement split that finds no column.
+extern const char* const unate_no_column_message;
+
 // A new empty cover of the current space.
 inline set_family_t* new_cover(int capacity) { return sf_new(capacity, cube.num_parts); }
 
