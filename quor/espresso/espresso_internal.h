@@ -40,6 +40,10 @@ inline set_t column_span(const cubelist_t T, set_t span) {
     return span;
 }
 
+// Drops every cube of the list that is not full in the unate variables (of
+// the last massive_count); returns the number of cubes left.
+int unate_reduction(cubelist_t T);
+
 // The cofactor cube takes every part missing from span.
 inline void add_missing_parts(cubelist_t T, const unsigned int* span) {
     set_t cof = T[0];
