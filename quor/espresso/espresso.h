@@ -658,6 +658,11 @@ void size_stamp(const set_family_t* F, const char* name);
 void print_trace(const set_family_t* F, const char* name, int time);
 void totals(int start, int step, const set_family_t* F, cost_t* cost);
 
+// The ON-set F (consumed) made ready for the first expansion: simplified when
+// recompute_onset asks, and its multiple-output cubes split one output each
+// when unwrap_onset asks and it pays. *cost is its cost before the split.
+set_family_t* setup_onset(set_family_t* F, cost_t* cost);
+
 /* ------------------------------------------------------------------------ */
 /* Expand                                                                    */
 /* ------------------------------------------------------------------------ */
