@@ -7,15 +7,16 @@ namespace {
 
 int compl_level = 0;
 
-// The cases decided without splitting; T is then consumed and *Tbar set.
-bool compl_special_cases(cubelist_t T, set_family_t** Tbar) {
+} // namespace
+
+int compl_special_cases(cubelist_t T, set_family_t** Tbar, int budget, const char* no_column) {
     set_t cof = T[0];
 
     /* no cube: everything */
     if (T[2] == nullptr) {
         free_cubelist(T);
         *Tbar = full_cover();
-        return true;
+        return 1;
     }
 
     /* one cube: De Morgan */
@@ -23,14 +24,14 @@ bool compl_special_cases(cubelist_t T, set_family_t** Tbar) {
         set_or(cof, cof, T[2]);
         *Tbar = compl_cube(cof);
         free_cubelist(T);
-        return true;
+        return 1;
     }
 
     /* a full row: nothing */
     if (has_full_row(T)) {
         free_cubelist(T);
         *Tbar = new_cover(1);
-        return true;
+        return 1;
     }
 
     /* a column of zeros: its literal, plus the complement with it cofactored away */
@@ -39,7 +40,7 @@ bool compl_special_cases(cubelist_t T, set_family_t** Tbar) {
         set_family_t* C = compl_cube(span);
         add_missing_parts(T, span);
         *Tbar = sf_append(complement(T), C);
-        return true;
+        return 1;
     }
 
     massive_count(T);
@@ -48,29 +49,27 @@ bool compl_special_cases(cubelist_t T, set_family_t** Tbar) {
     if (cdata.active_vars == 1) {
         free_cubelist(T);
         *Tbar = new_cover(1);
-        return true;
+        return 1;
     }
 
     /* a unate cover: through the unate complement of its literal matrix */
     if (cdata.unate_vars == cdata.active_vars) {
         set_family_t* A = map_cover_to_unate(T);
         free_cubelist(T);
-        A = unate_compl(A);
+        A = unate_compl_within(A, budget, no_column);
         *Tbar = map_unate_to_cover(A);
         sf_free(A);
-        return true;
+        return 1;
     }
-    return false;
+    return 0;
 }
-
-} // namespace
 
 set_family_t* complement(cubelist_t T) {
     if (debug & COMPL_DEBUG)
         debug_print(T, "COMPLEMENT", compl_level++);
 
     set_family_t* Tbar;
-    if (!compl_special_cases(T, &Tbar)) {
+    if (!compl_special_cases(T, &Tbar, UNATE_NO_BUDGET, unate_no_column_message)) {
         /* split, complement both halves, merge */
         set_t cl = new_cube(), cr = new_cube();
         int b = binate_split_select(T, cl, cr, COMPL_DEBUG);

@@ -9,6 +9,29 @@ namespace {
 
 inline int size_stamp_of(const unsigned int* s) { return (int)(s[0] >> SET_STAMP_SHIFT); }
 
+// Keeps each set of A1 (grouped by size stamp) that no kept set of an earlier
+// size contains (reverse: is contained in); returns the number kept.
+template <bool reverse>
+int rm_covered_by_kept(set_t* A1) {
+    set_t* kept = A1;
+    set_t* earlier_end = A1; // kept sets of earlier sizes lie before this
+    int last_size = -1;
+    for (set_t* p = A1; *p; p++) {
+        set_t a = *p;
+        if (size_stamp_of(a) != last_size) {
+            last_size = size_stamp_of(a);
+            earlier_end = kept;
+        }
+        bool covered = false;
+        for (set_t* q = A1; q < earlier_end && !covered; q++)
+            covered = reverse ? setp_implies(*q, a) : setp_implies(a, *q);
+        if (!covered)
+            *kept++ = a;
+    }
+    *kept = nullptr;
+    return (int)(kept - A1);
+}
+
 } // namespace
 
 set_t* sf_sort(set_family_t* A, set_compare_t compare) {
@@ -64,45 +87,9 @@ int rm_equal(set_t* A1, set_compare_t compare) {
     return (int)(kept - A1);
 }
 
-int rm_contain(set_t* A1) {
-    set_t* kept = A1;
-    set_t* larger_end = A1; // kept sets of larger size lie before this
-    int last_size = -1;
-    for (set_t* p = A1; *p; p++) {
-        set_t a = *p;
-        if (size_stamp_of(a) != last_size) {
-            last_size = size_stamp_of(a);
-            larger_end = kept;
-        }
-        bool contained = false;
-        for (set_t* q = A1; q < larger_end && !contained; q++)
-            contained = setp_implies(a, *q);
-        if (!contained)
-            *kept++ = a;
-    }
-    *kept = nullptr;
-    return (int)(kept - A1);
-}
+int rm_contain(set_t* A1) { return rm_covered_by_kept<false>(A1); }
 
-int rm_rev_contain(set_t* A1) {
-    set_t* kept = A1;
-    set_t* smaller_end = A1; // kept sets of smaller size lie before this
-    int last_size = -1;
-    for (set_t* p = A1; *p; p++) {
-        set_t a = *p;
-        if (size_stamp_of(a) != last_size) {
-            last_size = size_stamp_of(a);
-            smaller_end = kept;
-        }
-        bool contains = false;
-        for (set_t* q = A1; q < smaller_end && !contains; q++)
-            contains = setp_implies(*q, a);
-        if (!contains)
-            *kept++ = a;
-    }
-    *kept = nullptr;
-    return (int)(kept - A1);
-}
+int rm_rev_contain(set_t* A1) { return rm_covered_by_kept<true>(A1); }
 
 int rm2_equal(set_t* A1, set_t* B1, set_t* E1, set_compare_t compare) {
     set_t *pa = A1, *pb = B1, *kept_a = A1, *kept_b = B1, *equal = E1;

@@ -298,6 +298,15 @@ set_family_t* map_cover_to_unate(const cubelist_t T);
 set_family_t* map_unate_to_cover(const set_family_t* A);
 set_family_t* unate_compl(set_family_t* A);
 set_family_t* unate_complement(set_family_t* A);
+// The same within a budget: rows larger than `budget` are left out of the
+// result; `no_column` is the fatal message of a split that finds no column.
+constexpr int UNATE_NO_BUDGET = 0x7fffffff;
+set_family_t* unate_compl_within(set_family_t* A, int budget, const char* no_column);
+set_family_t* unate_complement_within(set_family_t* A, int budget, const char* no_column);
+// The cases of the complement of a cube list decided without splitting, a
+// unate list through the unate complement within the budget: 1 with T
+// consumed and *Tbar set, else 0.
+int compl_special_cases(cubelist_t T, set_family_t** Tbar, int budget, const char* no_column);
 
 /* ------------------------------------------------------------------------ */
 /* Cube text, debug traces, flags and the fatal exit                         */
@@ -648,6 +657,11 @@ char* print_cost(const set_family_t* F);
 void size_stamp(const set_family_t* F, const char* name);
 void print_trace(const set_family_t* F, const char* name, int time);
 void totals(int start, int step, const set_family_t* F, cost_t* cost);
+
+// The ON-set F (consumed) made ready for the first expansion: simplified when
+// recompute_onset asks, and its multiple-output cubes split one output each
+// when unwrap_onset asks and it pays. *cost is its cost before the split.
+set_family_t* setup_onset(set_family_t* F, cost_t* cost);
 
 /* ------------------------------------------------------------------------ */
 /* Expand                                                                    */

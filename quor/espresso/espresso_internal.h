@@ -6,6 +6,9 @@
 // Head of the list of released family records kept for reuse.
 extern set_family_t* set_family_garbage;
 
+// The fatal message of a unate complement split that finds no column.
+extern const char* const unate_no_column_message;
+
 // A new empty cover of the current space.
 inline set_family_t* new_cover(int capacity) { return sf_new(capacity, cube.num_parts); }
 
@@ -36,6 +39,10 @@ inline set_t column_span(const cubelist_t T, set_t span) {
         set_or(span, span, *p);
     return span;
 }
+
+// Drops every cube of the list that is not full in the unate variables (of
+// the last massive_count); returns the number of cubes left.
+int unate_reduction(cubelist_t T);
 
 // The cofactor cube takes every part missing from span.
 inline void add_missing_parts(cubelist_t T, const unsigned int* span) {

@@ -63,25 +63,7 @@ set_family_t* improve(set_family_t* F, set_family_t* D1, set_family_t* R, cost_t
 set_family_t* espresso_run(set_family_t* F, const set_family_t* D, set_family_t* R) {
     set_family_t* D1 = sf_save(D);
     cost_t cost;
-
-    /* the ON-set simplified, when asked */
-    if (recompute_onset) {
-        int start = util_cpu_time();
-        set_family_t* simplified = simplify(cube1list(F));
-        sf_free(F);
-        F = simplified;
-        if (trace)
-            print_trace(F, "SIMPLIFY   ", util_cpu_time() - start);
-    }
-    cover_cost(F, &cost);
-
-    /* multiple-output cubes split, one output each */
-    if (unwrap_wanted(cost)) {
-        int start = util_cpu_time();
-        F = sf_contain(unravel(F, cube.num_vars - 1));
-        if (trace)
-            print_trace(F, "SETUP      ", util_cpu_time() - start);
-    }
+    F = setup_onset(F, &cost);
 
     /* the first primes and an irredundant cover of them */
     for (int i = 0; i < F->count; i++)
@@ -120,6 +102,28 @@ set_family_t* espresso_run(set_family_t* F, const set_family_t* D, set_family_t*
 }
 
 } // namespace
+
+set_family_t* setup_onset(set_family_t* F, cost_t* cost) {
+    /* the ON-set simplified, when asked */
+    if (recompute_onset) {
+        int start = util_cpu_time();
+        set_family_t* simplified = simplify(cube1list(F));
+        sf_free(F);
+        F = simplified;
+        if (trace)
+            print_trace(F, "SIMPLIFY   ", util_cpu_time() - start);
+    }
+    cover_cost(F, cost);
+
+    /* multiple-output cubes split, one output each */
+    if (unwrap_wanted(*cost)) {
+        int start = util_cpu_time();
+        F = sf_contain(unravel(F, cube.num_vars - 1));
+        if (trace)
+            print_trace(F, "SETUP      ", util_cpu_time() - start);
+    }
+    return F;
+}
 
 set_family_t* espresso(set_family_t* F, set_family_t* D, set_family_t* R) {
     for (int run = 0;; run++) {

@@ -58,25 +58,6 @@ void print_progress(const char* format, int a, int b, int c) {
     printf(format, a, b, c, util_print_time(util_cpu_time()));
 }
 
-// Drops every cube that is not full in the unate variables; returns the
-// number of cubes left.
-int unate_reduction(cubelist_t T) {
-    const unsigned int* cof = T[0];
-    set_t span = set_copy(cube.scratch[0], cube.empty_cube);
-    for (int v = 0; v < cube.num_vars; v++)
-        if (cdata.var_is_unate[v])
-            set_or(span, span, cube.var_parts[v]);
-
-    set_t with_cof = cube.scratch[1];
-    set_t* kept = T + 2;
-    for (set_t* p = T + 2; *p; p++)
-        if (setp_implies(span, set_or(with_cof, *p, cof)))
-            *kept++ = *p;
-    *kept++ = nullptr;
-    cubelist_set_end(T, kept);
-    return cubelist_count(T);
-}
-
 // One row: the current candidate and every candidate that covers the region
 // of T on its own.
 void add_row(const cubelist_t T, sm_matrix_t* table) {

@@ -3,15 +3,8 @@
 #include <cstdio>
 
 #include "espresso/espresso.h"
+#include "espresso/espresso_internal.h"
 
-namespace {
-
-int taut_level = 0;
-
-enum class Answer { no, yes, split };
-
-// Drops every cube that is not full in the unate variables; returns the
-// number of cubes left.
 int unate_reduction(cubelist_t T) {
     const unsigned int* cof = T[0];
     set_t span = set_copy(cube.scratch[0], cube.empty_cube);
@@ -29,23 +22,23 @@ int unate_reduction(cubelist_t T) {
     return cubelist_count(T);
 }
 
+namespace {
+
+int taut_level = 0;
+
+enum class Answer { no, yes, split };
+
 // The cases decided without splitting; T is then consumed.
 Answer taut_special_cases(cubelist_t T) {
-    const unsigned int* cof = T[0];
-
     /* a full row */
-    for (set_t* p = T + 2; *p; p++)
-        if (full_row(*p, cof)) {
-            free_cubelist(T);
-            return Answer::yes;
-        }
+    if (has_full_row(T)) {
+        free_cubelist(T);
+        return Answer::yes;
+    }
 
     for (;;) {
         /* a column of zeros leaves a minterm uncovered */
-        set_t span = set_copy(cube.scratch[0], cof);
-        for (set_t* p = T + 2; *p; p++)
-            set_or(span, span, *p);
-        if (!setp_equal(span, cube.full_cube)) {
+        if (!setp_equal(column_span(T, cube.scratch[0]), cube.full_cube)) {
             free_cubelist(T);
             return Answer::no;
         }

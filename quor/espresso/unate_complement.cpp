@@ -1,8 +1,12 @@
 // Complement of unate covers: the literal matrix of a unate cube list, its
-// complement as a set family, and the way back to cubes.
+// complement as a set family (optionally within a budget on the row sizes),
+// and the way back to cubes.
 #include "espresso/espresso.h"
 #include "espresso/espresso_internal.h"
 #include "util/util.h"
+
+const char* const unate_no_column_message =
+    "abs_select_restrictioned: should not have best_var == -1";
 
 namespace {
 
@@ -80,22 +84,34 @@ set_family_t* map_unate_to_cover(const set_family_t* A) {
 }
 
 set_family_t* unate_compl(set_family_t* A) {
+    return unate_compl_within(A, UNATE_NO_BUDGET, unate_no_column_message);
+}
+
+set_family_t* unate_complement(set_family_t* A) {
+    return unate_complement_within(A, UNATE_NO_BUDGET, unate_no_column_message);
+}
+
+set_family_t* unate_compl_within(set_family_t* A, int budget, const char* no_column) {
     for (int i = 0; i < A->count; i++) {
         set_t row = sf_set(A, i);
         put_set_stamp(row, set_ord(row));
     }
-    return sf_rev_contain(unate_complement(A));
+    return sf_rev_contain(unate_complement_within(A, budget, no_column));
 }
 
-set_family_t* unate_complement(set_family_t* A) {
+set_family_t* unate_complement_within(set_family_t* A, int budget, const char* no_column) {
     int size = A->sf_size;
 
-    /* no row: the constant 0, whose complement is one empty row */
+    /* no row: the constant 0, whose complement is one empty row; no budget left: nothing */
     if (A->count == 0) {
         sf_free(A);
         set_family_t* R = sf_new(1, size);
         set_clear(sf_set(R, R->count++), size);
         return R;
+    }
+    if (budget < 1) {
+        A->count = 0;
+        return A;
     }
 
     /* one row: one single-literal row per literal */
@@ -128,10 +144,16 @@ set_family_t* unate_complement(set_family_t* A) {
 
     /* single literals: every complement row holds all of them */
     if (smallest == 1) {
-        set_family_t* R = unate_complement(rows_without(A, restriction));
+        int needed = set_ord(restriction);
+        set_family_t* R;
+        if (needed > budget) {
+            R = sf_new(1, size);
+        } else {
+            R = unate_complement_within(rows_without(A, restriction), budget - needed, no_column);
+            for (int i = 0; i < R->count; i++)
+                set_or(sf_set(R, i), sf_set(R, i), restriction);
+        }
         sf_free(A);
-        for (int i = 0; i < R->count; i++)
-            set_or(sf_set(R, i), sf_set(R, i), restriction);
         set_free(restriction);
         return R;
     }
@@ -146,12 +168,12 @@ set_family_t* unate_complement(set_family_t* A) {
         }
     FREE(counts);
     if (best == -1)
-        fatal("abs_select_restrictioned: should not have best_var == -1");
+        fatal(no_column);
 
     /* rows without the column, complemented, each with the column added */
     set_clear(restriction, size);
     set_insert(restriction, best);
-    set_family_t* R = unate_complement(rows_without(A, restriction));
+    set_family_t* R = unate_complement_within(rows_without(A, restriction), budget - 1, no_column);
     for (int i = 0; i < R->count; i++)
         set_insert(sf_set(R, i), best);
     set_free(restriction);
@@ -164,5 +186,5 @@ set_family_t* unate_complement(set_family_t* A) {
             put_set_stamp(row, set_stamp(row) - 1);
         }
     }
-    return sf_append(R, unate_complement(A));
+    return sf_append(R, unate_complement_within(A, budget, no_column));
 }

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Output literals above which multiple-output cubes are not split.
-constexpr int unwrap_limit = 5000;
-
 // Covers of at most this many cubes take the overexpanded-cube path in the
 // first expansion.
 constexpr int small_cover = 6;
@@ -18,15 +15,6 @@ constexpr int small_cover = 6;
 bool better(const cost_t& cost, const cost_t& ref) {
     return cost.cubes < ref.cubes ||
            (cost.cubes == ref.cubes && cost.in_literals < ref.in_literals);
-}
-
-// 1 when the cubes of F are to be split on the last variable first.
-bool unwrap_wanted(const cost_t& cost) {
-    if (!unwrap_onset || cube.num_vars == 0)
-        return false;
-    int v = cube.num_vars - 1;
-    int parts = cube.var_last_part[v] - cube.var_first_part[v] + 1;
-    return parts > 1 && cost.out_literals != cost.cubes * parts && cost.out_literals < unwrap_limit;
 }
 
 // Fbest becomes a copy of F.
@@ -97,25 +85,7 @@ set_family_t* nocomp_pass(set_family_t* F, set_family_t* D) {
     set_family_t* D1 = sf_save(D);
     init_ROS(F, D1, 1, 3, cube.num_parts);
     cost_t cost;
-
-    /* the ON-set simplified, when asked */
-    if (recompute_onset) {
-        int start = util_cpu_time();
-        set_family_t* simplified = simplify(cube1list(F));
-        sf_free(F);
-        F = simplified;
-        if (trace)
-            print_trace(F, "SIMPLIFY   ", util_cpu_time() - start);
-    }
-
-    /* multiple-output cubes split, one output each */
-    cover_cost(F, &cost);
-    if (unwrap_wanted(cost)) {
-        int start = util_cpu_time();
-        F = sf_contain(unravel(F, cube.num_vars - 1));
-        if (trace)
-            print_trace(F, "SETUP      ", util_cpu_time() - start);
-    }
+    F = setup_onset(F, &cost);
 
     /* the first primes and an irredundant cover of them */
     for (int i = 0; i < F->count; i++)
