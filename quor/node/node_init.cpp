@@ -3,4 +3,7 @@
 
 void init_node() { define_cube_size(20); }
 
-void end_node() { undefine_cube_size(); }
+void end_node() {
+    node_discard_all_daemons();
+    undefine_cube_size();
+}
