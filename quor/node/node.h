@@ -1,6 +1,6 @@
 // Public interface of the node package: the node record with its fanin
-// array and fanout lists, node daemons, and the sizing of the minimiser's
-// cube space for node operations.
+// array and fanout lists, node daemons, node names, and the sizing of the
+// minimiser's cube space for node operations.
 #pragma once
 
 #include "espresso/espresso.h"
@@ -173,3 +173,31 @@ inline int node_get_literal(const unsigned int* cube, int j) {
         node_error(2);
     return bits - 1;
 }
+
+/* ------------------------------------------------------------------------ */
+/* Names                                                                     */
+/* ------------------------------------------------------------------------ */
+
+// Which name node_name shows: LONG_NAME_MODE, any other value short names.
+constexpr int LONG_NAME_MODE = 0;
+constexpr int SHORT_NAME_MODE = 1;
+extern int name_mode;
+
+// The display name: the name of the current mode (made when missing), in
+// braces for primary outputs and for internal nodes that drive real primary
+// outputs (their names, in fanout order). Valid until the next call.
+const char* node_name(node_t* node);
+// The long name as stored (may be null).
+char* node_long_name(node_t* node);
+// Replace the long name by a fresh made-up one "[N]", the short name by the
+// next short name a ... z, a0 ... z0, a1 ...
+void node_assign_name(node_t* node);
+void node_assign_short_name(node_t* node);
+// 1 when the name reads "[N]" (N stored through number), else 0.
+int node_is_madeup_name(const char* name, int* number);
+// Renumber the made-up long names from [0], or give every node a new short
+// name from "a" on; each rebuilds its name table.
+void network_reset_long_name(network_t* network);
+void network_reset_short_name(network_t* network);
+// Rebuilds the long-name and/or short-name table from the network's nodes.
+void network_rehash_names(network_t* network, int long_names, int short_names);
