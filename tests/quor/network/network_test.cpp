@@ -258,6 +258,8 @@ TEST(Network, DontCareNetworkIsPairedByName) {
     EXPECT_TRUE(st_lookup(table, (char*)dc_a, &partner));
     EXPECT_EQ((node_t*)partner, a);
     st_free_table(table);
+    EXPECT_EQ(invariant_faults(network), "");
+    EXPECT_EQ(invariant_faults(dc), "");
     network_free(network);
 }
 
