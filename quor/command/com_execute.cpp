@@ -18,6 +18,12 @@ namespace {
 // The most expansions of one typed command; the next one is a loop.
 constexpr int alias_limit = 19;
 
+// Reports an alias loop; the command is abandoned.
+int alias_loop() {
+    fprintf(quorerr, "error -- alias loop\n");
+    return 1;
+}
+
 bool is_blank(char c) { return isspace((unsigned char)c) != 0; }
 
 // A new copy of the word text [start, end) without its quote characters and
@@ -84,10 +90,8 @@ const char* split_line(const char* command, int* argc_p, char*** argv_p) {
 }
 
 int apply_alias(network_t** network, int* argc_p, char*** argv_p, int* loop_p) {
-    if (*loop_p > alias_limit) {
-        fprintf(quorerr, "error -- alias loop\n");
-        return 1;
-    }
+    if (*loop_p > alias_limit)
+        return alias_loop();
 
     for (;;) {
         char* value;
@@ -95,6 +99,11 @@ int apply_alias(network_t** network, int* argc_p, char*** argv_p, int* loop_p) {
             return 0;
         alias_descr_t* alias = (alias_descr_t*)value;
         bool names_itself = strcmp(alias->argv[0], (*argv_p)[0]) == 0;
+
+        /* an expansion counts before its command parts run, so that an alias
+           that reaches itself through them meets the limit too */
+        if (++*loop_p > alias_limit)
+            return alias_loop();
 
         /* the stored words, copied: a command run below may replace the alias */
         int stored_argc = alias->argc;
@@ -137,10 +146,6 @@ int apply_alias(network_t** network, int* argc_p, char*** argv_p, int* loop_p) {
         *argc_p = new_argc;
         *argv_p = new_argv;
 
-        if (++*loop_p > alias_limit) {
-            fprintf(quorerr, "error -- alias loop\n");
-            return 1;
-        }
         if (new_argc == 0 || names_itself)
             return 0;
     }

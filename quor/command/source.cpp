@@ -1,5 +1,6 @@
 // `source`: runs the lines of a script file, or of standard input, through
-// the interpreter; with -i the lines are recorded in the history.
+// the interpreter; with -i the lines are recorded in the history. Over-long
+// lines, lines holding a NUL character and too deep nesting stop a script.
 #include <cstdio>
 
 #include "command/command_internal.h"
@@ -12,6 +13,19 @@ namespace {
 // gives up.
 constexpr int end_of_input_warnings = 5;
 
+// The longest script line, its line end not counted. A longer line is
+// refused whole, so that no piece of it runs as a command of its own.
+constexpr int line_limit = 1023;
+
+// The deepest nesting of scripts; a script that sources itself ends here.
+constexpr int nesting_limit = 256;
+
+// Scripts being run, the innermost included.
+int nesting_depth = 0;
+
+// What reading one script line gave.
+enum class line_read { line, end_of_input, too_long, nul_byte };
+
 int source_usage() {
     fprintf(quorerr, "source [-psx] filename\n");
     fprintf(quorerr, "\t-p supply prompt before reading each line\n");
@@ -20,6 +34,40 @@ int source_usage() {
     fprintf(quorerr, "\t-l loop while literal count decreases\n");
     fprintf(quorerr, "\t-t loop white the arrival time decreases\n");
     fprintf(quorerr, "\t-m model : delay model to measure arrival time with\n");
+    return 1;
+}
+
+// Reads one line with its line end, when it has one, into `line`, which
+// holds line_limit + 2 characters. Reading stops at the first character that
+// makes the line unusable, so an endless line ends too.
+line_read read_script_line(FILE* stream, char* line) {
+    int length = 0;
+    for (;;) {
+        int c = getc(stream);
+        if (c == EOF) {
+            line[length] = '\0';
+            return length == 0 ? line_read::end_of_input : line_read::line;
+        }
+        if (c == '\0')
+            return line_read::nul_byte;
+        if (c == '\n') {
+            line[length++] = '\n';
+            line[length] = '\0';
+            return line_read::line;
+        }
+        if (length == line_limit)
+            return line_read::too_long;
+        line[length++] = (char)c;
+    }
+}
+
+// Reports a line that cannot be run; the script stops as after a failing line.
+int refuse_line(line_read result, const char* path, int line_number) {
+    if (result == line_read::too_long)
+        fprintf(quorerr, "\"%s\", line %d: line longer than %d characters\n", path, line_number,
+                line_limit);
+    else
+        fprintf(quorerr, "\"%s\", line %d: NUL character in line\n", path, line_number);
     return 1;
 }
 
@@ -57,14 +105,22 @@ int com_source(network_t** network, int argc, char** argv) {
     if (util_optind >= argc)
         return source_usage();
 
+    /* a script that sources itself stops at the nesting limit */
+    if (nesting_depth >= nesting_limit) {
+        fprintf(quorerr, "source: scripts nested more than %d deep\n", nesting_limit);
+        return 1;
+    }
+
     char* path;
     FILE* stream = com_open_file(argv[util_optind], "r", &path, silent);
     if (!stream) {
         FREE(path);
         return silent ? 0 : 1;
     }
+    ++nesting_depth;
 
-    char line[1024];
+    char line[line_limit + 2];
+    int line_number = 0;
     int status = 0;
     int ends_in_a_row = 0;
     for (;;) {
@@ -75,7 +131,8 @@ int com_source(network_t** network, int argc, char** argv) {
             fputs(text ? text : "quor> ", stdout);
             fflush(stdout);
         }
-        if (!fgets(line, sizeof line, stream)) {
+        line_read result = read_script_line(stream, line);
+        if (result == line_read::end_of_input) {
             if (!interactive)
                 break;
             if (ends_in_a_row++ < end_of_input_warnings) {
@@ -85,13 +142,18 @@ int com_source(network_t** network, int argc, char** argv) {
             status = -1;
             break;
         }
+        ++line_number;
 
-        /* echo, record and run it */
-        if (echo)
-            fputs(line, quorout);
-        if (interactive && line[0] != '\0')
-            record_history(line);
-        status = com_execute(network, line);
+        /* echo, record and run it; a line that cannot be run fails whole */
+        if (result != line_read::line) {
+            status = refuse_line(result, path, line_number);
+        } else {
+            if (echo)
+                fputs(line, quorout);
+            if (interactive && line[0] != '\0')
+                record_history(line);
+            status = com_execute(network, line);
+        }
         if (status != 0) {
             if (stream != stdin && status > 0)
                 fprintf(quorerr, "aborting 'source %s'\n", path);
@@ -100,6 +162,7 @@ int com_source(network_t** network, int argc, char** argv) {
         ends_in_a_row = 0;
     }
 
+    --nesting_depth;
     if (stream != stdin)
         fclose(stream);
     FREE(path);

@@ -9,6 +9,7 @@
 #include "../exact_text.h"
 #include "minimiser_helpers.h"
 #include "pla_helpers.h"
+#include "../shared_data.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(Espresso, BenchmarkPlas) {
         std::string path = pla_data_dir() + "/" + c.file;
         std::string text = quor_test::file_text(path);
         if (text.empty())
-            GTEST_SKIP() << "no " << path;
+            SHARED_DATA_MISSING() << "no " << path;
         ReadPla r(text, 1, 1);
         std::vector<char> on = truth_table(r.pla->on_set), dc = truth_table(r.pla->dc_set);
         r.pla->on_set = espresso(r.pla->on_set, r.pla->dc_set, r.pla->off_set);

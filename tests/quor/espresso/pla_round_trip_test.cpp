@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pla_helpers.h"
+#include "../shared_data.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ Snapshot snapshot(const ReadPla& r) {
 TEST(PlaRoundTrip, BenchmarkFiles) {
     std::vector<std::string> files = pla_files();
     if (files.empty())
-        GTEST_SKIP() << "no benchmark PLAs in " << pla_data_dir();
+        SHARED_DATA_MISSING() << "no benchmark PLAs in " << pla_data_dir();
 
     const struct {
         const char* name;
@@ -138,7 +139,7 @@ TEST(PlaRoundTrip, NamesOfABenchmarkFile) {
     std::string path = pla_data_dir() + "/misex2.pla";
     std::string text = file_contents(path);
     if (text.empty())
-        GTEST_SKIP() << "no " << path;
+        SHARED_DATA_MISSING() << "no " << path;
     ReadPla r(text);
     Texts labels = labels_of(r.pla);
     ASSERT_EQ(labels.size(), 2u * 25 + 18);

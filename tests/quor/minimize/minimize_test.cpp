@@ -14,6 +14,7 @@
 #include "../espresso/pla_helpers.h"
 #include "minimize/minimize_internal.h"
 #include "minimize_helpers.h"
+#include "../shared_data.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(Minimize, BenchmarkPlas) {
         SCOPED_TRACE(f.file);
         std::ifstream in(pla_data_dir() + "/" + f.file);
         if (!in)
-            GTEST_SKIP() << "no benchmark PLAs in " << pla_data_dir();
+            SHARED_DATA_MISSING() << "no benchmark PLAs in " << pla_data_dir();
         std::stringstream text;
         text << in.rdbuf();
         ReadPla r(text.str(), 1, 0);
