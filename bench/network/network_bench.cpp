@@ -5,10 +5,11 @@
 // memory, and the copy time against the 10^5 yardstick. Since the first use
 // of fresh memory costs page faults that depend on the machine (and may
 // dwarf the copying itself on a virtual machine), it also prints the time
-// that merely touching as much fresh memory as the copy took needs. Then the
-// five depth-first orders and the cycle test walk a chain and the generated
-// network (a random DAG) of the same size; their times are printed with the
-// ratio to the 10^5 figures.
+// that merely touching as much fresh memory as the copy took needs.
+// Then the five depth-first orders and the cycle test walk a chain and the
+// generated network (a random DAG) of each size, each shape in a fresh
+// process of its own; prints their best times of three runs, the order
+// lengths, and the ratio to the 10^5 figures.
 //   network_bench [nodes ...]   (default: 100000 1000000)
 #include <malloc.h>
 #include <sys/resource.h>
@@ -45,18 +46,13 @@ double fresh_memory_time(double bytes) {
     return time;
 }
 
-// The times of one size: the copy, then the orders on the chain and on the
-// random network.
+// The orders timed on each shape of network.
 constexpr int order_count = 6;
 const char* const order_names[order_count] = {
     "network_dfs", "network_special_dfs", "network_dfs_from_input",
     "network_tfi", "network_tfo",         "network_is_acyclic"};
-const char* const shape_names[2] = {"chain", "random DAG"};
-
-struct times_t {
-    double dup;
-    double order[2][order_count];
-};
+constexpr int shape_count = 2;
+const char* const shape_names[shape_count] = {"chain", "random DAG"};
 
 // A chain of `length` single-fanin nodes from one input to one output.
 network_t* chain_network(int length) {
@@ -68,38 +64,73 @@ network_t* chain_network(int length) {
     return network;
 }
 
-// Times each order on a network; tfi starts at the first output, tfo at the
-// first input.
-void time_orders(network_t* network, double* times) {
-    node_t* output = network_get_po(network, 0);
-    node_t* input = network_get_pi(network, 0);
-    for (int k = 0; k < order_count; k++) {
-        auto start = std::chrono::steady_clock::now();
-        array_t* order = nullptr;
-        switch (k) {
-        case 0:
-            order = network_dfs(network);
-            break;
-        case 1:
-            order = network_special_dfs(network);
-            break;
-        case 2:
-            order = network_dfs_from_input(network);
-            break;
-        case 3:
-            order = network_tfi(output, 1073741823);
-            break;
-        case 4:
-            order = network_tfo(input, 1073741823);
-            break;
-        default:
-            network_is_acyclic(network);
-            break;
-        }
-        times[k] = seconds_since(start);
-        if (order)
-            array_free(order);
+// The order of number k: tfi starts at the first output, tfo at the last
+// input (the one the first internal nodes read); the cycle test gives none.
+array_t* run_order(network_t* network, int k) {
+    switch (k) {
+    case 0:
+        return network_dfs(network);
+    case 1:
+        return network_special_dfs(network);
+    case 2:
+        return network_dfs_from_input(network);
+    case 3:
+        return network_tfi(network_get_po(network, 0), 1073741823);
+    case 4:
+        return network_tfo(network_get_pi(network, network_num_pi(network) - 1), 1073741823);
+    default:
+        network_is_acyclic(network);
+        return nullptr;
     }
+}
+
+// One shape of one size in this process: writes the order times on the pipe.
+void run_orders(int nodes, int shape, int result_fd) {
+    network_t* network = shape == 0 ? chain_network(nodes) : network_test::generated_network(nodes);
+    double times[order_count];
+    printf("%8d nodes  %-10s", nodes, shape_names[shape]);
+    for (int k = 0; k < order_count; k++) {
+        /* the best of three runs: the first one also pays for fresh memory */
+        int length = -1;
+        for (int run = 0; run < 3; run++) {
+            auto start = std::chrono::steady_clock::now();
+            array_t* order = run_order(network, k);
+            double time = seconds_since(start);
+            times[k] = run == 0 || time < times[k] ? time : times[k];
+            if (order) {
+                length = array_length(order);
+                array_free(order);
+            }
+        }
+        printf("  %s %.3f s", order_names[k], times[k]);
+        if (length >= 0)
+            printf(" (%d)", length);
+    }
+    printf("\n");
+    fflush(stdout);
+    network_free(network);
+    if (write(result_fd, times, sizeof times) != (ssize_t)sizeof times)
+        exit(1);
+}
+
+// Runs one measurement in a child process and reads its `count` figures.
+template <typename Run> bool in_child(Run run, double* figures, int count) {
+    int result[2];
+    if (pipe(result) != 0)
+        return false;
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(result[0]);
+        run(result[1]);
+        _exit(0);
+    }
+    close(result[1]);
+    ssize_t bytes = (ssize_t)(count * sizeof(double));
+    bool reported = read(result[0], figures, bytes) == bytes;
+    close(result[0]);
+    waitpid(pid, nullptr, 0);
+    return reported;
 }
 
 double peak_rss_mib() {
@@ -108,10 +139,8 @@ double peak_rss_mib() {
     return usage.ru_maxrss / 1024.0;
 }
 
-// One size: writes its times on the pipe for the yardstick ratios.
+// One size: writes the copy time on the pipe for the yardstick ratio.
 void run_size(int nodes, int result_fd) {
-    times_t times;
-
     /* build */
     double heap = heap_bytes();
     auto start = std::chrono::steady_clock::now();
@@ -123,34 +152,22 @@ void run_size(int nodes, int result_fd) {
     heap = heap_bytes();
     start = std::chrono::steady_clock::now();
     network_t* copy = network_dup(network);
-    times.dup = seconds_since(start);
+    double dup_time = seconds_since(start);
     double copy_heap = heap_bytes() - heap;
 
     /* release */
     start = std::chrono::steady_clock::now();
     network_free(copy);
     double free_time = seconds_since(start);
+    network_free(network);
     double touch_time = fresh_memory_time(copy_heap);
 
     printf("%8d nodes  build %7.3f s (%6.1f MiB)  network_dup %7.3f s (%6.1f MiB, %4.0f B/node,"
            " fresh memory alone %6.3f s)  network_free %6.3f s  peak %7.1f MiB\n",
-           nodes, build_time, build_heap / 1048576.0, times.dup, copy_heap / 1048576.0,
+           nodes, build_time, build_heap / 1048576.0, dup_time, copy_heap / 1048576.0,
            copy_heap / nodes, touch_time, free_time, peak_rss_mib());
-
-    /* the orders on the random network, then on a chain */
-    time_orders(network, times.order[1]);
-    network_free(network);
-    network_t* chain = chain_network(nodes);
-    time_orders(chain, times.order[0]);
-    network_free(chain);
-    for (int shape = 0; shape < 2; shape++) {
-        printf("%8d nodes  %-10s", nodes, shape_names[shape]);
-        for (int k = 0; k < order_count; k++)
-            printf("  %s %.3f s", order_names[k], times.order[shape][k]);
-        printf("\n");
-    }
     fflush(stdout);
-    if (write(result_fd, &times, sizeof times) != (ssize_t)sizeof times)
+    if (write(result_fd, &dup_time, sizeof dup_time) != (ssize_t)sizeof dup_time)
         exit(1);
 }
 
@@ -163,42 +180,34 @@ int main(int argc, char** argv) {
     if (sizes.empty())
         sizes = {100000, 1000000};
 
-    times_t yardstick = {};
-    bool have_yardstick = false;
+    double yardstick = 0.0;
+    double order_yardstick[shape_count][order_count] = {};
     for (int nodes : sizes) {
-        int result[2];
-        if (pipe(result) != 0)
+        /* build, copy and release */
+        double dup_time = 0.0;
+        if (!in_child([nodes](int fd) { run_size(nodes, fd); }, &dup_time, 1))
             return 1;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(result[0]);
-            run_size(nodes, result[1]);
-            _exit(0);
-        }
-        close(result[1]);
-        times_t times;
-        bool reported = read(result[0], &times, sizeof times) == (ssize_t)sizeof times;
-        close(result[0]);
-        waitpid(pid, nullptr, 0);
-        if (!reported)
-            return 1;
-        if (nodes == 100000) {
-            yardstick = times;
-            have_yardstick = true;
-            continue;
-        }
-        if (!have_yardstick)
-            continue;
+        if (nodes == 100000)
+            yardstick = dup_time;
+        else if (yardstick > 0.0)
+            printf("%8d nodes  network_dup %.1fx the 100000-node time\n", nodes,
+                   dup_time / yardstick);
 
-        /* ratios to the 10^5 figures */
-        printf("%8d nodes  network_dup %.1fx the 100000-node time\n", nodes,
-               times.dup / yardstick.dup);
-        for (int shape = 0; shape < 2; shape++) {
-            printf("%8d nodes  %-10s", nodes, shape_names[shape]);
-            for (int k = 0; k < order_count; k++)
-                printf("  %s %.1fx", order_names[k],
-                       times.order[shape][k] / yardstick.order[shape][k]);
-            printf("  (against 100000 nodes)\n");
+        /* the orders, each shape in a fresh process */
+        for (int shape = 0; shape < shape_count; shape++) {
+            double times[order_count];
+            if (!in_child([nodes, shape](int fd) { run_orders(nodes, shape, fd); }, times,
+                          order_count))
+                return 1;
+            if (nodes == 100000) {
+                for (int k = 0; k < order_count; k++)
+                    order_yardstick[shape][k] = times[k];
+            } else if (order_yardstick[shape][0] > 0.0) {
+                printf("%8d nodes  %-10s", nodes, shape_names[shape]);
+                for (int k = 0; k < order_count; k++)
+                    printf("  %s %.1fx", order_names[k], times[k] / order_yardstick[shape][k]);
+                printf("  (against 100000 nodes)\n");
+            }
         }
     }
     return 0;

@@ -28,9 +28,9 @@ enum class direction_t { fanins, fanouts };
 // the next neighbour to take (a fanin position or a fanout record).
 struct frame_t {
     node_t* node;
+    lsHandle_t* next_fanout;
     int bound;
     int next_fanin;
-    lsHandle_t* next_fanout;
 };
 
 // One search: its direction, the visit table, the order found so far (none
@@ -47,7 +47,7 @@ search_t search_start(direction_t direction, int expected_nodes, bool keep_order
     search_t search;
     search.direction = direction;
     search.marks = st_init_table_with_params(st_ptrcmp, st_ptrhash, expected_nodes | 1, 5, 2.0, 0);
-    search.order = keep_order ? array_make(node_t*, 0) : nullptr;
+    search.order = keep_order ? array_make(node_t*, expected_nodes) : nullptr;
     search.path = array_make(frame_t, 0);
     search.depth = 0;
     return search;
@@ -71,8 +71,13 @@ int mark_new(search_t& search, node_t* node, char** mark) {
     return 1;
 }
 
+// The first fanout record of a node when the search follows fanouts.
+lsHandle_t* first_fanout(node_t* node, direction_t direction) {
+    return direction == direction_t::fanouts && node->fanout ? node->fanout->first : nullptr;
+}
+
 void push(search_t& search, node_t* node, int bound) {
-    frame_t frame = {node, bound, 0, node->fanout ? node->fanout->first : nullptr};
+    frame_t frame = {node, first_fanout(node, search.direction), bound, 0};
     array_store(frame_t, search.path, search.depth++, frame);
 }
 
@@ -186,7 +191,7 @@ array_t* dfs_from_outputs(network_t* network, bool control_first, int line) {
 array_t* transitive(node_t* node, int level, direction_t direction, int line, const char* message) {
     search_t search = search_start(direction, 0, true);
     int acyclic = 1;
-    frame_t neighbours = {node, level, 0, node->fanout ? node->fanout->first : nullptr};
+    frame_t neighbours = {node, first_fanout(node, direction), level, 0};
     for (node_t* next; acyclic && (next = next_neighbour(neighbours, direction));)
         acyclic = visit(search, next, level);
     return order_or_fail(search, acyclic, line, message);
