@@ -156,11 +156,9 @@ node_t* find_ex_dc(node_t* po, st_table_t* table) {
         return node_constant(0);
     node_t* driver = partner->fanin[0];
 
-    /* a don't-care input drives the partner: the literal of its input */
-    if (!driver->F) {
-        node_t* input = mapped(table, driver);
-        return input ? node_literal(input, 1) : node_constant(0);
-    }
+    /* a driver without a cover (a don't-care input itself) gives 0 */
+    if (!driver->F)
+        return node_constant(0);
 
     /* the driver's cover over the inputs paired with its fanins */
     return sum_of_products(driver, table);

@@ -103,7 +103,7 @@ TEST(NetworkDc, DontCareFunctionOfOneOutputOverTheInputs) {
         {"an output without a partner", "f", table, "00000000"},
         {"no pairing table", "g", nullptr, "00000000"},
         {"a driver over don't-care inputs", "g", table, "00110000"},
-        {"a don't-care input as driver", "h", table, "01010101"},
+        {"a don't-care input as driver gives 0", "h", table, "00000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
