@@ -1,12 +1,110 @@
-// Public interface of the network package.
+// Public interface of the network package: the network record with its node
+// lists and name tables, adding, deleting, renaming and finding nodes, the
+// primary input and output lists, copies and the don't-care network.
 #pragma once
 
-struct network_t;
+#include "list/list.h"
+#include "node/node.h"
+#include "st/st.h"
+
+struct astg_graph_t;
+struct delay_network_t;
+struct network_clock_t;
+struct stg_t;
+
+struct network_t {
+    char* name;                     // model name, owned; null shows as "unknown"
+    st_table_t* name_table;         // long name -> node; keys are the nodes' strings
+    st_table_t* short_name_table;   // short name -> node
+    lsList_t* nodes;                // every node, owned, in order of addition
+    lsList_t* pi;                   // primary inputs in order of addition
+    lsList_t* po;                   // primary outputs in order of addition
+    network_t* original;            // reference network for verification, owned
+    double area;                    // area given in a netlist file
+    int area_given;                 // 1 once an area was given
+    lsList_t* bdd_list;             // BDD managers; neither copied nor released
+    network_t* dc_network;          // external don't-care network, owned
+    st_table_t* latch_table;        // latch end or control node -> latch record
+    lsList_t* latch;                // latch records, owned, in order of creation
+    stg_t* stg;                     // state transition graph, owned
+    network_clock_t* clock;         // clocks and cycle times, owned
+    delay_network_t* default_delay; // default delay parameters, owned
+    astg_graph_t* astg;             // asynchronous STG, owned
+};
 
 void init_network();
 void end_network();
 
-// A new copy of a network (null for null).
-network_t* network_dup(network_t* network);
-// Releases a network; null is ignored.
+/* record and attributes */
+network_t* network_alloc();
+// Releases a network and everything it owns; null is ignored.
 void network_free(network_t* network);
+// A deep copy (null for null); afterwards every source node's copy field
+// points at its copy.
+network_t* network_dup(network_t* network);
+const char* network_name(network_t* network);
+// Stores a copy of name (the old one released) and returns the copy.
+char* network_set_name(network_t* network, const char* name);
+int network_num_pi(network_t* network);
+int network_num_po(network_t* network);
+int network_num_internal(network_t* network);
+// The node at position i (from 0) of the input or output list, or null.
+node_t* network_get_pi(network_t* network, int i);
+node_t* network_get_po(network_t* network, int i);
+lsList_t* network_bdd_list(network_t* network);
+// Puts a BDD manager at the front of the list; its handle.
+lsHandle_t* network_add_bdd(network_t* network, void* manager);
+network_t* network_dc_network(network_t* network);
+
+/* nodes */
+// Adds a node of no network: unassigned becomes internal, missing names are
+// made, a made-up long name is renewed until it is unique (also against the
+// don't-care network); a taken long name that is not made up is fatal.
+void network_add_node(network_t* network, node_t* node);
+void network_add_primary_input(network_t* network, node_t* node);
+// A new primary output driven by node; the output takes over node's names
+// and node gets fresh made-up ones. The fake form leaves node its names.
+node_t* network_add_primary_output(network_t* network, node_t* node);
+node_t* network_add_fake_primary_output(network_t* network, node_t* node);
+// Removes a node of the network (fatal for another network's node) and frees
+// it; the node's own fanouts must already be gone.
+void network_delete_node(network_t* network, node_t* node);
+// The same for the node a generator over network->nodes just handed out;
+// the generator goes on with the next node.
+void network_delete_node_gen(network_t* network, lsGen_t* gen);
+node_t* network_find_node(network_t* network, const char* name);
+void network_change_node_type(network_t* network, node_t* node, node_type_t type);
+// New long or short name; the string is taken over.
+void network_change_node_name(network_t* network, node_t* node, char* name);
+void network_change_node_short_name(network_t* network, node_t* node, char* name);
+void network_swap_names(network_t* network, node_t* node1, node_t* node2);
+// Fresh made-up long names for the nodes whose names begin with a blank.
+void network_replace_io_fake_names(network_t* network);
+
+/* latches */
+// 1 for a primary output that is no latch input and no latch control node.
+int network_is_real_po(network_t* network, node_t* node);
+
+/* don't-care network */
+// Pointer table pairing the network's outputs with the don't-care network's
+// outputs and the don't-care network's inputs with the network's inputs, by
+// long name; null without a don't-care network. The caller frees it.
+st_table_t* attach_dcnetwork_to_network(network_t* network);
+
+/* iteration over the node, input and output lists (lsFinish at early exit) */
+inline int network_gen_next(lsGen_t* gen, node_t** node) {
+    lsGeneric data;
+    if (lsNext(gen, &data, nullptr) != LS_OK) {
+        lsFinish(gen);
+        return 0;
+    }
+    *node = (node_t*)data;
+    return 1;
+}
+
+#define foreach_node(network, gen, p)                                                              \
+    for ((gen) = lsStart((network)->nodes); network_gen_next((gen), &(p));)
+#define foreach_primary_input(network, gen, p)                                                     \
+    for ((gen) = lsStart((network)->pi); network_gen_next((gen), &(p));)
+#define foreach_primary_output(network, gen, p)                                                    \
+    for ((gen) = lsStart((network)->po); network_gen_next((gen), &(p));)

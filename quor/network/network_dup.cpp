@@ -1,7 +1,70 @@
-// Copying and releasing networks. No network record exists yet, so there is
-// nothing to copy or release.
+// The deep copy of a network: nodes in list order, the input and output
+// lists, the name tables, fanout lists rebuilt from the fanins, and the
+// records the other packages attach to a network.
+#include "astg/astg.h"
+#include "clock/clock.h"
+#include "delay/delay.h"
+#include "latch/latch.h"
+#include "map/map.h"
 #include "network/network.h"
+#include "stg/stg.h"
+#include "util/util.h"
 
-network_t* network_dup(network_t* network) { return nullptr; }
+namespace {
 
-void network_free(network_t* network) {}
+// A list of the copies of the nodes of `list`, in the same order.
+void copy_node_list(lsList_t* list, lsList_t* copy) {
+    for (lsHandle_t* item = list->first; item; item = item->next)
+        lsNewEnd(copy, (lsGeneric)((node_t*)item->data)->copy, nullptr);
+}
+
+} // namespace
+
+network_t* network_dup(network_t* network) {
+    if (!network)
+        return nullptr;
+
+    /* a new network with the name */
+    network_t* copy = network_alloc();
+    if (network->name)
+        copy->name = util_strsav(network->name);
+
+    /* every node in list order, each source node pointing at its copy */
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        node_t* node_copy = node_dup(node);
+        node->copy = node_copy;
+        lsNewEnd(copy->nodes, (lsGeneric)node_copy, &node_copy->net_handle);
+        node_copy->network = copy;
+    }
+
+    /* inputs and outputs in their order, then both name tables */
+    copy_node_list(network->pi, copy->pi);
+    copy_node_list(network->po, copy->po);
+    network_rehash_names(copy, 1, 1);
+
+    /* fanins to their copies; fanout lists rebuilt in node-list order */
+    for (lsHandle_t* item = copy->nodes->first; item; item = item->next) {
+        node_t* node_copy = (node_t*)item->data;
+        for (int i = 0; i < node_copy->nin; i++)
+            node_copy->fanin[i] = node_copy->fanin[i]->copy;
+        fanin_add_fanout(node_copy);
+    }
+
+    /* delay and mapping data */
+    delay_network_dup(copy, network);
+    map_network_dup(copy);
+
+    /* the networks it carries, and the area */
+    copy->original = network_dup(network->original);
+    copy->dc_network = network_dup(network->dc_network);
+    copy->area_given = network->area_given;
+    copy->area = network->area;
+
+    /* latches, state graphs and clocks */
+    copy_latch_info(network->latch, copy->latch, copy->latch_table);
+    copy->stg = stg_dup(network->stg);
+    copy->astg = astg_dup(network->astg);
+    network_clock_dup(network, copy);
+    return copy;
+}

@@ -1,5 +1,13 @@
-// Public interface of the node package.
+// Public interface of the node package: the node record with its fanin
+// array and fanout lists, node daemons, node names, and the sizing of the
+// minimiser's cube space for node operations.
 #pragma once
+
+#include "espresso/espresso.h"
+#include "list/list.h"
+
+struct network_t;
+struct node_t;
 
 void init_node();
 void end_node();
@@ -12,3 +20,184 @@ int define_cube_size(int n);
 void undefine_cube_size();
 // Builds a space of exactly n binary variables, never shrinking one.
 int cautious_define_cube_size(int n);
+
+/* ------------------------------------------------------------------------ */
+/* Node record                                                               */
+/* ------------------------------------------------------------------------ */
+
+enum node_type_t {
+    NODE_PI = 0,
+    NODE_PO = 1,
+    NODE_INTERNAL = 2,
+    NODE_UNASSIGNED = 3, // after allocation; a network makes it internal
+};
+
+// One use of a node as a fanin: the node that reads it and the position.
+struct fanout_t {
+    node_t* fanout;
+    int pin;
+};
+
+struct node_t {
+    char* name;       // long name, owned; null until assigned
+    char* short_name; // short name, owned; null until assigned
+    node_type_t type;
+    int id;                            // unique, never reused; orders fanin lists
+    unsigned char fanin_changed : 1;   // set when the fanin array is replaced
+    unsigned char fanout_changed : 1;  // tested by fanout loops
+    unsigned char fanins_distinct : 1; // no fanin appears twice
+    unsigned char flag_reserved : 1;
+    unsigned char cover_minimal : 1; // no cube of F contains another
+    int nin;
+    node_t** fanin;            // nin fanins, null when nin is 0
+    lsList_t* fanout;          // fanout_t records, in order of addition
+    lsHandle_t** fanin_fanout; // per fanin position, this node's record there
+    set_family_t* F;           // on-set over the fanins
+    set_family_t* D;           // cached don't-care set
+    set_family_t* R;           // cached off-set
+    node_t* copy;              // the node's copy while a network is copied
+    network_t* network;        // owning network, or null
+    lsHandle_t* net_handle;    // place in the network's node list
+    void* sim_slot;
+    void* factor_slot;
+    void* delay_slot;
+    void* map_slot;
+    void* simplify_slot;
+    void* bdd_slot;
+    void* act_slot;
+    void* ite_slot;
+    void* buffer_slot;
+    void* dc_slot;
+    void* fanout_est_slot;
+    void* atpg_slot;
+    void* astg_slot;
+    int spare;
+};
+
+// A new node: no names, unassigned, the next id, no fanins, an empty fanout
+// list, no covers, no network; the alloc daemons have run on it.
+node_t* node_alloc();
+// Releases a node with its names, fanin array, fanout list, covers; the free
+// daemons run after those are released. The node must already be detached
+// from its network. Null is ignored.
+void node_free(node_t* node);
+// A copy (new id, same fanin nodes, copied names and covers, no network, no
+// fanouts); the dup daemons run with the node and its copy. Null for null.
+node_t* node_dup(node_t* node);
+// A new array holding the same n node pointers.
+node_t** nodevec_dup(node_t** array, int n);
+// The node's function changed: drops D and R, runs the invalid daemons and
+// clears the flags that described the old cover.
+void node_invalid(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Node daemons                                                              */
+/* ------------------------------------------------------------------------ */
+
+enum node_daemon_kind_t {
+    DAEMON_ALLOC = 0,
+    DAEMON_FREE = 1,
+    DAEMON_INVALID = 2,
+    DAEMON_DUP = 3,
+};
+
+// A daemon gets the node; a dup daemon also the copy (null for other kinds).
+typedef void (*node_daemon_t)(node_t* node, node_t* copy);
+
+// The most recently registered daemon of a kind runs first.
+void node_register_daemon(node_daemon_kind_t kind, node_daemon_t daemon);
+void node_discard_all_daemons();
+
+/* ------------------------------------------------------------------------ */
+/* Fanins and fanouts                                                        */
+/* ------------------------------------------------------------------------ */
+
+network_t* node_network(node_t* node);
+node_type_t node_type(node_t* node);
+int node_num_fanin(node_t* node);
+node_t* node_get_fanin(node_t* node, int i);
+// The first position of fanin among the node's fanins, -1 when absent.
+int node_get_fanin_index(node_t* node, node_t* fanin);
+int node_num_fanout(node_t* node);
+node_t* node_get_fanout(node_t* node, int i);
+
+// A generator over the fanout records; node_fanout_gen hands out the next
+// fanout node (and its pin when asked) and releases the generator at the end.
+lsGen_t* node_fanout_init_gen(node_t* node);
+node_t* node_fanout_gen(lsGen_t* gen, int* pin);
+
+// Enters the node in its fanins' fanout lists (last fanin first), keeping the
+// handles; and takes it out again through them.
+void fanin_add_fanout(node_t* node);
+void fanin_remove_fanout(node_t* node);
+// Replaces the first fanin `old` (or the fanin at position i) by `fanin`,
+// moving the fanout record; 1 when replaced, 0 when there was nothing to
+// replace. The cover is kept: `fanin` takes over the old variable.
+int node_patch_fanin(node_t* node, node_t* old, node_t* fanin);
+int node_patch_fanin_index(node_t* node, int i, node_t* fanin);
+
+// The fatal stop of the access forms below, by code.
+[[noreturn]] void node_error(int code);
+
+// Positions 0 .. nin-1; replacing the node's fanins inside the loop is fatal.
+#define foreach_fanin(node, i, p)                                                                  \
+    for ((node)->fanin_changed = 0, (i) = 0; ((node)->fanin_changed ? (node_error(4), 0) : 1) &&   \
+                                             (i) < (node)->nin && (((p) = (node)->fanin[i]), 1);   \
+         (i)++)
+
+// Fanout nodes in list order (and the pin at each). Leaving the loop early
+// leaves the generator to the caller (lsFinish).
+#define foreach_fanout(node, gen, p)                                                               \
+    for ((node)->fanout_changed = 0, (gen) = node_fanout_init_gen(node);                           \
+         ((node)->fanout_changed ? (node_error(5), 0) : 1) &&                                      \
+         ((p) = node_fanout_gen((gen), nullptr)) != nullptr;)
+
+#define foreach_fanout_pin(node, gen, p, pin)                                                      \
+    for ((node)->fanout_changed = 0, (gen) = node_fanout_init_gen(node);                           \
+         ((node)->fanout_changed ? (node_error(5), 0) : 1) &&                                      \
+         ((p) = node_fanout_gen((gen), &(pin))) != nullptr;)
+
+// The i-th cube of the node's on-set.
+inline set_t node_get_cube(node_t* node, int i) {
+    if (!node->F)
+        node_error(0);
+    if (i < 0 || i >= node->F->count)
+        node_error(1);
+    return sf_set(node->F, i);
+}
+
+// Variable j of a cube: 0 complemented literal, 1 positive literal, 2 absent.
+inline int node_get_literal(const unsigned int* cube, int j) {
+    int bits = (int)((cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u);
+    if (bits == 0)
+        node_error(2);
+    return bits - 1;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Names                                                                     */
+/* ------------------------------------------------------------------------ */
+
+// Which name node_name shows: LONG_NAME_MODE, any other value short names.
+constexpr int LONG_NAME_MODE = 0;
+constexpr int SHORT_NAME_MODE = 1;
+extern int name_mode;
+
+// The display name: the name of the current mode (made when missing), in
+// braces for primary outputs and for internal nodes that drive real primary
+// outputs (their names, in fanout order). Valid until the next call.
+const char* node_name(node_t* node);
+// The long name as stored (may be null).
+char* node_long_name(node_t* node);
+// Replace the long name by a fresh made-up one "[N]", the short name by the
+// next short name a ... z, a0 ... z0, a1 ...
+void node_assign_name(node_t* node);
+void node_assign_short_name(node_t* node);
+// 1 when the name reads "[N]" (N stored through number), else 0.
+int node_is_madeup_name(const char* name, int* number);
+// Renumber the made-up long names from [0], or give every node a new short
+// name from "a" on; each rebuilds its name table.
+void network_reset_long_name(network_t* network);
+void network_reset_short_name(network_t* network);
+// Rebuilds the long-name and/or short-name table from the network's nodes.
+void network_rehash_names(network_t* network, int long_names, int short_names);

@@ -4,6 +4,7 @@
 
 #include "child_process.h"
 #include "command/command.h"
+#include "network/network.h"
 #include "quor.h"
 
 namespace {
@@ -36,12 +37,13 @@ int show_call(network_t** network, int argc, char** argv) {
 TEST(CommandTable, RegistrationReplacesAfterAWarning) {
     ChildRun run = run_in_child([] {
         start_command_package();
-        network_t* network = some_network;
+        network_t* network = network_alloc(); // the second x saves a copy of it
         int results[3] = {com_add_command("x", first_version, 0),
                           com_add_command("x", second_version, 1),
                           com_add_command("echo", first_version, 0)};
         printf("%d %d %d\n", results[0], results[1], results[2]);
         com_execute(&network, "x; echo");
+        network_free(network);
         end_command();
         return 0;
     });

@@ -9,10 +9,7 @@
 
 #include "child_process.h"
 #include "command/command_internal.h"
-#include "espresso/espresso.h"
-#include "node/node.h"
 #include "quor.h"
-#include "sparse/sparse.h"
 
 namespace {
 
@@ -87,24 +84,6 @@ TEST(Interrupt, WarningGoesToRedirectedQuorout) {
     EXPECT_EQ(run.err, "");
 }
 
-// The scheduler state of a process: 'S' while it sleeps, as in pause().
-char process_state(pid_t pid) {
-    std::string stat = quor_test::file_text("/proc/" + std::to_string(pid) + "/stat");
-    std::size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
-}
-
-// Polls for at most ten seconds; whether the condition came true.
-template <typename Condition> bool wait_for(Condition condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // `_iloop` under interrupts sent by another process: the first one gives the
 // warning, the later ones are ignored, and none of them stops the loop.
 TEST(Interrupt, EndlessLoopSurvivesInterruptsFromOutside) {
@@ -113,8 +92,7 @@ TEST(Interrupt, EndlessLoopSurvivesInterruptsFromOutside) {
     if (pid == 0) {
         if (!freopen(out.c_str(), "w", stdout))
             _exit(126);
-        define_cube_size(64);
-        init_quor(0);
+        quor_test::start_environment();
         network_t* network = nullptr;
         com_execute(&network, "echo ready; _iloop");
         _exit(0);
@@ -122,12 +100,12 @@ TEST(Interrupt, EndlessLoopSurvivesInterruptsFromOutside) {
 
     /* the loop sleeps in its command once "ready" is out and the child sleeps */
     std::string ready = "ready \n";
-    bool looping =
-        wait_for([&] { return quor_test::file_text(out) == ready && process_state(pid) == 'S'; });
+    bool looping = quor_test::wait_for(
+        [&] { return quor_test::file_text(out) == ready && quor_test::process_state(pid) == 'S'; });
     EXPECT_TRUE(looping);
     if (looping) {
         kill(pid, SIGINT);
-        EXPECT_TRUE(wait_for([&] { return quor_test::file_text(out) != ready; }));
+        EXPECT_TRUE(quor_test::wait_for([&] { return quor_test::file_text(out) != ready; }));
         for (int i = 0; i < 3; ++i)
             kill(pid, SIGINT);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

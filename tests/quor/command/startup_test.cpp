@@ -9,27 +9,12 @@
 
 #include "child_process.h"
 #include "command/command.h"
-#include "espresso/espresso.h"
-#include "node/node.h"
 #include "quor.h"
-#include "sparse/sparse.h"
 
 namespace {
 
 using quor_test::ChildRun;
 using quor_test::run_in_child;
-
-void start(int graphics) {
-    define_cube_size(64);
-    init_quor(graphics);
-}
-
-void stop() {
-    end_quor();
-    sf_cleanup();
-    sm_cleanup();
-    undefine_cube_size();
-}
 
 const char graphics_start[] = "#START-GRAPHICS-COMMAND\n"
                               "cmd\tnew\tcmd\n"
@@ -57,8 +42,8 @@ std::vector<std::string> listed_commands(const std::string& text) {
 
 TEST(Startup, WritesNothingWithoutGraphics) {
     ChildRun run = run_in_child([] {
-        start(0);
-        stop();
+        quor_test::start_environment(0);
+        quor_test::stop_environment();
         return 0;
     });
     EXPECT_EQ(run.status, 0);
@@ -73,8 +58,8 @@ TEST(Startup, GraphicsBlocksOnTheChosenStream) {
     for (int graphics : {1, 2}) {
         SCOPED_TRACE(graphics);
         ChildRun run = run_in_child([graphics] {
-            start(graphics);
-            stop();
+            quor_test::start_environment(graphics);
+            quor_test::stop_environment();
             return 0;
         });
         EXPECT_EQ(run.status, 0);
@@ -95,11 +80,11 @@ TEST(Startup, GraphicsBlocksOnTheChosenStream) {
 
 TEST(Startup, InterruptSignalIgnoredFromStartUpOn) {
     ChildRun run = run_in_child([] {
-        start(0);
+        quor_test::start_environment(0);
         struct sigaction action;
         sigaction(SIGINT, nullptr, &action);
         int ignored = action.sa_handler == SIG_IGN;
-        stop();
+        quor_test::stop_environment();
         return ignored ? 0 : 1;
     });
     EXPECT_EQ(run.status, 0);
@@ -110,12 +95,12 @@ TEST(Startup, EndClosesRedirectedStreamsAndKeepsStandardOnes) {
     // the end the streams are the standard ones again and still open.
     ChildRun run = run_in_child([] {
         std::string out = quor_test::new_output_file(), err = quor_test::new_output_file();
-        start(0);
+        quor_test::start_environment(0);
         std::string line = "set quorout " + out + "; set quorerr " + err + "; set history -";
         com_execute(nullptr, line.c_str());
         fprintf(quorout, "result\n");
         fprintf(quorerr, "error\n");
-        stop();
+        quor_test::stop_environment();
         bool reset = quorout == stdout && quorerr == stderr && quorhist == nullptr;
         printf("%s|%s|%s\n", reset ? "reset" : "not reset", quor_test::file_text(out).c_str(),
                quor_test::file_text(err).c_str());

@@ -1,7 +1,8 @@
 // Test driver of the synthesis environment: starts it exactly as the
 // converter does, runs every line of the script named by its argument through
-// the interpreter on one current network, and exits with the status of the
-// last line run. A line whose status is -1 or -2 (quit) ends the script.
+// the interpreter on one current network (empty at the start), and exits with
+// the status of the last line run. A line whose status is -1 or -2 (quit)
+// ends the script.
 //
 //   quor_driver SCRIPT
 #include <cstdio>
@@ -19,7 +20,7 @@ namespace {
 
 // Runs the script's lines; the status of the last line run.
 int run_script(FILE* script) {
-    network_t* network = nullptr;
+    network_t* network = network_alloc();
     int status = 0;
     char* line = nullptr;
     size_t capacity = 0;

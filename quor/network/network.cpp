@@ -1,0 +1,110 @@
+// The network record: allocation, release and the attributes read through
+// the network's accessors.
+#include <cstring>
+
+#include "astg/astg.h"
+#include "clock/clock.h"
+#include "delay/delay.h"
+#include "latch/latch.h"
+#include "network/network.h"
+#include "stg/stg.h"
+#include "util/util.h"
+
+namespace {
+
+void free_node(lsGeneric node) { node_free((node_t*)node); }
+
+void free_latch(lsGeneric latch) { latch_free((latch_t*)latch); }
+
+// The node at position i of a list, or null past its end.
+node_t* list_node(lsList_t* list, int i) {
+    if (i < 0)
+        return nullptr;
+    lsHandle_t* item = list->first;
+    while (item && i-- > 0)
+        item = item->next;
+    return item ? (node_t*)item->data : nullptr;
+}
+
+} // namespace
+
+network_t* network_alloc() {
+    network_t* network = ALLOC(network_t, 1);
+    network->name = nullptr;
+    network->name_table = st_init_table(strcmp, st_strhash);
+    network->short_name_table = st_init_table(strcmp, st_strhash);
+    network->nodes = lsCreate();
+    network->pi = lsCreate();
+    network->po = lsCreate();
+    network->original = nullptr;
+    network->area = 0.0;
+    network->area_given = 0;
+    network->bdd_list = lsCreate();
+    network->dc_network = nullptr;
+    network->latch_table = st_init_table(st_ptrcmp, st_ptrhash);
+    network->latch = lsCreate();
+    network->stg = nullptr;
+    network->clock = nullptr;
+    network->default_delay = nullptr;
+    network->astg = nullptr;
+    network_clock_alloc(network);
+    return network;
+}
+
+void network_free(network_t* network) {
+    if (!network)
+        return;
+
+    /* the name tables (their keys belong to the nodes), the lists, the nodes */
+    FREE(network->name);
+    st_free_table(network->name_table);
+    st_free_table(network->short_name_table);
+    lsDestroy(network->pi, nullptr);
+    lsDestroy(network->po, nullptr);
+    lsDestroy(network->nodes, free_node);
+
+    /* the networks it carries */
+    network_free(network->original);
+    network_free(network->dc_network);
+    lsDestroy(network->bdd_list, nullptr);
+
+    /* the records of the other packages */
+    delay_network_free(network);
+    st_free_table(network->latch_table);
+    lsDestroy(network->latch, free_latch);
+    stg_free(network->stg);
+    network->stg = nullptr;
+    network_clock_free(network);
+    astg_free(network->astg);
+    FREE(network);
+}
+
+const char* network_name(network_t* network) { return network->name ? network->name : "unknown"; }
+
+char* network_set_name(network_t* network, const char* name) {
+    FREE(network->name);
+    network->name = util_strsav(name);
+    return network->name;
+}
+
+int network_num_pi(network_t* network) { return lsLength(network->pi); }
+
+int network_num_po(network_t* network) { return lsLength(network->po); }
+
+int network_num_internal(network_t* network) {
+    return lsLength(network->nodes) - lsLength(network->pi) - lsLength(network->po);
+}
+
+node_t* network_get_pi(network_t* network, int i) { return list_node(network->pi, i); }
+
+node_t* network_get_po(network_t* network, int i) { return list_node(network->po, i); }
+
+lsList_t* network_bdd_list(network_t* network) { return network->bdd_list; }
+
+lsHandle_t* network_add_bdd(network_t* network, void* manager) {
+    lsHandle_t* handle;
+    lsNewBegin(network->bdd_list, (lsGeneric)manager, &handle);
+    return handle;
+}
+
+network_t* network_dc_network(network_t* network) { return network->dc_network; }

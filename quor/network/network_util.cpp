@@ -1,0 +1,208 @@
+// Nodes of a network: adding, deleting, finding, renaming, swapping names,
+// changing types, and the primary output forms.
+#include "network/network.h"
+#include "util/util.h"
+
+namespace {
+
+const char network_util_file[] = "network/network_util";
+
+// Takes the node out of a list found by a scan; 0 when it is not there.
+int remove_from_list(lsList_t* list, node_t* node) {
+    for (lsHandle_t* item = list->first; item; item = item->next) {
+        if (item->data == (lsGeneric)node) {
+            lsGeneric data;
+            lsRemoveItem(item, &data);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// 1 when a name is taken in the network or in its don't-care network.
+int name_is_taken(network_t* network, const char* name) {
+    char* record;
+    if (st_lookup(network->name_table, name, &record))
+        return 1;
+    network_t* dc = network->dc_network;
+    return dc && st_lookup(dc->name_table, name, &record);
+}
+
+// Draws made-up long names until one is free in the network and its
+// don't-care network.
+void assign_free_madeup_name(network_t* network, node_t* node) {
+    do
+        node_assign_name(node);
+    while (name_is_taken(network, node->name));
+}
+
+void remove_name(st_table_t* table, char* name, int line, const char* message) {
+    char* key = name;
+    if (!st_delete(table, &key, nullptr))
+        fail(network_util_file, line, message);
+}
+
+void enter_name(st_table_t* table, char* name, node_t* node, int line, const char* message) {
+    if (st_insert(table, name, (char*)node))
+        fail(network_util_file, line, message);
+}
+
+} // namespace
+
+void network_add_node(network_t* network, node_t* node) {
+    /* type and missing names */
+    if (node->type == NODE_UNASSIGNED)
+        node->type = NODE_INTERNAL;
+    if (!node->name)
+        node_assign_name(node);
+    if (!node->short_name)
+        node_assign_short_name(node);
+
+    /* a made-up long name is renewed until it is free */
+    int number;
+    if (node_is_madeup_name(node->name, &number) && name_is_taken(network, node->name))
+        assign_free_madeup_name(network, node);
+
+    /* the long name must be new; the short name is renewed until it is */
+    char** slot;
+    if (st_find_or_add(network->name_table, node->name, &slot))
+        fail(network_util_file, 268, "attempt to add node with same name as some existing node");
+    *slot = (char*)node;
+    char* record;
+    while (st_lookup(network->short_name_table, node->short_name, &record))
+        node_assign_short_name(node);
+    st_add_direct(network->short_name_table, node->short_name, (char*)node);
+
+    /* the lists, then the fanout records of its fanins */
+    if (node->type == NODE_PI)
+        lsNewEnd(network->pi, (lsGeneric)node, nullptr);
+    else if (node->type == NODE_PO)
+        lsNewEnd(network->po, (lsGeneric)node, nullptr);
+    lsNewEnd(network->nodes, (lsGeneric)node, &node->net_handle);
+    node->network = network;
+    fanin_add_fanout(node);
+}
+
+void network_add_primary_input(network_t* network, node_t* node) {
+    node->type = NODE_PI;
+    node->nin = 0;
+    FREE(node->fanin);
+    network_add_node(network, node);
+}
+
+node_t* network_add_primary_output(network_t* network, node_t* node) {
+    node_t* output = node_alloc();
+    output->type = NODE_PO;
+    output->nin = 1;
+    output->fanin = ALLOC(node_t*, 1);
+    output->fanin[0] = node;
+    network_add_node(network, output);
+
+    /* the output takes over the driver's names */
+    network_swap_names(network, node, output);
+    return output;
+}
+
+node_t* network_add_fake_primary_output(network_t* network, node_t* node) {
+    node_t* output = network_add_primary_output(network, node);
+    network_swap_names(network, node, output);
+    return output;
+}
+
+void network_delete_node(network_t* network, node_t* node) {
+    if (node->network != network)
+        fail(network_util_file, 364, "network_delete_node: attempt to delete node not in network");
+    lsGeneric data;
+    lsGen_t* gen = lsGenHandle(node->net_handle, &data, LS_AFTER);
+    network_delete_node_gen(network, gen);
+    lsFinish(gen);
+}
+
+void network_delete_node_gen(network_t* network, lsGen_t* gen) {
+    /* out of the node list, the input or output list and the name tables */
+    lsGeneric data;
+    lsDelBefore(gen, &data);
+    node_t* node = (node_t*)data;
+    network_change_node_type(network, node, NODE_INTERNAL);
+    remove_name(network->name_table, node->name, 400,
+                "network_delete_node_gen: node name not in name table");
+    remove_name(network->short_name_table, node->short_name, 403,
+                "network_delete_node_gen: node short name not in name table");
+
+    /* out of its fanins' fanout lists, then released */
+    fanin_remove_fanout(node);
+    node->network = nullptr;
+    node->net_handle = nullptr;
+    node_free(node);
+}
+
+node_t* network_find_node(network_t* network, const char* name) {
+    char* node;
+    return st_lookup(network->name_table, name, &node) ? (node_t*)node : nullptr;
+}
+
+void network_change_node_type(network_t* network, node_t* node, node_type_t type) {
+    /* out of the old list */
+    if (node->type == NODE_PI && !remove_from_list(network->pi, node))
+        fail(network_util_file, 470, "network_change_node_type: PI node not in PI list");
+    if (node->type == NODE_PO && !remove_from_list(network->po, node))
+        fail(network_util_file, 476, "network_change_node_type: PO node not in PO list");
+
+    /* into the new one */
+    node->type = type;
+    if (type == NODE_PI)
+        lsNewEnd(network->pi, (lsGeneric)node, nullptr);
+    else if (type == NODE_PO)
+        lsNewEnd(network->po, (lsGeneric)node, nullptr);
+}
+
+void network_change_node_name(network_t* network, node_t* node, char* name) {
+    remove_name(network->name_table, node->name, 521,
+                "network_change_name: node not found in name table");
+    FREE(node->name);
+    node->name = name;
+    enter_name(network->name_table, name, node, 528,
+               "network_change_name: node with same name already exists");
+}
+
+void network_change_node_short_name(network_t* network, node_t* node, char* name) {
+    remove_name(network->short_name_table, node->short_name, 545,
+                "change_short_name: node not found in name table");
+    FREE(node->short_name);
+    node->short_name = name;
+    enter_name(network->short_name_table, name, node, 552,
+               "change_short_name: node with same name already exists");
+}
+
+void network_swap_names(network_t* network, node_t* node1, node_t* node2) {
+    /* out of both tables */
+    char* key;
+    key = node1->name, st_delete(network->name_table, &key, nullptr);
+    key = node2->name, st_delete(network->name_table, &key, nullptr);
+    key = node1->short_name, st_delete(network->short_name_table, &key, nullptr);
+    key = node2->short_name, st_delete(network->short_name_table, &key, nullptr);
+
+    /* exchanged, and in again */
+    char* name = node1->name;
+    node1->name = node2->name;
+    node2->name = name;
+    char* short_name = node1->short_name;
+    node1->short_name = node2->short_name;
+    node2->short_name = short_name;
+    st_insert(network->name_table, node1->name, (char*)node1);
+    st_insert(network->name_table, node2->name, (char*)node2);
+    st_insert(network->short_name_table, node1->short_name, (char*)node1);
+    st_insert(network->short_name_table, node2->short_name, (char*)node2);
+}
+
+void network_replace_io_fake_names(network_t* network) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (node->name[0] != ' ')
+            continue;
+        char* key = node->name;
+        st_delete(network->name_table, &key, nullptr);
+        assign_free_madeup_name(network, node);
+        st_insert(network->name_table, node->name, (char*)node);
+    }
+}

@@ -1,0 +1,176 @@
+// Node names: made-up long names "[N]", short names a ... z, a0 ..., the
+// display name with its brace forms, and renumbering and rehashing of the
+// name tables of a network.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "network/network.h"
+#include "node/node_internal.h"
+#include "util/util.h"
+
+int name_mode = LONG_NAME_MODE;
+
+namespace {
+
+// Counters of made-up long names and of short names, process-wide.
+int long_name_index = 0;
+int short_name_index = 0;
+
+const char short_name_letters[] = "abcdefghijklmnopqrstuvwxyz";
+
+// The name the current mode shows, as stored.
+const char* stored_name(node_t* node) { return name_mode ? node->short_name : node->name; }
+
+// The name of the current mode, made when the node has none.
+const char* own_name(node_t* node) {
+    if (name_mode) {
+        if (!node->short_name)
+            node_assign_short_name(node);
+    } else if (!node->name) {
+        node_assign_name(node);
+    }
+    return stored_name(node);
+}
+
+// The display buffer of the brace forms: grows as needed and stays valid
+// until the next call of node_name.
+std::string& display_buffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+const char* in_braces(const std::string& names) {
+    std::string& buffer = display_buffer();
+    buffer.assign("{").append(names).append("}");
+    return buffer.c_str();
+}
+
+// A primary output shows its own name, unless it is a latch input or control
+// output whose driver feeds no other primary output: then the driver's.
+const char* output_name(node_t* output, const char* name) {
+    if (!network_is_real_po(output->network, output) && output->nin == 1) {
+        node_t* driver = output->fanin[0];
+        int outputs = 0;
+        lsGen_t* gen;
+        node_t* fanout;
+        foreach_fanout(driver, gen, fanout) {
+            if (fanout->type == NODE_PO)
+                outputs++;
+        }
+        if (outputs == 1)
+            name = stored_name(driver);
+    }
+    return in_braces(name);
+}
+
+// An internal node shows the names of the real primary outputs it drives,
+// in fanout order, or its own name when it drives none.
+const char* internal_name(node_t* node, const char* name) {
+    std::string outputs;
+    lsGen_t* gen;
+    node_t* fanout;
+    foreach_fanout(node, gen, fanout) {
+        if (fanout->type == NODE_PO && network_is_real_po(node->network, fanout)) {
+            if (!outputs.empty())
+                outputs += ',';
+            outputs += stored_name(fanout);
+        }
+    }
+    return outputs.empty() ? name : in_braces(outputs);
+}
+
+// A new name table of the network's nodes, keyed by long or short names;
+// sized for them at once, it never grows while it is filled.
+st_table_t* name_table_of(network_t* network, bool long_names) {
+    int bins = lsLength(network->nodes) | 1;
+    st_table_t* table = st_init_table_with_params(strcmp, st_strhash, bins, 5, 2.0, 0);
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        st_add_direct(table, long_names ? node->name : node->short_name, (char*)node);
+    }
+    return table;
+}
+
+void give_short_names(lsList_t* list, bool internal_only) {
+    for (lsHandle_t* item = list->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (!internal_only || node->type == NODE_INTERNAL || node->type == NODE_UNASSIGNED)
+            node_assign_short_name(node);
+    }
+}
+
+} // namespace
+
+const char* node_name(node_t* node) {
+    /* the name of the current mode */
+    const char* name = own_name(node);
+
+    /* nodes outside a network and primary inputs show it as it is */
+    if (node->type == NODE_UNASSIGNED || !node->network || node->type == NODE_PI)
+        return name;
+
+    /* outputs and the internal nodes that drive them, in braces */
+    if (node->type == NODE_PO)
+        return output_name(node, name);
+    return internal_name(node, name);
+}
+
+char* node_long_name(node_t* node) { return node->name; }
+
+void node_assign_name(node_t* node) {
+    char name[80];
+    snprintf(name, sizeof name, "[%d]", long_name_index++);
+    FREE(node->name);
+    node->name = util_strsav(name);
+}
+
+void node_assign_short_name(node_t* node) {
+    int k = short_name_index++;
+    char name[16];
+    if (k < 26)
+        snprintf(name, sizeof name, "%c", short_name_letters[k]);
+    else
+        snprintf(name, sizeof name, "%c%d", short_name_letters[k % 26], k / 26 - 1);
+    FREE(node->short_name);
+    node->short_name = util_strsav(name);
+}
+
+int node_is_madeup_name(const char* name, int* number) {
+    std::size_t length = strlen(name);
+    if (length == 0 || name[0] != '[' || name[length - 1] != ']')
+        return 0;
+    return sscanf(name, "[%d]", number) == 1;
+}
+
+void network_reset_long_name(network_t* network) {
+    /* renumber the made-up names in node-list order */
+    long_name_index = 0;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        int number;
+        if (node->name && node_is_madeup_name(node->name, &number))
+            node_assign_name(node);
+    }
+    network_rehash_names(network, 1, 0);
+}
+
+void network_reset_short_name(network_t* network) {
+    /* inputs, then outputs, then the other nodes */
+    short_name_index = 0;
+    give_short_names(network->pi, false);
+    give_short_names(network->po, false);
+    give_short_names(network->nodes, true);
+    network_rehash_names(network, 0, 1);
+}
+
+void network_rehash_names(network_t* network, int long_names, int short_names) {
+    if (long_names) {
+        st_free_table(network->name_table);
+        network->name_table = name_table_of(network, true);
+    }
+    if (short_names) {
+        st_free_table(network->short_name_table);
+        network->short_name_table = name_table_of(network, false);
+    }
+}

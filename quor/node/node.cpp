@@ -1,0 +1,120 @@
+// The node record: allocation, copying, release, invalidation of cached
+// covers, and the fatal stop of the node access forms.
+#include <cstring>
+
+#include "node/node_internal.h"
+#include "util/util.h"
+
+namespace {
+
+const char node_file[] = "node/node";
+
+// The next node id; ids are never reused.
+int global_quor_id = 0;
+
+void free_fanout_record(lsGeneric record) { MMfree(record); }
+
+// A new copy of a cover, or null for null.
+set_family_t* cover_dup(const set_family_t* cover) { return cover ? sf_save(cover) : nullptr; }
+
+void cover_free(set_family_t*& cover) {
+    if (cover)
+        sf_free(cover);
+    cover = nullptr;
+}
+
+} // namespace
+
+node_t* node_alloc() {
+    /* every field empty, every slot cleared */
+    node_t* node = ALLOC(node_t, 1);
+    memset((void*)node, 0, sizeof *node);
+    node->type = NODE_UNASSIGNED;
+    node->id = global_quor_id++;
+    node->fanout = lsCreate();
+
+    node_run_daemons(DAEMON_ALLOC, node, nullptr);
+    node->spare = 0;
+    return node;
+}
+
+void node_free(node_t* node) {
+    if (!node)
+        return;
+
+    /* names, fanins, fanout records, covers */
+    FREE(node->name);
+    FREE(node->short_name);
+    FREE(node->fanin);
+    lsDestroy(node->fanout, free_fanout_record);
+    node->fanout = nullptr;
+    FREE(node->fanin_fanout);
+    cover_free(node->F);
+    cover_free(node->D);
+    cover_free(node->R);
+
+    /* then the packages release their slots */
+    node_run_daemons(DAEMON_FREE, node, nullptr);
+    FREE(node);
+}
+
+node_t* node_dup(node_t* node) {
+    if (!node)
+        return nullptr;
+    node_t* copy = node_alloc();
+
+    /* names, type and flags */
+    copy->name = node->name ? util_strsav(node->name) : nullptr;
+    copy->short_name = node->short_name ? util_strsav(node->short_name) : nullptr;
+    copy->type = node->type;
+    copy->fanin_changed = node->fanin_changed;
+    copy->fanout_changed = node->fanout_changed;
+    copy->fanins_distinct = node->fanins_distinct;
+    copy->flag_reserved = node->flag_reserved;
+    copy->cover_minimal = node->cover_minimal;
+
+    /* the same fanin nodes in a new array; no fanout records */
+    copy->nin = node->nin;
+    copy->fanin = node->nin > 0 ? nodevec_dup(node->fanin, node->nin) : nullptr;
+
+    /* the covers */
+    copy->F = cover_dup(node->F);
+    copy->D = cover_dup(node->D);
+    copy->R = cover_dup(node->R);
+
+    node_run_daemons(DAEMON_DUP, node, copy);
+    return copy;
+}
+
+node_t** nodevec_dup(node_t** array, int n) {
+    node_t** copy = ALLOC(node_t*, n);
+    for (int i = 0; i < n; i++)
+        copy[i] = array[i];
+    return copy;
+}
+
+void node_invalid(node_t* node) {
+    cover_free(node->D);
+    cover_free(node->R);
+    node_run_daemons(DAEMON_INVALID, node, nullptr);
+    node->fanins_distinct = 0;
+    node->flag_reserved = 0;
+    node->cover_minimal = 0;
+}
+
+void node_error(int code) {
+    switch (code) {
+    case 0:
+        fail(node_file, 694, "node_get_cube: node does not have a function");
+    case 1:
+        fail(node_file, 697, "node_get_cube: cube index out of bounds");
+    case 2:
+        fail(node_file, 700, "node_get_literal: bad cube");
+    case 4:
+        fail(node_file, 703, "foreach_fanin: node changed during generation");
+    case 5:
+        fail(node_file, 706, "foreach_fanout: node changed during generation");
+    default:
+        fail(node_file, 709, "error code unused");
+    }
+}

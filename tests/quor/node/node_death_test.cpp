@@ -1,0 +1,134 @@
+// Fatal stops of the node package, each in a child process: the report on
+// standard error and the abort.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include "../exact_text.h"
+#include "../network/network_test_support.h"
+#include "network/network.h"
+#include "node/node.h"
+
+namespace {
+
+using network_test::add_input;
+using network_test::add_internal;
+
+struct FatalCase {
+    const char* what;
+    std::function<void()> run;
+    const char* file;
+    int line;
+    const char* message;
+};
+
+std::string report(const FatalCase& c) {
+    return "Fatal error: file " + std::string(c.file) + ", line " + std::to_string(c.line) + "\n" +
+           c.message + "\n";
+}
+
+// A network with inputs a, b and one node f reading them.
+network_t* small_network(node_t** f) {
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    *f = add_internal(network, "f", {a, b}, {"11"});
+    return network;
+}
+
+void fanin_loop_with_replacement() {
+    node_t* f;
+    network_t* network = small_network(&f);
+    node_t* c = add_input(network, "c");
+    int i;
+    node_t* fanin;
+    foreach_fanin(f, i, fanin) {
+        /* the fanin array is replaced as the function operations do it */
+        fanin_remove_fanout(f);
+        f->fanin[0] = c;
+        fanin_add_fanout(f);
+        node_invalid(f);
+        f->fanin_changed = 1;
+    }
+}
+
+TEST(NodeDeath, FatalStopsReportTheirSourceAndLine) {
+    const FatalCase cases[] = {
+        {"fanout index past the end",
+         [] {
+             node_t* f;
+             network_t* network = small_network(&f);
+             node_get_fanout(network_get_pi(network, 0), 1);
+         },
+         "node/fan", 129, "node_get_fanout: bad fanout index"},
+        {"negative fanout index",
+         [] {
+             node_t* f;
+             network_t* network = small_network(&f);
+             node_get_fanout(network_get_pi(network, 0), -1);
+         },
+         "node/fan", 129, "node_get_fanout: bad fanout index"},
+        {"fanout count outside a network", [] { node_num_fanout(node_alloc()); }, "node/fan", 174,
+         "node_num_fanout: node is not in a network, fanout undefined"},
+        {"fanout outside a network", [] { node_get_fanout(node_alloc(), 0); }, "node/fan", 174,
+         "node_num_fanout: node is not in a network, fanout undefined"},
+        {"fanout loop outside a network",
+         [] {
+             node_t* node = node_alloc();
+             lsGen_t* gen;
+             node_t* fanout;
+             foreach_fanout(node, gen, fanout) {}
+         },
+         "node/fan", 80, "foreach_fanout: node is not in a network, fanout undefined"},
+        {"fanin index past the end",
+         [] {
+             node_t* f;
+             small_network(&f);
+             node_get_fanin(f, 2);
+         },
+         "node/fan", 112, "node_get_fanin: bad fanin index"},
+        {"daemon kind 4",
+         [] { node_register_daemon((node_daemon_kind_t)4, [](node_t*, node_t*) {}); },
+         "node/nodeutil", 211, "node_register_daemon: bad daemon type"},
+        {"fanins replaced inside a fanin loop", fanin_loop_with_replacement, "node/node", 703,
+         "foreach_fanin: node changed during generation"},
+        {"cube of a node without a function", [] { node_get_cube(node_alloc(), 0); }, "node/node",
+         694, "node_get_cube: node does not have a function"},
+        {"cube index past the cover",
+         [] {
+             node_t* f;
+             small_network(&f);
+             node_get_cube(f, 1);
+         },
+         "node/node", 697, "node_get_cube: cube index out of bounds"},
+        {"empty literal",
+         [] {
+             node_t* f;
+             small_network(&f);
+             set_t cube = node_get_cube(f, 0);
+             set_remove(cube, 2);
+             set_remove(cube, 3);
+             node_get_literal(cube, 1);
+         },
+         "node/node", 700, "node_get_literal: bad cube"},
+        {"code 0", [] { node_error(0); }, "node/node", 694,
+         "node_get_cube: node does not have a function"},
+        {"code 1", [] { node_error(1); }, "node/node", 697,
+         "node_get_cube: cube index out of bounds"},
+        {"code 2", [] { node_error(2); }, "node/node", 700, "node_get_literal: bad cube"},
+        {"code 4", [] { node_error(4); }, "node/node", 703,
+         "foreach_fanin: node changed during generation"},
+        {"code 5", [] { node_error(5); }, "node/node", 706,
+         "foreach_fanout: node changed during generation"},
+        {"code 3", [] { node_error(3); }, "node/node", 709, "error code unused"},
+        {"code -1", [] { node_error(-1); }, "node/node", 709, "error code unused"},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(c.run(), testing::KilledBySignal(SIGABRT), quor_test::exact(report(c)));
+    }
+}
+
+} // namespace
