@@ -1,7 +1,9 @@
 // Standard BDD workloads timed one by one: n-queens, adder and multiplier
 // outputs under an interleaved order, and image computation by repeated
 // and-abstraction. Prints time, peak live nodes and peak memory of each.
-//   bdd_bench [queens|adder|multiplier|image [size ...] ...]   (default: all)
+// The interface-queens workload builds n-queens through the bdd_t interface.
+//   bdd_bench [queens|adder|multiplier|image|interface-queens [size ...] ...]
+//   (default: all)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "bdd/bdd.h"
+
+void queens_through_interface(int n);
 
 namespace {
 
@@ -310,5 +314,7 @@ int main(int argc, char** argv) {
         multiplier(bits);
     for (int latches : sizes(request, "image", {32, 48, 64}))
         image(latches, 8, 2, 1234u + latches);
+    for (int n : sizes(request, "interface-queens", {8, 9, 10, 11, 12}))
+        queens_through_interface(n);
     return 0;
 }

@@ -4,8 +4,9 @@
 // of its own; prints the time and heap of each step, the process's peak
 // memory, and the copy time against the 10^5 yardstick. Since the first use
 // of fresh memory costs page faults that depend on the machine (and may
-// dwarf the copying itself on a virtual machine), it also prints the time
-// that merely touching as much fresh memory as the copy took needs.
+// dwarf the copying itself on a virtual machine), it also copies again into
+// the memory the first copy released (kept by the allocator), and prints the
+// time that merely touching as much fresh memory as the copy took needs.
 // Then the five depth-first orders and the cycle test walk a chain and the
 // generated network (a random DAG) of each size, each shape in a fresh
 // process of its own; prints their best times of three runs, the order
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -159,13 +161,23 @@ void run_size(int nodes, int result_fd) {
     start = std::chrono::steady_clock::now();
     network_free(copy);
     double free_time = seconds_since(start);
+
+    /* a second copy into the released memory */
+    start = std::chrono::steady_clock::now();
+    copy = network_dup(network);
+    double recycled_dup_time = seconds_since(start);
+    network_free(copy);
     network_free(network);
+    double peak = peak_rss_mib();
     double touch_time = fresh_memory_time(copy_heap);
 
-    printf("%8d nodes  build %7.3f s (%6.1f MiB)  network_dup %7.3f s (%6.1f MiB, %4.0f B/node,"
-           " fresh memory alone %6.3f s)  network_free %6.3f s  peak %7.1f MiB\n",
+    printf("%8d nodes  build %7.3f s (%6.1f MiB)  network_dup %7.3f s (%6.1f MiB, %4.0f B/node)"
+           "  network_free %6.3f s  peak %7.1f MiB\n"
+           "%8s        network_dup into released memory %7.3f s; touching %6.1f MiB of fresh"
+           " memory alone %7.3f s\n",
            nodes, build_time, build_heap / 1048576.0, dup_time, copy_heap / 1048576.0,
-           copy_heap / nodes, touch_time, free_time, peak_rss_mib());
+           copy_heap / nodes, free_time, peak, "", recycled_dup_time, copy_heap / 1048576.0,
+           touch_time);
     fflush(stdout);
     if (write(result_fd, &dup_time, sizeof dup_time) != (ssize_t)sizeof dup_time)
         exit(1);
@@ -174,6 +186,10 @@ void run_size(int nodes, int result_fd) {
 } // namespace
 
 int main(int argc, char** argv) {
+    /* released memory stays with the allocator for the second copy */
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
     std::vector<int> sizes;
     for (int i = 1; i < argc; i++)
         sizes.push_back(atoi(argv[i]));

@@ -170,3 +170,181 @@ long dd_peak_live_node_count(const dd_manager_t* manager);
 // Bytes of node storage, unique tables and computed cache, now and at peak.
 long dd_memory_in_use(const dd_manager_t* manager);
 long dd_peak_memory(const dd_manager_t* manager);
+
+/* ======================================================================
+   Further operations: node making, restriction and safe minimisation,
+   cofactors by cubes, vector substitution, more abstractions, tests and
+   measures, cubes, paths and projections, minterm picking, arithmetic
+   relations, printing and collection settings. The same conventions hold:
+   one reference handed out with every edge returned, DD_NO_EDGE when
+   memory runs out (the manager stays consistent), operands not consumed.
+   ====================================================================== */
+
+#include <cstdio>
+
+/* node making */
+// The node of variable `index` with children t and e, which must both lie
+// below the variable's level (else DD_NO_EDGE): found or made.
+dd_edge_t dd_unique_node(dd_manager_t* manager, int index, dd_edge_t t, dd_edge_t e);
+
+/* restriction and safe minimisation */
+// Restrict: a function that agrees with f wherever c holds, usually
+// smaller. The variables of c that f does not depend on are quantified from
+// c first; when the result has more nodes than f, f itself is returned. The
+// constant zero when c is zero.
+dd_edge_t dd_restrict(dd_manager_t* manager, dd_edge_t f, dd_edge_t c);
+// Safe minimisation: a function that agrees with f wherever c holds and is
+// never larger than f. Level by level from the top, each node of f is
+// replaced by a constant, one of its children (or their complements) or one
+// of the first sixteen nodes kept on its level, the first that agrees with
+// it on the node's care set; the replacement takes on that care set too.
+// The care set of f's root is c; a kept node passes its care set,
+// cofactored, to its children. The constant zero when c is zero.
+dd_edge_t dd_li_compaction(dd_manager_t* manager, dd_edge_t f, dd_edge_t c);
+// A small function between l and u (l must imply u, else DD_NO_EDGE): the
+// recursive interval method, dropping a variable wherever the intervals of
+// its two cofactors meet (one function then serves both), a constant
+// wherever the interval holds one. Never larger than the smaller of l and u.
+dd_edge_t dd_squeeze(dd_manager_t* manager, dd_edge_t l, dd_edge_t u);
+
+/* cubes and cofactors by cubes */
+// 1 when f is a cube: a nonzero conjunction of literals (the constant one
+// included), else 0.
+int dd_is_cube(dd_manager_t* manager, dd_edge_t f);
+// f with the literals of the cube fixed; DD_NO_EDGE when cube is not a cube.
+dd_edge_t dd_cofactor(dd_manager_t* manager, dd_edge_t f, dd_edge_t cube);
+// The Boolean difference of f by a variable: f(x=1) XOR f(x=0).
+dd_edge_t dd_boolean_diff(dd_manager_t* manager, dd_edge_t f, int index);
+// The cube of the variables f depends on.
+dd_edge_t dd_support_cube(dd_manager_t* manager, dd_edge_t f);
+// The largest cube that f implies: the literals every assignment of f
+// holds; the constant zero for f zero.
+dd_edge_t dd_find_essential(dd_manager_t* manager, dd_edge_t f);
+
+/* substitution */
+// f with every variable i replaced by functions[i] at once (one entry per
+// manager variable).
+dd_edge_t dd_vector_compose(dd_manager_t* manager, dd_edge_t f, const dd_edge_t* functions);
+// f with variables x[i] and y[i] exchanged for every i (indices, distinct).
+dd_edge_t dd_swap_variables(dd_manager_t* manager, dd_edge_t f, const int* x, const int* y,
+                            int count);
+
+/* more abstractions */
+// Existential quantification of f XOR g over the variables of a positive
+// cube.
+dd_edge_t dd_xor_exist(dd_manager_t* manager, dd_edge_t f, dd_edge_t g, dd_edge_t cube);
+// Existential quantification of f AND g over a positive cube, with the
+// recursion cut at max_depth levels: below the cut the result is zero for
+// an under-approximation (direction 0) and one for an over-approximation
+// (any other direction). Exact when the recursion stays above the cut.
+dd_edge_t dd_clipping_and_exist(dd_manager_t* manager, dd_edge_t f, dd_edge_t g, dd_edge_t cube,
+                                int max_depth, int direction);
+
+/* tests and measures (no nodes made) */
+// 1 when f implies g OR d.
+int dd_leq_unless(dd_manager_t* manager, dd_edge_t f, dd_edge_t g, dd_edge_t d);
+// 1 when f is positive (negative) unate in the variable: its negative
+// cofactor implies its positive one (or the other way).
+int dd_is_increasing(dd_manager_t* manager, dd_edge_t f, int index);
+int dd_is_decreasing(dd_manager_t* manager, dd_edge_t f, int index);
+// 1 when the other variables determine the variable within f: no
+// assignment of them satisfies f with both values of it.
+int dd_var_is_dependent(dd_manager_t* manager, dd_edge_t f, int index);
+// The fraction of all assignments on which f and g agree.
+double dd_correlation(dd_manager_t* manager, dd_edge_t f, dd_edge_t g);
+// The number of distinct nodes of several functions together, the
+// constant node included once.
+int dd_sharing_size(dd_manager_t* manager, const dd_edge_t* functions, int count);
+
+/* cubes, paths and projections */
+// A cube of f whose minterms all lie at the least Hamming distance from g,
+// that distance in *distance; the constant zero and INT_MAX when f or g is
+// zero. A distance of 0 means the cube lies in f AND g.
+dd_edge_t dd_closest_cube(dd_manager_t* manager, dd_edge_t f, dd_edge_t g, int* distance);
+// The cheapest path from f to the constant one, as the cube of its
+// literals: a then-arc out of a node of variable i costs weights[i] (1 for
+// every variable when weights is NULL), an else-arc nothing. Its cost goes
+// to *length (INT_MAX when f is zero, with the constant zero as result);
+// when support is not NULL, support[i] becomes 1 for each variable of the
+// path and 0 for the others (one entry per manager variable).
+dd_edge_t dd_shortest_path(dd_manager_t* manager, dd_edge_t f, const int* weights, int* support,
+                           int* length);
+// The compatible projection of the relation r onto the variables of the
+// cube y, whose literals form the reference minterm: for every assignment
+// of the other variables, of the y-values r admits the one nearest the
+// reference (distance weighted by level, the top variable weighing most)
+// is kept. DD_NO_EDGE when y is not a cube.
+dd_edge_t dd_cprojection(dd_manager_t* manager, dd_edge_t r, dd_edge_t y);
+
+/* minterm picking, deterministic: cubes in the cube generator's order,
+   absent variables taken 0 first */
+// The first cube of f, one entry per variable index (0, 1, or 2 absent);
+// 0 for f zero, else 1.
+int dd_pick_one_cube(dd_manager_t* manager, dd_edge_t f, char* cube);
+// A minterm of f over the variables listed (which should hold f's
+// support): the first cube with its absent variables taken 0.
+dd_edge_t dd_pick_one_minterm(dd_manager_t* manager, dd_edge_t f, const int* vars, int count);
+// k distinct minterms of f over the variables listed, in cube order, into
+// minterms[0..k-1]; 0 (nothing written) when f has fewer than k minterms
+// over them or depends on a variable not listed, else 1.
+int dd_pick_minterms(dd_manager_t* manager, dd_edge_t f, const int* vars, int count, int k,
+                     dd_edge_t* minterms);
+// A subset of f around one of its cubes. Weights: for each variable listed
+// in vars, the minterms (over those variables) of f with it at 1 minus
+// those with it at 0. From the top of f a path is followed, taking the then
+// branch where the variable's weight is positive and the else branch
+// otherwise, but never a zero branch.
+// The path's literals of mask variables, with absent mask variables fixed
+// positive when their weight is positive and negative otherwise, form a
+// cube; the result is f AND that cube.
+dd_edge_t dd_subset_with_mask_vars(dd_manager_t* manager, dd_edge_t f, const int* vars,
+                                   int var_count, const int* mask_vars, int mask_count);
+// A subset of s with exactly `minterms` minterms over the variables listed
+// (which must hold s's support), taking then-branches first; DD_NO_EDGE when
+// s has fewer.
+dd_edge_t dd_split_set(dd_manager_t* manager, dd_edge_t s, const int* vars, int count,
+                       double minterms);
+// For every variable i: the fraction of assignments satisfying f among
+// those with variable i at 1; entry var_count: the fraction satisfying f.
+// fractions holds var_count + 1 entries. 1, or 0 when memory runs out.
+int dd_cof_minterm(dd_manager_t* manager, dd_edge_t f, double* fractions);
+
+/* arithmetic relations of bit vectors (variable indices, bit 0 the most
+   significant) */
+dd_edge_t dd_xeqy(dd_manager_t* manager, int bits, const int* x, const int* y);
+dd_edge_t dd_xgty(dd_manager_t* manager, int bits, const int* x, const int* y);
+// d(x, y) > d(x, z) with d the bitwise difference read as a number.
+dd_edge_t dd_dxygtdxz(dd_manager_t* manager, int bits, const int* x, const int* y, const int* z);
+// Selects from the relation r(x, y) the pairs with no preferred partner:
+// r(x, y) AND NOT exists z (r(x, z) AND pi(x, y, z)), where pi(x, y, z)
+// says that z is preferred to y for x; z holds `bits` spare variables.
+dd_edge_t dd_priority_select(dd_manager_t* manager, dd_edge_t r, const int* x, const int* y,
+                             const int* z, dd_edge_t pi, int bits);
+
+/* printing */
+// The nodes of f on `file`, children before parents, one line each:
+// "%u: constant 1\n" for the constant node and
+// "%u: index %d, then %u, else %s%u\n" for the others (the node's number,
+// its variable index, its children's numbers, "!" before a complemented
+// else edge); then "root %s%u\n" for f itself ("!" when complemented).
+void dd_print(dd_manager_t* manager, dd_edge_t f, FILE* file);
+// The manager's statistics, one "name: value" line each.
+void dd_print_info(dd_manager_t* manager, FILE* file);
+// Number of garbage collections so far.
+long dd_collection_count(const dd_manager_t* manager);
+
+/* collection settings */
+// Automatic garbage collection on (the default) or off; when off, dead nodes
+// are only collected on request, or when storage can grow no further.
+void dd_set_garbage_collection(dd_manager_t* manager, int enabled);
+int dd_garbage_collection_enabled(const dd_manager_t* manager);
+// Called at the start (after 0) and end (after 1) of every collection; it
+// must neither make nodes nor change references.
+typedef void (*dd_collection_hook_t)(dd_manager_t* manager, int after);
+void dd_set_collection_hook(dd_manager_t* manager, dd_collection_hook_t hook);
+
+/* consistency */
+// 0 when the manager's nodes are consistent (regular then-edges, reduced,
+// children below their parents, counts and references agreeing), else 1
+// after describing the first fault on standard error.
+int dd_debug_check(dd_manager_t* manager);

@@ -97,6 +97,10 @@ struct dd_manager_t {
     long collections;
     long memory_in_use;
     long peak_memory;
+
+    /* collection settings of the client */
+    int collection_disabled;
+    dd_collection_hook_t collection_hook;
 };
 
 /* memory */

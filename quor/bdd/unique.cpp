@@ -127,7 +127,8 @@ uint32_t dd_allocate_node(dd_manager_t* m) {
     uint32_t id = pop_free(m);
     if (id) return id;
     uint32_t capacity = m->node_capacity;
-    if (m->dead > 0 && (m->dead >= capacity / 4 || capacity >= m->node_limit)) {
+    if (m->dead > 0 && !m->collection_disabled &&
+        (m->dead >= capacity / 4 || capacity >= m->node_limit)) {
         dd_collect_garbage(m);
         return pop_free(m);
     }
@@ -214,8 +215,10 @@ void dd_release(dd_manager_t* m, dd_edge_t f) {
 }
 
 void dd_collect_garbage(dd_manager_t* m) {
+    if (m->collection_hook) m->collection_hook(m, 0);
     /* cache entries must not outlive the nodes they name */
     dd_cache_purge_dead(m);
     sweep(m, 1);
     m->collections++;
+    if (m->collection_hook) m->collection_hook(m, 1);
 }

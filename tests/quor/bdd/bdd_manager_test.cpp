@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bdd/bdd_internal.h"
+#include "bdd_oracles.h"
 #include "bdd_test_support.h"
 
 namespace {
@@ -257,6 +258,56 @@ const ExhaustibleOperation exhaustible[] = {
      },
      [](const TruthTable& f, const TruthTable&, const TruthTable&) {
          return tt_permute(f, {7, 6, 5, 4, 3, 2, 1, 0});
+     }},
+    {"xor_exist",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+         dd_edge_t cube = dd_cube(m, quantified, 4);
+         dd_edge_t r = cube ? dd_xor_exist(m, f, g, cube) : DD_NO_EDGE;
+         if (cube) dd_deref(m, cube);
+         return r;
+     },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
+         return tt_exist(tt_xor(f, g), quantified_vars);
+     }},
+    {"clipping_and_exist deep enough to be exact",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t) {
+         dd_edge_t cube = dd_cube(m, quantified, 4);
+         dd_edge_t r = cube ? dd_clipping_and_exist(m, f, g, cube, 9, 0) : DD_NO_EDGE;
+         if (cube) dd_deref(m, cube);
+         return r;
+     },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable&) {
+         return tt_exist(tt_and(f, g), quantified_vars);
+     }},
+    {"cprojection",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t, dd_edge_t) {
+         dd_edge_t cube = dd_cube(m, quantified, 4);
+         dd_edge_t r = cube ? dd_cprojection(m, f, cube) : DD_NO_EDGE;
+         if (cube) dd_deref(m, cube);
+         return r;
+     },
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
+         return tt_cprojection(f, quantified_vars, {1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6, 7});
+     }},
+    {"boolean_diff",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t, dd_edge_t) { return dd_boolean_diff(m, f, 3); },
+     [](const TruthTable& f, const TruthTable&, const TruthTable&) {
+         return tt_xor(tt_cofactor(f, 3, true), tt_cofactor(f, 3, false));
+     }},
+    {"vector_compose",
+     [](dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
+         std::vector<dd_edge_t> functions;
+         for (int i = 0; i < 8; i++)
+             functions.push_back(m->projections[i]);
+         functions[1] = g;
+         functions[4] = h;
+         return dd_vector_compose(m, f, functions.data());
+     },
+     [](const TruthTable& f, const TruthTable& g, const TruthTable& h) {
+         std::vector<TruthTable> functions;
+         for (int i = 0; i < 8; i++)
+             functions.push_back(i == 1 ? g : i == 4 ? h : tt_var(8, i));
+         return tt_vector_compose(f, functions);
      }},
 };
 
