@@ -7,6 +7,10 @@
 // dwarf the copying itself on a virtual machine), it also copies again into
 // the memory the first copy released (kept by the allocator), and prints the
 // time that merely touching as much fresh memory as the copy took needs.
+// Then the five depth-first orders and the cycle test walk a chain and the
+// generated network (a random DAG) of each size, each shape in a fresh
+// process of its own; prints their best times of three runs, the order
+// lengths, and the ratio to the 10^5 figures.
 //   network_bench [nodes ...]   (default: 100000 1000000)
 #include <malloc.h>
 #include <sys/resource.h>
@@ -42,6 +46,93 @@ double fresh_memory_time(double bytes) {
     double time = seconds_since(start);
     free((void*)block);
     return time;
+}
+
+// The orders timed on each shape of network.
+constexpr int order_count = 6;
+const char* const order_names[order_count] = {
+    "network_dfs", "network_special_dfs", "network_dfs_from_input",
+    "network_tfi", "network_tfo",         "network_is_acyclic"};
+constexpr int shape_count = 2;
+const char* const shape_names[shape_count] = {"chain", "random DAG"};
+
+// A chain of `length` single-fanin nodes from one input to one output.
+network_t* chain_network(int length) {
+    network_t* network = network_alloc();
+    node_t* previous = network_test::add_input(network, "in");
+    for (int k = 0; k < length; k++)
+        previous = network_test::add_internal(network, nullptr, {previous}, {"1"});
+    network_add_fake_primary_output(network, previous);
+    return network;
+}
+
+// The order of number k: tfi starts at the first output, tfo at the last
+// input (the one the first internal nodes read); the cycle test gives none.
+array_t* run_order(network_t* network, int k) {
+    switch (k) {
+    case 0:
+        return network_dfs(network);
+    case 1:
+        return network_special_dfs(network);
+    case 2:
+        return network_dfs_from_input(network);
+    case 3:
+        return network_tfi(network_get_po(network, 0), 1073741823);
+    case 4:
+        return network_tfo(network_get_pi(network, network_num_pi(network) - 1), 1073741823);
+    default:
+        network_is_acyclic(network);
+        return nullptr;
+    }
+}
+
+// One shape of one size in this process: writes the order times on the pipe.
+void run_orders(int nodes, int shape, int result_fd) {
+    network_t* network = shape == 0 ? chain_network(nodes) : network_test::generated_network(nodes);
+    double times[order_count];
+    printf("%8d nodes  %-10s", nodes, shape_names[shape]);
+    for (int k = 0; k < order_count; k++) {
+        /* the best of three runs: the first one also pays for fresh memory */
+        int length = -1;
+        for (int run = 0; run < 3; run++) {
+            auto start = std::chrono::steady_clock::now();
+            array_t* order = run_order(network, k);
+            double time = seconds_since(start);
+            times[k] = run == 0 || time < times[k] ? time : times[k];
+            if (order) {
+                length = array_length(order);
+                array_free(order);
+            }
+        }
+        printf("  %s %.3f s", order_names[k], times[k]);
+        if (length >= 0)
+            printf(" (%d)", length);
+    }
+    printf("\n");
+    fflush(stdout);
+    network_free(network);
+    if (write(result_fd, times, sizeof times) != (ssize_t)sizeof times)
+        exit(1);
+}
+
+// Runs one measurement in a child process and reads its `count` figures.
+template <typename Run> bool in_child(Run run, double* figures, int count) {
+    int result[2];
+    if (pipe(result) != 0)
+        return false;
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(result[0]);
+        run(result[1]);
+        _exit(0);
+    }
+    close(result[1]);
+    ssize_t bytes = (ssize_t)(count * sizeof(double));
+    bool reported = read(result[0], figures, bytes) == bytes;
+    close(result[0]);
+    waitpid(pid, nullptr, 0);
+    return reported;
 }
 
 double peak_rss_mib() {
@@ -106,28 +197,34 @@ int main(int argc, char** argv) {
         sizes = {100000, 1000000};
 
     double yardstick = 0.0;
+    double order_yardstick[shape_count][order_count] = {};
     for (int nodes : sizes) {
-        int result[2];
-        if (pipe(result) != 0)
-            return 1;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(result[0]);
-            run_size(nodes, result[1]);
-            _exit(0);
-        }
-        close(result[1]);
+        /* build, copy and release */
         double dup_time = 0.0;
-        bool reported = read(result[0], &dup_time, sizeof dup_time) == (ssize_t)sizeof dup_time;
-        close(result[0]);
-        waitpid(pid, nullptr, 0);
-        if (!reported)
+        if (!in_child([nodes](int fd) { run_size(nodes, fd); }, &dup_time, 1))
             return 1;
         if (nodes == 100000)
             yardstick = dup_time;
         else if (yardstick > 0.0)
             printf("%8d nodes  network_dup %.1fx the 100000-node time\n", nodes,
                    dup_time / yardstick);
+
+        /* the orders, each shape in a fresh process */
+        for (int shape = 0; shape < shape_count; shape++) {
+            double times[order_count];
+            if (!in_child([nodes, shape](int fd) { run_orders(nodes, shape, fd); }, times,
+                          order_count))
+                return 1;
+            if (nodes == 100000) {
+                for (int k = 0; k < order_count; k++)
+                    order_yardstick[shape][k] = times[k];
+            } else if (order_yardstick[shape][0] > 0.0) {
+                printf("%8d nodes  %-10s", nodes, shape_names[shape]);
+                for (int k = 0; k < order_count; k++)
+                    printf("  %s %.1fx", order_names[k], times[k] / order_yardstick[shape][k]);
+                printf("  (against 100000 nodes)\n");
+            }
+        }
     }
     return 0;
 }

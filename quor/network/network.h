@@ -3,6 +3,7 @@
 // primary input and output lists, copies and the don't-care network.
 #pragma once
 
+#include "array/array.h"
 #include "list/list.h"
 #include "node/node.h"
 #include "st/st.h"
@@ -85,11 +86,34 @@ void network_replace_io_fake_names(network_t* network);
 // 1 for a primary output that is no latch input and no latch control node.
 int network_is_real_po(network_t* network, node_t* node);
 
+/* depth-first orders: new arrays of nodes that the caller frees */
+// Every node reached backwards from the outputs and the fanout-free nodes,
+// each after all of its fanins; a cycle is fatal.
+array_t* network_dfs(network_t* network);
+// The same with the latch control outputs taken as the first roots.
+array_t* network_special_dfs(network_t* network);
+// Every node reached forwards from the inputs and the fanin-free nodes, each
+// after all of its fanouts; a cycle is fatal.
+array_t* network_dfs_from_input(network_t* network);
+// The transitive fanin (fanout) of a node up to `level` levels, each node
+// after its fanins (fanouts); the node itself is left out.
+array_t* network_tfi(node_t* node, int level);
+array_t* network_tfo(node_t* node, int level);
+// 1 without a cycle; 0 with the cycle's path reported in the error buffer.
+int network_is_acyclic(network_t* network);
+
 /* don't-care network */
 // Pointer table pairing the network's outputs with the don't-care network's
 // outputs and the don't-care network's inputs with the network's inputs, by
 // long name; null without a don't-care network. The caller frees it.
 st_table_t* attach_dcnetwork_to_network(network_t* network);
+// A copy of the network whose outputs compute their functions OR their
+// don't-care functions.
+network_t* or_net_dcnet(network_t* network);
+// A new node of no network computing the don't-care function of an output
+// over the network's inputs, from the pairing of a collapsed don't-care
+// network; constant 0 without a partner.
+node_t* find_ex_dc(node_t* po, st_table_t* table);
 
 /* iteration over the node, input and output lists (lsFinish at early exit) */
 inline int network_gen_next(lsGen_t* gen, node_t** node) {

@@ -201,3 +201,86 @@ void network_reset_long_name(network_t* network);
 void network_reset_short_name(network_t* network);
 // Rebuilds the long-name and/or short-name table from the network's nodes.
 void network_rehash_names(network_t* network, int long_names, int short_names);
+
+/* ------------------------------------------------------------------------ */
+/* Node functions                                                            */
+/* ------------------------------------------------------------------------ */
+
+// A node's function is a cover over its fanins, two parts per fanin: part
+// 2i (fanin i may be 0) and part 2i+1 (it may be 1). Every constructor below
+// returns a new node of no network, unassigned, without names, in minimum
+// base: no fanin twice and every fanin used by some cube.
+
+enum node_function_t {
+    FUNC_PI = 0,
+    FUNC_PO = 1,
+    FUNC_ZERO = 2,
+    FUNC_ONE = 3,
+    FUNC_BUF = 4,
+    FUNC_INV = 5,
+    FUNC_AND = 6,
+    FUNC_OR = 7,
+    FUNC_COMPLEX = 8,
+    FUNC_UNDEFINED = 9,
+};
+
+// Sets the minimiser's option flags to the values node operations expect.
+void set_espresso_flags();
+
+// A node taking over the cover and the fanin array as they are.
+node_t* node_create(set_family_t* F, node_t** fanin, int nin);
+node_t* node_constant(int phase);
+// The positive (phase 1) or complemented (phase 0) literal of a fanin.
+node_t* node_literal(node_t* fanin, int phase);
+node_t* node_and(node_t* f, node_t* g);
+node_t* node_or(node_t* f, node_t* g);
+node_t* node_not(node_t* f);
+node_t* node_xor(node_t* f, node_t* g);
+node_t* node_xnor(node_t* f, node_t* g);
+// The largest cube dividing every cube of the node.
+node_t* node_largest_cube_divisor(node_t* f);
+// A copy with the fanins in name order and the cubes in print order.
+node_t* node_sort_for_printing(node_t* f);
+
+node_function_t node_function(node_t* f);
+int node_num_literal(node_t* f);
+int node_num_cube(node_t* f);
+// A new array of 2*nin counts: entry 2i the cubes with fanin i positive,
+// entry 2i+1 those with it complemented; null for inputs and outputs.
+int* node_literal_count(node_t* f);
+// 1 when f covers every cube of g (over their common base).
+int node_contains(node_t* f, node_t* g);
+int node_equal(node_t* f, node_t* g);
+// The same function with fanins matched by long name.
+int node_equal_by_name(node_t* f, node_t* g);
+// 1 when every fanin of g is a fanin of f.
+int node_base_contain(node_t* f, node_t* g);
+
+// Changing a node in place.
+void node_minimum_base(node_t* f);
+void node_remove_dup_fanin(node_t* f);
+void node_scc(node_t* f);
+void node_d1merge(node_t* f);
+// Fills the cached off-set R.
+void node_complement(node_t* f);
+// f takes over g's fanins and cover; g is released.
+void node_replace(node_t* f, node_t* g);
+// f takes over the fanin array and the cover given.
+void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F);
+
+// The common fanin list of f and g (sorted by id; new array) and both covers
+// re-expressed over it (new covers); the by-name form matches fanins by long
+// name (sorted by name).
+void make_common_base(node_t* f, node_t* g, node_t*** fanin, int* nin, set_family_t** Ff,
+                      set_family_t** Fg);
+void make_common_base_by_name(node_t* f, node_t* g, node_t*** fanin, int* nin, set_family_t** Ff,
+                              set_family_t** Fg);
+// f's cover re-expressed over a fanin list (new cover); fanins of f missing
+// from the list lose their literals, repeated fanins of f are merged.
+set_family_t* node_sf_adjust(node_t* f, node_t** fanin, int nin);
+set_family_t* node_sf_adjust_by_name(node_t* f, node_t** fanin, int nin);
+
+// Cube order for printing (qsort over set pointers): fanin by fanin, cubes
+// with the positive literal first, then with the complemented one, then
+// without the fanin.
+int fancy_lex_order(const void* pa, const void* pb);

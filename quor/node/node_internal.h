@@ -6,3 +6,34 @@
 // Runs the daemons of one kind, most recently registered first; `copy` is
 // the copy for DAEMON_DUP and null otherwise.
 void node_run_daemons(node_daemon_kind_t kind, node_t* node, node_t* copy);
+
+// Source names of the node package's fatal stops.
+constexpr char node_source[] = "node/node";
+constexpr char nodemisc_source[] = "node/nodemisc";
+
+// The fatal stop for a node without a cover.
+void node_require_function(node_t* node, const char* source, int line, const char* message);
+
+// A cover of no variables: constant 1 holds one empty cube, constant 0 none.
+set_family_t* node_constant_cover(int phase);
+
+// A new node over a cover and a fanin array (both taken over), with its
+// cover marked free of contained cubes and fanins_distinct as given, brought
+// to minimum base.
+node_t* node_from_cover(set_family_t* F, node_t** fanin, int nin, int fanins_distinct);
+
+// Order of node pointers by id (qsort).
+int node_order_by_id(const void* pa, const void* pb);
+
+// The distinct nodes of an array sorted by id, as a new array (null for
+// none); their number through n.
+node_t** node_distinct_by_id(node_t** nodes, int count, int* n);
+
+// The number of literals of a cover over nin variables.
+int node_cover_literals(const set_family_t* F, int nin);
+
+// The two parts of variable i of a cube: 1 complemented literal, 2 positive
+// literal, 3 absent, 0 empty.
+inline unsigned int node_variable_bits(const unsigned int* cube, int i) {
+    return (cube[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3u;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -85,6 +86,79 @@ inline std::string fanouts_of(node_t* node) {
                 std::to_string(record->pin);
     }
     return text;
+}
+
+// A primary output driven by `driver` under the long name `name`; the driver
+// keeps its names.
+inline node_t* add_output(network_t* network, node_t* driver, const char* name) {
+    node_t* output = network_add_fake_primary_output(network, driver);
+    network_change_node_name(network, output, util_strsav(name));
+    return output;
+}
+
+// The long names of the nodes of an order, separated by blanks; the array
+// is released.
+inline std::string names_of(array_t* order) {
+    std::string names;
+    for (int i = 0; i < array_length(order); i++)
+        names += (i ? " " : "") + std::string(array_item(node_t*, order, i)->name);
+    array_free(order);
+    return names;
+}
+
+// The cubes of a cover over n variables, one character per variable as in
+// add_cube, in cover order and separated by blanks; cubes_of gives a node's.
+inline std::string cover_text(const set_family_t* cover, int n) {
+    std::string text;
+    for (int c = 0; c < cover->count; c++) {
+        set_t cube = sf_set(cover, c);
+        text += c ? " " : "";
+        for (int j = 0; j < n; j++)
+            text += "?01-"[(cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u];
+    }
+    return text;
+}
+
+inline std::string cubes_of(node_t* node) { return cover_text(node->F, node->nin); }
+
+// The value of a node when some nodes have given values: a node with a value
+// keeps it, an output takes its driver's, any other node evaluates its cover
+// over its fanins' values (a cube holds when each fanin meets its literal).
+inline int node_value(node_t* node, std::map<node_t*, int>& values) {
+    auto known = values.find(node);
+    if (known != values.end())
+        return known->second;
+    int value = 0;
+    if (node->type == NODE_PO) {
+        value = node_value(node->fanin[0], values);
+    } else {
+        for (int c = 0; !value && c < node->F->count; c++) {
+            set_t cube = sf_set(node->F, c);
+            bool holds = true;
+            for (int j = 0; holds && j < node->nin; j++) {
+                unsigned int bits = (cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u;
+                holds = bits == 3 || (bits == 2 && node_value(node->fanin[j], values)) ||
+                        (bits == 1 && !node_value(node->fanin[j], values));
+            }
+            value = holds;
+        }
+    }
+    values[node] = value;
+    return value;
+}
+
+// The truth table of a node over leaf nodes, one character per assignment
+// (leaf 0 the most significant bit of the assignment's number).
+inline std::string truth_table(node_t* node, const std::vector<node_t*>& leaves) {
+    std::string table;
+    int n = (int)leaves.size();
+    for (int m = 0; m < (1 << n); m++) {
+        std::map<node_t*, int> values;
+        for (int i = 0; i < n; i++)
+            values[leaves[i]] = (m >> (n - 1 - i)) & 1;
+        table += node_value(node, values) ? '1' : '0';
+    }
+    return table;
 }
 
 // Every way in which the network breaks its record's invariants, one line

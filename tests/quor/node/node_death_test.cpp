@@ -131,4 +131,64 @@ TEST(NodeDeath, FatalStopsReportTheirSourceAndLine) {
     }
 }
 
+// A node without a cover, and a constant.
+node_t* no_cover() { return node_alloc(); }
+
+TEST(NodeDeath, FunctionOperationsStopOnNodesWithoutAFunction) {
+    const FatalCase cases[] = {
+        {"constant 2", [] { node_constant(2); }, "node/node", 234,
+         "node_constant: phase must be 0 or 1"},
+        {"and", [] { node_and(node_constant(1), no_cover()); }, "node/node", 26,
+         "node_and: node does not have a function"},
+        {"or", [] { node_or(no_cover(), node_constant(1)); }, "node/node", 86,
+         "node_or: node does not have a function"},
+        {"not", [] { node_not(no_cover()); }, "node/node", 139,
+         "node_not: node does not have a function"},
+        {"largest cube divisor", [] { node_largest_cube_divisor(no_cover()); }, "node/node", 251,
+         "node_largest_cube_divisor: node does not have a function"},
+        {"contains", [] { node_contains(node_constant(0), no_cover()); }, "node/node", 283,
+         "node_contains: node does not have a function"},
+        {"equal by name", [] { node_equal_by_name(no_cover(), node_constant(0)); }, "node/node",
+         340, "node_equal_by_name: node does not have a function"},
+        {"sort for printing", [] { node_sort_for_printing(no_cover()); }, "node/node", 393,
+         "node_sort_for_printing: node does not have a function"},
+        {"function of a cube-less cover with fanins",
+         [] {
+             node_t* f = network_test::node_of(nullptr, {node_alloc()});
+             f->F = sf_new(1, 2);
+             node_function(f);
+         },
+         "node/node", 462, "node_function: function is not minimum-base"},
+        {"function of a cube missing a fanin",
+         [] {
+             node_function(network_test::node_of(nullptr, {node_alloc(), node_alloc()}, {"1-"}));
+         },
+         "node/node", 462, "node_function: function is not minimum-base"},
+        {"literal count", [] { node_num_literal(no_cover()); }, "node/node", 585,
+         "node_num_literal: node does not have a function"},
+        {"cube count", [] { node_num_cube(no_cover()); }, "node/node", 607,
+         "node_num_cube: node does not have a function"},
+        {"literal counts", [] { node_literal_count(no_cover()); }, "node/node", 624,
+         "node_literal_count: node does not have a function"},
+        {"complement", [] { node_complement(no_cover()); }, "node/node", 654,
+         "node_complement: node does not have a function"},
+        {"minimum base", [] { node_minimum_base(no_cover()); }, "node/nodemisc", 240,
+         "node_minimum_base: node does not have a function"},
+        {"replace", [] { node_replace(node_constant(0), no_cover()); }, "node/nodemisc", 348,
+         "node_replace: node does not have a function"},
+        {"re-expressing an empty variable",
+         [] {
+             node_t* a = node_alloc();
+             node_t* f = network_test::node_of(nullptr, {a}, {"1"});
+             set_remove(node_get_cube(f, 0), 1);
+             node_sf_adjust(f, &f, 1);
+         },
+         "node/nodemisc", 209, "do_sf_permute: improper set encountered\n"},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(c.run(), testing::KilledBySignal(SIGABRT), quor_test::exact(report(c)));
+    }
+}
+
 } // namespace

@@ -1,0 +1,107 @@
+// Boolean operations on node functions: AND, OR, NOT, XOR and XNOR over the
+// common base of their operands, and the cached off-set of a node.
+#include <initializer_list>
+
+#include "node/node_internal.h"
+#include "util/util.h"
+
+namespace {
+
+// A copy of a node as a new node of no network: unassigned, no names.
+node_t* nameless_copy(node_t* node) {
+    node_t* copy = node_dup(node);
+    FREE(copy->name);
+    FREE(copy->short_name);
+    copy->type = NODE_UNASSIGNED;
+    return copy;
+}
+
+// The complement of a node's cover, free of contained cubes.
+set_family_t* offset_of(node_t* f) {
+    define_cube_size(f->nin);
+    return sf_contain(complement(cube1list(f->F)));
+}
+
+} // namespace
+
+node_t* node_and(node_t* f, node_t* g) {
+    node_require_function(f, node_source, 26, "node_and: node does not have a function");
+    node_require_function(g, node_source, 26, "node_and: node does not have a function");
+
+    /* a constant side: 0, or the other node */
+    if (f->nin == 0)
+        return f->F->count == 0 ? node_constant(0) : nameless_copy(g);
+    if (g->nin == 0)
+        return g->F->count == 0 ? node_constant(0) : nameless_copy(f);
+
+    /* both covers over the common base, intersected */
+    node_t** fanin;
+    int nin;
+    set_family_t *Ff, *Fg;
+    make_common_base(f, g, &fanin, &nin, &Ff, &Fg);
+    define_cube_size(nin);
+    set_family_t* F = cv_intersect(Ff, Fg);
+    sf_free(Ff);
+    sf_free(Fg);
+    return node_from_cover(F, fanin, nin, 1);
+}
+
+node_t* node_or(node_t* f, node_t* g) {
+    node_require_function(f, node_source, 86, "node_or: node does not have a function");
+    node_require_function(g, node_source, 86, "node_or: node does not have a function");
+
+    /* a constant side: 1, or the other node */
+    if (f->nin == 0)
+        return f->F->count > 0 ? node_constant(1) : nameless_copy(g);
+    if (g->nin == 0)
+        return g->F->count > 0 ? node_constant(1) : nameless_copy(f);
+
+    /* both covers over the common base, joined, contained cubes removed */
+    node_t** fanin;
+    int nin;
+    set_family_t *Ff, *Fg;
+    make_common_base(f, g, &fanin, &nin, &Ff, &Fg);
+    set_family_t* F = sf_contain(sf_append(Ff, Fg));
+    return node_from_cover(F, fanin, nin, 1);
+}
+
+node_t* node_not(node_t* f) {
+    node_require_function(f, node_source, 139, "node_not: node does not have a function");
+    if (f->nin == 0)
+        return node_constant(f->F->count == 0 ? 1 : 0);
+
+    /* the off-set, cached in internal and unassigned nodes */
+    if (!f->R && (f->type == NODE_INTERNAL || f->type == NODE_UNASSIGNED))
+        f->R = offset_of(f);
+    set_family_t* R = f->R ? sf_save(f->R) : offset_of(f);
+    return node_from_cover(R, nodevec_dup(f->fanin, f->nin), f->nin, f->fanins_distinct);
+}
+
+node_t* node_xor(node_t* f, node_t* g) {
+    node_t* not_f = node_not(f);
+    node_t* not_g = node_not(g);
+    node_t* only_g = node_and(not_f, g);
+    node_t* only_f = node_and(f, not_g);
+    node_t* result = node_or(only_g, only_f);
+    for (node_t* temporary : {not_f, not_g, only_g, only_f})
+        node_free(temporary);
+    return result;
+}
+
+node_t* node_xnor(node_t* f, node_t* g) {
+    node_t* both = node_and(f, g);
+    node_t* not_f = node_not(f);
+    node_t* not_g = node_not(g);
+    node_t* neither = node_and(not_f, not_g);
+    node_t* result = node_or(both, neither);
+    for (node_t* temporary : {both, not_f, not_g, neither})
+        node_free(temporary);
+    return result;
+}
+
+void node_complement(node_t* f) {
+    if (f->R || f->type == NODE_PI || f->type == NODE_PO)
+        return;
+    node_require_function(f, node_source, 654, "node_complement: node does not have a function");
+    f->R = f->nin > 0 ? offset_of(f) : node_constant_cover(f->F->count == 0);
+}
