@@ -2,6 +2,7 @@
 // levels, reference counting with garbage collection, exhaustion.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -185,6 +186,68 @@ TEST(BddManager, CollectsGarbageInsideOperations) {
     }
     EXPECT_GT(m->collections, 10);
     EXPECT_EQ(m->node_capacity, m->node_limit);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// Storage grows to a limit between two powers of two, short of doubling at
+// the last step: the unique table still finds every node.
+TEST(BddManager, StorageGrowsToALimitBetweenPowersOfTwo) {
+    std::mt19937 rng(21);
+    const int n = 10;
+    dd_manager_t* m = dd_manager_new(n);
+    uint32_t start = m->node_capacity;
+    m->node_limit = 3 * start + 5;
+    std::vector<dd_edge_t> kept;
+    std::vector<TruthTable> tables;
+    while (true) {
+        TruthTable t = tt_random(rng, n);
+        dd_edge_t f = bdd_of(m, t);
+        if (f == DD_NO_EDGE) break;
+        kept.push_back(f);
+        tables.push_back(t);
+    }
+    EXPECT_EQ(m->node_capacity, 3 * start + 5);
+    EXPECT_EQ(manager_violation(m), "");
+    for (size_t k = 0; k < kept.size(); k++) {
+        EXPECT_EQ(tt_of(m, kept[k], n), tables[k]);
+        dd_edge_t again = bdd_of(m, tables[k]);
+        EXPECT_EQ(again, kept[k]);
+        dd_deref(m, again);
+        dd_deref(m, kept[k]);
+    }
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// The computed cache keeps the sixteen operation codes apart, whatever the
+// operands, up to the largest edge: an entry of one operation placed where
+// another looks does not answer it.
+TEST(BddManager, CacheEntriesAnswerOnlyTheirOwnOperation) {
+    dd_manager_t* m = dd_manager_new(16);
+    const uint32_t largest = 2 * DD_MAX_NODES - 1;
+    struct {
+        uint32_t f, g, h;
+    } operands[] = {{4, 6, 0}, {largest, largest, largest}, {largest - 1, 2, 3}, {5, largest, 0}};
+    for (const auto& o : operands) {
+        auto entry_of = [&](uint32_t op) {
+            return &m->cache[dd_cache_hash(dd_cache_key(op, o.f, o.g, o.h)) >> m->cache_shift];
+        };
+        for (uint32_t stored = 0; stored < 16; stored++) {
+            for (uint32_t asked = 0; asked < 16; asked++) {
+                memset(m->cache, 0, m->cache_entries * sizeof(dd_cache_entry_t));
+                dd_edge_t result = m->projections[stored];
+                dd_cache_insert(m, stored, o.f, o.g, o.h, result);
+                *entry_of(asked) = *entry_of(stored);
+                EXPECT_EQ(dd_cache_lookup(m, asked, o.f, o.g, o.h),
+                          asked == stored ? result : DD_NO_EDGE)
+                    << "stored " << stored << ", asked " << asked << ", operands " << o.f << " "
+                    << o.g << " " << o.h;
+            }
+        }
+    }
+    /* the operands name no nodes: no collection may see them */
+    memset(m->cache, 0, m->cache_entries * sizeof(dd_cache_entry_t));
     EXPECT_EQ(leftover_after_collection(m), "");
     dd_manager_free(m);
 }
