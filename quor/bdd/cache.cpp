@@ -1,8 +1,6 @@
 // The computed cache: a direct-mapped table of operation results, sized by
 // what its sampled hit rates say resizing would gain, and purged of dead
 // nodes before they are freed.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "bdd/bdd_internal.h"
@@ -18,14 +16,19 @@ const uint32_t SAMPLE_LOG = 5;
 // largest fingerprint table several times.
 const uint64_t REVIEW_LOOKUPS_PER_ENTRY = 16;
 
-double setting(const char* name, double fallback) {
-    const char* text = getenv(name);
-    return text ? atof(text) : fallback;
+// A doubling pays when it saves more misses than the larger table costs in
+// slower lookups: little while the cache fits the processor's own caches
+// (up to 2^FAST_CACHE_LOG entries, 1 MiB), much beyond. The cache doubles
+// when twice the entries would save the share of its misses that pays for
+// them, and halves when half the entries would add less than half of that.
+const uint32_t FAST_CACHE_LOG = 16;
+const double FAST_GROWTH_GAIN = 0.06;
+const double SLOW_GROWTH_GAIN = 0.2;
+
+// The share of misses a doubling from 2^log entries must save.
+double growth_gain(uint32_t log) {
+    return log < FAST_CACHE_LOG ? FAST_GROWTH_GAIN : SLOW_GROWTH_GAIN;
 }
-// The cache doubles when twice the entries would save this share of its
-// misses, and halves when half the entries would add less than this share.
-const double GROW_GAIN = setting("BDD_GROW", 0.12);
-const double SHRINK_LOSS = setting("BDD_SHRINK", 0.04);
 
 uint32_t cache_log(const dd_manager_t* m) {
     return 64 - m->cache_shift;
@@ -94,7 +97,7 @@ int resize(dd_manager_t* m, uint32_t log, int recoverable) {
 } // namespace
 
 void dd_cache_init(dd_manager_t* m) {
-    resize(m, (uint32_t)setting("BDD_START_LOG", MIN_CACHE_LOG), 0);
+    resize(m, MIN_CACHE_LOG, 0);
 }
 
 namespace {
@@ -135,13 +138,9 @@ void dd_cache_review(dd_manager_t* m) {
     double gain = ((double)m->shadow_hits[2] - (double)m->shadow_hits[1]) / misses;
     double loss = ((double)m->shadow_hits[1] - (double)m->shadow_hits[0]) / misses;
     long live = (long)m->keys - (long)m->dead;
-    if (getenv("BDD_CACHE_STATS"))
-        fprintf(stderr, "  review 2^%u samples %u hits %u %u %u gain %.3f loss %.3f live %ld\n", log,
-                m->shadow_samples, m->shadow_hits[0], m->shadow_hits[1], m->shadow_hits[2], gain,
-                loss, live);
-    if (gain >= GROW_GAIN && log < MAX_CACHE_LOG && (long)m->cache_entries < live) {
+    if (gain >= growth_gain(log) && log < MAX_CACHE_LOG && (long)m->cache_entries < live) {
         if (resize(m, log + 1, 1)) return;
-    } else if (loss < SHRINK_LOSS && log > MIN_CACHE_LOG) {
+    } else if (log > MIN_CACHE_LOG && loss < growth_gain(log - 1) / 2) {
         if (resize(m, log - 1, 1)) return;
     }
     reset_sample(m);

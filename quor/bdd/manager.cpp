@@ -18,7 +18,7 @@ const std::size_t LARGE_PAGE = (std::size_t)2 << 20;
 // Node storage at start: room for a few thousand nodes, more with many
 // variables, whose functions tend to be large.
 const uint32_t MIN_START_NODES = 1u << 12;
-const uint32_t START_NODES_PER_VARIABLE = 64;
+const uint32_t START_NODES_PER_VARIABLE = 256;
 const uint32_t MAX_START_NODES = 1u << 20;
 
 uint32_t start_capacity(int var_count) {
