@@ -124,8 +124,6 @@ void dd_account_memory(dd_manager_t* manager, long bytes);
 // exhaustion when recoverable. Freed with dd_table_free only.
 void* dd_table_alloc(std::size_t bytes, int recoverable);
 void dd_table_free(void* block);
-// Asks for large pages over the whole 2 MiB pages inside a block.
-void dd_advise_large_pages(void* block, std::size_t bytes);
 // Makes room for `depth` entries on the scratch stack.
 void dd_reserve_stack(dd_manager_t* manager, int depth);
 

@@ -22,7 +22,7 @@ const uint64_t REVIEW_LOOKUPS_PER_ENTRY = 16;
 // when twice the entries would save the share of its misses that pays for
 // them, and halves when half the entries would add less than half of that.
 const uint32_t FAST_CACHE_LOG = 16;
-const double FAST_GROWTH_GAIN = 0.06;
+const double FAST_GROWTH_GAIN = 0.04;
 const double SLOW_GROWTH_GAIN = 0.2;
 
 // The share of misses a doubling from 2^log entries must save.

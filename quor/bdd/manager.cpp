@@ -4,9 +4,8 @@
 
 #include <climits>
 #include <cstdint>
-#include <cstring>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bdd/bdd_internal.h"
 #include "util/util.h"
@@ -55,17 +54,11 @@ void dd_free(void* block) {
     free(block);
 }
 
-// Large pages spare most address translation misses of tables read at
-// random; they are asked for before the pages are first touched.
-void dd_advise_large_pages(void* block, std::size_t bytes) {
-    std::uintptr_t start = ((std::uintptr_t)block + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    std::uintptr_t end = ((std::uintptr_t)block + bytes) & ~(LARGE_PAGE - 1);
-    if (end > start) madvise((void*)start, end - start, MADV_HUGEPAGE);
-}
-
-// Tables read at random (the unique table, the computed cache) start on a
-// cache line, large ones on a 2 MiB boundary. The block as allocated is
-// kept in the word before.
+// Tables read at random (node storage, the unique table, the computed
+// cache) start on a cache line; large ones on a 2 MiB boundary and advised
+// to use large pages before they are first touched, which spares most
+// address translation misses. The block as allocated is kept in the word
+// before.
 void* dd_table_alloc(std::size_t bytes, int recoverable) {
     std::size_t align = bytes >= 2 * LARGE_PAGE ? LARGE_PAGE : 64;
     std::size_t total = bytes + align + sizeof(void*);
@@ -74,7 +67,7 @@ void* dd_table_alloc(std::size_t bytes, int recoverable) {
     std::uintptr_t start =
         ((std::uintptr_t)raw + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
     ((void**)start)[-1] = raw;
-    dd_advise_large_pages((void*)start, bytes);
+    if (align == LARGE_PAGE) madvise((void*)start, bytes & ~(LARGE_PAGE - 1), MADV_HUGEPAGE);
     return (void*)start;
 }
 
@@ -103,8 +96,7 @@ dd_manager_t* dd_manager_new(int var_count) {
     m->node_limit = DD_MAX_NODES;
     m->node_capacity = start_capacity(var_count);
     std::size_t bytes = (std::size_t)m->node_capacity * sizeof(dd_node_t);
-    m->nodes = (dd_node_t*)dd_must_realloc(nullptr, bytes);
-    dd_advise_large_pages(m->nodes, bytes);
+    m->nodes = (dd_node_t*)dd_table_alloc(bytes, 0);
     dd_account_memory(m, (long)bytes);
     for (uint32_t id = 0; id < DD_FIRST_NODE; id++) {
         dd_node_t* n = &m->nodes[id];
@@ -132,15 +124,11 @@ dd_manager_t* dd_manager_new(int var_count) {
 
 void dd_manager_free(dd_manager_t* m) {
     if (!m) return;
-    if (getenv("BDD_CACHE_STATS"))
-        fprintf(stderr, "[cache 2^%u lookups %lu hits %lu rate %.3f collections %ld]\n", 64 - m->cache_shift,
-                (unsigned long)m->cache_lookups, (unsigned long)m->cache_hits,
-                (double)m->cache_hits / (double)(m->cache_lookups + 1), m->collections);
     dd_table_free(m->slots);
     MMfree(m->level_of_index);
     MMfree(m->index_at_level);
     MMfree(m->projections);
-    dd_free(m->nodes);
+    dd_table_free(m->nodes);
     dd_table_free(m->cache);
     dd_table_free(m->shadow);
     dd_free(m->stack);

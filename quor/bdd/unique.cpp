@@ -77,8 +77,8 @@ void sweep(dd_manager_t* m, int collect) {
 
 // Grows node storage to `capacity` nodes with a unique table to match; 0
 // when memory does not allow it, leaving the nodes as they were. The table
-// is replaced before storage grows, so that the old one is gone when the
-// storage (grown in place where the system can) takes its new room.
+// is replaced first, so that the old one is gone when the storage moves to
+// its larger block (a fresh block, aligned for large pages).
 int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
     /* a larger table when the capacity needs one */
     uint32_t log = slot_log_for(capacity);
@@ -94,9 +94,10 @@ int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
     /* the storage; on failure the table (large enough for either) is
        filled again from the nodes as they are */
     std::size_t bytes = (std::size_t)capacity * sizeof(dd_node_t);
-    dd_node_t* nodes = (dd_node_t*)dd_try_realloc(m->nodes, bytes);
+    dd_node_t* nodes = (dd_node_t*)dd_table_alloc(bytes, 1);
     if (nodes) {
-        dd_advise_large_pages(nodes, bytes);
+        memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
+        dd_table_free(m->nodes);
         dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t));
         m->nodes = nodes;
         m->node_capacity = capacity;

@@ -46,7 +46,8 @@ struct Chain {
     // A pool member, complemented at random (no reference of its own).
     Member pick() {
         Member member = pool[below((int)pool.size())];
-        if (rng() & 1) return {dd_not(member.edge), tt_not(member.table)};
+        if (rng() & 1)
+            return {dd_not(member.edge), tt_not(member.table)};
         return member;
     }
     void drop(size_t i) {
@@ -55,14 +56,17 @@ struct Chain {
     }
     // A result joins the pool, in place of a random member when it is full.
     void keep(dd_edge_t edge, const TruthTable& table) {
-        if (pool.size() >= POOL_SIZE) drop((size_t)below((int)pool.size()));
+        if (pool.size() >= POOL_SIZE)
+            drop((size_t)below((int)pool.size()));
         pool.push_back({edge, table});
     }
     std::vector<int> some_vars() {
         std::vector<int> vars;
         for (int i = 0; i < n; i++)
-            if (below(3) == 0) vars.push_back(i);
-        if (!vars.empty() && below(4) == 0) vars.push_back(vars[0]);
+            if (below(3) == 0)
+                vars.push_back(i);
+        if (!vars.empty() && below(4) == 0)
+            vars.push_back(vars[0]);
         return vars;
     }
     dd_edge_t cube(const std::vector<int>& vars) {
@@ -81,8 +85,10 @@ std::string settle(Chain& c, dd_edge_t r, const TruthTable& expected) {
     if (r == DD_NO_EDGE) {
         c.exhausted++;
         std::string violation = manager_violation(c.m);
-        if (!violation.empty()) return "after exhaustion: " + violation;
-        if (!c.pool.empty()) c.drop((size_t)c.below((int)c.pool.size()));
+        if (!violation.empty())
+            return "after exhaustion: " + violation;
+        if (!c.pool.empty())
+            c.drop((size_t)c.below((int)c.pool.size()));
         return "";
     }
     TruthTable got = tt_of(c.m, r, c.n);
@@ -99,7 +105,8 @@ std::string quantify(Chain& c, bool conjoin, bool universal) {
     Member f = c.pick(), g = c.pick();
     std::vector<int> vars = c.some_vars();
     dd_edge_t cube = c.cube(vars);
-    if (cube == DD_NO_EDGE) return settle(c, DD_NO_EDGE, f.table);
+    if (cube == DD_NO_EDGE)
+        return settle(c, DD_NO_EDGE, f.table);
     dd_edge_t r = conjoin     ? dd_and_exist(c.m, f.edge, g.edge, cube)
                   : universal ? dd_forall(c.m, f.edge, cube)
                               : dd_exist(c.m, f.edge, cube);
@@ -113,9 +120,11 @@ std::string quantify(Chain& c, bool conjoin, bool universal) {
 // A variable added at a random level; the pool's tables gain it as a
 // variable they do not depend on, and its projection joins the pool.
 std::string add_variable(Chain& c) {
-    if (c.n == TT_MAX_VARS) return "";
+    if (c.n == TT_MAX_VARS)
+        return "";
     dd_edge_t x = dd_new_var_at_level(c.m, c.below(c.n + 1));
-    if (x == DD_NO_EDGE) return settle(c, x, TruthTable());
+    if (x == DD_NO_EDGE)
+        return settle(c, x, TruthTable());
     int n = c.n + 1;
     for (Member& member : c.pool) {
         TruthTable wider = tt_const(n, false);
@@ -124,7 +133,8 @@ std::string add_variable(Chain& c) {
         member.table = wider;
     }
     c.n = n;
-    if (dd_index(c.m, x) != n - 1) return "new variable with index " + std::to_string(dd_index(c.m, x));
+    if (dd_index(c.m, x) != n - 1)
+        return "new variable with index " + std::to_string(dd_index(c.m, x));
     return settle(c, x, tt_var(n, n - 1));
 }
 
@@ -190,7 +200,8 @@ const ChainedOperation chained[] = {
      [](Chain& c) -> std::string {
          Member f = c.pick(), g = c.pick();
          bool expected = (f.table.bits & ~g.table.bits).none();
-         if (dd_leq(c.m, f.edge, g.edge) != (int)expected) return "wrong implication";
+         if (dd_leq(c.m, f.edge, g.edge) != (int)expected)
+             return "wrong implication";
          return "";
      }},
     {"count_minterm",
@@ -209,7 +220,8 @@ const ChainedOperation chained[] = {
          int expected = 0;
          for (int i = 0; i < c.n; i++) {
              expected += tt_depends_on(f.table, i);
-             if (in_support[i] != tt_depends_on(f.table, i)) return "variable " + std::to_string(i);
+             if (in_support[i] != tt_depends_on(f.table, i))
+                 return "variable " + std::to_string(i);
          }
          return size == expected ? "" : "support size " + std::to_string(size);
      }},
@@ -218,7 +230,9 @@ const ChainedOperation chained[] = {
          Member f = c.pick();
          int size = dd_dag_size(c.m, f.edge);
          int expected = tt_dag_size(f.table, levels_of(c.m));
-         return size == expected ? "" : std::to_string(size) + " nodes, " + std::to_string(expected) + " expected";
+         return size == expected
+                    ? ""
+                    : std::to_string(size) + " nodes, " + std::to_string(expected) + " expected";
      }},
     {"new variable", add_variable},
     {"new function",
@@ -244,15 +258,18 @@ std::string run_case(unsigned seed) {
     long room = 300 + c.below(1200);
     while (dd_live_node_count(c.m) + room < (long)c.m->node_capacity) {
         dd_edge_t f = bdd_of(c.m, tt_random(c.rng, c.n));
-        if (f == DD_NO_EDGE) break;
+        if (f == DD_NO_EDGE)
+            break;
         ballast.push_back(f);
     }
     const int operation_count = (int)(sizeof chained / sizeof chained[0]);
     for (int step = 0; step < STEPS_PER_CASE; step++) {
         const ChainedOperation& op = chained[c.below(operation_count)];
-        if (c.pool.size() < 2) c.keep(bdd_of(c.m, tt_const(c.n, true)), tt_const(c.n, true));
+        if (c.pool.size() < 2)
+            c.keep(bdd_of(c.m, tt_const(c.n, true)), tt_const(c.n, true));
         std::string failure = op.step(c);
-        if (failure.empty() && step % 50 == 0) failure = manager_violation(c.m);
+        if (failure.empty() && step % 50 == 0)
+            failure = manager_violation(c.m);
         if (!failure.empty()) {
             std::ostringstream where;
             where << "seed " << seed << ", step " << step << ", " << op.name << ", " << c.n
@@ -280,7 +297,8 @@ std::string run_case(unsigned seed) {
     });
     alarm(CASE_SECONDS);
     std::string failure = run_case(seed);
-    if (!failure.empty()) fprintf(stderr, "%s\n", failure.c_str());
+    if (!failure.empty())
+        fprintf(stderr, "%s\n", failure.c_str());
     fflush(stderr);
     /* _exit: a leak check at exit would cost more than the case */
     _exit(failure.empty() ? 0 : 1);
