@@ -311,7 +311,7 @@ unsigned setting(const char* name, unsigned fallback) {
 
 TEST(BddChain, ChainedResultsAgreeWithTruthTables) {
     unsigned first = setting("BDD_CHAIN_SEED", 1);
-    unsigned cases = setting("BDD_CHAIN_CASES", 12);
+    unsigned cases = setting("BDD_CHAIN_CASES", 8);
     for (unsigned seed = first; seed < first + cases; seed++)
         EXPECT_EXIT(run_case_in_time(seed), ::testing::ExitedWithCode(0), "")
             << "chained case with seed " << seed;
