@@ -18,9 +18,10 @@ const uint64_t REVIEW_LOOKUPS_PER_ENTRY = 16;
 
 // A doubling pays when it saves more misses than the larger table costs in
 // slower lookups: little while the cache fits the processor's own caches
-// (up to 2^FAST_CACHE_LOG entries, 1 MiB), more than twice as much beyond. The cache doubles
-// when twice the entries would save the share of its misses that pays for
-// them, and halves when half the entries would add less than half of that.
+// (up to 2^FAST_CACHE_LOG entries, 1 MiB), more than twice as much beyond.
+// The cache doubles when twice the entries would save the share of its
+// misses that pays for them, and halves when half the entries would add
+// less than half of that.
 const uint32_t FAST_CACHE_LOG = 16;
 const double FAST_GROWTH_GAIN = 0.04;
 const double SLOW_GROWTH_GAIN = 0.09;
