@@ -24,7 +24,7 @@ const uint64_t REVIEW_LOOKUPS_PER_ENTRY = 16;
 // less than half of that.
 const uint32_t FAST_CACHE_LOG = 16;
 const double FAST_GROWTH_GAIN = 0.04;
-const double SLOW_GROWTH_GAIN = 0.09;
+const double SLOW_GROWTH_GAIN = 0.12;
 
 // The share of misses a doubling from 2^log entries must save.
 double growth_gain(uint32_t log) {
