@@ -1,15 +1,20 @@
 // Standard BDD workloads timed one by one: n-queens, adder and multiplier
 // outputs under an interleaved order, and image computation by repeated
-// and-abstraction. Prints time, peak live nodes and peak memory of each.
-// The interface-queens workload builds n-queens through the bdd_t interface.
-//   bdd_bench [queens|adder|multiplier|image|interface-queens [size ...] ...]
-//   (default: all)
+// and-abstraction. Runs each several times and prints the median wall and
+// processor times, peak live nodes and peak memory of each. The
+// interface-queens workload builds n-queens through the bdd_t interface, once
+// per size, to compare with the engine's queens.
+//   bdd_bench [--runs N] [queens|adder|multiplier|image|interface-queens [size ...] ...]
+// (default: all workloads, 3 runs each)
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,9 +25,37 @@ void queens_through_interface(int n);
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double cpu_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
+
+// Wall and processor time of one run, from its start to the point the
+// workload stops the clock (before it measures its result).
+struct Stopwatch {
+    std::chrono::steady_clock::time_point wall_start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_seconds();
+    double wall = 0, cpu = 0;
+
+    void stop() {
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+        cpu = cpu_seconds() - cpu_start;
+    }
+};
+
+// What one run of a workload reports.
+struct Outcome {
+    std::string name, result;
+    Stopwatch clock;
+    long peak_live = 0;
+    double peak_mib = 0;
+
+    void measure(dd_manager_t* m) {
+        peak_live = dd_peak_live_node_count(m);
+        peak_mib = dd_peak_memory(m) / 1048576.0;
+    }
+};
 
 long max_rss_kib() {
     struct rusage usage;
@@ -30,10 +63,25 @@ long max_rss_kib() {
     return usage.ru_maxrss;
 }
 
-void report(const char* name, const std::string& result, double time, dd_manager_t* m) {
-    printf("%-16s %-34s %8.3f s  peak live %10ld  peak memory %8.1f MiB  (process rss %.1f MiB)\n",
-           name, result.c_str(), time, dd_peak_live_node_count(m), dd_peak_memory(m) / 1048576.0,
-           max_rss_kib() / 1024.0);
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs a workload `runs` times and prints the median times of the runs.
+void run_and_report(int runs, const std::function<Outcome()>& workload) {
+    std::vector<double> walls, cpus;
+    Outcome outcome;
+    for (int run = 0; run < runs; run++) {
+        outcome = workload();
+        walls.push_back(outcome.clock.wall);
+        cpus.push_back(outcome.clock.cpu);
+    }
+    printf("%-16s %-34s wall %8.3f s  cpu %8.3f s  peak live %10ld  peak memory %8.1f MiB  "
+           "(process rss %.1f MiB, median of %d)\n",
+           outcome.name.c_str(), outcome.result.c_str(), median(walls), median(cpus),
+           outcome.peak_live, outcome.peak_mib, max_rss_kib() / 1024.0, runs);
     fflush(stdout);
 }
 
@@ -50,8 +98,8 @@ void conjoin_into(dd_manager_t* m, dd_edge_t* r, dd_edge_t g) {
 }
 
 /* n-queens: one variable per square, row-major */
-void queens(int n) {
-    auto start = std::chrono::steady_clock::now();
+Outcome queens(int n) {
+    Outcome outcome;
     dd_manager_t* m = dd_manager_new(n * n);
     auto square = [&](int row, int column) { return dd_var(m, row * n + column); };
     dd_edge_t board = DD_ONE;
@@ -86,13 +134,15 @@ void queens(int n) {
         }
     }
     double solutions = dd_count_minterm(m, board, n * n);
-    double time = seconds_since(start);
-    char name[32], result[64];
-    snprintf(name, sizeof name, "queens %d", n);
+    outcome.clock.stop();
+    char result[64];
     snprintf(result, sizeof result, "%.0f solutions, %d nodes", solutions, dd_dag_size(m, board));
-    report(name, result, time, m);
+    outcome.name = "queens " + std::to_string(n);
+    outcome.result = result;
+    outcome.measure(m);
     dd_deref(m, board);
     dd_manager_free(m);
+    return outcome;
 }
 
 /* a + b and a * b with the operand bits interleaved: a0 b0 a1 b1 ... */
@@ -150,24 +200,26 @@ void free_arithmetic(dd_manager_t* m, const std::vector<dd_edge_t>& outputs, con
     dd_manager_free(m);
 }
 
-void adder(int bits) {
-    auto start = std::chrono::steady_clock::now();
+Outcome adder(int bits) {
+    Outcome outcome;
     dd_manager_t* m = dd_manager_new(2 * bits);
     Operands o = interleaved_operands(m, bits);
     dd_edge_t carry;
     std::vector<dd_edge_t> sum = add(m, o.a, o.b, &carry);
     sum.push_back(carry);
-    double time = seconds_since(start);
-    char name[32], result[64];
-    snprintf(name, sizeof name, "adder %d", bits);
+    outcome.clock.stop();
+    char result[64];
     snprintf(result, sizeof result, "%d outputs, %ld nodes summed", (int)sum.size(),
              shared_size(m, sum));
-    report(name, result, time, m);
+    outcome.name = "adder " + std::to_string(bits);
+    outcome.result = result;
+    outcome.measure(m);
     free_arithmetic(m, sum, o);
+    return outcome;
 }
 
-void multiplier(int bits) {
-    auto start = std::chrono::steady_clock::now();
+Outcome multiplier(int bits) {
+    Outcome outcome;
     dd_manager_t* m = dd_manager_new(2 * bits);
     Operands o = interleaved_operands(m, bits);
     /* shift-and-add of the partial products */
@@ -183,20 +235,22 @@ void multiplier(int bits) {
         }
         product = next;
     }
-    double time = seconds_since(start);
-    char name[32], result[64];
-    snprintf(name, sizeof name, "multiplier %d", bits);
+    outcome.clock.stop();
+    char result[64];
     snprintf(result, sizeof result, "middle bit %d nodes, %ld summed",
              dd_dag_size(m, product[bits - 1]), shared_size(m, product));
-    report(name, result, time, m);
+    outcome.name = "multiplier " + std::to_string(bits);
+    outcome.result = result;
+    outcome.measure(m);
     free_arithmetic(m, product, o);
+    return outcome;
 }
 
 /* reachable states of a random circuit by repeated image computation: state
    bits x_i and next-state bits y_i interleaved, inputs on top; y_i = f_i of
    a few nearby state bits and one input */
-void image(int latches, int inputs, int window, unsigned seed) {
-    auto start = std::chrono::steady_clock::now();
+Outcome image(int latches, int inputs, int window, unsigned seed) {
+    Outcome outcome;
     std::mt19937 rng(seed);
     dd_manager_t* m = dd_manager_new(inputs + 2 * latches);
     auto input = [&](int k) { return dd_var(m, k); };
@@ -265,19 +319,23 @@ void image(int latches, int inputs, int window, unsigned seed) {
     }
     double states =
         dd_count_minterm(m, reached, inputs + 2 * latches) / std::ldexp(1.0, inputs + latches);
-    double time = seconds_since(start);
-    char name[32], result[80];
-    snprintf(name, sizeof name, "image %d+%d", latches, inputs);
+    outcome.clock.stop();
+    char result[80];
     snprintf(result, sizeof result, "%d steps, %.0f states, T %d nodes", steps, states,
              dd_dag_size(m, relation));
-    report(name, result, time, m);
+    outcome.name = "image " + std::to_string(latches) + "+" + std::to_string(inputs);
+    outcome.result = result;
+    outcome.measure(m);
     for (dd_edge_t e : {reached, frontier, relation, cube})
         dd_deref(m, e);
     dd_manager_free(m);
+    return outcome;
 }
 
-// Arguments: workload names, each optionally followed by sizes.
+// Arguments: the number of runs, workload names, each optionally followed
+// by sizes.
 struct Request {
+    int runs = 3;
     bool all = true;
     std::vector<std::pair<std::string, std::vector<int>>> workloads;
 };
@@ -285,6 +343,10 @@ struct Request {
 Request parse(int argc, char** argv) {
     Request request;
     for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            request.runs = std::max(1, atoi(argv[++i]));
+            continue;
+        }
         if (argv[i][0] >= '0' && argv[i][0] <= '9' && !request.workloads.empty())
             request.workloads.back().second.push_back(atoi(argv[i]));
         else
@@ -306,14 +368,15 @@ std::vector<int> sizes(const Request& request, const char* name, std::vector<int
 
 int main(int argc, char** argv) {
     Request request = parse(argc, argv);
+    int runs = request.runs;
     for (int n : sizes(request, "queens", {8, 9, 10, 11, 12}))
-        queens(n);
+        run_and_report(runs, [n] { return queens(n); });
     for (int bits : sizes(request, "adder", {64, 256, 1024}))
-        adder(bits);
+        run_and_report(runs, [bits] { return adder(bits); });
     for (int bits : sizes(request, "multiplier", {10, 11, 12, 13, 14}))
-        multiplier(bits);
+        run_and_report(runs, [bits] { return multiplier(bits); });
     for (int latches : sizes(request, "image", {32, 48, 64}))
-        image(latches, 8, 2, 1234u + latches);
+        run_and_report(runs, [latches] { return image(latches, 8, 2, 1234u + latches); });
     for (int n : sizes(request, "interface-queens", {8, 9, 10, 11, 12}))
         queens_through_interface(n);
     return 0;

@@ -31,23 +31,25 @@ const uint16_t DD_FREE_LEVEL = 0xfffe; // marks nodes on the free list
 const uint16_t DD_REF_SATURATED = 0xffff;
 const uint32_t DD_LINK_MASK = 0x7fffffffu;
 const uint32_t DD_VISIT_MARK = 0x80000000u;
-// Node numbers stay below 2^27 (node storage within one allocation), so
-// edges fit in 28 bits and the cache keeps operation codes in the top 4;
-// unique-table slots keep a 5-bit fingerprint above the node number.
-const uint32_t DD_MAX_NODES = 0x07ffffffu;
-const uint32_t DD_SLOT_NODE = 0x07ffffffu;
-const uint32_t DD_SLOT_TAG_SHIFT = 27;
+// Node numbers stay below 2^30, so edges fit in 31 bits: the top bit of an
+// edge is free for the walks and the computed cache. Node storage and the
+// unique table for that many nodes take 24 GiB.
+const uint32_t DD_MAX_NODES = 0x40000000u;
 // Node 0 is a placeholder (never an operand), node 1 the constant one.
 const uint32_t DD_FIRST_NODE = 2;
 
+// An entry of the computed cache. Operands and results are below 2^31 (edges,
+// variable indices, small numbers); the top bits of key_a, key_b, key_c and
+// result hold bits 0 to 3 of the operation code. key_a is 0 when empty.
 struct dd_cache_entry_t {
-    uint32_t key_a; // first operand | operation << 28; 0 = empty entry
+    uint32_t key_a;
     uint32_t key_b;
     uint32_t key_c;
     uint32_t result;
 };
+const uint32_t DD_CACHE_OP_BIT = 0x80000000u;
 
-// Operation codes of the computed cache.
+// Operation codes of the computed cache, 0 to 15.
 enum dd_cache_op {
     DD_OP_AND = 1,
     DD_OP_XOR,
@@ -71,8 +73,10 @@ struct dd_manager_t {
 
     /* unique table: open addressing with linear probing, hashed by level
        and children, at least two slots per node of storage */
-    uint32_t* slots;     // node number | fingerprint << 27, 0 = empty
-    uint32_t slot_shift; // 64 - log2(slot count)
+    uint32_t* slots;         // node number | fingerprint, 0 = empty
+    uint32_t slot_shift;     // 64 - log2(slot count)
+    uint32_t slot_node_mask; // the node-number bits of a slot; the others
+                             // hold the fingerprint
 
     /* variables */
     int var_count;
@@ -81,10 +85,18 @@ struct dd_manager_t {
     uint16_t* index_at_level;
     dd_edge_t* projections; // by index, one reference held by the manager
 
-    /* computed cache */
+    /* computed cache: direct mapped, sized by its hit rate (cache.cpp) */
     dd_cache_entry_t* cache;
     uint32_t cache_shift; // 64 - log2(entries)
     uint32_t cache_entries;
+    uint64_t cache_lookups; // since the manager started
+    uint64_t cache_hits;
+    uint64_t cache_review_at; // lookups at which the size is next reviewed
+    /* a sample of the lookups replayed on fingerprint tables of caches half
+       as large, as large and twice as large: what resizing would gain */
+    uint32_t* shadow; // the three tables one after another, smallest first
+    uint32_t shadow_samples;
+    uint32_t shadow_hits[3];
 
     /* scratch stack for the iterative walks */
     uint32_t* stack;
@@ -103,10 +115,14 @@ struct dd_manager_t {
     dd_collection_hook_t collection_hook;
 };
 
-/* memory */
-// Allocation the engine recovers from: the out-of-memory hook is swapped for
-// one that returns, so exhaustion gives NULL instead of ending the process.
+/* memory: the engine's blocks have 64-bit sizes, beyond the int sizes of
+   the environment's allocation interface */
+// Allocation the engine recovers from: NULL when memory is exhausted.
 void* dd_try_realloc(void* block, std::size_t bytes);
+// Allocation the engine cannot do without: exhaustion goes to the
+// environment's out-of-memory hook and stops the process.
+void* dd_must_realloc(void* block, std::size_t bytes);
+void dd_free(void* block);
 void dd_account_memory(dd_manager_t* manager, long bytes);
 // Tables read at random, aligned for the caches and large pages; NULL on
 // exhaustion when recoverable. Freed with dd_table_free only.
@@ -125,7 +141,15 @@ void dd_unique_init(dd_manager_t* m);
 // Puts every node of storage back in the table (after levels changed).
 void dd_unique_rebuild(dd_manager_t* m);
 void dd_cache_purge_dead(dd_manager_t* m);
-void dd_cache_fit_to_nodes(dd_manager_t* m);
+// The first cache, or none when memory is short.
+void dd_cache_init(dd_manager_t* m);
+// Replays a sampled lookup on the fingerprint tables: a table that misses
+// takes the key at once when the cache hit (no insertion follows).
+void dd_cache_sample_lookup(dd_manager_t* m, uint64_t hash, int cache_hit);
+// Replays the insertion of a sampled key.
+void dd_cache_sample_insert(dd_manager_t* m, uint64_t hash);
+// Resizes the cache by what the sample says resizing would gain.
+void dd_cache_review(dd_manager_t* m);
 
 /* recursive steps, results fresh or alive, DD_NO_EDGE on exhaustion */
 dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g);
@@ -184,15 +208,10 @@ inline uint64_t dd_unique_hash(uint16_t level, dd_edge_t t, dd_edge_t e) {
 inline uint32_t dd_unique_home(const dd_manager_t* m, uint64_t hash) {
     return (uint32_t)(hash >> m->slot_shift);
 }
+// The fingerprint: the hash bits below those of the home slot, in the slot
+// bits above the node number.
 inline uint32_t dd_unique_tag(const dd_manager_t* m, uint64_t hash) {
-    return ((uint32_t)(hash >> (m->slot_shift - 5)) & 31u) << DD_SLOT_TAG_SHIFT;
-}
-inline uint32_t dd_hash3(uint32_t a, uint32_t b, uint32_t c, uint32_t shift) {
-    uint64_t h = (uint64_t)a * 0x9e3779b97f4a7c15ull + (uint64_t)b * 0xc2b2ae3d27d4eb4full +
-                 (uint64_t)c * 0x165667b19e3779f9ull;
-    h ^= h >> 31;
-    h *= 0x94d049bb133111ebull;
-    return (uint32_t)(h >> shift);
+    return (uint32_t)(hash >> (m->slot_shift - 32)) & ~m->slot_node_mask;
 }
 
 // The node (level, t, e), made or found: the unique step of every operation.
@@ -208,12 +227,13 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
     const uint32_t* slots = m->slots;
     uint64_t hash = dd_unique_hash(level, t, e);
     uint32_t tag = dd_unique_tag(m, hash);
+    uint32_t node_mask = m->slot_node_mask;
     uint32_t mask = (uint32_t)(((uint64_t)1 << (64 - m->slot_shift)) - 1);
     for (uint32_t slot = dd_unique_home(m, hash);; slot = (slot + 1) & mask) {
         uint32_t entry = slots[slot];
         if (!entry) break;
-        if ((entry & ~DD_SLOT_NODE) != tag) continue;
-        uint32_t id = entry & DD_SLOT_NODE;
+        if ((entry & ~node_mask) != tag) continue;
+        uint32_t id = entry & node_mask;
         const dd_node_t* n = &nodes[id];
         if (n->then_edge == t && n->else_edge == e && n->level == level) {
             if (n->ref == 0) dd_reclaim(m, id);
@@ -316,32 +336,59 @@ inline int dd_pair_recurs(const dd_node_t* fn, const dd_node_t* gn) {
     if (gn->level < fn->level) return gn->ref != 1;
     return fn->ref != 1 || gn->ref != 1;
 }
-inline dd_cache_entry_t* dd_cache_slot(const dd_manager_t* m, uint32_t a, uint32_t b, uint32_t c) {
-    return &m->cache[dd_hash3(a, b, c, m->cache_shift)];
+// An entry's key: the operands with the operation's bits 0 to 2 on top, and
+// its bit 3, which goes on top of the result.
+struct dd_cache_key_t {
+    uint32_t a, b, c, result_bit;
+};
+inline dd_cache_key_t dd_cache_key(uint32_t op, uint32_t f, uint32_t g, uint32_t h) {
+    return {f | op << 31, g | (op >> 1) << 31, h | (op >> 2) << 31, (op >> 3) << 31};
+}
+// The hash of a key: its entry in the top bits; the bits of
+// DD_CACHE_SAMPLE_BITS choose the lookups the sizing samples.
+inline uint64_t dd_cache_hash(dd_cache_key_t key) {
+    uint64_t h = (uint64_t)key.a * 0x9e3779b97f4a7c15ull + (uint64_t)key.b * 0xc2b2ae3d27d4eb4full +
+                 (uint64_t)key.c * 0x165667b19e3779f9ull + key.result_bit;
+    h ^= h >> 31;
+    return h * 0x94d049bb133111ebull;
+}
+const uint64_t DD_CACHE_SAMPLE_BITS = 31ull << 16; // one lookup in 32
+// The key of a stored entry.
+inline dd_cache_key_t dd_cache_entry_key(const dd_cache_entry_t* entry) {
+    return {entry->key_a, entry->key_b, entry->key_c, entry->result & DD_CACHE_OP_BIT};
 }
 inline dd_edge_t dd_cache_lookup(dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g, uint32_t h) {
-    uint32_t a = f | (op << 28);
-    const dd_cache_entry_t* entry = dd_cache_slot(m, a, g, h);
-    if (entry->key_a == a && entry->key_b == g && entry->key_c == h) {
-        dd_edge_t r = entry->result;
+    dd_cache_key_t key = dd_cache_key(op, f, g, h);
+    uint64_t hash = dd_cache_hash(key);
+    const dd_cache_entry_t* entry = &m->cache[hash >> m->cache_shift];
+    m->cache_lookups++;
+    if (entry->key_a == key.a && entry->key_b == key.b && entry->key_c == key.c &&
+        (entry->result & DD_CACHE_OP_BIT) == key.result_bit) {
+        m->cache_hits++;
+        if ((hash & DD_CACHE_SAMPLE_BITS) == 0) dd_cache_sample_lookup(m, hash, 1);
+        dd_edge_t r = entry->result & ~DD_CACHE_OP_BIT;
         if (m->nodes[r >> 1].ref == 0) dd_reclaim(m, r >> 1);
         return r;
     }
+    if ((hash & DD_CACHE_SAMPLE_BITS) == 0) dd_cache_sample_lookup(m, hash, 0);
     return DD_NO_EDGE;
 }
 inline void dd_cache_insert(dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g, uint32_t h,
                             dd_edge_t r) {
-    uint32_t a = f | (op << 28);
-    dd_cache_entry_t* entry = dd_cache_slot(m, a, g, h);
-    entry->key_a = a;
-    entry->key_b = g;
-    entry->key_c = h;
-    entry->result = r;
+    if (m->cache_lookups >= m->cache_review_at) dd_cache_review(m);
+    dd_cache_key_t key = dd_cache_key(op, f, g, h);
+    uint64_t hash = dd_cache_hash(key);
+    dd_cache_entry_t* entry = &m->cache[hash >> m->cache_shift];
+    if ((hash & DD_CACHE_SAMPLE_BITS) == 0) dd_cache_sample_insert(m, hash);
+    entry->key_a = key.a;
+    entry->key_b = key.b;
+    entry->key_c = key.c;
+    entry->result = r | key.result_bit;
 }
 
 /* walks (node_walk.cpp) */
 // Every node of f once, children before parents, else child first; the
-// caller frees the array. Returns the number of nodes.
+// caller frees the array with dd_free. Returns the number of nodes.
 int dd_collect_nodes(dd_manager_t* m, dd_edge_t f, uint32_t** out);
 
 // Starts loading the nodes of two operands and their cache entry.
@@ -349,5 +396,5 @@ inline void dd_prefetch_operands(const dd_manager_t* m, uint32_t op, uint32_t f,
                                  uint32_t h) {
     __builtin_prefetch(&m->nodes[f >> 1]);
     __builtin_prefetch(&m->nodes[g >> 1]);
-    __builtin_prefetch(dd_cache_slot(m, f | (op << 28), g, h));
+    __builtin_prefetch(&m->cache[dd_cache_hash(dd_cache_key(op, f, g, h)) >> m->cache_shift]);
 }

@@ -1,20 +1,151 @@
-// The computed cache: a direct-mapped table of operation results, sized with
-// node storage and purged of dead nodes before they are freed.
+// The computed cache: a direct-mapped table of operation results, sized by
+// what its sampled hit rates say resizing would gain, and purged of dead
+// nodes before they are freed.
 #include <cstring>
 
 #include "bdd/bdd_internal.h"
-#include "util/util.h"
 
 namespace {
 
 const uint32_t MIN_CACHE_LOG = 12;
-const uint32_t MAX_CACHE_LOG = 18;
+const uint32_t MAX_CACHE_LOG = 28;
+// One lookup in 2^SAMPLE_LOG is replayed on the fingerprint tables, which
+// have as many entries per sampled lookup as their caches per lookup.
+const uint32_t SAMPLE_LOG = 5;
+// Lookups between reviews, per cache entry: enough samples to fill the
+// largest fingerprint table several times.
+const uint64_t REVIEW_LOOKUPS_PER_ENTRY = 16;
 
-int is_dead(const dd_node_t* nodes, uint32_t edge) {
-    return nodes[edge >> 1].ref == 0;
+// A doubling pays when it saves more misses than the larger table costs in
+// slower lookups: little while the cache fits the processor's own caches
+// (up to 2^FAST_CACHE_LOG entries, 1 MiB), more than twice as much beyond.
+// The cache doubles when twice the entries would save the share of its
+// misses that pays for them, and halves when half the entries would add
+// less than half of that.
+const uint32_t FAST_CACHE_LOG = 16;
+const double FAST_GROWTH_GAIN = 0.04;
+const double SLOW_GROWTH_GAIN = 0.12;
+
+// The share of misses a doubling from 2^log entries must save.
+double growth_gain(uint32_t log) {
+    return log < FAST_CACHE_LOG ? FAST_GROWTH_GAIN : SLOW_GROWTH_GAIN;
+}
+
+uint32_t cache_log(const dd_manager_t* m) {
+    return 64 - m->cache_shift;
+}
+
+// Fingerprint table t (0 half, 1 as large as, 2 twice as large as the cache):
+// log2 of its entries and its first entry. The tables lie one after another.
+uint32_t shadow_log(const dd_manager_t* m, int t) {
+    return cache_log(m) - 1 - SAMPLE_LOG + (uint32_t)t;
+}
+std::size_t shadow_entries(const dd_manager_t* m) {
+    return (std::size_t)7 << shadow_log(m, 0);
+}
+uint32_t* shadow_table(const dd_manager_t* m, int t) {
+    std::size_t offset = ((std::size_t)1 << shadow_log(m, t)) - ((std::size_t)1 << shadow_log(m, 0));
+    return m->shadow + offset;
+}
+
+void reset_sample(dd_manager_t* m) {
+    m->shadow_samples = 0;
+    for (uint32_t& hits : m->shadow_hits)
+        hits = 0;
+    m->cache_review_at = m->cache_lookups + REVIEW_LOOKUPS_PER_ENTRY * m->cache_entries;
+}
+
+int is_dead(const dd_node_t* nodes, uint32_t word) {
+    return nodes[(word & ~DD_CACHE_OP_BIT) >> 1].ref == 0;
+}
+
+// Replaces the cache by one of 2^log entries holding the entries of the old
+// one that fit, with empty fingerprint tables to match; 0 when memory is
+// short, the old cache kept.
+int resize(dd_manager_t* m, uint32_t log, int recoverable) {
+    uint32_t entries = 1u << log;
+    std::size_t bytes = (std::size_t)entries * sizeof(dd_cache_entry_t);
+    std::size_t shadow_bytes = ((std::size_t)7 << (log - 1 - SAMPLE_LOG)) * sizeof(uint32_t);
+    dd_cache_entry_t* cache = (dd_cache_entry_t*)dd_table_alloc(bytes, recoverable);
+    if (!cache) return 0;
+    uint32_t* shadow = (uint32_t*)dd_table_alloc(shadow_bytes, recoverable);
+    if (!shadow) {
+        dd_table_free(cache);
+        return 0;
+    }
+    memset(cache, 0, bytes);
+    memset(shadow, 0, shadow_bytes);
+    long old_bytes = 0;
+    if (m->cache) old_bytes = (long)m->cache_entries * (long)sizeof(dd_cache_entry_t) +
+                              (long)(shadow_entries(m) * sizeof(uint32_t));
+    dd_cache_entry_t* old = m->cache;
+    uint32_t old_entries = m->cache_entries;
+    dd_table_free(m->shadow);
+    m->cache = cache;
+    m->cache_entries = entries;
+    m->cache_shift = 64 - log;
+    m->shadow = shadow;
+    for (uint32_t i = 0; i < old_entries; i++) {
+        const dd_cache_entry_t* entry = &old[i];
+        if (entry->key_a) m->cache[dd_cache_hash(dd_cache_entry_key(entry)) >> m->cache_shift] = *entry;
+    }
+    dd_table_free(old);
+    dd_account_memory(m, (long)(bytes + shadow_bytes) - old_bytes);
+    reset_sample(m);
+    return 1;
 }
 
 } // namespace
+
+void dd_cache_init(dd_manager_t* m) {
+    resize(m, MIN_CACHE_LOG, 0);
+}
+
+namespace {
+
+uint32_t sample_fingerprint(uint64_t hash) {
+    return (uint32_t)(hash >> 21) | 1u;
+}
+uint32_t* shadow_entry(const dd_manager_t* m, int t, uint64_t hash) {
+    return &shadow_table(m, t)[hash >> (64 - shadow_log(m, t))];
+}
+
+} // namespace
+
+void dd_cache_sample_lookup(dd_manager_t* m, uint64_t hash, int cache_hit) {
+    uint32_t fingerprint = sample_fingerprint(hash);
+    m->shadow_samples++;
+    for (int t = 0; t < 3; t++) {
+        uint32_t* entry = shadow_entry(m, t, hash);
+        if (*entry == fingerprint)
+            m->shadow_hits[t]++;
+        else if (cache_hit)
+            *entry = fingerprint;
+    }
+}
+
+void dd_cache_sample_insert(dd_manager_t* m, uint64_t hash) {
+    uint32_t fingerprint = sample_fingerprint(hash);
+    for (int t = 0; t < 3; t++)
+        *shadow_entry(m, t, hash) = fingerprint;
+}
+
+// Grows the cache while twice the entries would save enough of its misses
+// and there are more live nodes than entries; shrinks it when half the
+// entries would lose few hits.
+void dd_cache_review(dd_manager_t* m) {
+    uint32_t log = cache_log(m);
+    double misses = (double)m->shadow_samples - (double)m->shadow_hits[1] + 1;
+    double gain = ((double)m->shadow_hits[2] - (double)m->shadow_hits[1]) / misses;
+    double loss = ((double)m->shadow_hits[1] - (double)m->shadow_hits[0]) / misses;
+    long live = (long)m->keys - (long)m->dead;
+    if (gain >= growth_gain(log) && log < MAX_CACHE_LOG && (long)m->cache_entries < live) {
+        if (resize(m, log + 1, 1)) return;
+    } else if (log > MIN_CACHE_LOG && loss < growth_gain(log - 1) / 2) {
+        if (resize(m, log - 1, 1)) return;
+    }
+    reset_sample(m);
+}
 
 // Clears every entry that names a node with no reference: such a node may be
 // freed by the collection under way, and its number reused.
@@ -24,36 +155,8 @@ void dd_cache_purge_dead(dd_manager_t* m) {
     dd_cache_entry_t* end = entry + m->cache_entries;
     for (; entry < end; entry++) {
         if (entry->key_a == 0) continue;
-        if (is_dead(nodes, entry->key_a & 0x0fffffffu) || is_dead(nodes, entry->key_b) ||
+        if (is_dead(nodes, entry->key_a) || is_dead(nodes, entry->key_b) ||
             is_dead(nodes, entry->key_c) || is_dead(nodes, entry->result))
             entry->key_a = 0;
     }
-}
-
-// Makes the cache about as large as node storage (within bounds), keeping
-// the entries it holds. A failed allocation keeps the old cache.
-void dd_cache_fit_to_nodes(dd_manager_t* m) {
-    uint32_t log = MIN_CACHE_LOG;
-    while (log < MAX_CACHE_LOG && (1u << log) < m->node_capacity)
-        log++;
-    uint32_t entries = 1u << log;
-    if (m->cache && entries <= m->cache_entries) return;
-    std::size_t bytes = (std::size_t)entries * sizeof(dd_cache_entry_t);
-    dd_cache_entry_t* cache = (dd_cache_entry_t*)dd_table_alloc(bytes, 1);
-    if (!cache) {
-        if (m->cache) return;
-        cache = (dd_cache_entry_t*)dd_table_alloc(bytes, 0);
-    }
-    memset(cache, 0, bytes);
-    dd_cache_entry_t* old = m->cache;
-    uint32_t old_entries = m->cache_entries;
-    m->cache = cache;
-    m->cache_entries = entries;
-    m->cache_shift = 64 - log;
-    for (uint32_t i = 0; i < old_entries; i++) {
-        const dd_cache_entry_t* entry = &old[i];
-        if (entry->key_a) *dd_cache_slot(m, entry->key_a, entry->key_b, entry->key_c) = *entry;
-    }
-    dd_table_free(old);
-    dd_account_memory(m, (long)(entries - old_entries) * (long)sizeof(dd_cache_entry_t));
 }

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "bdd/bdd_internal.h"
@@ -11,12 +12,20 @@
 
 namespace {
 
-const uint32_t INITIAL_NODES = 1u << 12;
+const std::size_t LARGE_PAGE = (std::size_t)2 << 20;
 
-// Out-of-memory hook of the engine's recoverable allocations: it returns, so
-// the allocation yields NULL and the engine falls back (smaller tables, a
-// collection, or DD_NO_EDGE).
-void exhaustion_noted(int size) {}
+// Node storage at start: room for a few thousand nodes, more with many
+// variables, whose functions tend to be large.
+const uint32_t MIN_START_NODES = 1u << 12;
+const uint32_t START_NODES_PER_VARIABLE = 256;
+const uint32_t MAX_START_NODES = 1u << 20;
+
+uint32_t start_capacity(int var_count) {
+    uint32_t capacity = MIN_START_NODES;
+    while (capacity < MAX_START_NODES && capacity < (uint32_t)var_count * START_NODES_PER_VARIABLE)
+        capacity *= 2;
+    return capacity;
+}
 
 void grow_var_arrays(dd_manager_t* m) {
     int capacity = m->var_capacity ? m->var_capacity * 2 : 16;
@@ -31,33 +40,39 @@ void grow_var_arrays(dd_manager_t* m) {
 } // namespace
 
 void* dd_try_realloc(void* block, std::size_t bytes) {
-    if (bytes > (std::size_t)INT_MAX) return nullptr;
-    void (*saved)(int) = MMoutOfMemory;
-    MMoutOfMemory = exhaustion_noted;
-    void* result = block ? MMrealloc(block, (int)bytes) : MMalloc((int)bytes);
-    MMoutOfMemory = saved;
-    return result;
+    return realloc(block, bytes ? bytes : 1);
 }
 
-// Tables read at random (node storage, the unique table, the computed cache)
-// start on a cache line; large ones on a 2 MiB boundary and advised to use
-// large pages before they are first touched, which spares most address
-// translation misses. The block as allocated is kept in the word before.
+void* dd_must_realloc(void* block, std::size_t bytes) {
+    void* result = dd_try_realloc(block, bytes);
+    if (result) return result;
+    if (MMoutOfMemory) MMoutOfMemory(bytes > (std::size_t)INT_MAX ? INT_MAX : (int)bytes);
+    fail("bdd/manager", __LINE__, "out of memory");
+}
+
+void dd_free(void* block) {
+    free(block);
+}
+
+// Tables read at random (node storage, the unique table, the computed
+// cache) start on a cache line; large ones on a 2 MiB boundary and advised
+// to use large pages before they are first touched, which spares most
+// address translation misses. The block as allocated is kept in the word
+// before.
 void* dd_table_alloc(std::size_t bytes, int recoverable) {
-    const std::size_t large_page = (std::size_t)2 << 20;
-    std::size_t align = bytes >= 2 * large_page ? large_page : 64;
+    std::size_t align = bytes >= 2 * LARGE_PAGE ? LARGE_PAGE : 64;
     std::size_t total = bytes + align + sizeof(void*);
-    void* raw = recoverable ? dd_try_realloc(nullptr, total) : MMalloc_checked(total, 1);
+    void* raw = recoverable ? dd_try_realloc(nullptr, total) : dd_must_realloc(nullptr, total);
     if (!raw) return nullptr;
     std::uintptr_t start =
         ((std::uintptr_t)raw + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
     ((void**)start)[-1] = raw;
-    if (align == large_page) madvise((void*)start, bytes & ~(large_page - 1), MADV_HUGEPAGE);
+    if (align == LARGE_PAGE) madvise((void*)start, bytes & ~(LARGE_PAGE - 1), MADV_HUGEPAGE);
     return (void*)start;
 }
 
 void dd_table_free(void* block) {
-    if (block) MMfree(((void**)block)[-1]);
+    if (block) dd_free(((void**)block)[-1]);
 }
 
 void dd_account_memory(dd_manager_t* m, long bytes) {
@@ -69,7 +84,7 @@ void dd_reserve_stack(dd_manager_t* m, int depth) {
     if (depth <= m->stack_capacity) return;
     int capacity = m->stack_capacity * 2;
     if (capacity < depth) capacity = depth;
-    m->stack = REALLOC(uint32_t, m->stack, capacity);
+    m->stack = (uint32_t*)dd_must_realloc(m->stack, (std::size_t)capacity * sizeof(uint32_t));
     m->stack_capacity = capacity;
 }
 
@@ -79,9 +94,10 @@ dd_manager_t* dd_manager_new(int var_count) {
     memset(m, 0, sizeof(*m));
     /* node storage with the placeholder node and the constant */
     m->node_limit = DD_MAX_NODES;
-    m->node_capacity = INITIAL_NODES;
-    m->nodes = (dd_node_t*)dd_table_alloc(INITIAL_NODES * sizeof(dd_node_t), 0);
-    dd_account_memory(m, (long)INITIAL_NODES * (long)sizeof(dd_node_t));
+    m->node_capacity = start_capacity(var_count);
+    std::size_t bytes = (std::size_t)m->node_capacity * sizeof(dd_node_t);
+    m->nodes = (dd_node_t*)dd_table_alloc(bytes, 0);
+    dd_account_memory(m, (long)bytes);
     for (uint32_t id = 0; id < DD_FIRST_NODE; id++) {
         dd_node_t* n = &m->nodes[id];
         n->then_edge = 0;
@@ -92,7 +108,7 @@ dd_manager_t* dd_manager_new(int var_count) {
     }
     m->unused_from = DD_FIRST_NODE;
     dd_unique_init(m);
-    dd_cache_fit_to_nodes(m);
+    dd_cache_init(m);
     dd_reserve_stack(m, 64);
     /* the variables, in index order */
     for (int i = 0; i < var_count; i++) {
@@ -114,7 +130,8 @@ void dd_manager_free(dd_manager_t* m) {
     MMfree(m->projections);
     dd_table_free(m->nodes);
     dd_table_free(m->cache);
-    MMfree(m->stack);
+    dd_table_free(m->shadow);
+    dd_free(m->stack);
     MMfree(m);
 }
 

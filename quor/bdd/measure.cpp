@@ -4,12 +4,11 @@
 
 #include "bdd/bdd_internal.h"
 #include "bdd/node_map.h"
-#include "util/util.h"
 
 int dd_dag_size(dd_manager_t* m, dd_edge_t f) {
     uint32_t* order;
     int count = dd_collect_nodes(m, f, &order);
-    FREE(order);
+    dd_free(order);
     return count;
 }
 
@@ -27,7 +26,7 @@ int dd_support(dd_manager_t* m, dd_edge_t f, char* in_support) {
             size++;
         }
     }
-    FREE(order);
+    dd_free(order);
     return size;
 }
 
@@ -61,6 +60,6 @@ double dd_count_minterm(dd_manager_t* m, dd_edge_t f, int var_count) {
         shares.insert(order[i], value);
     }
     shares_t top = *shares.find(f >> 1);
-    FREE(order);
+    dd_free(order);
     return std::ldexp((f & 1u) ? top.negative : top.positive, var_count);
 }

@@ -35,6 +35,6 @@ int dd_node_gen_next(dd_node_gen_t* gen) {
 
 void dd_node_gen_free(dd_node_gen_t* gen) {
     dd_release(gen->manager, gen->f);
-    FREE(gen->nodes);
+    dd_free(gen->nodes);
     FREE(gen);
 }

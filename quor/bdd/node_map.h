@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "bdd/bdd_internal.h"
-#include "util/util.h"
 
 template <typename Value> struct dd_node_map_t {
     uint32_t* keys = nullptr; // 0 = empty slot (node 0 is never a key)
@@ -15,8 +14,8 @@ template <typename Value> struct dd_node_map_t {
 
     dd_node_map_t() { resize(64); }
     ~dd_node_map_t() {
-        FREE(keys);
-        FREE(values);
+        dd_free(keys);
+        dd_free(values);
     }
     dd_node_map_t(const dd_node_map_t&) = delete;
     dd_node_map_t& operator=(const dd_node_map_t&) = delete;
@@ -47,13 +46,13 @@ template <typename Value> struct dd_node_map_t {
         uint32_t* old_keys = keys;
         Value* old_values = values;
         uint32_t old_size = keys ? mask + 1 : 0;
-        keys = ALLOC(uint32_t, size);
-        values = ALLOC(Value, size);
+        keys = (uint32_t*)dd_must_realloc(nullptr, (std::size_t)size * sizeof(uint32_t));
+        values = (Value*)dd_must_realloc(nullptr, (std::size_t)size * sizeof(Value));
         memset(keys, 0, (std::size_t)size * sizeof(uint32_t));
         mask = size - 1;
         for (uint32_t i = 0; i < old_size; i++)
             if (old_keys[i] != 0) place(old_keys[i], old_values[i]);
-        FREE(old_keys);
-        FREE(old_values);
+        dd_free(old_keys);
+        dd_free(old_values);
     }
 };

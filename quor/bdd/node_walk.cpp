@@ -2,7 +2,6 @@
 // count and the node generator share: children before parents, else child
 // before then child, each node once.
 #include "bdd/bdd_internal.h"
-#include "util/util.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ const uint32_t NODE_MASK = (1u << STAGE_SHIFT) - 1;
 int dd_collect_nodes(dd_manager_t* m, dd_edge_t f, uint32_t** out) {
     int count = 0;
     int capacity = 64;
-    uint32_t* order = ALLOC(uint32_t, capacity);
+    uint32_t* order = (uint32_t*)dd_must_realloc(nullptr, (std::size_t)capacity * sizeof(uint32_t));
     dd_node_t* nodes = m->nodes;
     dd_reserve_stack(m, m->var_count + 2);
     uint32_t* stack = m->stack;
@@ -40,7 +39,7 @@ int dd_collect_nodes(dd_manager_t* m, dd_edge_t f, uint32_t** out) {
         depth--;
         if (count == capacity) {
             capacity *= 2;
-            order = REALLOC(uint32_t, order, capacity);
+            order = (uint32_t*)dd_must_realloc(order, (std::size_t)capacity * sizeof(uint32_t));
         }
         order[count++] = id;
     }

@@ -7,17 +7,30 @@
 
 namespace {
 
-// Log2 of the slot count for the current storage: at least two slots per
+// Log2 of the smallest power of two at least `count`.
+uint32_t log2_above(uint32_t count) {
+    uint32_t log = 0;
+    while (((uint64_t)1 << log) < count)
+        log++;
+    return log;
+}
+
+// Log2 of the slot count for a storage capacity: at least two slots per
 // node, so that the table stays at most half full whatever storage holds.
 uint32_t slot_log_for(uint32_t capacity) {
-    uint32_t log = 0;
-    while ((1u << log) < capacity)
-        log++;
-    return log + 1;
+    return log2_above(capacity) + 1;
 }
 
 std::size_t slot_bytes(const dd_manager_t* m) {
     return (std::size_t)4 << (64 - m->slot_shift);
+}
+
+// Makes `slots` (2^log of them, zeroed) the table for storage of the given
+// capacity: node numbers below it, fingerprints in the slot bits above.
+void install_slots(dd_manager_t* m, uint32_t* slots, uint32_t log, uint32_t capacity) {
+    m->slots = slots;
+    m->slot_shift = 64 - log;
+    m->slot_node_mask = (uint32_t)(((uint64_t)1 << log2_above(capacity)) - 1);
 }
 
 // Enters node `id` in the first free slot from its home slot on.
@@ -62,33 +75,49 @@ void sweep(dd_manager_t* m, int collect) {
     }
 }
 
-// Doubles node storage (within the node limit) with a unique table to
-// match; 0 when that is impossible, leaving both as they were.
-int grow_nodes(dd_manager_t* m) {
-    if (m->node_capacity >= m->node_limit) return 0;
-    uint32_t capacity = m->node_capacity * 2;
-    if (capacity > m->node_limit || capacity < m->node_capacity) capacity = m->node_limit;
+// Grows node storage to `capacity` nodes with a unique table to match; 0
+// when memory does not allow it, leaving the nodes as they were. The table
+// is replaced first, so that the old one is gone when the storage moves to
+// its larger block (a fresh block, aligned for large pages).
+int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
+    /* a larger table when the capacity needs one */
     uint32_t log = slot_log_for(capacity);
-    std::size_t new_slot_bytes = (std::size_t)4 << log;
-    uint32_t* slots = (uint32_t*)dd_table_alloc(new_slot_bytes, 1);
-    if (!slots) return 0;
-    dd_node_t* nodes = (dd_node_t*)dd_table_alloc((std::size_t)capacity * sizeof(dd_node_t), 1);
-    if (!nodes) {
-        dd_table_free(slots);
-        return 0;
+    int new_table = log != 64 - m->slot_shift;
+    if (new_table) {
+        std::size_t new_slot_bytes = (std::size_t)4 << log;
+        uint32_t* slots = (uint32_t*)dd_table_alloc(new_slot_bytes, 1);
+        if (!slots) return 0;
+        dd_account_memory(m, (long)new_slot_bytes - (long)slot_bytes(m));
+        dd_table_free(m->slots);
+        install_slots(m, slots, log, capacity);
     }
-    memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
-    dd_table_free(m->nodes);
-    dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t) +
-                             (long)new_slot_bytes - (long)slot_bytes(m));
-    m->nodes = nodes;
-    m->node_capacity = capacity;
-    dd_table_free(m->slots);
-    m->slots = slots;
-    m->slot_shift = 64 - log;
-    sweep(m, 0);
-    dd_cache_fit_to_nodes(m);
-    return 1;
+    /* the storage; on failure the table (large enough for either) is
+       filled again from the nodes as they are */
+    std::size_t bytes = (std::size_t)capacity * sizeof(dd_node_t);
+    dd_node_t* nodes = (dd_node_t*)dd_table_alloc(bytes, 1);
+    if (nodes) {
+        memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
+        dd_table_free(m->nodes);
+        dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t));
+        m->nodes = nodes;
+        m->node_capacity = capacity;
+    }
+    if (new_table) sweep(m, 0);
+    return nodes != nullptr;
+}
+
+// Grows node storage within the node limit: doubles it, or when memory does
+// not allow that, grows it by a half, a quarter or an eighth. 0 when none
+// of these fits.
+int grow_nodes(dd_manager_t* m) {
+    uint32_t room = m->node_limit > m->node_capacity ? m->node_limit - m->node_capacity : 0;
+    for (int step = 0; step < 4; step++) {
+        uint32_t added = m->node_capacity >> step;
+        if (added > room) added = room;
+        if (added == 0) return 0;
+        if (grow_nodes_to(m, m->node_capacity + added)) return 1;
+    }
+    return 0;
 }
 
 uint32_t pop_free(dd_manager_t* m) {
@@ -108,9 +137,9 @@ uint32_t pop_free(dd_manager_t* m) {
 void dd_unique_init(dd_manager_t* m) {
     uint32_t log = slot_log_for(m->node_capacity);
     std::size_t bytes = (std::size_t)4 << log;
-    m->slots = (uint32_t*)dd_table_alloc(bytes, 0);
-    memset(m->slots, 0, bytes);
-    m->slot_shift = 64 - log;
+    uint32_t* slots = (uint32_t*)dd_table_alloc(bytes, 0);
+    memset(slots, 0, bytes);
+    install_slots(m, slots, log, m->node_capacity);
     dd_account_memory(m, (long)bytes);
 }
 

@@ -2,6 +2,7 @@
 // levels, reference counting with garbage collection, exhaustion.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -188,6 +189,173 @@ TEST(BddManager, CollectsGarbageInsideOperations) {
     EXPECT_EQ(m->node_capacity, m->node_limit);
     EXPECT_EQ(leftover_after_collection(m), "");
     dd_manager_free(m);
+}
+
+// Storage grows to a limit between two powers of two, short of doubling at
+// the last step: the unique table still finds every node.
+TEST(BddManager, StorageGrowsToALimitBetweenPowersOfTwo) {
+    std::mt19937 rng(21);
+    const int n = 10;
+    dd_manager_t* m = dd_manager_new(n);
+    uint32_t start = m->node_capacity;
+    m->node_limit = 3 * start + 5;
+    std::vector<dd_edge_t> kept;
+    std::vector<TruthTable> tables;
+    while (true) {
+        TruthTable t = tt_random(rng, n);
+        dd_edge_t f = bdd_of(m, t);
+        if (f == DD_NO_EDGE) break;
+        kept.push_back(f);
+        tables.push_back(t);
+    }
+    EXPECT_EQ(m->node_capacity, 3 * start + 5);
+    EXPECT_EQ(manager_violation(m), "");
+    for (size_t k = 0; k < kept.size(); k++) {
+        EXPECT_EQ(tt_of(m, kept[k], n), tables[k]);
+        dd_edge_t again = bdd_of(m, tables[k]);
+        EXPECT_EQ(again, kept[k]);
+        dd_deref(m, again);
+        dd_deref(m, kept[k]);
+    }
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// The computed cache keeps the sixteen operation codes apart, whatever the
+// operands, up to the largest edge: an entry of one operation placed where
+// another looks does not answer it.
+TEST(BddManager, CacheEntriesAnswerOnlyTheirOwnOperation) {
+    dd_manager_t* m = dd_manager_new(16);
+    const uint32_t largest = 2 * DD_MAX_NODES - 1;
+    struct {
+        uint32_t f, g, h;
+    } operands[] = {{4, 6, 0}, {largest, largest, largest}, {largest - 1, 2, 3}, {5, largest, 0}};
+    for (const auto& o : operands) {
+        auto entry_of = [&](uint32_t op) {
+            return &m->cache[dd_cache_hash(dd_cache_key(op, o.f, o.g, o.h)) >> m->cache_shift];
+        };
+        for (uint32_t stored = 0; stored < 16; stored++) {
+            for (uint32_t asked = 0; asked < 16; asked++) {
+                memset(m->cache, 0, m->cache_entries * sizeof(dd_cache_entry_t));
+                dd_edge_t result = m->projections[stored];
+                dd_cache_insert(m, stored, o.f, o.g, o.h, result);
+                *entry_of(asked) = *entry_of(stored);
+                EXPECT_EQ(dd_cache_lookup(m, asked, o.f, o.g, o.h),
+                          asked == stored ? result : DD_NO_EDGE)
+                    << "stored " << stored << ", asked " << asked << ", operands " << o.f << " "
+                    << o.g << " " << o.h;
+            }
+        }
+    }
+    /* the operands name no nodes: no collection may see them */
+    memset(m->cache, 0, m->cache_entries * sizeof(dd_cache_entry_t));
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// Arithmetic on interleaved operands a_i = x_2i, b_i = x_2i+1 (i < bits),
+// output bits least significant first.
+struct Arithmetic {
+    dd_manager_t* m;
+    std::vector<dd_edge_t> a, b;
+
+    explicit Arithmetic(int bits) : m(dd_manager_new(2 * bits)) {
+        for (int i = 0; i < bits; i++) {
+            a.push_back(dd_var(m, 2 * i));
+            b.push_back(dd_var(m, 2 * i + 1));
+        }
+    }
+    ~Arithmetic() {
+        for (size_t i = 0; i < a.size(); i++) {
+            dd_deref(m, a[i]);
+            dd_deref(m, b[i]);
+        }
+        EXPECT_EQ(leftover_after_collection(m), "");
+        dd_manager_free(m);
+    }
+    // x + y, both of the result's width, ripple carry; releases x and y.
+    std::vector<dd_edge_t> add(std::vector<dd_edge_t> x, std::vector<dd_edge_t> y) {
+        std::vector<dd_edge_t> sum;
+        dd_edge_t carry = DD_ZERO;
+        for (size_t i = 0; i < x.size(); i++) {
+            dd_edge_t half = dd_xor(m, x[i], y[i]);
+            sum.push_back(dd_xor(m, half, carry));
+            dd_edge_t majority = dd_ite(m, half, carry, x[i]);
+            for (dd_edge_t e : {half, carry, x[i], y[i]})
+                dd_deref(m, e);
+            carry = majority;
+        }
+        dd_deref(m, carry);
+        return sum;
+    }
+    std::vector<dd_edge_t> sum() {
+        std::vector<dd_edge_t> x(a), y(b);
+        for (size_t i = 0; i < a.size(); i++) {
+            dd_ref(m, a[i]);
+            dd_ref(m, b[i]);
+        }
+        return add(x, y);
+    }
+    std::vector<dd_edge_t> product() {
+        size_t width = 2 * a.size();
+        std::vector<dd_edge_t> total(width, DD_ZERO);
+        for (size_t i = 0; i < a.size(); i++) {
+            std::vector<dd_edge_t> row(width, DD_ZERO);
+            for (size_t j = 0; j < a.size(); j++)
+                row[i + j] = dd_and(m, a[j], b[i]);
+            total = add(total, row);
+        }
+        return total;
+    }
+    // The low 64 output bits at operand values x and y (higher operand bits
+    // 0), as a number.
+    uint64_t value(const std::vector<dd_edge_t>& bits, uint64_t x, uint64_t y) {
+        uint64_t result = 0;
+        for (size_t k = 0; k < bits.size() && k < 64; k++) {
+            dd_edge_t e = bits[k];
+            while (!dd_is_constant(e)) {
+                int index = dd_index(m, e);
+                uint64_t operand = index / 2 < 64 ? (index % 2 ? y : x) >> (index / 2) : 0;
+                e = operand & 1 ? dd_then(m, e) : dd_else(m, e);
+            }
+            result |= (uint64_t)(e == DD_ONE) << k;
+        }
+        return result;
+    }
+    void release(const std::vector<dd_edge_t>& bits) {
+        for (dd_edge_t e : bits)
+            dd_deref(m, e);
+    }
+};
+
+// The computed cache grows inside operations while its sampled hits say
+// that more entries pay, and only then: a multiplier, whose partial results
+// recur, grows it and comes out right; an adder, whose results are never
+// asked for twice, leaves it at its smallest.
+TEST(BddManager, CacheGrowsOnlyWhenItsHitsPay) {
+    std::mt19937 rng(31);
+    {
+        Arithmetic multiplier(8);
+        uint32_t start = multiplier.m->cache_entries;
+        std::vector<dd_edge_t> product = multiplier.product();
+        EXPECT_GT(multiplier.m->cache_entries, start);
+        for (int trial = 0; trial < 64; trial++) {
+            uint64_t x = rng() % 256, y = rng() % 256;
+            EXPECT_EQ(multiplier.value(product, x, y), x * y) << x << " * " << y;
+        }
+        EXPECT_EQ(manager_violation(multiplier.m), "");
+        multiplier.release(product);
+    }
+    {
+        Arithmetic adder(512);
+        uint32_t start = adder.m->cache_entries;
+        std::vector<dd_edge_t> sum = adder.sum();
+        EXPECT_GT(adder.m->cache_lookups, 4 * 16 * (uint64_t)start); // several reviews
+        EXPECT_EQ(adder.m->cache_entries, start);
+        uint64_t x = 0x0123456789abcdefull, y = 0xfedcba9876543210ull;
+        EXPECT_EQ(adder.value(sum, x, y), x + y);
+        adder.release(sum);
+    }
 }
 
 // Exhausted storage: every operation either gives the right result or no

@@ -287,7 +287,7 @@ std::string manager_violation(dd_manager_t* m) {
     for (uint32_t slot = 0; slot < count; slot++) {
         uint32_t entry = m->slots[slot];
         if (!entry) continue;
-        uint32_t id = entry & DD_SLOT_NODE;
+        uint32_t id = entry & m->slot_node_mask;
         const dd_node_t* n = &m->nodes[id];
         std::string where = "node " + std::to_string(id) + ": ";
         if (id < DD_FIRST_NODE || id >= m->unused_from) return where + "outside storage";
@@ -301,7 +301,7 @@ std::string manager_violation(dd_manager_t* m) {
         /* found from its home slot: no empty slot on the way, and the
            fingerprint matching */
         uint64_t hash = dd_unique_hash(n->level, n->then_edge, n->else_edge);
-        if ((entry & ~DD_SLOT_NODE) != dd_unique_tag(m, hash)) return where + "wrong fingerprint";
+        if ((entry & ~m->slot_node_mask) != dd_unique_tag(m, hash)) return where + "wrong fingerprint";
         for (uint32_t s = dd_unique_home(m, hash); s != slot; s = (s + 1) & (count - 1))
             if (!m->slots[s]) return where + "not found from its home slot";
         if (!children.insert({n->level, n->then_edge, n->else_edge}).second)
