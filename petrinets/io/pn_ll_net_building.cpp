@@ -50,6 +50,12 @@ std::string PTarc_incorr_tran_id(std::uint32_t p, std::uint32_t t, const std::st
 
 pn_ll_peplexer::~pn_ll_peplexer() = default;
 
+int pn_ll_peplexer::LexerInput(char* buffer, int max_size) {
+    return input.read(yyin, buffer, max_size);
+}
+
+void pn_ll_peplexer::LexerError(const char* message) { scanner_fatal_error(message); }
+
 int pn_ll_peplexer::yylex() {
     yylex_main();
     if (error_level(0) < 2)
@@ -79,7 +85,7 @@ bool pn_ll_peplexer::take_name() {
     if (!is_valid_str(yyleng, yytext, yylineno))
         return false;
     if (yytext[0] == '"' || yytext[0] == '\'')
-        pending_name.assign(yytext + 1, yyleng - 2);
+        pending_name = input.token_text(yytext, yyleng).substr(1, yyleng - 2);
     else
         pending_name.assign(yytext, yyleng);
     return true;

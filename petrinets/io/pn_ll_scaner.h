@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "petrinets/io/pn_scanner_input.h"
 #include "petrinets/pn_flat_hash.h"
 #include "petrinets/pn_net.h"
 
@@ -76,11 +77,18 @@ class pn_ll_peplexer : public pn_llnet_FlexLexer {
     std::int32_t pending_marking = -1;     // -1: none
     std::uint32_t pending_arc[2] = {0, 0}; // as written: (transition, place) or (place, transition)
 
+  protected:
+    // The input in blocks, without zero bytes; a read failure is an Error.
+    int LexerInput(char* buffer, int max_size) override;
+    // The scanner's internal fatal errors.
+    void LexerError(const char* message) override;
+
   private:
     // Node ids of one section: created with the id equal to position + 1
     // while this holds, so that lines without ids can be numbered.
     bool consecutive_ids = true;
     std::string file_name;
+    ScannerInput input{file_name};
     PetriNets::LLNet net;
     // Nodes by their id in the file (never 0).
     struct IdHash {

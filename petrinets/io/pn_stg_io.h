@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "petrinets/io/pn_scanner_input.h"
 #include "petrinets/pn_net.h"
 
 // The generated scanner base pn_stg_FlexLexer (the scanner source defines
@@ -64,6 +65,12 @@ class pn_stglexer : public pn_stg_FlexLexer {
     // yylex_main; 0.
     int yylex() override;
 
+  protected:
+    // The input in blocks, without zero bytes; a read failure is an Error.
+    int LexerInput(char* buffer, int max_size) override;
+    // The scanner's internal fatal errors.
+    void LexerError(const char* message) override;
+
   private:
     /* building actions; false after an Error */
     bool declare_signal();
@@ -80,8 +87,11 @@ class pn_stglexer : public pn_stg_FlexLexer {
     void ignored(const char* what, const std::string& text, const char* before_ending);
 
     unsigned line() const { return static_cast<unsigned>(yylineno); }
+    // The current token's text as in the input.
+    std::string token() const { return input.token_text(yytext, yyleng); }
 
     std::string file_name;
+    ScannerInput input{file_name};
     PetriNets::STGNet& net;
     std::unordered_map<std::string, PetriNets::STGsignal*> signals;
     std::unordered_map<std::string, PetriNets::STGplace*> places;

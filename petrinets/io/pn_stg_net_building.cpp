@@ -66,6 +66,12 @@ void split_name(const std::string& token, std::string& signal_name, STGtransitio
 
 pn_stglexer::~pn_stglexer() = default;
 
+int pn_stglexer::LexerInput(char* buffer, int max_size) {
+    return input.read(yyin, buffer, max_size);
+}
+
+void pn_stglexer::LexerError(const char* message) { scanner_fatal_error(message); }
+
 int pn_stglexer::yylex() {
     yylex_main();
     return 0;
