@@ -108,5 +108,7 @@ int main() {
                         run.seconds / previous_seconds);
         previous_seconds = run.seconds;
     }
+    bench::zero_byte_comments(dir, "g", std::string("#\0\n", 3),
+                              ".outputs a\n.graph\na+ a-\na- a+\n.marking { <a-,a+> }\n.end\n");
     return 0;
 }

@@ -82,5 +82,7 @@ int main() {
             previous_seconds = run.seconds;
         }
     }
+    bench::zero_byte_comments(dir, "ll_net", std::string("%\0\n", 3),
+                              "PEP\nPTNet\nFORMAT_N\nPL\n\"p\"0@0M1\nTR\n\"t\"0@0\nTP\n1<1\nPT\n1>1\n");
     return 0;
 }

@@ -111,4 +111,30 @@ inline void report(const char* what, long nodes, long arcs, const RunResult& run
                 run.status <= 1 && output_ok ? "output ok" : "OUTPUT WRONG");
 }
 
+// Times the converter on texts of 1 MB and 4 MB made of `line` (a comment
+// line holding zero bytes) repeated, followed by `net`: scanning must take
+// time proportional to the input, whatever bytes the comments hold.
+inline void zero_byte_comments(ScratchDir& dir, const char* format, const std::string& line,
+                               const std::string& net) {
+    double seconds[2] = {0, 0};
+    const long sizes[2] = {1L << 20, 4L << 20};
+    for (int k = 0; k < 2; ++k) {
+        std::string input = dir.file("zeros" + std::to_string(k) + "." + format);
+        std::string output = dir.file("zeros" + std::to_string(k) + ".lola");
+        std::string messages = dir.file("zeros_messages" + std::to_string(k));
+        {
+            std::ofstream out(input, std::ios::binary);
+            for (long written = 0; written < sizes[k]; written += static_cast<long>(line.size()))
+                out << line;
+            out << net;
+        }
+        RunResult run = run_best_of(3, {input, output}, messages);
+        seconds[k] = run.seconds;
+        std::printf("%s zero-byte comments %ld MB: time %7.3f s, status %d\n", format,
+                    sizes[k] >> 20, run.seconds, run.status);
+    }
+    std::printf("time ratio for four times the comments: %.2f (proportional: about 4)\n",
+                seconds[1] / seconds[0]);
+}
+
 } // namespace bench
