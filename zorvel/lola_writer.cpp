@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 
+#include "petrinets/io/output_file.h"
 #include "zorvel/error.h"
 
 namespace {
@@ -47,13 +48,28 @@ template <class Event> std::uint32_t initial_tokens(const PolPresetPtr<Event>& c
     return condition.pre_event ? 0 : 1;
 }
 
-// Reports a failed write and removes what was written, unless the name is
-// not a plain file of its own (a device, a link).
-void write_failed(const std::string& file) {
-    Error("failed to write \"" + file + "\"");
-    std::error_code status_error;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, status_error)))
-        std::remove(file.c_str());
+// True when LoLA reads `name` as one identifier: not empty, and none of
+// its characters separates or ends a name in the LoLA net language.
+bool is_lola_identifier(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (c == '\0' || std::strchr(",;:(){} \t\r\n", c))
+            return false;
+    return true;
+}
+
+// In names mode, one Warning per kind of node for the first name that LoLA
+// cannot read as an identifier; the name is written as it is all the same.
+template <class Nodes> void warn_unreadable_names(const Nodes& nodes, const char* kind) {
+    for (const auto* node : nodes) {
+        const std::string name = node->get_name();
+        if (!is_lola_identifier(name)) {
+            Warning(std::string(kind) + " name \"" + name +
+                    "\" is not a LoLA identifier; LoLA cannot read the file written with it");
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -92,21 +108,22 @@ void write_lola(const NetT& net, std::ostream& out, unsigned fairness, bool use_
         out << ";\nPRODUCE";
         write_arcs(out, transition->postset, use_numbers);
         out << ";\n";
-        out.flush();
     }
 }
 
 template <class NetT>
 void write_lola(const NetT& net, const std::string& file, unsigned fairness, bool use_numbers,
                 bool safe) {
-    std::ofstream out(file);
-    if (!out) {
-        Error(cannot_open_file_outp(file));
-        return;
+    if (!use_numbers) {
+        warn_unreadable_names(net.places, "place");
+        warn_unreadable_names(net.transitions, "transition");
     }
-    write_lola(net, static_cast<std::ostream&>(out), fairness, use_numbers, safe);
-    out.close();
-    if (out.fail()) write_failed(file);
+    /* a failed write leaves any earlier file as it was */
+    PetriNets::write_output_file<std::ofstream>(file, std::ios_base::out | std::ios_base::trunc,
+                                     [&](std::ostream& out) {
+                                         write_lola(net, out, fairness, use_numbers, safe);
+                                         return true;
+                                     });
 }
 
 /* the six instances */
