@@ -96,6 +96,50 @@ inline RunResult run_best_of(int runs, const std::vector<std::string>& args,
     return best;
 }
 
+// Runs `program` with `args` (standard error kept in `messages`): the wall
+// time in seconds.
+inline double run_program(const char* program, const std::vector<std::string>& args,
+                          const std::string& messages) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(messages.c_str(), "w", stderr))
+            _exit(126);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The converter against its yardstick in one run: five runs of each,
+// alternating, and the ratio of the median times. Prints one line.
+inline double ratio_to_yardstick(const char* what, const std::vector<std::string>& args,
+                                 const char* yardstick,
+                                 const std::vector<std::string>& yardstick_args,
+                                 const std::string& messages) {
+    std::vector<double> converter_times, yardstick_times;
+    for (int run = 0; run < 5; ++run) {
+        converter_times.push_back(run_program(ZORVEL_BINARY, args, messages));
+        yardstick_times.push_back(run_program(yardstick, yardstick_args, messages + ".yardstick"));
+    }
+    const double converter = median(converter_times), plain = median(yardstick_times);
+    std::printf("%-28s converter %7.3f s  yardstick %7.3f s  ratio %5.2f (target: at most 1.25)\n",
+                what, converter, plain, converter / plain);
+    std::remove((messages + ".yardstick").c_str());
+    return converter / plain;
+}
+
 // Reads a file whole.
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
