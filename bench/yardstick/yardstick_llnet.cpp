@@ -30,9 +30,12 @@ void node_line(const char* p, std::vector<Node>& nodes,
         node.name = std::string_view(p + 1, static_cast<std::size_t>(end - p - 1));
         p = end + 1;
     }
-    const char* marking = std::strchr(p, 'M');
     const char* line_end = std::strchr(p, '\n');
-    if (marking && marking < line_end) {
+    if (!line_end)
+        line_end = p + std::strlen(p);
+    const char* marking =
+        static_cast<const char*>(std::memchr(p, 'M', static_cast<std::size_t>(line_end - p)));
+    if (marking) {
         ++marking;
         node.tokens = static_cast<unsigned>(number_at(marking));
     }
