@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <utility>
 
 #include "petrinets/io/xml_net.h"
+#include "petrinets/pn_flat_hash.h"
 
 namespace PetriNets {
 
@@ -88,7 +88,7 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
     }
 
     /* third pass: the arcs */
-    std::unordered_set<xml_page_detail::NodePair, xml_page_detail::NodePairHash> arcs;
+    FlatHashSet<xml_page_detail::NodePair, xml_page_detail::NodePairHash> arcs({nullptr, nullptr});
     for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
         if (!child.has_name("arc"))
             continue;
@@ -121,7 +121,7 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
             Error(xml_weighted_arc(end_ids[0], end_ids[1]));
             return false;
         }
-        if (!arcs.emplace(ends[0]->node, ends[1]->node).second) {
+        if (!arcs.insert({ends[0]->node, ends[1]->node})) {
             Warning(xml_duplicate_arc(end_ids[0], end_ids[1]));
             continue;
         }
