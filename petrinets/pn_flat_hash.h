@@ -111,6 +111,7 @@ template <class Key, class Value, class Hash, class Equal = std::equal_to<Key>> 
     }
     bool contains(const Key& key) const { return entries.contains({key, Value()}); }
     std::size_t size() const { return entries.size(); }
+    void reserve(std::size_t count) { entries.reserve(count); }
 
   private:
     FlatHashSet<std::pair<Key, Value>, KeyOfEntry, SameKey> entries;

@@ -40,6 +40,8 @@ class IdMap {
     const Entry* find(const char* id) const { return entries.find(id); }
 
     std::size_t size() const { return entries.size(); }
+    // Room for `count` identifiers without growing.
+    void reserve(std::size_t count) { entries.reserve(count); }
 
   private:
     // Texts equal by their characters; the null key marks free slots.
