@@ -112,14 +112,16 @@ bool check_arc_array(const Node* node, const Array& nodes, const NodeSet& adjace
     using Adjacent = typename Node::ADJ_TYPE;
     const char* kind = kind_word<Node>();
     const char* arc_list = into ? "preset" : "postset";
+    bool ascending = true;
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         const Adjacent* adjacent = nodes[k];
         if (!adjacent_nodes.contains(adjacent)) {
             Error(foreign_adjacent_node(kind, node->get_name(), arc_list, kind_word<Adjacent>()));
             return false;
         }
-        /* ascending numbers cannot repeat an earlier entry */
-        if (k > 0 && nodes[k - 1]->number < adjacent->number)
+        /* while the numbers ascend, no entry repeats an earlier one */
+        ascending = ascending && (k == 0 || nodes[k - 1]->number < adjacent->number);
+        if (ascending)
             continue;
         if (listed_before(nodes, k, adjacent)) {
             Error(repeated_arc(into ? adjacent->get_name() : node->get_name(),
