@@ -1,6 +1,5 @@
 // Flow graphs: allocation, nodes and edges, roles, removal and release, and
 // the package's fatal error.
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

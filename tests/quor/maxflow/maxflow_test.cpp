@@ -3,6 +3,8 @@
 // before and after a run, and degrees beyond 16 bits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,47 @@ TEST(Maxflow, SinkOfManyInEdges) {
     EXPECT_EQ(mf_remove_node(graph, "a"), 1);
     EXPECT_EQ(graph->sink->in_degree, count);
     EXPECT_EQ(graph->sink->in_edges[0]->from, mf_get_node(graph, "x0"));
+    mf_free_graph(graph);
+}
+
+// The three displays of a graph after a run, on a given stream.
+TEST(Maxflow, Displays) {
+    auto pad = [](const std::string& text, std::size_t width) {
+        return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+    };
+    auto line14 = [&](const char* a, const char* b, const char* c) {
+        return pad(a, 14) + " " + pad(b, 14) + " " + pad(c, 14) + "\n";
+    };
+    auto line9 = [&](const char* a, const char* b, const char* c) {
+        return pad(a, 9) + " " + pad(b, 9) + " " + pad(c, 9) + "\n";
+    };
+    struct Case {
+        const char* name;
+        void (*display)(FILE*, mf_graph_t*);
+        std::string text;
+    };
+    const Case cases[] = {
+        {"graph", mf_display_graph,
+         "Source:" + pad("s", 14) + " Sink:" + pad("t", 14) + "\n" +
+             line14("From", "To", "Capacity") + line14("s", "a", "2") + line14("a", "t", "1")},
+        {"cut", mf_display_cutset,
+         "Cutset Edges:\n-------------\nInput node     Output node    Flow\n\n" +
+             line14("a", "t", "1")},
+        {"flow", mf_display_flow,
+         "\n\ndebugging output flow...\n\n" + line9("s", "a", "1") + "\n" + line9("a", "t", "1")},
+    };
+    mf_graph_t* graph = graph_of({{"s", "a", 2}, {"a", "t", 1}});
+    maxflow(graph, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* text = nullptr;
+        std::size_t size = 0;
+        FILE* stream = open_memstream(&text, &size);
+        c.display(stream, graph);
+        fclose(stream);
+        EXPECT_EQ(std::string(text, size), c.text);
+        free(text);
+    }
     mf_free_graph(graph);
 }
 
