@@ -3,7 +3,6 @@
 // weight, the other edges are unlimited, and the cut edges of a maximum flow
 // name the cut nodes.
 #include <climits>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_set>
