@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -83,6 +84,22 @@ double cpu_seconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Seconds that merely taking `kib` KiB of fresh memory into use costs on
+// this machine (page faults can dominate on a virtual machine).
+double fresh_memory_seconds(double kib) {
+    std::size_t bytes = (std::size_t)(kib * 1024.0);
+    double start = cpu_seconds();
+    auto* block = (char*)malloc(bytes);
+    if (!block)
+        return -1.0;
+    memset(block, 1, bytes);
+    volatile char kept = block[bytes / 2];
+    (void)kept;
+    double seconds = cpu_seconds() - start;
+    free(block);
+    return seconds;
+}
+
 // Reads the file in a fresh process started as the converter starts the
 // environment; the read time, or -1 after a failed read.
 double timed_read(const std::string& path, int nodes) {
@@ -112,6 +129,8 @@ double timed_read(const std::string& path, int nodes) {
             printf("  read %7.3f s (cpu %7.3f s)  peak %8.1f MiB (%6.0f B/node)", time, cpu,
                    peak / 1024.0,
                    peak * 1024.0 / (nodes > 0 ? nodes : network_num_internal(network)));
+        if (time >= 0)
+            printf("  (fresh memory of that peak alone: cpu %.3f s)", fresh_memory_seconds(peak));
         fflush(stdout);
         if (write(result[1], &time, sizeof time) != (ssize_t)sizeof time)
             _exit(1);
