@@ -148,7 +148,7 @@ next_t read_exdc(blif_reader_t& reader) {
 
 // A directive of the reader's later forms, which this reader does not take.
 next_t not_supported(blif_reader_t& reader, const char* directive) {
-    read_error("directive .%s is not supported", directive);
+    read_error("directive .%s is not supported yet", directive);
     return error_stop(reader);
 }
 

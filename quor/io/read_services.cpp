@@ -44,8 +44,10 @@ void read_error(const char* format, ...) {
 }
 
 void read_register_filename(const char* name) {
+    /* the copy first: the name may be the registered one */
+    char* copy = name ? util_strsav(name) : nullptr;
     FREE(read_filename);
-    read_filename = name ? util_strsav(name) : nullptr;
+    read_filename = copy;
     read_lineno = 1;
 }
 

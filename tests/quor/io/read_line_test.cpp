@@ -33,9 +33,7 @@ TEST(ReadLine, LogicalLinesAndTheirLastPhysicalLine) {
         std::vector<std::pair<std::string, int>> lines;
     } cases[] = {
         {"white space runs", " a  b\t\v\f c \r\n", {{"a b c", 1}}},
-        {"comments and blank lines",
-         "# head\n\n  x y # tail\nz\n",
-         {{"x y", 3}, {"z", 4}}},
+        {"comments and blank lines", "# head\n\n  x y # tail\nz\n", {{"x y", 3}, {"z", 4}}},
         {"continued lines", ".names a \\\n b \\\n  f\n11 1\n", {{".names a b f", 3}, {"11 1", 4}}},
         {"escaped characters", "a\\#b c\\\\d\n", {{"a#b c\\d", 1}}},
         {"a last line without newline", "x\nlast", {{"x", 1}, {"last", 1}}},

@@ -31,6 +31,11 @@ TEST(ReadError, PrefixAndWholeMessages) {
               "\"x.blif\", line 2: input '%s%n' is multiply defined\n");
     EXPECT_EQ(message_of(long_name.c_str(), 3, "model %s already defined", long_name.c_str()),
               "\"" + long_name + "\", line 3: model " + long_name + " already defined\n");
+
+    /* the registered name registered again */
+    read_register_filename("again.blif");
+    read_register_filename(read_filename);
+    EXPECT_EQ(message_of(read_filename, 4, "%s", "text"), "\"again.blif\", line 4: text\n");
     read_register_filename(nullptr);
 }
 
