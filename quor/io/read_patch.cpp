@@ -105,14 +105,6 @@ int read_patch_network(char* name, char* entry, char* arg) {
     return WALK_DELETE;
 }
 
-int read_expand_model(const char* name, read_model_t* model, read_patch_context_t* context) {
-    /* calls are recorded only by the subcircuit lines, which no parser
-       takes yet */
-    if (lsLength(model->instances) > 0)
-        fail("io/read_patch", __LINE__, "read_expand_model: subcircuit calls cannot be expanded");
-    return 1;
-}
-
 void read_check_control_signals(network_t* network) {
     st_table_t* removed = st_init_table(st_ptrcmp, st_ptrhash);
     for (lsHandle_t* item = network->latch->first; item; item = item->next) {
