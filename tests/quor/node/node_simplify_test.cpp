@@ -49,17 +49,24 @@ TEST(NodeSimplify, EveryMethodKeepsTheFunctionOutsideTheDontCares) {
         std::string f_cubes = cubes_of(f), dc_cubes = cubes_of(dc);
         std::string none(tf.size(), '0');
         for (int method = SIM_SCC; method <= SIM_SNOCOMP; method++) {
+            bool uses_dc = method != SIM_SCC && method != SIM_SIMPCOMP;
+            std::string without_dc;
             for (node_t* with : {(node_t*)nullptr, dc}) {
                 SCOPED_TRACE("method " + std::to_string(method) + (with ? " with" : " without") +
                              " don't cares");
                 node_t* result = node_simplify(f, with, method);
                 std::string tr = truth_table(result, pool);
-                bool uses_dc = with && method != SIM_SCC && method != SIM_SIMPCOMP;
-                EXPECT_EQ(differences(tr, tf, uses_dc ? tdc : none), "");
+                EXPECT_EQ(differences(tr, tf, with && uses_dc ? tdc : none), "");
                 EXPECT_EQ(minimum_base_faults(result), "");
                 EXPECT_EQ(result->type, NODE_UNASSIGNED);
                 EXPECT_EQ(result->name, nullptr);
                 EXPECT_EQ(result->network, nullptr);
+
+                /* containment and simplify give the same cover with or without */
+                if (!with)
+                    without_dc = rhs(result);
+                else if (!uses_dc)
+                    EXPECT_EQ(rhs(result), without_dc);
                 node_free(result);
             }
         }
