@@ -316,6 +316,7 @@ node_t* node_cofactor(node_t* f, node_t* c);
 // f's cubes split by fanin g into three new nodes: those with g positive and
 // those with g complemented (g's variable freed), and those without g.
 void node_algebraic_cofactor(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest);
+// How `fanin` stands in f's cubes; PHASE_NONE when it is no fanin of f.
 input_phase_t node_input_phase(node_t* f, node_t* fanin);
 // Complements f in place and adjusts its fanouts (an inverter in front of
 // the primary outputs it drives), so the network computes what it did; 1
