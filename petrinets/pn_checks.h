@@ -65,17 +65,6 @@ template <class Node> constexpr const char* kind_word() {
     }
 }
 
-// Hash of an ordered pair of nodes from the low 32 bits of both addresses.
-struct NodePairHash {
-    std::size_t operator()(const std::pair<const void*, const void*>& pair) const noexcept {
-        const std::uint32_t a =
-            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pair.first));
-        const std::uint32_t b =
-            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pair.second));
-        return a ^ ((a << 6) + b + (a >> 2) + 0x9E3779B9u);
-    }
-};
-
 struct NodeHash {
     std::size_t operator()(const void* node) const noexcept {
         return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(node));
@@ -83,7 +72,6 @@ struct NodeHash {
 };
 
 using NodeSet = FlatHashSet<const void*, NodeHash>;
-using ArcSet = FlatHashSet<std::pair<const void*, const void*>, NodePairHash>;
 
 // The nodes of one side of the net.
 template <class NodeVector> NodeSet node_set(const NodeVector& nodes) {
@@ -94,68 +82,108 @@ template <class NodeVector> NodeSet node_set(const NodeVector& nodes) {
     return set;
 }
 
-// An empty set of arcs with room for `count`.
-inline ArcSet arc_set(std::size_t count) {
-    ArcSet set({nullptr, nullptr});
-    set.reserve(count);
-    return set;
+// True when `nodes` holds `node` before position `end`. Arrays of a read
+// net are in ascending number order, so a binary search by number finds
+// it; an array out of order is searched from end to start.
+template <class Array, class Node>
+bool listed_before(const Array& nodes, std::size_t end, const Node* node) {
+    std::size_t low = 0, high = end;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (nodes[middle]->number < node->number)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < end && nodes[low] == node)
+        return true;
+    for (std::size_t k = end; k-- > 0;)
+        if (nodes[k] == node)
+            return true;
+    return false;
+}
+
+// The adjacent nodes of one arc array in order (`into`: the preset, whose
+// arcs run from the entries to `node`): each must be a node of the other
+// side and listed once. Reports the first finding and returns false.
+template <class Node, class Array>
+bool check_arc_array(const Node* node, const Array& nodes, const NodeSet& adjacent_nodes,
+                     bool into) {
+    using Adjacent = typename Node::ADJ_TYPE;
+    const char* kind = kind_word<Node>();
+    const char* arc_list = into ? "preset" : "postset";
+    bool ascending = true;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const Adjacent* adjacent = nodes[k];
+        if (!adjacent_nodes.contains(adjacent)) {
+            Error(foreign_adjacent_node(kind, node->get_name(), arc_list, kind_word<Adjacent>()));
+            return false;
+        }
+        /* while the numbers ascend, no entry repeats an earlier one */
+        ascending = ascending && (k == 0 || nodes[k - 1]->number < adjacent->number);
+        if (ascending)
+            continue;
+        if (listed_before(nodes, k, adjacent)) {
+            Error(repeated_arc(into ? adjacent->get_name() : node->get_name(),
+                               into ? node->get_name() : adjacent->get_name(), kind,
+                               node->get_name(), arc_list));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The preset of a node: an array, or a branching-process condition's one
+// pre-event, which must be a node of the other side.
+template <class Node, class Adj>
+bool check_preset(const Node* node, const PetriNets::PolPresetArr<Adj>& arcs,
+                  const NodeSet& adjacent_nodes) {
+    return check_arc_array(node, arcs.preset, adjacent_nodes, true);
+}
+template <class Node, class Event>
+bool check_preset(const Node* node, const PetriNets::PolPresetPtr<Event>& arcs,
+                  const NodeSet& adjacent_nodes) {
+    if (!arcs.pre_event || adjacent_nodes.contains(arcs.pre_event))
+        return true;
+    Error(foreign_adjacent_node(kind_word<Node>(), node->get_name(), "preset", kind_word<Event>()));
+    return false;
+}
+
+// Whether `node` has an arc from `source` recorded in its preset.
+template <class Adj, class Source>
+bool recorded_in_preset(const PetriNets::PolPresetArr<Adj>& node, const Source* source) {
+    return listed_before(node.preset, node.preset.size(), source);
+}
+template <class Event, class Source>
+bool recorded_in_preset(const PetriNets::PolPresetPtr<Event>& node, const Source* source) {
+    return node.pre_event == source;
 }
 
 // Walks the nodes of one side of the net (places, or transitions) by position:
 // each number must be its position; every preset and postset entry must be
-// a node of the other side, listed once. The arcs go into `into` (as
-// (source, node)) and `out_of` (as (node, target)). Reports the first
-// finding and returns false.
+// a node of the other side, listed once. Reports the first finding and
+// returns false.
 template <class NodeVector>
-bool check_side(const NodeVector& nodes, const NodeSet& adjacent_nodes, ArcSet& into,
-                ArcSet& out_of) {
+bool check_side(const NodeVector& nodes, const NodeSet& adjacent_nodes) {
     using Node = std::remove_pointer_t<typename NodeVector::value_type>;
-    using Adjacent = typename Node::ADJ_TYPE;
     const char* kind = kind_word<Node>();
-    const char* adjacent_kind = kind_word<Adjacent>();
-
     for (std::size_t position = 0; position < nodes.size(); ++position) {
         const Node* node = nodes[position];
         if (node->number != position) {
             Error(inconsistent_numbering(kind, node->get_name(), node->number, position));
             return false;
         }
-        bool consistent = true;
-        for_each_in_preset(*node, [&](const Adjacent* source) {
-            if (!consistent)
-                return;
-            if (!adjacent_nodes.contains(source)) {
-                Error(foreign_adjacent_node(kind, node->get_name(), "preset", adjacent_kind));
-                consistent = false;
-            } else if (!into.insert({source, node})) {
-                Error(repeated_arc(source->get_name(), node->get_name(), kind, node->get_name(),
-                                   "preset"));
-                consistent = false;
-            }
-        });
-        if (!consistent)
+        if (!check_preset(node, *node, adjacent_nodes) ||
+            !check_arc_array(node, node->postset, adjacent_nodes, false))
             return false;
-        for (const Adjacent* target : node->postset) {
-            if (!adjacent_nodes.contains(target)) {
-                Error(foreign_adjacent_node(kind, node->get_name(), "postset", adjacent_kind));
-                return false;
-            }
-            if (!out_of.insert({node, target})) {
-                Error(repeated_arc(node->get_name(), target->get_name(), kind, node->get_name(),
-                                   "postset"));
-                return false;
-            }
-        }
     }
     return true;
 }
 
-// Every arc into a node of `nodes` must also stand in its source's postset
-// (`recorded_at_sources`), every arc out of it in its target's preset
-// (`recorded_at_targets`). Reports the first arc found at one end only.
-template <class NodeVector>
-bool check_both_ends(const NodeVector& nodes, const ArcSet& recorded_at_sources,
-                     const ArcSet& recorded_at_targets) {
+// Every arc into a node of `nodes` must also stand in its source's
+// postset, every arc out of it in its target's preset. Reports the first
+// arc found at one end only.
+template <class NodeVector> bool check_both_ends(const NodeVector& nodes) {
     using Node = std::remove_pointer_t<typename NodeVector::value_type>;
     using Adjacent = typename Node::ADJ_TYPE;
     const char* kind = kind_word<Node>();
@@ -164,7 +192,7 @@ bool check_both_ends(const NodeVector& nodes, const ArcSet& recorded_at_sources,
     for (const Node* node : nodes) {
         bool consistent = true;
         for_each_in_preset(*node, [&](const Adjacent* source) {
-            if (consistent && !recorded_at_sources.contains({source, node})) {
+            if (consistent && !listed_before(source->postset, source->postset.size(), node)) {
                 Error(one_sided_arc(source->get_name(), node->get_name(), kind, node->get_name(),
                                     adjacent_kind, source->get_name()));
                 consistent = false;
@@ -173,7 +201,7 @@ bool check_both_ends(const NodeVector& nodes, const ArcSet& recorded_at_sources,
         if (!consistent)
             return false;
         for (const Adjacent* target : node->postset) {
-            if (!recorded_at_targets.contains({node, target})) {
+            if (!recorded_in_preset(*target, node)) {
                 Error(one_sided_arc(node->get_name(), target->get_name(), kind, node->get_name(),
                                     adjacent_kind, target->get_name()));
                 return false;
@@ -181,20 +209,6 @@ bool check_both_ends(const NodeVector& nodes, const ArcSet& recorded_at_sources,
         }
     }
     return true;
-}
-
-template <class NodeVector> std::size_t preset_entries(const NodeVector& nodes) {
-    std::size_t count = 0;
-    for (const auto* node : nodes)
-        count += preset_size(*node);
-    return count;
-}
-
-template <class NodeVector> std::size_t postset_entries(const NodeVector& nodes) {
-    std::size_t count = 0;
-    for (const auto* node : nodes)
-        count += node->postset.size();
-    return count;
 }
 
 } // namespace net_checks_detail
@@ -211,19 +225,12 @@ template <class NetT> bool check_net_structure(const NetT& net) {
     const NodeSet places = node_set(net.places);
     const NodeSet transitions = node_set(net.transitions);
 
-    /* arcs into and out of places as seen at the places, then at the transitions */
-    ArcSet into_places = arc_set(preset_entries(net.places));
-    ArcSet out_of_places = arc_set(postset_entries(net.places));
-    ArcSet into_transitions = arc_set(preset_entries(net.transitions));
-    ArcSet out_of_transitions = arc_set(postset_entries(net.transitions));
-    if (!check_side(net.places, transitions, into_places, out_of_places))
-        return false;
-    if (!check_side(net.transitions, places, into_transitions, out_of_transitions))
+    /* arcs as seen at the places, then at the transitions */
+    if (!check_side(net.places, transitions) || !check_side(net.transitions, places))
         return false;
 
     /* every arc at both of its ends */
-    return check_both_ends(net.places, out_of_transitions, into_transitions) &&
-           check_both_ends(net.transitions, out_of_places, into_places);
+    return check_both_ends(net.places) && check_both_ends(net.transitions);
 }
 
 // False after reporting every place (condition) whose initial marking is not

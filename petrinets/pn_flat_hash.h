@@ -84,8 +84,9 @@ template <class Key, class Hash, class Equal = std::equal_to<Key>> class FlatHas
     unsigned shift = 61;
 };
 
-// A map from keys to plain values on the same scheme.
-template <class Key, class Value, class Hash> class FlatHashMap {
+// A map from keys to plain values on the same scheme; `Equal` must also
+// hold for the empty key, which it is compared with.
+template <class Key, class Value, class Hash, class Equal = std::equal_to<Key>> class FlatHashMap {
     struct KeyOfEntry {
         std::size_t operator()(const std::pair<Key, Value>& entry) const noexcept {
             return Hash()(entry.first);
@@ -93,7 +94,7 @@ template <class Key, class Value, class Hash> class FlatHashMap {
     };
     struct SameKey {
         bool operator()(const std::pair<Key, Value>& a, const std::pair<Key, Value>& b) const {
-            return a.first == b.first;
+            return Equal()(a.first, b.first);
         }
     };
 
@@ -109,6 +110,8 @@ template <class Key, class Value, class Hash> class FlatHashMap {
         return entry ? &entry->second : nullptr;
     }
     bool contains(const Key& key) const { return entries.contains({key, Value()}); }
+    std::size_t size() const { return entries.size(); }
+    void reserve(std::size_t count) { entries.reserve(count); }
 
   private:
     FlatHashSet<std::pair<Key, Value>, KeyOfEntry, SameKey> entries;

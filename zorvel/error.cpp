@@ -18,18 +18,25 @@ unsigned error_level(unsigned level) {
     return old;
 }
 
+void reset_error_level_for_harness() { err_lev.store(0); }
+
 void Error(const std::string& message) {
-    print_message(stderr, "\nError: %s\n", message.c_str());
+    /* the whole message, whatever bytes it holds */
+    print_text(stderr, "\nError: " + message + "\n");
     error_level(2);
 }
 
 void Warning(const std::string& message) {
-    print_message(stderr, "\nWarning: %s\n", message.c_str());
+    print_text(stderr, "\nWarning: " + message + "\n");
     error_level(1);
 }
 
 std::string cannot_open_file_inp(const std::string& file) {
     return "cannot open \"" + file + "\" for input";
+}
+
+std::string cannot_read_file(const std::string& file, const std::string& reason) {
+    return "cannot read \"" + file + "\"" + (reason.empty() ? "" : ": " + reason);
 }
 
 std::string cannot_open_file_outp(const std::string& file) {

@@ -24,6 +24,12 @@ void print_message(FILE* stream, const char* format, ...) {
     write_text(stream, text);
 }
 
+void print_text(FILE* stream, std::string text) {
+    if (text.size() >= message_buffer_size)
+        text.resize(message_buffer_size - 1);
+    write_text(stream, text);
+}
+
 void verbose_aux(const char* format, ...) {
     va_list args;
     va_start(args, format);

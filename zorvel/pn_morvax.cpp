@@ -9,6 +9,7 @@
 #include "node/node.h"
 #include "quor.h"
 #include "sparse/sparse.h"
+#include "util/util.h"
 #include "zorvel/error.h"
 #include "zorvel/tmp_file.h"
 
@@ -35,9 +36,19 @@ void release_reserve() {
     std::exit(static_cast<int>(error_level(0)));
 }
 
+namespace {
+
+// The environment's out-of-memory hook inside the converter: the same exit
+// as a refused operator new ("memory overflow", status 5, temporary files
+// removed).
+void environment_out_of_memory(int) { NewHandler(); }
+
+} // namespace
+
 MORVAX_RAII_initialiser::MORVAX_RAII_initialiser() {
     memory_pool.store(new char[reserve_size]);
     std::set_new_handler(NewHandler);
+    MMoutOfMemory = environment_out_of_memory;
     define_cube_size(64);
     init_quor(0);
 }

@@ -62,7 +62,28 @@ void cleanup_tmp_files() {
     tmp_file_names().clear();
 }
 
+namespace {
+std::vector<std::string>& partial_outputs() {
+    static std::vector<std::string> names;
+    return names;
+}
+} // namespace
+
+void note_partial_output(const std::string& name) { partial_outputs().push_back(name); }
+
+void forget_partial_output(const std::string& name) {
+    std::vector<std::string>& names = partial_outputs();
+    for (std::size_t i = names.size(); i-- > 0;) {
+        if (names[i] == name) {
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
 void remove_tmp_files_quietly() {
     for (const std::string& name : tmp_file_names())
+        std::remove(name.c_str());
+    for (const std::string& name : partial_outputs())
         std::remove(name.c_str());
 }

@@ -20,3 +20,9 @@ void cleanup_tmp_files();
 // Removes the recorded files without reporting anything; for exits that
 // must not allocate or print, such as the out-of-memory exit.
 void remove_tmp_files_quietly();
+
+// Files being written under a temporary name until they are complete (see
+// OutputFile): the exits that skip the shut-down remove them with the
+// temporary files, so that no partial output is left behind.
+void note_partial_output(const std::string& name);
+void forget_partial_output(const std::string& name);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "petrinets/io/pn_read_net.h"
 #include "zorvel/error.h"
 #include "zorvel/lola_writer.h"
@@ -55,6 +57,14 @@ int read_options(int argc, char** argv, Settings& settings) {
     return current;
 }
 
+// True when both names lead to one file (the same device and inode, also
+// through links or other spellings of the path).
+bool same_file(const std::string& first, const std::string& second) {
+    struct stat a, b;
+    return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
 void print_usage() { std::fputs(usage_text, stderr); }
@@ -73,12 +83,16 @@ int main(int argc, char** argv) {
     std::string input_name = argv[input];
     std::unique_ptr<NetVariant> net = read_net_from_any_file(input_name);
 
-    /* write it for LoLA */
+    /* write it for LoLA, never over the input itself */
     if (net) {
         std::string output_name = input + 1 < argc ? std::string(argv[input + 1])
                                                    : replace_net_file_extension(input_name, "lola");
-        lola_visitor visitor{output_name, settings.fairness, settings.use_numbers};
-        visit_net(visitor, *net);
+        if (same_file(input_name, output_name)) {
+            Error("the output file \"" + output_name + "\" is the input file");
+        } else {
+            lola_visitor visitor{output_name, settings.fairness, settings.use_numbers};
+            visit_net(visitor, *net);
+        }
     }
 
     /* the status is fixed before anything is released */

@@ -243,6 +243,41 @@ const char* skip_reason(const std::string& path) {
     return nullptr;
 }
 
+// Runs the main loop on a file out of its reach, in a child with the time
+// and memory limits, and prints why it stopped: the last line the child
+// wrote on standard error (its out-of-memory message), or its status.
+void report_out_of_reach(const std::string& path, const Options& options) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        perror("pipe");
+        return;
+    }
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        dup2(channel[1], 2);
+        limit_child(limit_or(options, default_exact_seconds));
+        run_file(path, options);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string messages;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        messages.append(buffer, (size_t)got);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (!messages.empty() && messages.back() == '\n')
+        messages.pop_back();
+    std::string last = messages.substr(messages.rfind('\n') + 1);
+    if (WIFSIGNALED(status))
+        last = "signal " + std::to_string(WTERMSIG(status)) + (last.empty() ? "" : ", " + last);
+    printf("%-14s main loop stopped (%s): %s\n", base_name(path).c_str(), skip_reason(path),
+           last.empty() ? "no message" : last.c_str());
+}
+
 std::vector<std::string> data_set() {
     std::vector<std::string> files;
     DIR* dir = opendir(PLA_DATA_DIR);
@@ -499,7 +534,7 @@ int main(int argc, char** argv) {
         verified += measure(path, options, &total);
 
     for (const std::string& path : skipped)
-        printf("%-14s skipped: %s\n", base_name(path).c_str(), skip_reason(path));
+        report_out_of_reach(path, options);
 
     double seconds = total.read_s + total.minimise_s + total.write_s;
     if (exact)

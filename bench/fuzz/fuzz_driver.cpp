@@ -1,8 +1,9 @@
 // A plain fuzzing driver for targets written for libFuzzer, for compilers
 // without it: mutates the seed files at random for a bounded time and feeds
 // each mutant to LLVMFuzzerTestOneInput.
-//   fuzz_mp_reader [-seconds=N] [-seed=S] seed files...
-// The seeds run first, then mutants until N seconds (default 10) are over.
+//   fuzz_mp_reader [-seconds=N | -runs=N] [-seed=S] seed files or directories...
+// The seeds run first, then mutants until N seconds (default 10) are over,
+// or N mutants have run. A run of more than ten seconds is a finding.
 // While mutants run, the target's messages (through the stdio stream
 // stderr) are discarded, while sanitizer reports still reach standard
 // error; each mutant is written to fuzz-crash.mp (or the name the target's
@@ -13,11 +14,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -108,22 +111,49 @@ std::string mutate(const std::vector<std::string>& seeds, std::mt19937_64& rando
     return text;
 }
 
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs one input; a run of more than ten seconds is a finding.
+void run_one(const std::string& input) {
+    const auto start = std::chrono::steady_clock::now();
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+        dprintf(2, "fuzz driver: a run took more than 10 s (input in %s)\n", crash_file);
+        std::abort();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     long seconds = 10;
+    unsigned long long max_runs = 0; // 0: no bound but the time
     unsigned long long seed = std::random_device()();
     std::vector<std::string> seeds;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-seconds=", 9) == 0) {
             seconds = std::atol(argv[i] + 9);
+        } else if (std::strncmp(argv[i], "-runs=", 6) == 0) {
+            max_runs = std::strtoull(argv[i] + 6, nullptr, 10);
+            seconds = 3600;
         } else if (std::strncmp(argv[i], "-seed=", 6) == 0) {
             seed = std::strtoull(argv[i] + 6, nullptr, 10);
+        } else if (std::filesystem::is_directory(argv[i])) {
+            /* every file of a corpus directory, in name order */
+            std::vector<std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
+                if (entry.is_regular_file())
+                    files.push_back(entry.path().string());
+            std::sort(files.begin(), files.end());
+            for (const std::string& file : files)
+                seeds.push_back(read_whole(file));
         } else {
-            std::ifstream in(argv[i], std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            seeds.push_back(text.str());
+            seeds.push_back(read_whole(argv[i]));
         }
     }
     if (seeds.empty())
@@ -131,7 +161,7 @@ int main(int argc, char** argv) {
 
     /* the seeds, with every message shown */
     for (const std::string& text : seeds)
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        run_one(text);
     if (seconds <= 0)
         return 0;
 
@@ -147,17 +177,17 @@ int main(int argc, char** argv) {
     std::mt19937_64 random(seed);
     unsigned long long runs = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (; std::chrono::steady_clock::now() < end; ++runs) {
+    for (; std::chrono::steady_clock::now() < end && (max_runs == 0 || runs < max_runs); ++runs) {
         const std::string input = mutate(seeds, random);
         if (ftruncate(input_file, 0) != 0 ||
             pwrite(input_file, input.data(), input.size(), 0) != ssize_t(input.size())) {
             dprintf(2, "fuzz driver: cannot write %s\n", crash_file);
             return 2;
         }
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        run_one(input);
     }
     close(input_file);
     unlink(crash_file);
-    dprintf(2, "fuzz driver: %llu runs in %ld s, seed %llu, no finding\n", runs, seconds, seed);
+    dprintf(2, "fuzz driver: %llu runs, seed %llu, no finding\n", runs, seed);
     return 0;
 }

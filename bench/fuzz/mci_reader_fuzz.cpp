@@ -11,12 +11,12 @@
      ninja -C build-fuzz fuzz_mci_reader
      mkdir -p build-fuzz/corpus-mci
      build-fuzz/bench/fuzz/fuzz_mci_reader -max_total_time=60 -close_fd_mask=2 \
-       build-fuzz/corpus-mci tests/petrinets/io/data
+       build-fuzz/corpus-mci bench/fuzz/seeds/mci
    Without clang (any compiler; the plain driver of fuzz_driver.cpp mutates
    the seeds for the given number of seconds):
      cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
      ninja -C build-asan fuzz_mci_reader
-     build-asan/bench/fuzz/fuzz_mci_reader -seconds=60 tests/petrinets/io/data/[a-z]*.mci
+     build-asan/bench/fuzz/fuzz_mci_reader -seconds=60 bench/fuzz/seeds/mci
    The seeds are the .mci fixtures of the reader's tests. A sanitizer report
    or an abort is a finding; libFuzzer saves the input as crash-*, the plain
    driver leaves it as fuzz-crash.mci (replay: -seconds=0 FILE). */

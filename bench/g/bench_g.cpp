@@ -103,10 +103,17 @@ int main() {
             bench::read_file(output) == expected_lola(stg) && bench::read_file(messages).empty();
         bench::report(("g cycle transitions=" + tag).c_str(), 2 * transitions, 2 * transitions, run,
                       output_ok);
+        std::string yardstick_output = dir.file("cycle" + tag + ".yardstick.lola");
+        bench::ratio_to_yardstick(("g cycle " + tag).c_str(), {input, output}, YARDSTICK,
+                                  {input, yardstick_output}, messages);
+        if (bench::read_file(yardstick_output) != expected_lola(stg))
+            std::printf("YARDSTICK OUTPUT WRONG\n");
         if (previous_seconds > 0)
             std::printf("time ratio for ten times the nodes: %.2f\n",
                         run.seconds / previous_seconds);
         previous_seconds = run.seconds;
     }
+    bench::zero_byte_comments(dir, "g", std::string("#\0\n", 3),
+                              ".outputs a\n.graph\na+ a-\na- a+\n.marking { <a-,a+> }\n.end\n");
     return 0;
 }

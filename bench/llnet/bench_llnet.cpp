@@ -76,11 +76,19 @@ int main() {
             bool output_ok =
                 bench::read_file(output) == expected_lola(n) && bench::read_file(messages).empty();
             bench::report(("ll_net ring " + tag).c_str(), 2 * n, 2 * n, run, output_ok);
+            std::string yardstick_output = dir.file("ring" + tag + ".yardstick.lola");
+            bench::ratio_to_yardstick(("ll_net ring " + tag).c_str(), {input, output}, YARDSTICK,
+                                      {input, yardstick_output}, messages);
+            if (bench::read_file(yardstick_output) != expected_lola(n))
+                std::printf("YARDSTICK OUTPUT WRONG\n");
             if (previous_seconds > 0)
                 std::printf("time ratio for ten times the nodes: %.2f (target: at most 13)\n",
                             run.seconds / previous_seconds);
             previous_seconds = run.seconds;
         }
     }
+    bench::zero_byte_comments(
+        dir, "ll_net", std::string("%\0\n", 3),
+        "PEP\nPTNet\nFORMAT_N\nPL\n\"p\"0@0M1\nTR\n\"t\"0@0\nTP\n1<1\nPT\n1>1\n");
     return 0;
 }

@@ -3,6 +3,8 @@
 // the peak memory of each run and whether the LoLA output is the expected one.
 //
 //   xml_bench [nodes]     (default 100000: 50000 places, 50000 transitions)
+// Each input is also measured against its yardstick (reading and parsing
+// alone, with gzip decompression for the compressed one).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <zlib.h>
+
+#include "bench/llnet/bench_run.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +144,8 @@ int main(int argc, char** argv) {
         std::printf("%-13s %9ju bytes  %7.3f s  peak %8.1f MiB  status %d  output %s\n", input,
                     static_cast<std::uintmax_t>(fs::file_size(dir / input)), run.seconds,
                     run.peak_kib / 1024.0, run.status, correct ? "correct" : "WRONG");
+        bench::ratio_to_yardstick(input, {(dir / input).string(), (dir / output).string()},
+                                  YARDSTICK, {(dir / input).string()}, (dir / "messages").string());
     }
     fs::remove_all(dir);
     return all_correct ? 0 : 1;

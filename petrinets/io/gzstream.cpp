@@ -2,6 +2,7 @@
 // the opening and closing of the gzip streams.
 #include "petrinets/io/gzstream.h"
 
+#include <algorithm>
 #include <cstring>
 
 gzstreambuf::gzstreambuf() {
@@ -78,6 +79,45 @@ gzstreambuf::int_type gzstreambuf::underflow() {
     }
     setg(buffer + (putback_size - kept), buffer + putback_size, buffer + putback_size + count);
     return traits_type::to_int_type(*gptr());
+}
+
+std::streamsize gzstreambuf::xsgetn(char* s, std::streamsize n) {
+    /* what the get area holds */
+    std::streamsize done = 0;
+    if (gptr() && gptr() < egptr()) {
+        done = std::min<std::streamsize>(n, egptr() - gptr());
+        std::memcpy(s, gptr(), static_cast<std::size_t>(done));
+        gbump(static_cast<int>(done));
+    }
+
+    /* large remainders straight from zlib */
+    bool direct = false;
+    while (n - done > buffer_size && (mode & std::ios_base::in) && is_open()) {
+        unsigned chunk = static_cast<unsigned>(std::min<std::streamsize>(n - done, 1 << 30));
+        int count = gzread(file, s + done, chunk);
+        if (count <= 0) {
+            int error_number = Z_OK;
+            const char* description = gzerror(file, &error_number);
+            if (count < 0 || error_number != Z_OK) {
+                read_error_text = description ? description : "";
+                throw gz_read_failure(read_error_text);
+            }
+            break;
+        }
+        done += count;
+        direct = true;
+    }
+    if (direct) {
+        /* the last characters stay available for putting back */
+        std::streamsize kept = std::min<std::streamsize>(done, putback_size);
+        std::memcpy(buffer + (putback_size - kept), s + done - kept, static_cast<std::size_t>(kept));
+        setg(buffer + (putback_size - kept), buffer + putback_size, buffer + putback_size);
+    }
+
+    /* the rest through the buffer */
+    if (done < n)
+        done += std::streambuf::xsgetn(s + done, n - done);
+    return done;
 }
 
 gzstreambuf::int_type gzstreambuf::overflow(int_type c) {

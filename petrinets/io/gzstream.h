@@ -38,6 +38,9 @@ class gzstreambuf : public std::streambuf {
     int sync() override;
     int_type underflow() override;
     int_type overflow(int_type c) override;
+    // Large reads go from zlib straight into the caller's memory instead of
+    // through the small buffer; what a read delivers is the same.
+    std::streamsize xsgetn(char* s, std::streamsize n) override;
 
   private:
     static constexpr int buffer_size = 303;

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "zorvel/tmp_file.h"
+
 namespace PetriNets {
 
 namespace {
@@ -42,6 +44,7 @@ OutputFile::OutputFile(const std::string& file) : file(file), write_path(file) {
             temporary_descriptor = descriptor;
             write_path = pattern;
             temporary = true;
+            note_partial_output(write_path);
             if (exists) {
                 mode = status.st_mode & 07777;
                 owner = status.st_uid;
@@ -79,6 +82,7 @@ bool OutputFile::commit() {
         discard();
         return false;
     }
+    forget_partial_output(write_path);
     done = true;
     return true;
 }
@@ -89,8 +93,10 @@ void OutputFile::discard() {
         close(temporary_descriptor);
         temporary_descriptor = -1;
     }
-    if (temporary)
+    if (temporary) {
         std::remove(write_path.c_str());
+        forget_partial_output(write_path);
+    }
     else if (created_by_us && is_regular_file(file))
         std::remove(file.c_str());
 }

@@ -50,6 +50,12 @@ std::string PTarc_incorr_tran_id(std::uint32_t p, std::uint32_t t, const std::st
 
 pn_ll_peplexer::~pn_ll_peplexer() = default;
 
+int pn_ll_peplexer::LexerInput(char* buffer, int max_size) {
+    return input.read(yyin, buffer, max_size);
+}
+
+void pn_ll_peplexer::LexerError(const char* message) { scanner_fatal_error(message); }
+
 int pn_ll_peplexer::yylex() {
     yylex_main();
     if (error_level(0) < 2)
@@ -79,7 +85,7 @@ bool pn_ll_peplexer::take_name() {
     if (!is_valid_str(yyleng, yytext, yylineno))
         return false;
     if (yytext[0] == '"' || yytext[0] == '\'')
-        pending_name.assign(yytext + 1, yyleng - 2);
+        pending_name = input.token_text(yytext, yyleng).substr(1, yyleng - 2);
     else
         pending_name.assign(yytext, yyleng);
     return true;
@@ -124,7 +130,7 @@ bool pn_ll_peplexer::insert_place(unsigned line) {
         Error("missing place ID" + file_line(file_name, line));
         return false;
     }
-    if (place_ids.contains(id)) {
+    if (place_ids.find(id, net.places)) {
         Error("duplicate place ID: " + std::to_string(id) + file_line(file_name, line));
         return false;
     }
@@ -133,8 +139,8 @@ bool pn_ll_peplexer::insert_place(unsigned line) {
     place->number = static_cast<std::uint32_t>(created);
     place->name = pending_name.empty() ? "P" + std::to_string(id) : pending_name;
     place->tokens = pending_marking != -1 ? static_cast<std::uint32_t>(pending_marking) : 0;
-    net.places.push_back(place.get());
-    place_ids.insert(id, place.release());
+    place_ids.insert(id, place.get(), net.places);
+    net.places.push_back(place.release());
 
     pending_id = 0;
     pending_name.clear();
@@ -158,7 +164,7 @@ bool pn_ll_peplexer::insert_transition(unsigned line) {
         Error("missing transition ID" + file_line(file_name, line));
         return false;
     }
-    if (transition_ids.contains(id)) {
+    if (transition_ids.find(id, net.transitions)) {
         Error("duplicate transition ID: " + std::to_string(id) + file_line(file_name, line));
         return false;
     }
@@ -166,8 +172,8 @@ bool pn_ll_peplexer::insert_transition(unsigned line) {
     auto created_transition = std::make_unique<transition>();
     created_transition->number = static_cast<std::uint32_t>(created);
     created_transition->name = pending_name.empty() ? "T" + std::to_string(id) : pending_name;
-    net.transitions.push_back(created_transition.get());
-    transition_ids.insert(id, created_transition.release());
+    transition_ids.insert(id, created_transition.get(), net.transitions);
+    net.transitions.push_back(created_transition.release());
 
     pending_id = 0;
     pending_name.clear();
@@ -178,18 +184,16 @@ bool pn_ll_peplexer::insert_transition(unsigned line) {
 
 bool pn_ll_peplexer::insert_TP_arc(unsigned line) {
     const std::uint32_t t = pending_arc[0], p = pending_arc[1];
-    transition* const* found_transition = transition_ids.find(t);
-    if (!found_transition) {
+    transition* source = transition_ids.find(t, net.transitions);
+    if (!source) {
         Error(TParc_incorr_tran_id(t, p, file_name, line));
         return false;
     }
-    LLplace* const* found_place = place_ids.find(p);
-    if (!found_place) {
+    LLplace* target = place_ids.find(p, net.places);
+    if (!target) {
         Error(TParc_incorr_place_id(t, p, file_name, line));
         return false;
     }
-    transition* source = *found_transition;
-    LLplace* target = *found_place;
     if (std::find(source->postset.begin(), source->postset.end(), target) != source->postset.end())
         Warning("duplicate TP arc: " + arc_text(t, '<', p) + file_line(file_name, line));
     else
@@ -200,18 +204,16 @@ bool pn_ll_peplexer::insert_TP_arc(unsigned line) {
 
 bool pn_ll_peplexer::insert_PT_arc(unsigned line) {
     const std::uint32_t p = pending_arc[0], t = pending_arc[1];
-    LLplace* const* found_place = place_ids.find(p);
-    if (!found_place) {
+    LLplace* source = place_ids.find(p, net.places);
+    if (!source) {
         Error(PTarc_incorr_place_id(p, t, file_name, line));
         return false;
     }
-    transition* const* found_transition = transition_ids.find(t);
-    if (!found_transition) {
+    transition* target = transition_ids.find(t, net.transitions);
+    if (!target) {
         Error(PTarc_incorr_tran_id(p, t, file_name, line));
         return false;
     }
-    LLplace* source = *found_place;
-    transition* target = *found_transition;
     if (std::find(source->postset.begin(), source->postset.end(), target) != source->postset.end())
         Warning("duplicate PT arc: " + arc_text(p, '>', t) + file_line(file_name, line));
     else

@@ -7,7 +7,9 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "petrinets/io/pn_scanner_input.h"
 #include "petrinets/pn_flat_hash.h"
 #include "petrinets/pn_net.h"
 
@@ -76,18 +78,51 @@ class pn_ll_peplexer : public pn_llnet_FlexLexer {
     std::int32_t pending_marking = -1;     // -1: none
     std::uint32_t pending_arc[2] = {0, 0}; // as written: (transition, place) or (place, transition)
 
+  protected:
+    // The input in blocks, without zero bytes; a read failure is an Error.
+    int LexerInput(char* buffer, int max_size) override;
+    // The scanner's internal fatal errors.
+    void LexerError(const char* message) override;
+
   private:
     // Node ids of one section: created with the id equal to position + 1
     // while this holds, so that lines without ids can be numbered.
     bool consecutive_ids = true;
     std::string file_name;
+    ScannerInput input{file_name};
     PetriNets::LLNet net;
-    // Nodes by their id in the file (never 0).
-    struct IdHash {
-        std::size_t operator()(std::uint32_t id) const noexcept { return id; }
+    // Nodes of one kind by their id in the file (never 0). While every id
+    // equals its node's position plus one, as tools write them, the node
+    // vector itself answers; the first other id moves them into a hash map.
+    template <class Node> class NodeIds {
+      public:
+        Node* find(std::uint32_t id, const std::vector<Node*>& nodes) const {
+            if (dense)
+                return id >= 1 && id <= nodes.size() ? nodes[id - 1] : nullptr;
+            Node* const* found = by_id.find(id);
+            return found ? *found : nullptr;
+        }
+        // Called before `node` is appended to `nodes`.
+        void insert(std::uint32_t id, Node* node, const std::vector<Node*>& nodes) {
+            if (dense && id == nodes.size() + 1)
+                return;
+            if (dense) {
+                dense = false;
+                for (std::size_t k = 0; k < nodes.size(); ++k)
+                    by_id.insert(static_cast<std::uint32_t>(k + 1), nodes[k]);
+            }
+            by_id.insert(id, node);
+        }
+
+      private:
+        struct IdHash {
+            std::size_t operator()(std::uint32_t id) const noexcept { return id; }
+        };
+        bool dense = true;
+        FlatHashMap<std::uint32_t, Node*, IdHash> by_id{0};
     };
-    FlatHashMap<std::uint32_t, PetriNets::LLplace*, IdHash> place_ids{0};
-    FlatHashMap<std::uint32_t, PetriNets::transition*, IdHash> transition_ids{0};
+    NodeIds<PetriNets::LLplace> place_ids;
+    NodeIds<PetriNets::transition> transition_ids;
 
     // Takes the name token just matched into the pending name.
     bool take_name();

@@ -11,6 +11,7 @@
 
 #include "petrinets/io/pn_mp_reader.h"
 #include "petrinets/pn_stg_br_proc.h"
+#include "petrinets/io/pn_read_error.h"
 #include "zorvel/error.h"
 
 using namespace PetriNets;
@@ -25,9 +26,13 @@ class MCIInput {
   public:
     MCIInput(std::istream& in, const std::string& file_name) : in(in), file_name(file_name) {}
 
-    // Reports the syntax Error; always false.
+    // Reports the syntax Error, or the read error when the stream could
+    // not be read; always false.
     bool fail() const {
-        Error("incorrect syntax of " + file_name);
+        if (in.bad())
+            Error(cannot_read_file(file_name, read_error_reason()));
+        else
+            Error("incorrect syntax of " + file_name);
         return false;
     }
 
@@ -50,12 +55,18 @@ class MCIInput {
         if (!in)
             return fail();
         std::streambuf* buffer = in.rdbuf();
-        for (int c = buffer->sbumpc(); c != 0; c = buffer->sbumpc()) {
-            if (c == EOF)
-                return name.empty() ? fail() : true;
-            if (name.size() == max_length)
-                return fail();
-            name += static_cast<char>(c);
+        try {
+            for (int c = buffer->sbumpc(); c != 0; c = buffer->sbumpc()) {
+                if (c == EOF)
+                    return name.empty() ? fail() : true;
+                if (name.size() == max_length)
+                    return fail();
+                name += static_cast<char>(c);
+            }
+        } catch (const std::ios_base::failure&) {
+            /* the file buffer throws when the system refuses to read */
+            in.setstate(std::ios_base::badbit);
+            return fail();
         }
         return true;
     }

@@ -6,6 +6,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "petrinets/io/pn_read_error.h"
 #include "zorvel/error.h"
 
 namespace {
@@ -236,10 +237,9 @@ std::string syntax_error(const std::string& file, unsigned line) {
     return "syntax error (file " + file + ", line " + std::to_string(line) + ")";
 }
 
-template <class MP> std::unique_ptr<MP> readMP(std::istream& in, const std::string& file_name) {
-    Warning(legacy_format("*.mp"));
-    MPScanner scanner(in, file_name);
+namespace {
 
+template <class MP> std::unique_ptr<MP> read_merged_process(MPScanner& scanner) {
     /* header */
     MPCounts counts;
     if (!read_numbers(scanner,
@@ -257,6 +257,20 @@ template <class MP> std::unique_ptr<MP> readMP(std::istream& in, const std::stri
 
     build_original_net(*process, place_index, transition_index);
     return process;
+}
+
+} // namespace
+
+template <class MP> std::unique_ptr<MP> readMP(std::istream& in, const std::string& file_name) {
+    Warning(legacy_format("*.mp"));
+    MPScanner scanner(in, file_name);
+    try {
+        return read_merged_process<MP>(scanner);
+    } catch (const std::ios_base::failure&) {
+        /* the file buffer throws when the system refuses to read */
+        Error(cannot_read_file(file_name, read_error_reason()));
+        return nullptr;
+    }
 }
 
 /* the two merged-process kinds */

@@ -7,8 +7,10 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
+#include "petrinets/io/pn_scanner_input.h"
 #include "petrinets/pn_net.h"
 
 // The generated scanner base pn_stg_FlexLexer (the scanner source defines
@@ -64,6 +66,12 @@ class pn_stglexer : public pn_stg_FlexLexer {
     // yylex_main; 0.
     int yylex() override;
 
+  protected:
+    // The input in blocks, without zero bytes; a read failure is an Error.
+    int LexerInput(char* buffer, int max_size) override;
+    // The scanner's internal fatal errors.
+    void LexerError(const char* message) override;
+
   private:
     /* building actions; false after an Error */
     bool declare_signal();
@@ -72,20 +80,24 @@ class pn_stglexer : public pn_stg_FlexLexer {
     bool mark_place();
 
     // The transition or place a node token names, created when new.
-    PetriNets::STGtransition* find_or_make_transition(const std::string& token);
-    PetriNets::STGplace* find_or_make_place(const std::string& token);
-    PetriNets::STGplace* make_place(const std::string& name);
+    PetriNets::STGtransition* find_or_make_transition(std::string_view token);
+    PetriNets::STGplace* find_or_make_place(std::string_view token);
+    PetriNets::STGplace* make_place(std::string_view name);
 
     // Reports an ignored line or block ("<what>\n" + the text + ending).
     void ignored(const char* what, const std::string& text, const char* before_ending);
 
     unsigned line() const { return static_cast<unsigned>(yylineno); }
+    // The current token's text as in the input.
+    std::string token() const { return input.token_text(yytext, yyleng); }
 
     std::string file_name;
+    ScannerInput input{file_name};
     PetriNets::STGNet& net;
     std::unordered_map<std::string, PetriNets::STGsignal*> signals;
-    std::unordered_map<std::string, PetriNets::STGplace*> places;
-    std::unordered_map<std::string, PetriNets::STGtransition*> transitions;
+    // Keyed by the nodes' own names, which stay in place while the net lives.
+    std::unordered_map<std::string_view, PetriNets::STGplace*> places;
+    std::unordered_map<std::string_view, PetriNets::STGtransition*> transitions;
     PetriNets::STGsignal::T_signal declaration_type = PetriNets::STGsignal::INPUT;
     // The first node of the current graph line: one of the two, or none.
     PetriNets::STGtransition* source_transition = nullptr;

@@ -66,6 +66,12 @@ void split_name(const std::string& token, std::string& signal_name, STGtransitio
 
 pn_stglexer::~pn_stglexer() = default;
 
+int pn_stglexer::LexerInput(char* buffer, int max_size) {
+    return input.read(yyin, buffer, max_size);
+}
+
+void pn_stglexer::LexerError(const char* message) { scanner_fatal_error(message); }
+
 int pn_stglexer::yylex() {
     yylex_main();
     return 0;
@@ -93,25 +99,25 @@ bool pn_stglexer::declare_signal() {
 
 /* nodes */
 
-STGplace* pn_stglexer::make_place(const std::string& name) {
+STGplace* pn_stglexer::make_place(std::string_view name) {
     auto place = std::make_unique<STGplace>();
     place->number = static_cast<std::uint32_t>(net.places.size());
     place->name = name;
     STGplace* created = place.get();
     net.places.push_back(created);
     place.release();
-    places.emplace(name, created);
+    places.emplace(created->name, created);
     return created;
 }
 
-STGtransition* pn_stglexer::find_or_make_transition(const std::string& token) {
+STGtransition* pn_stglexer::find_or_make_transition(std::string_view token) {
     auto known = transitions.find(token);
     if (known != transitions.end())
         return known->second;
     std::string signal_name;
     STGtransitionSign sign;
     std::uint32_t instance;
-    split_name(token, signal_name, sign, instance);
+    split_name(std::string(token), signal_name, sign, instance);
     auto signal = signals.find(signal_name);
     if (signal == signals.end())
         return nullptr;
@@ -124,11 +130,11 @@ STGtransition* pn_stglexer::find_or_make_transition(const std::string& token) {
     STGtransition* transition = created.get();
     net.transitions.push_back(transition);
     created.release();
-    transitions.emplace(token, transition);
+    transitions.emplace(transition->name, transition);
     return transition;
 }
 
-STGplace* pn_stglexer::find_or_make_place(const std::string& token) {
+STGplace* pn_stglexer::find_or_make_place(std::string_view token) {
     auto known = places.find(token);
     return known != places.end() ? known->second : make_place(token);
 }
@@ -136,14 +142,14 @@ STGplace* pn_stglexer::find_or_make_place(const std::string& token) {
 /* graph lines */
 
 bool pn_stglexer::start_graph_line() {
-    const std::string token(yytext, yyleng);
+    const std::string_view token(yytext, yyleng);
     source_transition = find_or_make_transition(token);
     source_place = source_transition ? nullptr : find_or_make_place(token);
     return true;
 }
 
 bool pn_stglexer::add_target() {
-    const std::string token(yytext, yyleng);
+    const std::string_view token(yytext, yyleng);
     STGtransition* target_transition = find_or_make_transition(token);
     STGplace* target_place = target_transition ? nullptr : find_or_make_place(token);
 

@@ -14,6 +14,8 @@
 
 #include "petrinets/io/gzstream.h"
 #include "petrinets/io/output_file.h"
+#include "petrinets/io/pn_scanner_memory.h"
+#include "petrinets/io/xml_nesting.h"
 #include "zorvel/error.h"
 
 namespace {
@@ -47,19 +49,18 @@ std::string read_failure(std::istream& in, const std::string& file) {
     return text;
 }
 
-// Reads the whole stream into a malloc'ed block that grows by doubling;
-// false after the failure has been reported. The caller frees the block.
-bool read_whole_stream(std::istream& in, const std::string& file, char*& text, std::size_t& total) {
+// Reads the whole stream into `doc.text`, zero-terminated, in a block that
+// grows by doubling; false after the failure has been reported. Memory
+// that cannot be had goes to the new-handler, as a refused operator new
+// does (in the converter: "memory overflow", status 5).
+bool read_whole_stream(std::istream& in, const std::string& file, XMLDoc& doc,
+                       std::size_t& total) {
     std::size_t size = initial_read_size;
     total = 0;
-    text = static_cast<char*>(std::malloc(size));
-    if (!text) {
-        Error(std::bad_alloc().what());
-        return false;
-    }
+    doc.text = static_cast<char*>(scanner_block(nullptr, size));
     errno = 0;
     for (;;) {
-        in.read(text + total, static_cast<std::streamsize>(size - total));
+        in.read(doc.text + total, static_cast<std::streamsize>(size - total));
         total += static_cast<std::size_t>(in.gcount());
         /* a failed read is never taken for a full buffer */
         if (in.bad()) {
@@ -67,54 +68,52 @@ bool read_whole_stream(std::istream& in, const std::string& file, char*& text, s
             return false;
         }
         if (in.eof())
-            return true;
+            break;
         if (in.fail()) {
             Error(read_failure(in, file));
             return false;
         }
         /* full: grow by the amount read so far, which doubles the block */
-        char* grown = total <= SIZE_MAX / 2 - size
-                          ? static_cast<char*>(std::realloc(text, size + total))
-                          : nullptr;
-        if (!grown) {
-            Error(std::bad_alloc().what());
-            return false;
-        }
-        text = grown;
+        if (total > SIZE_MAX / 2 - size)
+            throw std::bad_alloc();
+        doc.text = static_cast<char*>(scanner_block(doc.text, size + total));
         size += total;
     }
+    /* the text alone, with its terminating zero */
+    doc.text = static_cast<char*>(scanner_block(doc.text, total + 1));
+    doc.text[total] = '\0';
+    return true;
 }
 
-// Loads the whole of `in`, read from `file` ("" when not known).
+// Where a message puts the input: the file, or the stream when no file name
+// is known.
+std::string input_name(const std::string& file) {
+    return file.empty() ? std::string("an XML stream") : "\"" + file + "\"";
+}
+
+// Loads the whole of `in`, read from `file` ("" when not known). The text
+// is parsed in place and stays with the document.
 std::unique_ptr<XMLDoc> parse_stream(std::istream& in, const std::string& file) {
     std::unique_ptr<XMLDoc> doc = std::make_unique<XMLDoc>();
     in.unsetf(std::ios_base::skipws);
-
-    /* the whole stream into a read buffer */
-    char* read_buffer = nullptr;
-    std::size_t total = 0;
-    bool complete = read_whole_stream(in, file, read_buffer, total);
-    if (!complete) {
-        std::free(read_buffer);
-        return nullptr;
-    }
-
     try {
-        /* the text into the document's pool, then parsed in place */
-        char* text = doc->allocate_string(nullptr, total + 1);
-        if (total != 0)
-            std::memcpy(text, read_buffer, total);
-        text[total] = '\0';
-        std::free(read_buffer);
-        read_buffer = nullptr;
-        doc->parse<parse_flags>(text);
+        /* the whole stream */
+        std::size_t total = 0;
+        if (!read_whole_stream(in, file, *doc, total))
+            return nullptr;
+
+        /* nesting the recursive parser can take, then the parse */
+        if (!xml_nesting_within(doc->text, xml_nesting_bound)) {
+            Error("XML elements nested deeper than " + std::to_string(xml_nesting_bound) +
+                  " levels in " + input_name(file));
+            return nullptr;
+        }
+        doc->parse<parse_flags>(doc->text);
     } catch (const rapidxml::parse_error& error) {
-        std::free(read_buffer);
         Error(std::string("syntax error in an XML file: ") + error.what() + " (" +
               error.where<char>() + ")");
         return nullptr;
     } catch (const std::exception& error) {
-        std::free(read_buffer);
         Error(error.what());
         return nullptr;
     }

@@ -3,6 +3,7 @@
 // message texts of the XML readers, identifier texts and storing a document.
 #pragma once
 
+#include <cstdlib>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -10,9 +11,18 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-// A RapidXml document; its pool holds the file's text and every node,
-// attribute and string of the tree, and goes with the document.
-using XMLDoc = rapidxml::xml_document<char>;
+// A RapidXml document; its pool holds every node, attribute and string of
+// the tree, and goes with the document. A document loaded from a file also
+// owns the file's text, parsed in place, which the tree's names and values
+// point into.
+struct XMLDoc : rapidxml::xml_document<char> {
+    XMLDoc() = default;
+    ~XMLDoc() { std::free(text); }
+    XMLDoc(const XMLDoc&) = delete;
+    XMLDoc& operator=(const XMLDoc&) = delete;
+
+    char* text = nullptr; // malloc'ed, zero-terminated
+};
 
 // A handle on one attribute of a document, or on none.
 struct XMLAttribute {

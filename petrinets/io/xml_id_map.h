@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
+#include "petrinets/pn_flat_hash.h"
 #include "petrinets/pn_pchar_hash.h"
 
 namespace PetriNets {
@@ -33,19 +33,24 @@ class IdMap {
 
     // Enters id -> node; false when the identifier is declared already.
     template <class Node> bool declare(const char* id, Node* node) {
-        return entries.emplace(id, Entry{node, &id_map_detail::node_type_tag<Node>}).second;
+        return entries.insert(id, Entry{node, &id_map_detail::node_type_tag<Node>});
     }
 
     // The entry of `id`, or null when no element declares it.
-    const Entry* find(const char* id) const {
-        auto it = entries.find(id);
-        return it == entries.end() ? nullptr : &it->second;
-    }
+    const Entry* find(const char* id) const { return entries.find(id); }
 
     std::size_t size() const { return entries.size(); }
+    // Room for `count` identifiers without growing.
+    void reserve(std::size_t count) { entries.reserve(count); }
 
   private:
-    std::unordered_map<const char*, Entry, pchar_hasher, pchar_comparator> entries;
+    // Texts equal by their characters; the null key marks free slots.
+    struct SameText {
+        bool operator()(const char* a, const char* b) const noexcept {
+            return a == b || (a && b && std::strcmp(a, b) == 0);
+        }
+    };
+    FlatHashMap<const char*, Entry, pchar_hasher, SameText> entries{nullptr};
 };
 
 } // namespace PetriNets

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <utility>
 
 #include "petrinets/io/xml_net.h"
+#include "petrinets/pn_flat_hash.h"
 
 namespace PetriNets {
 
@@ -53,7 +53,12 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
     using Place = typename NetT::place_type;
     using Transition = typename NetT::transition_type;
 
-    /* first pass: the nodes */
+    /* first pass: the nodes, declared in a table sized for the page */
+    std::size_t children = 0;
+    for (XMLNode child = page.first_child(); child; child = child.next_sibling())
+        ++children;
+    ids.reserve(ids.size() + children);
+    const std::size_t first_place = net.places.size(), first_transition = net.transitions.size();
     for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
         if (child.has_name("place")) {
             std::unique_ptr<Place> place = xml_register_node<Place>(child, ids);
@@ -76,19 +81,20 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
         }
     }
 
-    /* second pass: names, markings, labels, ... */
+    /* second pass: names, markings, labels, ... of the nodes in page order */
+    std::size_t next_place = first_place, next_transition = first_transition;
     for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
         if (child.has_name("place")) {
-            if (!read_place(*ids.find(xml_get_id(child))->template as<Place>(), child))
+            if (!read_place(*net.places[next_place++], child))
                 return false;
         } else if (child.has_name("transition")) {
-            if (!read_transition(*ids.find(xml_get_id(child))->template as<Transition>(), child))
+            if (!read_transition(*net.transitions[next_transition++], child))
                 return false;
         }
     }
 
     /* third pass: the arcs */
-    std::unordered_set<xml_page_detail::NodePair, xml_page_detail::NodePairHash> arcs;
+    FlatHashSet<xml_page_detail::NodePair, xml_page_detail::NodePairHash> arcs({nullptr, nullptr});
     for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
         if (!child.has_name("arc"))
             continue;
@@ -121,7 +127,7 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
             Error(xml_weighted_arc(end_ids[0], end_ids[1]));
             return false;
         }
-        if (!arcs.emplace(ends[0]->node, ends[1]->node).second) {
+        if (!arcs.insert({ends[0]->node, ends[1]->node})) {
             Warning(xml_duplicate_arc(end_ids[0], end_ids[1]));
             continue;
         }

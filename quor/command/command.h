@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+struct array_t;
 struct network_t;
 
 // A command: the address of the current network pointer, the word count and
@@ -20,6 +21,18 @@ void end_command();
 int com_add_command(const char* name, command_fp_t command_fp, int changes_network);
 // Runs one command line and returns its status.
 int com_execute(network_t** network, const char* line);
+
+// Node-list arguments: the words after argv[0] as a new array of nodes (the
+// caller frees it), in the order named; none at all, or "*", is every node,
+// "i()" and "o()" the inputs and outputs, "i(n)" and "o(n)" the fanins and
+// fanouts of n, any other word the node of that name (in the table of the
+// current name mode). A name not found is reported on quorerr and skipped.
+// com_get_nodes takes the driver for a named output and for each output of
+// "o()"; com_get_true_nodes takes outputs as they are; com_get_true_io_nodes
+// also leaves latch ends and control outputs out of "i()" and "o()".
+array_t* com_get_nodes(network_t* network, int argc, char** argv);
+array_t* com_get_true_nodes(network_t* network, int argc, char** argv);
+array_t* com_get_true_io_nodes(network_t* network, int argc, char** argv);
 
 // The text of an interpreter variable (owned by the table), or null when it
 // is not set.

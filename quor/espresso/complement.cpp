@@ -2,6 +2,7 @@
 // complement of a single cube.
 #include "espresso/espresso.h"
 #include "espresso/espresso_internal.h"
+#include "util/util.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ int compl_special_cases(cubelist_t T, set_family_t** Tbar, int budget, const cha
 }
 
 set_family_t* complement(cubelist_t T) {
+    MMbuilding building("the complement of a cover");
     if (debug & COMPL_DEBUG)
         debug_print(T, "COMPLEMENT", compl_level++);
 

@@ -1,6 +1,8 @@
 // Internals of the two-level minimiser shared between its files.
 #pragma once
 
+#include <string>
+
 #include "espresso/espresso.h"
 
 // Head of the list of released family records kept for reuse.
@@ -89,6 +91,9 @@ inline int kiss_layout() { return kiss && cube.num_vars - 3 >= cube.num_binary_v
 // One character of the PLA text: on standard input the "prompt2" variable is
 // written before the first character of each line; newlines are counted.
 int pla_getc(FILE* fp);
+// The name of the file a PLA is read from, for messages: "standard input",
+// the path the stream was opened on, or "an unnamed stream".
+std::string pla_stream_name(FILE* fp);
 // Skips white space, then reads a word up to the next white-space character,
 // which is consumed; the text is empty only at the end of the input.
 char* get_word(FILE* fp, pla_word_t* word);

@@ -13,6 +13,19 @@ namespace {
 // part-size array can be allocated; the sizes are checked by cube_setup.
 constexpr int largest_variable_count = SET_MAX_ELEMENTS;
 
+// Set when a count of inputs or outputs is negative or missing: the read
+// stops there and gives no PLA.
+bool size_refused = false;
+
+// Reports a negative or missing count with the file and line and stops the
+// read.
+void refuse_size(FILE* fp, const char* message) {
+    /* the line of the keyword or term, not the one after its line end */
+    fprintf(stderr, "espresso: %s (file %s, line %d)\n", message, pla_stream_name(fp).c_str(),
+            lineno - (last_was_newline ? 1 : 0));
+    size_refused = true;
+}
+
 // A new part-size array of n zero entries in place of an earlier one.
 void new_part_sizes(int n) {
     FREE(cube.var_size);
@@ -48,7 +61,11 @@ void read_inputs(FILE* fp) {
     int n;
     if (fscanf(fp, "%d", &n) != 1)
         fatal("error reading .i");
-    if (n < 0 || n >= largest_variable_count)
+    if (n < 0) {
+        refuse_size(fp, "the count of inputs in .i is negative");
+        return;
+    }
+    if (n >= largest_variable_count)
         fatal("cube size is silly, error in .i/.o or .mv");
     cube.num_binary_vars = n;
     cube.num_vars = n + 1;
@@ -66,6 +83,10 @@ void read_outputs(FILE* fp, PLA_t* PLA) {
     int m;
     if (fscanf(fp, "%d", &m) != 1)
         fatal("error reading .o");
+    if (m < 0) {
+        refuse_size(fp, "the count of outputs in .o is negative");
+        return;
+    }
     cube.var_size[cube.num_vars - 1] = m;
     cube_setup();
     PLA_labels(PLA);
@@ -308,6 +329,20 @@ int read_keyword(FILE* fp, PLA_t* PLA, pla_word_t* word) {
     return 0;
 }
 
+// At the end of a PLA that declared sizes in part, or had product terms:
+// the counts of inputs and outputs must have been declared. An empty text
+// is no PLA without a message (the end of a stream of PLAs). False after
+// the refusal.
+bool sizes_declared(FILE* fp, bool terms_skipped) {
+    if (cube_space_ready() || (cube.var_size == nullptr && !terms_skipped))
+        return true;
+    if (cube.var_size != nullptr)
+        refuse_size(fp, "the count of outputs (.o) is missing");
+    else
+        refuse_size(fp, "the count of inputs (.i or .mv) is missing");
+    return false;
+}
+
 } // namespace
 
 int read_symbolic(FILE* fp, PLA_t* PLA, pla_word_t* word, symbolic_group_t** group_out) {
@@ -330,12 +365,19 @@ void parse_pla(FILE* fp, PLA_t* PLA) {
     last_was_newline = 1;
     line_length_error = 0;
     kiss = 0;
+    size_refused = false;
+    bool terms_skipped = false; // product terms before the sizes
     pla_word_t word;
 
     for (;;) {
+        if (size_refused) {
+            word_free(&word);
+            return;
+        }
         int c = pla_getc(fp);
         switch (c) {
         case EOF:
+            sizes_declared(fp, terms_skipped);
             word_free(&word);
             return;
         case '\n': // counted by pla_getc
@@ -351,6 +393,10 @@ void parse_pla(FILE* fp, PLA_t* PLA) {
         case '.':
             get_word(fp, &word);
             if (read_keyword(fp, PLA, &word)) {
+                if (!sizes_declared(fp, terms_skipped)) {
+                    word_free(&word);
+                    return;
+                }
                 if (cube_space_ready() && PLA->on_set == nullptr)
                     create_covers(PLA);
                 word_free(&word);
@@ -360,6 +406,7 @@ void parse_pla(FILE* fp, PLA_t* PLA) {
         default:
             ungetc(c, fp);
             if (!cube_space_ready()) {
+                terms_skipped = true;
                 skip_line(fp, stdout, 0);
                 break;
             }

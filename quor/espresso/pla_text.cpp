@@ -2,6 +2,9 @@
 // count, words of any length, and skipping the rest of a line.
 #include <cctype>
 #include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 #include "command/command.h"
 #include "espresso/espresso_internal.h"
@@ -72,4 +75,16 @@ void skip_line(FILE* fp, FILE* out, int echo) {
             putc(c, out);
     if (echo)
         putc('\n', out);
+}
+
+std::string pla_stream_name(FILE* fp) {
+    if (fp == stdin)
+        return "standard input";
+    /* the path the descriptor was opened on, as the system keeps it */
+    std::string link = "/proc/self/fd/" + std::to_string(fileno(fp));
+    char path[4096];
+    ssize_t length = fileno(fp) < 0 ? -1 : readlink(link.c_str(), path, sizeof path - 1);
+    if (length <= 0)
+        return "an unnamed stream";
+    return std::string(path, (std::size_t)length);
 }

@@ -1,5 +1,6 @@
 // Set families: creation through the recycling list of family records,
 // copying, growth, joining, unions and intersections, activity and counts.
+#include <climits>
 #include <cstring>
 
 #include "espresso/espresso.h"
@@ -75,8 +76,12 @@ set_family_t* sf_addset(set_family_t* A, const unsigned int* s) {
         const unsigned int* block = A->data;
         bool own = s >= block && s < block + words_of(A, A->capacity);
         std::size_t offset = own ? (std::size_t)(s - block) : 0;
-        A->capacity = A->capacity + A->capacity / 2 + 1;
-        A->data = REALLOC(unsigned int, A->data, words_of(A, A->capacity));
+        long long capacity = (long long)A->capacity + A->capacity / 2 + 1;
+        if (capacity > INT_MAX)
+            capacity = INT_MAX;
+        A->data = (unsigned int*)MMgrow(A->data, words_of(A, (int)capacity),
+                                        sizeof(unsigned int), A->count, "cubes");
+        A->capacity = (int)capacity;
         if (own)
             s = A->data + offset;
     }

@@ -1,6 +1,7 @@
 // Start-up and end of the latch package.
-#include "latch/latch.h"
+#include "command/command.h"
+#include "latch/latch_internal.h"
 
-void init_latch() {}
+void init_latch() { com_add_command("print_latch", com_print_latch, 0); }
 
 void end_latch() {}

@@ -155,9 +155,10 @@ array_t* order_or_fail(search_t& search, int acyclic, int line, const char* mess
     return search.order;
 }
 
-// Whether a primary output carries a latch's clock. Latches keep no control
-// outputs yet, so every output is a plain one.
-int is_latch_control(network_t* network, node_t* output) { return 0; }
+// Whether a primary output carries a latch's clock.
+int is_latch_control(network_t* network, node_t* output) {
+    return network_is_control(network, output);
+}
 
 // The order from the outputs, optionally with the latch control outputs
 // first.

@@ -82,9 +82,39 @@ void network_swap_names(network_t* network, node_t* node1, node_t* node2);
 // Fresh made-up long names for the nodes whose names begin with a blank.
 void network_replace_io_fake_names(network_t* network);
 
-/* latches */
-// 1 for a primary output that is no latch input and no latch control node.
+/* latches (the records themselves: latch/latch.h) */
+struct latch_t;
+// A latch from node1 to node2, handed out through latch_out. When node2
+// reads node1 the connection is cut (network_disconnect) and the latch joins
+// the new output to the new input; otherwise node1 must be a primary output
+// and node2 a primary input, and the latch already joining them is handed
+// out again. Misuse is fatal.
+void network_create_latch(network_t* network, latch_t** latch_out, node_t* node1, node_t* node2);
+// Deletes a latch record of the network; its nodes and a control node's
+// table entry stay.
+void network_delete_latch(network_t* network, latch_t* latch);
+// The same for the record a generator over network->latch just handed out.
+void network_delete_latch_gen(network_t* network, lsGen_t* gen);
+// Cuts node1 -> node2 into a new primary output driven by node1 (made-up
+// names) and a new primary input (made-up names) that node2 reads instead.
+void network_disconnect(node_t* node1, node_t* node2, node_t** po_out, node_t** pi_out);
+// The reverse: the readers of pi read po's driver, and both are deleted;
+// fatal when that would close a cycle. A latch joining them must be gone.
+void network_connect(node_t* po, node_t* pi);
+// 1 for a primary output that is no latch input and no latch control node,
+// and for a primary input that is no latch output.
 int network_is_real_po(network_t* network, node_t* node);
+int network_is_real_pi(network_t* network, node_t* node);
+// 1 for a control node: in the latch table without a record.
+int network_is_control(network_t* network, node_t* node);
+// The first fanout (in fanout order) of the node, or of the driver of a
+// primary output, that is a control node; null when there is none.
+node_t* network_get_control(network_t* network, node_t* node);
+
+/* consistency */
+// 1 when the network's structures are consistent; otherwise 0 with one
+// message in the error buffer.
+int network_check(network_t* network);
 
 /* depth-first orders: new arrays of nodes that the caller frees */
 // Every node reached backwards from the outputs and the fanout-free nodes,

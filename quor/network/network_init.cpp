@@ -1,6 +1,7 @@
 // Start-up and end of the network package.
-#include "network/network.h"
+#include "command/command.h"
+#include "network/network_internal.h"
 
-void init_network() {}
+void init_network() { com_add_command("_check", com_check, 0); }
 
 void end_network() {}

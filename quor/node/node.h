@@ -1,10 +1,15 @@
 // Public interface of the node package: the node record with its fanin
-// array and fanout lists, node daemons, node names, and the sizing of the
-// minimiser's cube space for node operations.
+// array and fanout lists, node daemons, node names, node functions, printing
+// and checking, the node index, and the sizing of the minimiser's cube space
+// for node operations.
 #pragma once
 
+#include <cstdio>
+
+#include "array/array.h"
 #include "espresso/espresso.h"
 #include "list/list.h"
+#include "st/st.h"
 
 struct network_t;
 struct node_t;
@@ -284,3 +289,37 @@ set_family_t* node_sf_adjust_by_name(node_t* f, node_t** fanin, int nin);
 // with the positive literal first, then with the complemented one, then
 // without the fanin.
 int fancy_lex_order(const void* pa, const void* pb);
+
+/* ------------------------------------------------------------------------ */
+/* Printing, checking and the node index                                     */
+/* ------------------------------------------------------------------------ */
+
+// "     name = expression\n": the function as a sum of products in print
+// order (fanins by name, cubes by fancy_lex_order), literals shown by their
+// display names with "'" when complemented, constants as "-0-" and "-1-". A
+// primary output shows the input that drives it; primary inputs, and outputs
+// driven by anything else, print nothing. The negative form shows the
+// complement of the complement, "(" ... ")'" (constants, buffers and
+// inverters directly); the rhs form the expression alone.
+void node_print(FILE* stream, node_t* node);
+void node_print_negative(FILE* stream, node_t* node);
+void node_print_rhs(FILE* stream, node_t* node);
+
+// 1 when an internal node's cover (and cached off-set) is consistent; 0 with
+// a message in the error buffer. Other nodes pass.
+int node_check(node_t* node);
+
+// Nodes numbered densely from 0 in order of first insertion.
+struct nodeindex_t {
+    st_table_t* table; // node -> its number
+    array_t* nodes;    // number -> node
+};
+
+nodeindex_t* nodeindex_alloc();
+void nodeindex_free(nodeindex_t* index);
+// The node's number, the next free one on its first insertion.
+int nodeindex_insert(nodeindex_t* index, node_t* node);
+// The node's number, or -1.
+int nodeindex_indexof(nodeindex_t* index, node_t* node);
+// The node of a number; a number outside the index is the array's fatal stop.
+node_t* nodeindex_nodeof(nodeindex_t* index, int i);

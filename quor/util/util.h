@@ -14,14 +14,33 @@ void* MMrealloc(void* block, int size);
 void MMfree(void* block);
 
 // Typed helpers in the environment's style: ALLOC(type, n), REALLOC(type,
-// block, n), FREE(block). Sizes are computed in size_t; an impossible size
-// is treated as exhausted memory.
+// block, n), FREE(block). Sizes are computed in size_t without overflow; a
+// size beyond what MMalloc takes is treated as exhausted memory, and the
+// message gives the size that was asked for.
 void* MMalloc_checked(std::size_t count, std::size_t item_size);
 void* MMrealloc_checked(void* block, std::size_t count, std::size_t item_size);
 #define ALLOC(type, count) ((type*)MMalloc_checked((std::size_t)(count), sizeof(type)))
 #define REALLOC(type, block, count)                                                              \
     ((type*)MMrealloc_checked((void*)(block), (std::size_t)(count), sizeof(type)))
 #define FREE(block) ((block) ? (MMfree((void*)(block)), (block) = 0) : 0)
+
+// Names what is being built while it lives (innermost scope wins), so that
+// running out of memory on the way says so: "... for the complement of a
+// cover (N cubes so far)". `what` must outlive the scope.
+class MMbuilding {
+  public:
+    explicit MMbuilding(const char* what);
+    ~MMbuilding();
+    MMbuilding(const MMbuilding&) = delete;
+    MMbuilding& operator=(const MMbuilding&) = delete;
+
+  private:
+    const char* outer;
+};
+// REALLOC of a block that grows with what is being built, which holds
+// `so_far` items (`unit`, such as "cubes") when the block is requested.
+void* MMgrow(void* block, std::size_t count, std::size_t item_size, long long so_far,
+             const char* unit);
 
 char* util_strsav(const char* s);
 char* util_inttostr(int n);

@@ -52,6 +52,20 @@ bool starts_with(const std::string& line, const char* prefix) {
     return line.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+// The text with every "\\0" (backslash, digit zero) made a zero byte.
+std::string with_zero_bytes(const std::string& text) {
+    std::string result;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\\' && k + 1 < text.size() && text[k + 1] == '0') {
+            result += '\0';
+            ++k;
+        } else {
+            result += text[k];
+        }
+    }
+    return result;
+}
+
 std::string directory_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -122,6 +136,8 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
                 current.env.push_back(words(setting.substr(4)).at(0));
             else if (starts_with(setting, "memory_limit_mb:"))
                 current.memory_limit_mb = std::stoi(setting.substr(16));
+            else if (starts_with(setting, "file_size_limit:"))
+                current.file_size_limit = std::stol(setting.substr(16));
             else
                 fail("unknown setting: " + setting);
         }
@@ -130,27 +146,33 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
         while (i < lines.size() && starts_with(lines[i], "---")) {
             std::vector<std::string> header = words(lines[i].substr(3));
             ++i;
-            bool final_line_feed = true, crlf = false;
-            while (!header.empty() && (header.back() == "noeol" || header.back() == "crlf")) {
+            bool final_line_feed = true, crlf = false, zero_bytes = false;
+            while (!header.empty() && (header.back() == "noeol" || header.back() == "crlf" ||
+                                       header.back() == "nul")) {
                 if (header.back() == "noeol")
                     final_line_feed = false;
-                else
+                else if (header.back() == "crlf")
                     crlf = true;
+                else
+                    zero_bytes = true;
                 header.pop_back();
             }
+            const auto text = [&] {
+                std::string result = block_text(final_line_feed, crlf);
+                return zero_bytes ? with_zero_bytes(result) : result;
+            };
             if (header.empty())
                 fail("empty block header");
             if (header[0] == "stdout" && header.size() == 1) {
-                current.expected_stdout = block_text(final_line_feed, crlf);
+                current.expected_stdout = text();
             } else if (header[0] == "stderr" && header.size() == 1) {
-                current.expected_stderr = block_text(final_line_feed, crlf);
+                current.expected_stderr = text();
             } else if (header[0] == "file" && header.size() == 2) {
-                current.expected_files[header[1]] = block_text(final_line_feed, crlf);
+                current.expected_files[header[1]] = text();
             } else if (header[0] == "input" && header.size() == 2) {
-                current.inputs[header[1]].emplace_back(block_text(final_line_feed, crlf), 1);
+                current.inputs[header[1]].emplace_back(text(), 1);
             } else if (header[0] == "input" && header.size() == 4 && header[2] == "repeat") {
-                current.inputs[header[1]].emplace_back(block_text(final_line_feed, crlf),
-                                                       std::stol(header[3]));
+                current.inputs[header[1]].emplace_back(text(), std::stol(header[3]));
             } else if (header[0] == "input" && header.size() == 4 && header[2] == "from") {
                 current.inputs[header[1]].emplace_back(
                     read_file(directory_of(path) + "/" + header[3]), 1);

@@ -6,6 +6,7 @@
 //   status: <expected exit status>
 //   env: NAME=VALUE            (any number)
 //   memory_limit_mb: N         (run under a memory cap of N MB)
+//   file_size_limit: N         (files written may not exceed N bytes)
 //   --- input NAME             (file placed in the run directory; text follows)
 //   --- input NAME repeat N    (the block's text N times over, for large inputs)
 //   --- input NAME from PATH   (a fixture file, PATH relative to the .cases file)
@@ -32,8 +33,9 @@
 // Input blocks of one name are joined in their order into one file.
 // A block's text runs to the next line starting with "---" or "==="; each of
 // its lines ends in a line feed, or in CR LF when the header ends with the
-// word "crlf"; the last line has none when the header ends with "noeol"
-// (both words may be given, in any order).
+// word "crlf"; the last line has none when the header ends with "noeol";
+// and "\0" (backslash, digit zero) stands for a zero byte when it ends with
+// the word "nul" (the words may be given together, in any order).
 // A text line starting with "\" has that character removed, so "\" alone is
 // an empty line that counts even at the end of a case, where empty lines
 // otherwise only separate cases. Lines starting with "#" outside blocks are
@@ -56,6 +58,7 @@ struct E2ECase {
     int status = 0;
     std::vector<std::string> env;
     int memory_limit_mb = 0;
+    long file_size_limit = -1; // -1: none
     // name -> the file's parts in order, each (text, times written)
     std::map<std::string, std::vector<std::pair<std::string, long>>> inputs;
     std::string expected_stdout;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,13 @@ RunResult run_program(const E2ECase& c, const fs::path& run_dir, const fs::path&
                 limit.rlim_cur = limit.rlim_max = (rlim_t)c.memory_limit_mb << 20;
                 setrlimit(RLIMIT_AS, &limit);
             }
+        }
+        if (c.file_size_limit >= 0) {
+            /* a write past the limit fails instead of ending the program */
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = (rlim_t)c.file_size_limit;
+            setrlimit(RLIMIT_FSIZE, &limit);
         }
         const char* binary = c.program == "quor_driver" ? QUOR_DRIVER_BINARY : ZORVEL_BINARY;
         std::vector<char*> argv{const_cast<char*>(binary)};

@@ -68,6 +68,16 @@ TEST(Checks, NetStructureNamesWhatIsInconsistent) {
              return check_net_structure(net);
          },
          false, prefix + "the arc p->t is listed twice in the postset of place p\n"},
+        {"arc repeated in a postset out of number order",
+         [] {
+             LLNet net = cycle();
+             LLplace* p = place_named(net, "p");
+             p->postset[0] = transition_named(net, "u");
+             p->postset.push_back(transition_named(net, "t"));
+             p->postset.push_back(transition_named(net, "u"));
+             return check_net_structure(net);
+         },
+         false, prefix + "the arc p->u is listed twice in the postset of place p\n"},
         {"transition made twice in a place's preset only",
          [] {
              LLNet net = cycle();

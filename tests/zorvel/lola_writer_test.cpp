@@ -272,18 +272,26 @@ TEST(LolaWriterDeathTest, ReportsOpenAndWriteFailures) {
     const FileFailureCase cases[] = {
         {"directory does not exist", (dir.path / "missing" / "net.lola").string(), 0,
          "\nError: cannot open \".*/missing/net.lola\" for output\n$"},
-        {"device full", "/dev/full", 0, "\nError: failed to write \"/dev/full\"\n$"},
-        {"file size limit reached", "", 1000, "\nError: failed to write \".*/net.lola\"\n$"},
+        {"device full", "/dev/full", 0, "\nError: cannot write a file\n$"},
+        {"file size limit reached", "", 1000, "\nError: cannot write a file\n$"},
     };
     for (const FileFailureCase& c : cases) {
         SCOPED_TRACE(c.title);
         const std::string file = c.file.empty() ? scratch_file : c.file;
+        if (file == scratch_file)
+            std::ofstream(file) << "the earlier file\n";
         EXPECT_EXIT(write_and_exit(file, c.file_size_limit), testing::ExitedWithCode(2), c.message);
-        /* a partial file is removed; a device is left alone */
-        if (c.file == "/dev/full")
+        /* an earlier file stays as it was, with nothing beside it; a device is left alone */
+        if (c.file == "/dev/full") {
             EXPECT_TRUE(fs::is_character_file("/dev/full"));
-        else
+        } else if (file == scratch_file) {
+            std::ifstream in(file);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "the earlier file\n");
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        } else {
             EXPECT_FALSE(fs::exists(file));
+        }
     }
 }
 

@@ -66,8 +66,8 @@ TEST(Messages, Format) {
         {"long error cut at 9999 characters", [] { Error(std::string(20000, 'a')); },
          "\nError: " + std::string(9999 - 8, 'a')},
         {"verbose", [] { verbose_aux("%d-%s", 7, "q"); }, "7-q"},
-        {"embedded zero ends the message", [] { Error(std::string("ab\0cd", 5)); },
-         "\nError: ab\n"},
+        {"an embedded zero byte is written with the rest", [] { Error(std::string("ab\0cd", 5)); },
+         std::string("\nError: ab\0cd\n", 14)},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);

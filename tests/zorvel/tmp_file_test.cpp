@@ -1,9 +1,12 @@
 // The temporary-file list: exclusive creation, removal and its warnings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "util/util.h"
+#include "zorvel/pn_morvax.h"
 #include "zorvel/tmp_file.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +83,24 @@ TEST_F(TmpFiles, UncreatableDirectoryIsAnError) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("\nError: failed to create a temporary file (", 0), 0u) << err;
     EXPECT_TRUE(tmp_file_names().empty());
+}
+
+// Memory exhaustion in the environment's allocator ends the converter as
+// a refused operator new does: "memory overflow", status 5, with the
+// temporary files and a partial output removed on the way out.
+TEST_F(TmpFiles, EnvironmentMemoryExhaustionEndsAsTheConverterDoes) {
+    const fs::path partial = dir / "out.lola.partial";
+    EXPECT_EXIT(
+        {
+            MORVAX_RAII_initialiser initialiser;
+            create_tmp_file();
+            std::fclose(std::fopen(partial.c_str(), "w"));
+            note_partial_output(partial.string());
+            MMalloc(-1);
+            std::_Exit(98);
+        },
+        testing::ExitedWithCode(5), "^\nError: memory overflow\n$");
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 } // namespace

@@ -24,8 +24,9 @@ TEST(LlReader, MessagesOfUnusualCharacters) {
     } cases[] = {
         {"byte 233 where a name may start", header + "\xe9\n",
          "\nError: invalid character '\xe9', code 233 (file f.ll_net, line 5)\n", false},
-        {"a zero byte ends the printed message", header + std::string(1, '\0'),
-         "\nError: invalid character '\n", false},
+        {"a zero byte is reported whole", header + std::string(1, '\0'),
+         std::string("\nError: invalid character '\0', code 0 (file f.ll_net, line 5)\n", 62),
+         false},
         {"lines ended by CR alone are all line 1", "PEP\r\rPTNet x\r",
          "\nError: invalid character ' ', code 32 (file f.ll_net, line 1)\n", false},
         {"without any LF, all after FORMAT_N is one skipped line",

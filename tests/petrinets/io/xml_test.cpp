@@ -9,6 +9,7 @@
 #include <streambuf>
 
 #include "petrinets/io/xml.h"
+#include "petrinets/io/xml_nesting.h"
 #include "xml_test_support.h"
 
 namespace {
@@ -363,6 +364,35 @@ TEST_F(XmlLayer, StoreFailuresAreReported) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(store_xml(path(name), *doc));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nError: cannot write a file\n");
+    }
+}
+
+// The nesting measured before parsing counts only what the parser opens:
+// markup that looks like elements inside comments, CDATA sections,
+// declarations, processing instructions, document types and quoted
+// attribute values does not count, and empty elements open nothing.
+TEST(XmlNesting, CountsWhatTheParserOpens) {
+    const struct {
+        const char* text;
+        std::size_t depth; // the deepest nesting the parser reaches
+    } cases[] = {
+        {"", 0},
+        {"<a/>", 0},
+        {"<a><b><c/></b></a>", 2},
+        {"<a></a><b><c></c></b>", 2},
+        {"<a x='/>' y=\"<b>\"><b></b></a>", 2},
+        {"<a><!-- <b><c><d> --></a>", 1},
+        {"<a><![CDATA[<b><c><d>]]></a>", 1},
+        {"<?xml version='1.0'?><!DOCTYPE a [<!ELEMENT a ANY><!-- > -->]><a/>", 0},
+        {"<?pi <b><c> ?><a><?x <b> ?></a>", 1},
+        {"<a><! <b> ><b></b></a>", 2},
+        {"<a>text > with < b c</a>", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(xml_nesting_within(c.text, c.depth));
+        if (c.depth > 0)
+            EXPECT_FALSE(xml_nesting_within(c.text, c.depth - 1));
     }
 }
 

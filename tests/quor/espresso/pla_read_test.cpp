@@ -5,8 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../exact_text.h"
 #include "command/command.h"
@@ -535,7 +538,6 @@ TEST(PlaReadDeathTest, FatalMessages) {
     const Case cases[] = {
         {".i\n", "error reading .i"},
         {".i x\n", "error reading .i"},
-        {".i -1\n", "cube size is silly, error in .i/.o or .mv"},
         {".o 2\n", ".o cannot appear before .i"},
         {".i 2\n.o\n", "error reading .o"},
         {".i 2\n.mv 3 1 2\n", "cannot mix .i and .mv"},
@@ -604,6 +606,60 @@ TEST(PlaReadDeathTest, ContinuationPrompt) {
     EXPECT_EQ(quor_test::file_text(output), "pla:pla:pla:pla:\n");
     remove(input.c_str());
     remove(output.c_str());
+}
+
+// A negative or missing count of inputs or outputs is refused with the file
+// and line; the read gives no PLA. A text without sizes or product terms
+// is no PLA without a message (the end of a stream of PLAs).
+TEST(PlaRead, NegativeOrMissingCountsAreRefused) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message; // before " (file F, line L)\n"; "" for none
+        int line;
+    };
+    const Case cases[] = {
+        {"negative inputs", ".i -3\n.o 1\n1 1\n", "the count of inputs in .i is negative", 1},
+        {"negative outputs", ".i 3\n.o -1\n111 1\n", "the count of outputs in .o is negative",
+         2},
+        {"no .o before the product terms and the end", ".i 2\n\n11 1\n.e\n",
+         "the count of outputs (.o) is missing", 4},
+        {"no .o before the end", ".i 2\n.e\n", "the count of outputs (.o) is missing", 2},
+        {"no .o before the end of the text", ".i 2\n", "the count of outputs (.o) is missing", 2},
+        {"product terms without sizes", "# sizes\n11 1\n",
+         "the count of inputs (.i or .mv) is missing", 3},
+        {"an empty text", "", "", 0},
+        {"only a comment", "# nothing\n", "", 0},
+        {"only the end", ".e\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char path[] = "/tmp/pla_counts_XXXXXX";
+        int descriptor = mkstemp(path);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(write(descriptor, c.text, strlen(c.text)), (ssize_t)strlen(c.text));
+        close(descriptor);
+
+        undefine_cube_size();
+        FILE* fp = fopen(path, "r");
+        ASSERT_NE(fp, nullptr);
+        PLA_t* pla = nullptr;
+        testing::internal::CaptureStderr();
+        int status = read_pla(fp, 1, 0, FD_TYPE, &pla);
+        std::string err = testing::internal::GetCapturedStderr();
+        fclose(fp);
+        remove(path);
+
+        EXPECT_EQ(status, -1);
+        ASSERT_NE(pla, nullptr);
+        EXPECT_EQ(pla->on_set, nullptr);
+        free_PLA(pla);
+        undefine_cube_size();
+        std::string expected = *c.message ? std::string("espresso: ") + c.message + " (file " +
+                                                path + ", line " + std::to_string(c.line) + ")\n"
+                                          : "";
+        EXPECT_EQ(err, expected);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "espresso/espresso_internal.h"
 #include "set_helpers.h"
+#include "util/util.h"
 
 namespace {
 
@@ -102,6 +103,21 @@ TEST(SetFamily, SizeMismatchIsFatal) {
             sf_append(A, B);
         },
         testing::ExitedWithCode(1), "^espresso: sf_append: sf_size mismatch\n$");
+}
+
+// A cover that grows past the size a request can hold stops the process
+// as exhausted memory does, saying what was being built and how far it got.
+TEST(SetFamily, GrowthPastTheLargestRequestSaysWhatWasBuilt) {
+    EXPECT_EXIT(
+        {
+            MMbuilding building("the complement of a cover");
+            set_family_t* A = sf_new(1, 262); // 10 words a set
+            A->count = A->capacity = 60000000;
+            sf_addset(A, A->data); // 90000001 sets: 3600000040 bytes
+        },
+        testing::ExitedWithCode(1),
+        "^\nout of memory allocating 3600000040 bytes for the complement of a cover "
+        "\\(60000000 cubes so far\\)\n$");
 }
 
 TEST(SetFamily, UnionAndIntersectionOfAllSets) {

@@ -29,7 +29,7 @@ TEST(NetworkDup, CopyKeepsNamesOrdersAndRebuildsFanouts) {
     node_t* a = add_input(network, "a");
     node_t* f = add_internal(network, "f", {a, b}, {"1-", "01"});
     node_t* g = add_internal(network, "g", {f, a}, {"11"});
-    add_internal(network, "h", {a, f}, {"0-"});
+    add_internal(network, "h", {a, f}, {"01"});
     network_add_fake_primary_output(network, g);
     network_add_fake_primary_output(network, f);
     /* g's use of a moves to the end of a's fanout list */

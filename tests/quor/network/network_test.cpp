@@ -170,7 +170,7 @@ TEST(Network, DeletedNodesLeaveListsTablesAndFanouts) {
     node_t* a = add_input(network, "a");
     node_t* b = add_input(network, "b");
     node_t* f = add_internal(network, "f", {a, b}, {"11"});
-    node_t* g = add_internal(network, "g", {b, a}, {"1-"});
+    node_t* g = add_internal(network, "g", {b, a}, {"10"});
     node_t* out = network_add_fake_primary_output(network, g);
     std::string out_short = out->short_name;
 

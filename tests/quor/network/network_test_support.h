@@ -1,6 +1,6 @@
 // Helpers of the node and network tests: nodes with covers written as cube
 // texts, networks built from a node table, names read back from lists, and
-// a check of the network record's invariants.
+// a check of the network record's invariants through network_check.
 #pragma once
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "error/error.h"
 #include "network/network.h"
 #include "node/node.h"
 #include "util/util.h"
@@ -161,91 +162,43 @@ inline std::string truth_table(node_t* node, const std::vector<node_t*>& leaves)
     return table;
 }
 
-// Every way in which the network breaks its record's invariants, one line
-// each; empty when it keeps them all.
+// Every way in which the network breaks its record's invariants: the
+// message of network_check, then, one line each, the faults of the
+// bookkeeping that network_check does not look at (repeats on the input and
+// output lists, the fanout-record handle each fanin position keeps); empty
+// when it keeps them all. The error buffer is left as it was.
 inline std::string invariant_faults(network_t* network) {
     std::ostringstream faults;
-    std::set<node_t*> members;
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-        members.insert((node_t*)item->data);
+    std::string pending = error_string() ? error_string() : "";
+    error_init();
+    if (!network_check(network))
+        faults << error_string();
+    error_init();
+    error_append(pending.c_str());
 
-    auto list_matches_type = [&](lsList_t* list, node_type_t type, const char* what) {
+    auto list_has_repeat = [](lsList_t* list) {
         std::set<node_t*> listed;
         for (lsHandle_t* item = list->first; item; item = item->next)
             listed.insert((node_t*)item->data);
-        for (node_t* node : members)
-            if ((node->type == type) != (listed.count(node) == 1))
-                faults << what << " list and type disagree at " << node->name << "\n";
-        if ((int)listed.size() != lsLength(list))
-            faults << what << " list has a stranger or a repeat\n";
+        return (int)listed.size() != lsLength(list);
     };
-    list_matches_type(network->pi, NODE_PI, "input");
-    list_matches_type(network->po, NODE_PO, "output");
+    if (list_has_repeat(network->pi))
+        faults << "input list has a repeat\n";
+    if (list_has_repeat(network->po))
+        faults << "output list has a repeat\n";
 
-    long fanin_count = 0, fanout_count = 0;
+    /* each fanin position's handle names its own record in the fanin's list */
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
-        const char* name = node->name ? node->name : "(no name)";
-
-        /* ownership and the list handle */
-        if (node->network != network || node->net_handle != item)
-            faults << name << ": owner or list handle wrong\n";
-        if (node->type != NODE_PI && node->type != NODE_PO && node->type != NODE_INTERNAL)
-            faults << name << ": type " << node->type << "\n";
-        if (node->type == NODE_PI && node->nin != 0)
-            faults << name << ": input with fanins\n";
-        if (node->type == NODE_PO && (node->nin != 1 || lsLength(node->fanout) != 0))
-            faults << name << ": output without one fanin or with fanouts\n";
-
-        /* each fanin holds exactly one record {node, i}, the one the handle names */
         for (int i = 0; i < node->nin; i++) {
-            node_t* fanin = node->fanin[i];
-            if (!members.count(fanin)) {
-                faults << name << ": fanin " << i << " not in the network\n";
-                continue;
-            }
-            int records = 0;
-            for (lsHandle_t* use = fanin->fanout->first; use; use = use->next) {
-                fanout_t* record = (fanout_t*)use->data;
-                if (record->fanout == node && record->pin == i)
-                    records++;
-            }
             lsHandle_t* handle = node->fanin_fanout ? node->fanin_fanout[i] : nullptr;
             fanout_t* held = handle ? (fanout_t*)handle->data : nullptr;
-            if (records != 1 || !held || handle->list != fanin->fanout || held->fanout != node ||
+            if (!held || handle->list != node->fanin[i]->fanout || held->fanout != node ||
                 held->pin != i)
-                faults << name << ": fanout record of fanin " << i << " wrong\n";
+                faults << (node->name ? node->name : "(no name)")
+                       << ": fanout record handle of fanin " << i << " wrong\n";
         }
-        fanin_count += node->nin;
-
-        /* every fanout reads this node at its pin */
-        for (lsHandle_t* use = node->fanout->first; use; use = use->next) {
-            fanout_t* record = (fanout_t*)use->data;
-            if (!members.count(record->fanout) || record->pin < 0 ||
-                record->pin >= record->fanout->nin || record->fanout->fanin[record->pin] != node)
-                faults << name << ": fanout record names a node that does not read it\n";
-            fanout_count++;
-        }
-
-        /* both names present and entered under this node */
-        char* found;
-        if (!node->name || !st_lookup(network->name_table, node->name, &found) ||
-            (node_t*)found != node)
-            faults << name << ": not in the long-name table\n";
-        if (!node->short_name || !st_lookup(network->short_name_table, node->short_name, &found) ||
-            (node_t*)found != node)
-            faults << name << ": not in the short-name table\n";
     }
-    if (fanin_count != fanout_count)
-        faults << "fanins and fanout records differ in number\n";
-
-    /* the tables hold exactly the nodes: no more entries than nodes */
-    if (network->name_table->num_entries != (int)members.size())
-        faults << "long-name table holds " << network->name_table->num_entries << " entries for "
-               << members.size() << " nodes\n";
-    if (network->short_name_table->num_entries != (int)members.size())
-        faults << "short-name table holds " << network->short_name_table->num_entries
-               << " entries for " << members.size() << " nodes\n";
     return faults.str();
 }
 

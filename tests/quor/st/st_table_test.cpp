@@ -197,7 +197,8 @@ TEST(StTableDeath, ImpossibleGrowthEndsUnderTheDefaultHook) {
             st_insert(table, word(1), nullptr);
             st_insert(table, word(2), nullptr);
         },
-        testing::ExitedWithCode(1), "^\nout of memory allocating 4294967295 bytes\n$");
+        testing::ExitedWithCode(1),
+        "^\nout of memory allocating more than 18446744073709551615 bytes\n$");
 }
 
 } // namespace

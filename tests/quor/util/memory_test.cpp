@@ -137,8 +137,24 @@ TEST(MemoryDeath, DefaultHookFlushesReportsAndExits) {
         {"hook itself", [] { MMout_of_memory(100); }, "\nout of memory allocating 100 bytes\n"},
         {"MMrealloc(null, -1)", [] { MMrealloc(nullptr, -1); },
          "\nout of memory allocating 4294967295 bytes\n"},
-        {"impossible typed size", [] { ALLOC(double, 1u << 29); },
-         "\nout of memory allocating 4294967295 bytes\n"},
+        {"a typed size beyond what MMalloc takes", [] { ALLOC(double, 1u << 29); },
+         "\nout of memory allocating 4294967296 bytes\n"},
+        {"a typed size beyond the address space", [] { ALLOC(double, SIZE_MAX / 4); },
+         "\nout of memory allocating more than 18446744073709551615 bytes\n"},
+        {"a block of something being built",
+         [] {
+             MMbuilding outer("a table");
+             MMbuilding building("the complement of a cover");
+             MMgrow(nullptr, 1u << 30, 4, 123456, "cubes");
+         },
+         "\nout of memory allocating 4294967296 bytes for the complement of a cover (123456 "
+         "cubes so far)\n"},
+        {"something being built, no count",
+         [] {
+             MMbuilding building("a table");
+             MMalloc(-1);
+         },
+         "\nout of memory allocating 4294967295 bytes for a table\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
