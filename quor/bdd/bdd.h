@@ -86,7 +86,8 @@ int dd_level(const dd_manager_t* manager, dd_edge_t f);
 // f must not be a constant.
 dd_edge_t dd_then(const dd_manager_t* manager, dd_edge_t f);
 dd_edge_t dd_else(const dd_manager_t* manager, dd_edge_t f);
-// The children of f's regular node as stored (complement bit of f ignored).
+// The children of f's regular node as stored (complement bit of f ignored;
+// for a ZDD node, its then- and else-child).
 dd_edge_t dd_raw_then(const dd_manager_t* manager, dd_edge_t f);
 dd_edge_t dd_raw_else(const dd_manager_t* manager, dd_edge_t f);
 

@@ -229,7 +229,7 @@ dd_edge_t dd_else(const dd_manager_t* m, dd_edge_t f) {
     return dd_else_fast(m, f);
 }
 dd_edge_t dd_raw_then(const dd_manager_t* m, dd_edge_t f) {
-    return m->nodes[f >> 1].then_edge;
+    return m->nodes[f >> 1].then_edge & ~DD_ZDD_TAG;
 }
 dd_edge_t dd_raw_else(const dd_manager_t* m, dd_edge_t f) {
     return m->nodes[f >> 1].else_edge;
