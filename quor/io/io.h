@@ -1,5 +1,79 @@
-// Public interface of the io package.
+// Public interface of the io package: the netlist readers, the services that
+// every reader shares (messages with the file and line, nodes found by name,
+// completion of a network's inputs and outputs), and the written names of
+// nodes.
 #pragma once
+
+#include <cstdio>
+
+#include "list/list.h"
+
+struct network_t;
+struct node_t;
 
 void init_io();
 void end_io();
+
+/* ------------------------------------------------------------------------ */
+/* Reader services                                                           */
+/* ------------------------------------------------------------------------ */
+
+// The file being read (a copy, or null) and the number of its current line,
+// used by read_error.
+extern char* read_filename;
+extern int read_lineno;
+
+// Appends the formatted message and a newline to the error buffer, after
+// the prefix "\"file\", line N: " while a file name is registered. Text taken
+// from a file must only ever be an argument of "%s".
+void read_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Replaces the registered file name by a copy of name (null clears it) and
+// sets the line number to 1.
+void read_register_filename(const char* name);
+
+// The node of that long name, created and added when absent; for a primary
+// output its driver.
+node_t* read_find_or_create_node(network_t* network, const char* name);
+// A made-up long name "[N]" becomes " N", which the completed read replaces
+// by a fresh made-up name.
+void read_change_madeup_name(network_t* network, node_t* node);
+// Names the network after the text following the last "/" of the file name.
+void read_filename_to_netname(network_t* network, const char* file);
+// Writes the value of the variable "prompt2" on standard output when the
+// file is standard input and the variable is set.
+void io_do_prompt2(FILE* file);
+
+// The completion of a model's inputs and outputs. `outputs` lists the nodes
+// the model declared as outputs, in order. read_check_io_list makes nodes
+// used but never defined inputs (a model without inputs) or constant 0
+// (with a warning when `warn` is set) and, for a model that declared no
+// outputs, lists the nodes that nothing reads; 0 when it fails.
+// read_hack_outputs gives every listed node a primary output.
+int read_check_io_list(network_t* network, lsList_t* outputs, int warn);
+void read_hack_outputs(network_t* network, lsList_t* outputs);
+
+/* ------------------------------------------------------------------------ */
+/* BLIF                                                                      */
+/* ------------------------------------------------------------------------ */
+
+// Reads a BLIF file: 1 when the read completed (the network may still be
+// null after errors of completion, reported in the error buffer), 0 after an
+// error, -1 when the file opened no model. Buffers in front of outputs are
+// removed from the result.
+int read_blif(FILE* file, network_t** network);
+// The same for the first model of the file only, without the buffer step.
+int read_blif_first(FILE* file, network_t** network);
+
+/* ------------------------------------------------------------------------ */
+/* Written names                                                             */
+/* ------------------------------------------------------------------------ */
+
+// The name under which a node is written (its short name when `short_names`
+// is set): a real output or input its own, a latch input or control output
+// that of its driver, any other node the name of the one real output it
+// drives, else its own. The node's own string, not a copy.
+char* io_name(node_t* node, int short_names);
+char* io_node_name(node_t* node);
+// The number of real primary outputs among the node's fanouts; the first of
+// them goes to *first (when given and the count is not 0).
+int io_rpo_fanout_count(node_t* node, node_t** first);

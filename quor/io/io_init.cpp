@@ -1,6 +1,11 @@
-// Start-up and end of the io package.
-#include "io/io.h"
+// Start-up and end of the io package: the read, write and print commands.
+#include "command/command.h"
+#include "io/io_internal.h"
 
-void init_io() {}
+void init_io() {
+    com_add_command("read_blif", com_read, 1);
+    com_add_command("print", com_print, 0);
+    com_add_command("print_io", com_print_io, 0);
+}
 
-void end_io() {}
+void end_io() { read_register_filename(nullptr); }

@@ -167,6 +167,9 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
                 current.expected_stdout = text();
             } else if (header[0] == "stderr" && header.size() == 1) {
                 current.expected_stderr = text();
+            } else if (header[0] == "stdin" && header.size() == 1) {
+                current.has_stdin = true;
+                current.stdin_text += text();
             } else if (header[0] == "file" && header.size() == 2) {
                 current.expected_files[header[1]] = text();
             } else if (header[0] == "input" && header.size() == 2) {

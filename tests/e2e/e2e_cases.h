@@ -10,6 +10,7 @@
 //   --- input NAME             (file placed in the run directory; text follows)
 //   --- input NAME repeat N    (the block's text N times over, for large inputs)
 //   --- input NAME from PATH   (a fixture file, PATH relative to the .cases file)
+//   --- stdin                  (standard input of the run; /dev/null without it)
 //   --- stdout                 (expected standard output; text follows)
 //   --- stderr                 (expected standard error; text follows)
 //   --- file NAME              (expected file after the run; text follows)
@@ -61,6 +62,8 @@ struct E2ECase {
     long file_size_limit = -1; // -1: none
     // name -> the file's parts in order, each (text, times written)
     std::map<std::string, std::vector<std::pair<std::string, long>>> inputs;
+    bool has_stdin = false;
+    std::string stdin_text;
     std::string expected_stdout;
     std::string expected_stderr;
     std::map<std::string, std::string> expected_files;

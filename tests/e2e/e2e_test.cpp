@@ -68,12 +68,17 @@ struct RunResult {
 
 RunResult run_program(const E2ECase& c, const fs::path& run_dir, const fs::path& capture_dir) {
     fs::path out_path = capture_dir / "stdout", err_path = capture_dir / "stderr";
+    fs::path in_path = "/dev/null";
+    if (c.has_stdin) {
+        in_path = capture_dir / "stdin";
+        std::ofstream(in_path, std::ios::binary) << c.stdin_text;
+    }
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(run_dir.c_str()) != 0)
             _exit(126);
-        /* nothing to read on standard input */
-        if (!freopen("/dev/null", "r", stdin) || !freopen(out_path.c_str(), "w", stdout) ||
+        /* the case's standard input, or nothing to read */
+        if (!freopen(in_path.c_str(), "r", stdin) || !freopen(out_path.c_str(), "w", stdout) ||
             !freopen(err_path.c_str(), "w", stderr))
             _exit(126);
         for (const std::string& assignment : c.env)

@@ -1,0 +1,115 @@
+// Internals of the io package: the BLIF parser and its tokenizer, the model
+// table that the parsers fill and the driver that completes it, and the
+// command handlers.
+#pragma once
+
+#include <cstdio>
+
+#include "array/array.h"
+#include "io/io.h"
+#include "list/list.h"
+#include "st/st.h"
+
+struct network_t;
+struct node_t;
+
+/* ------------------------------------------------------------------------ */
+/* Model table                                                               */
+/* ------------------------------------------------------------------------ */
+
+// One model of a read, keyed by its name in the model table.
+struct read_model_t {
+    network_t* network;    // null while the model is only referenced
+    lsList_t* outputs;     // nodes named on `.outputs`, in order
+    lsList_t* latch_order; // nodes named on `.latch_order`; null until used
+    lsList_t* instances;   // read_patch_t records of the calls of this model
+    int pending;           // calls made by this model not yet expanded
+};
+
+// One call of a model: the connections as the calling line writes them.
+struct read_patch_t {
+    array_t* actuals;   // node_t* of the calling network
+    array_t* formals;   // char* formal names, owned; null without names
+    int input_count;    // -1 when the connections are named
+    const char* caller; // name of the calling network, not owned
+};
+
+// One resolution run over the model table.
+struct read_patch_context_t {
+    st_table_t* models;
+    network_t* top;
+    int status; // 0 nothing resolved in the pass, 1 an error, 2 progress
+};
+
+// Parses one file into the model table; the first model's network goes to
+// *top while that is still null. 1 success, 0 error, -1 nothing read.
+typedef int (*read_parser_t)(FILE* file, st_table_t* models, st_table_t* search_files,
+                             network_t** top);
+
+// The entry of a model name, created empty under a copy of the name.
+read_model_t* read_find_or_create_model(const char* name, st_table_t* models);
+// Releases an entry's lists and call records; its network is the caller's.
+void read_model_free(read_model_t* model);
+void patch_free(read_patch_t* patch);
+
+// Runs the parser over the file, completes every model and checks the
+// result: the parser's result (0 also when the final checks fail); *network
+// receives the top network, or null.
+int read_blif_slif(FILE* file, network_t** network, read_parser_t parser);
+// One step of a resolution pass: completes and expands a model whose calls
+// are all expanded (an st_foreach callback).
+int read_patch_network(char* name, char* entry, char* context);
+// Expands a completed model into every network that calls it; 0 after an
+// error (status 1 in the context).
+int read_expand_model(const char* name, read_model_t* model, read_patch_context_t* context);
+// Completion steps of one model.
+void read_check_control_signals(network_t* network);
+void read_delay_cleanup(network_t* network);
+// Checks the don't-care network against the care network; on failure
+// *result becomes 0 and the care network is freed.
+void dc_network_check(network_t* network, int* result);
+// Reconnects the primary outputs driven by plain buffers to the buffers'
+// inputs.
+void read_cleanup_buffers(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* BLIF parser                                                               */
+/* ------------------------------------------------------------------------ */
+
+// Set while only the first model of a file is read.
+extern int just_the_first;
+// The model name of the `.model` line at which a first-model read stopped
+// (empty for a line without a name), or null when it stopped elsewhere.
+extern char* exdc_ret;
+
+int read_blif_loop(FILE* file, st_table_t* models, st_table_t* search_files, network_t** top);
+// One logical line into a buffer that grows by 1024 bytes: 0, or -1 at the
+// end of the file.
+int read_line(FILE* file, char** buffer, int* size);
+// The next token of a line (a line given starts it, null goes on), its blank
+// overwritten by the terminator; `rest` receives the text after that blank,
+// null at the end of the line.
+char* gettoken(char* line, char** rest);
+// The remaining tokens of the current line as a new array; their count.
+int read_wordlist(char*** words);
+
+// The `.names` and `.cover` tables, `.latch` and `.latch_order`, each after
+// its directive word was taken from the line (`rest` the text after it): 1,
+// or 0 after an error reported through read_error. The table reader reads
+// its rows from the file and leaves the line that ended the table in the
+// buffer (*pending set) for the directive loop.
+int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char** buffer, int* size,
+                    int* pending);
+int read_blif_latch(network_t* network);
+void read_blif_latch_order(network_t* network, read_model_t* model);
+// The timing directives of a model: 1 taken, 0 after an error, -1 when the
+// word is none of them.
+int read_delay(network_t* network, lsList_t* outputs, const char* word, char* rest, int mode);
+
+/* ------------------------------------------------------------------------ */
+/* Commands                                                                  */
+/* ------------------------------------------------------------------------ */
+
+int com_read(network_t** network, int argc, char** argv);
+int com_print(network_t** network, int argc, char** argv);
+int com_print_io(network_t** network, int argc, char** argv);

@@ -1,0 +1,111 @@
+// The driver shared by the BLIF and SLIF readers: runs a parser over a file
+// into a table of models, completes and expands the models until only the
+// top network is left, and runs the final checks of that network and of its
+// don't-care network.
+#include <cstring>
+
+#include "io/io_internal.h"
+#include "network/network.h"
+#include "util/util.h"
+
+namespace {
+
+st_table_t* new_name_table() { return st_init_table(strcmp, st_strhash); }
+
+// Releases a table whose keys are owned copies and whose records need no
+// release.
+void free_search_files(st_table_t* search_files) {
+    st_generator_t* gen = st_init_gen(search_files);
+    char *key, *record;
+    while (st_gen(gen, &key, &record))
+        FREE(key);
+    st_free_gen(gen);
+    st_free_table(search_files);
+}
+
+// Releases every entry left in the model table, with its network unless that
+// is the top network, and the table.
+void free_models(st_table_t* models, network_t* top) {
+    st_generator_t* gen = st_init_gen(models);
+    char *name, *entry;
+    while (st_gen(gen, &name, &entry)) {
+        read_model_t* model = (read_model_t*)entry;
+        if (model->network != top)
+            network_free(model->network);
+        read_model_free(model);
+        FREE(name);
+    }
+    st_free_gen(gen);
+    st_free_table(models);
+}
+
+// Reports the models that could not be resolved, each name as plain text.
+int report_unresolved(char* name, char* entry, char* arg) {
+    read_error("%s", name);
+    return 0;
+}
+
+// Resolution passes until every model is completed and expanded; 0 after an
+// error (reported in the error buffer).
+int resolve_models(st_table_t* models, network_t* top) {
+    read_patch_context_t context{models, top, 2};
+    while (context.status == 2 && models->num_entries > 0) {
+        context.status = 0;
+        st_foreach(models, read_patch_network, (char*)&context);
+        if (context.status == 0) {
+            read_error("Cyclic model dependency detected, probably involving:");
+            st_foreach(models, report_unresolved, nullptr);
+        }
+    }
+    if (context.status != 2)
+        return 0;
+
+    /* the temporary names of fake outputs become fresh made-up names */
+    network_replace_io_fake_names(top);
+    return 1;
+}
+
+// The don't-care states of a state graph take the encoding length of its
+// start state. The state-graph reader attaches graphs; networks read without
+// one have nothing to encode.
+void encode_dont_care_states(network_t* network) {}
+
+} // namespace
+
+int read_blif_slif(FILE* file, network_t** network, read_parser_t parser) {
+    /* parse the file into the model table */
+    st_table_t* models = new_name_table();
+    st_table_t* search_files = new_name_table();
+    network_t* top = nullptr;
+    int result = parser(file, models, search_files, &top);
+    free_search_files(search_files);
+
+    /* resolve the models; messages from here on carry no file and line */
+    int resolved = 0;
+    if (result == 1 && top) {
+        FREE(read_filename);
+        resolved = resolve_models(models, top);
+    }
+    free_models(models, top);
+    if (!resolved) {
+        network_free(top);
+        top = nullptr;
+    }
+
+    /* the final checks of the top network */
+    if (top) {
+        encode_dont_care_states(top);
+        if (!network_check(top)) {
+            read_error("network failed network_check");
+            network_free(top);
+            top = nullptr;
+            result = 0;
+        } else if (top->dc_network) {
+            dc_network_check(top, &result);
+            if (result == 0)
+                top = nullptr;
+        }
+    }
+    *network = top;
+    return result;
+}

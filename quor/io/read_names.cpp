@@ -1,0 +1,153 @@
+// The `.names` and `.cover` tables of BLIF: a node's fanins and the rows of
+// its cover, given as on-set or as off-set rows.
+#include <cstdio>
+#include <cstring>
+
+#include "io/io_internal.h"
+#include "network/network.h"
+#include "util/util.h"
+
+namespace {
+
+// The rows of one table as they are read.
+struct table_t {
+    int nin;             // inputs of the node
+    set_family_t* cover; // product terms over 2 * nin parts
+    set_t cube;          // scratch cube
+    int phase = -1;      // 1 on-set rows, 0 off-set rows, -1 no row yet
+    int constant_one = 0;
+};
+
+// Adds one row to the table; 0 after an error.
+int read_row(table_t& table, char* line) {
+    char *rest, *output;
+    char* input = gettoken(line, &rest);
+
+    /* a table without inputs: its first token alone */
+    if (table.nin == 0) {
+        if (strcmp(input, "1") == 0)
+            table.constant_one = 1;
+        else if (strcmp(input, "0") != 0) {
+            read_error("bad character in PLA table");
+            return 0;
+        }
+        return 1;
+    }
+
+    /* the input part, then the output part "1" or "0", nothing after it */
+    output = gettoken(nullptr, &rest);
+    if ((int)strlen(input) != table.nin || !output || rest ||
+        (strcmp(output, "1") != 0 && strcmp(output, "0") != 0)) {
+        read_error("bad character in PLA table");
+        return 0;
+    }
+    set_t cube = set_clear(table.cube, 2 * table.nin);
+    for (int i = 0; i < table.nin; i++) {
+        switch (input[i]) {
+        case '0':
+            set_insert(cube, 2 * i);
+            break;
+        case '1':
+            set_insert(cube, 2 * i + 1);
+            break;
+        case '-':
+        case '2':
+            set_insert(cube, 2 * i);
+            set_insert(cube, 2 * i + 1);
+            break;
+        default:
+            read_error("bad character in PLA table");
+            return 0;
+        }
+    }
+
+    /* every row of a table gives the same output value */
+    int phase = output[0] - '0';
+    if (table.phase != -1 && table.phase != phase) {
+        read_error("must give F or R, but not both");
+        return 0;
+    }
+    table.phase = phase;
+    table.cover = sf_addset(table.cover, cube);
+    return 1;
+}
+
+// The counts of a `.cover` line, checked and skipped; 0 after an error.
+int skip_cover_counts(char* rest) {
+    int nin, nout, nterm;
+    if (!rest || sscanf(rest, "%d %d %d", &nin, &nout, &nterm) != 3) {
+        read_error(".cover requires nin, nout, nterm");
+        return 0;
+    }
+    if (nout != 1) {
+        read_error("only single-output .cover allowed");
+        return 0;
+    }
+    for (int i = 0; i < 3; i++)
+        gettoken(nullptr, nullptr);
+    return 1;
+}
+
+} // namespace
+
+int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char** buffer, int* size,
+                    int* pending) {
+    if (cover && !skip_cover_counts(rest))
+        return 0;
+
+    /* the named nodes; the last one is the output */
+    int count = 0, capacity = 10;
+    node_t** fanin = ALLOC(node_t*, capacity);
+    for (char* name; (name = gettoken(nullptr, nullptr)) != nullptr;) {
+        if (count == capacity) {
+            capacity *= 2;
+            fanin = REALLOC(node_t*, fanin, capacity);
+        }
+        fanin[count++] = read_find_or_create_node(network, name);
+    }
+    if (count == 0) {
+        FREE(fanin);
+        read_error("Too few names following .names");
+        return 0;
+    }
+    node_t* output = fanin[--count];
+    if (node_function(output) != FUNC_UNDEFINED) {
+        FREE(fanin);
+        read_error("fatal: output '%s' is multiply defined", node_name(output));
+        return 0;
+    }
+
+    /* the rows, up to the next directive line, which is left for the caller */
+    table_t table;
+    table.nin = count;
+    table.cover = sf_new(4, 2 * count);
+    table.cube = set_new(2 * count);
+    int status = 1;
+    while (status && read_line(file, buffer, size) == 0) {
+        if ((*buffer)[0] == '.') {
+            *pending = 1;
+            break;
+        }
+        status = read_row(table, *buffer);
+    }
+    set_free(table.cube);
+    if (!status) {
+        sf_free(table.cover);
+        FREE(fanin);
+        return 0;
+    }
+
+    /* the node: a constant, or the cover over its fanins (complemented for
+       off-set rows), reduced */
+    if (count == 0) {
+        sf_free(table.cover);
+        FREE(fanin);
+        node_replace(output, node_constant(table.constant_one));
+        return 1;
+    }
+    node_replace_internal(output, fanin, count, table.cover);
+    if (table.phase == 0)
+        node_replace(output, node_not(output));
+    node_scc(output);
+    return 1;
+}

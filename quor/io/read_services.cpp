@@ -1,0 +1,86 @@
+// Services every netlist reader shares: the message state with read_error,
+// finding or creating nodes by name, the temporary names of fake outputs,
+// networks named after their files and the "prompt2" prompt.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "command/command.h"
+#include "error/error.h"
+#include "io/io.h"
+#include "network/network.h"
+#include "util/util.h"
+
+char* read_filename = nullptr;
+int read_lineno = 0;
+
+void read_error(const char* format, ...) {
+    /* the prefix while a file is registered */
+    std::string text;
+    if (read_filename) {
+        text = "\"";
+        text += read_filename;
+        text += "\", line " + std::to_string(read_lineno) + ": ";
+    }
+
+    /* the whole message, however long */
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measure;
+    va_copy(measure, arguments);
+    int length = vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length > 0) {
+        std::size_t start = text.size();
+        text.resize(start + (std::size_t)length + 1);
+        vsnprintf(&text[start], (std::size_t)length + 1, format, arguments);
+        text.resize(start + (std::size_t)length);
+    }
+    va_end(arguments);
+
+    text += "\n";
+    error_append(text.c_str());
+}
+
+void read_register_filename(const char* name) {
+    /* the copy first: the name may be the registered one */
+    char* copy = name ? util_strsav(name) : nullptr;
+    FREE(read_filename);
+    read_filename = copy;
+    read_lineno = 1;
+}
+
+node_t* read_find_or_create_node(network_t* network, const char* name) {
+    node_t* node = network_find_node(network, name);
+    if (!node) {
+        node = node_alloc();
+        node->name = util_strsav(name);
+        network_add_node(network, node);
+    } else if (node->type == NODE_PO) {
+        node = node->fanin[0];
+    }
+    return node;
+}
+
+void read_change_madeup_name(network_t* network, node_t* node) {
+    int number;
+    if (node_is_madeup_name(node->name, &number))
+        network_change_node_name(network, node,
+                                 util_strsav((" " + std::to_string(number)).c_str()));
+}
+
+void read_filename_to_netname(network_t* network, const char* file) {
+    const char* slash = strrchr(file, '/');
+    network_set_name(network, slash ? slash + 1 : file);
+}
+
+void io_do_prompt2(FILE* file) {
+    if (file != stdin)
+        return;
+    const char* prompt = com_get_flag("prompt2");
+    if (prompt) {
+        fputs(prompt, stdout);
+        fflush(stdout);
+    }
+}
