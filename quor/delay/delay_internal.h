@@ -17,7 +17,11 @@ constexpr char delay_file[] = "delay/delay";
 /* records */
 // The node's record, the node's settings and the network's record, each
 // made fresh when missing.
-delay_node_t* delay_node_record(node_t* node);
+inline delay_node_t* delay_node_record(node_t* node) {
+    if (!node->delay_slot)
+        delay_alloc(node);
+    return (delay_node_t*)node->delay_slot;
+}
 delay_pin_t* delay_settings(node_t* node);
 delay_network_t* delay_network_record(network_t* network);
 // Every value not given, phase 0.
@@ -86,17 +90,14 @@ double delay_fanout_load(node_t* node, delay_model_t model);
 // The arrival of a node from its fanins' arrivals, stored.
 void delay_set_arrival(node_t* node, delay_model_t model);
 
-// Walks a node's fanouts with their pins under the node package's guard;
-// the generator is released also when a delay error leaves the walk.
+// Walks a node's fanouts with their pins in list order, under the node
+// package's guard against changes of the list.
 class delay_fanout_walk {
   public:
     explicit delay_fanout_walk(node_t* node);
-    ~delay_fanout_walk();
     bool next(node_t** fanout, int* pin);
-    delay_fanout_walk(const delay_fanout_walk&) = delete;
-    delay_fanout_walk& operator=(const delay_fanout_walk&) = delete;
 
   private:
     node_t* node;
-    lsGen_t* gen;
+    lsHandle_t* item; // the next fanout record's item
 };

@@ -96,12 +96,6 @@ void delay_invalid(node_t* node) {
 
 /* records on demand */
 
-delay_node_t* delay_node_record(node_t* node) {
-    if (!node->delay_slot)
-        delay_alloc(node);
-    return (delay_node_t*)node->delay_slot;
-}
-
 delay_pin_t* delay_settings(node_t* node) {
     delay_node_t* record = delay_node_record(node);
     if (!record->settings) {

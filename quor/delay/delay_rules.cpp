@@ -66,6 +66,20 @@ delay_time_t delay_time_min(delay_time_t a, delay_time_t b) {
     return {std::min(a.rise, b.rise), std::min(a.fall, b.fall)};
 }
 
+namespace {
+
+// The load of a gate input: the unit models give every input the load of
+// their record, whatever its phase.
+double gate_input_load(node_t* node, int pin, delay_model_t model) {
+    if (model == DELAY_MODEL_UNIT)
+        return delay_unit_pin.load;
+    if (model == DELAY_MODEL_UNIT_FANOUT)
+        return delay_unit_fanout_pin.load;
+    return delay_model_pin(node, pin, model)->load;
+}
+
+} // namespace
+
 double delay_fanout_load(node_t* node, delay_model_t model) {
     network_t* network = node->network;
     if (!network)
@@ -80,7 +94,7 @@ double delay_fanout_load(node_t* node, delay_model_t model) {
     int pin;
     while (walk.next(&fanout, &pin)) {
         if (fanout->type != NODE_PO) {
-            load += delay_model_pin(fanout, pin, model)->load;
+            load += gate_input_load(fanout, pin, model);
             continue;
         }
         double output_load = delay_settings(fanout)->load;
@@ -131,20 +145,17 @@ void delay_set_arrival(node_t* node, delay_model_t model) {
     record->arrival = arrival;
 }
 
-delay_fanout_walk::delay_fanout_walk(node_t* node) : node(node) {
+delay_fanout_walk::delay_fanout_walk(node_t* node) : node(node), item(node->fanout->first) {
     node->fanout_changed = 0;
-    gen = node_fanout_init_gen(node);
 }
-
-delay_fanout_walk::~delay_fanout_walk() { lsFinish(gen); }
 
 bool delay_fanout_walk::next(node_t** fanout, int* pin) {
     if (node->fanout_changed)
         node_error(5);
-    lsGeneric data;
-    if (lsNext(gen, &data, nullptr) != LS_OK)
+    if (!item)
         return false;
-    fanout_t* record = (fanout_t*)data;
+    fanout_t* record = (fanout_t*)item->data;
+    item = item->next;
     *fanout = record->fanout;
     *pin = record->pin;
     return true;

@@ -89,17 +89,15 @@ int delay_trace(network_t* network, delay_model_t model) {
             delay_set_arrival(node, model);
         }
 
-        /* required times, each node after its fanouts */
+        /* required times, each node after its fanouts: the same order
+           backwards */
         double latest = latest_output_arrival(network);
-        order_guard backward(network_dfs_from_input(network));
-        for (int i = 0; i < array_length(backward.order); i++)
-            set_required(array_item(node_t*, backward.order, i), model, latest);
+        for (int i = count - 1; i >= 0; i--)
+            set_required(array_item(node_t*, forward.order, i), model, latest);
 
-        /* slacks */
-        lsGen_t* gen;
-        node_t* node;
-        foreach_node(network, gen, node) {
-            delay_node_t* record = delay_node_record(node);
+        /* slacks of every node, all of them in the order */
+        for (int i = 0; i < count; i++) {
+            delay_node_t* record = delay_node_record(array_item(node_t*, forward.order, i));
             record->slack = {record->required.rise - record->arrival.rise,
                              record->required.fall - record->arrival.fall};
         }
