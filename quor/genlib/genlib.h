@@ -42,8 +42,9 @@ inline void gl_set_phase(gl_node_t* node, int phase) {
     node->flags = phase ? (node->flags | 8u) : (node->flags & ~8u);
 }
 
-// A childless node of kind GL_LEAF with a copy of the name (none for null)
-// and positive phase; a node of kind GL_OR with room for n children.
+// New nodes have kind GL_OR (until their creator sets another), positive
+// phase and no name: a childless one with a copy of the name (none for
+// null), or one with room for n children.
 gl_node_t* gl_alloc_leaf(const char* name);
 gl_node_t* gl_alloc_node(int n);
 // Releases one node with its child array and name, not the children.

@@ -234,9 +234,12 @@ gl_node_t* genlib_parser::parse_expr() {
             push(NOT, nullptr);
             continue;
         case GENLIB_NAME:
-        case GENLIB_REAL:
-            push(EXPR, gl_alloc_leaf(token.text.c_str()));
+        case GENLIB_REAL: {
+            gl_node_t* leaf = gl_alloc_leaf(token.text.c_str());
+            gl_set_kind(leaf, GL_LEAF);
+            push(EXPR, leaf);
             break;
+        }
         case GENLIB_CONST0:
         case GENLIB_CONST1: {
             gl_node_t* leaf = gl_alloc_leaf(token.kind == GENLIB_CONST0 ? "0" : "1");
