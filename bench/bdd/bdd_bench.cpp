@@ -3,8 +3,11 @@
 // and-abstraction. Runs each several times and prints the median wall and
 // processor times, peak live nodes and peak memory of each. The
 // interface-queens workload builds n-queens through the bdd_t interface, once
-// per size, to compare with the engine's queens.
-//   bdd_bench [--runs N] [queens|adder|multiplier|image|interface-queens [size ...] ...]
+// per size, to compare with the engine's queens. The approximation,
+// decomposition, ADD and ZDD workloads (approx-queens, approx-multiplier,
+// residue, hamming, isop-adder, isop-queens) print their own lines.
+//   bdd_bench [--runs N] [queens|adder|multiplier|image|interface-queens|approx-queens|
+//              approx-multiplier|residue|hamming|isop-adder|isop-queens [size ...] ...]
 // (default: all workloads, 3 runs each)
 #include <sys/resource.h>
 
@@ -20,8 +23,15 @@
 #include <vector>
 
 #include "bdd/bdd.h"
+#include "functions.h"
 
 void queens_through_interface(int n);
+void approximation_workload_queens(int n);
+void approximation_workload_multiplier(int bits);
+void residue_workload(int bits);
+void hamming_workload(int bits);
+void isop_workload_adder(int bits);
+void isop_workload_queens(int n);
 
 namespace {
 
@@ -85,54 +95,11 @@ void run_and_report(int runs, const std::function<Outcome()>& workload) {
     fflush(stdout);
 }
 
-// r := r AND g, releasing the old r and g.
-void conjoin_into(dd_manager_t* m, dd_edge_t* r, dd_edge_t g) {
-    dd_edge_t next = dd_and(m, *r, g);
-    if (next == DD_NO_EDGE) {
-        fprintf(stderr, "out of memory\n");
-        exit(1);
-    }
-    dd_deref(m, *r);
-    dd_deref(m, g);
-    *r = next;
-}
-
 /* n-queens: one variable per square, row-major */
 Outcome queens(int n) {
     Outcome outcome;
     dd_manager_t* m = dd_manager_new(n * n);
-    auto square = [&](int row, int column) { return dd_var(m, row * n + column); };
-    dd_edge_t board = DD_ONE;
-    /* some queen in every row */
-    for (int row = 0; row < n; row++) {
-        dd_edge_t some = DD_ZERO;
-        for (int column = 0; column < n; column++) {
-            dd_edge_t x = square(row, column);
-            dd_edge_t next = dd_or(m, some, x);
-            dd_deref(m, some);
-            dd_deref(m, x);
-            some = next;
-        }
-        conjoin_into(m, &board, some);
-    }
-    /* a queen on a square excludes its row, column and both diagonals */
-    for (int row = 0; row < n; row++) {
-        for (int column = 0; column < n; column++) {
-            dd_edge_t free_lines = DD_ONE;
-            for (int r = 0; r < n; r++) {
-                for (int c = 0; c < n; c++) {
-                    if (r == row && c == column) continue;
-                    if (r == row || c == column || r - c == row - column || r + c == row + column)
-                        conjoin_into(m, &free_lines, dd_not(square(r, c)));
-                }
-            }
-            dd_edge_t here = square(row, column);
-            dd_edge_t implication = dd_or(m, dd_not(here), free_lines);
-            dd_deref(m, here);
-            dd_deref(m, free_lines);
-            conjoin_into(m, &board, implication);
-        }
-    }
+    dd_edge_t board = queens_board(m, n);
     double solutions = dd_count_minterm(m, board, n * n);
     outcome.clock.stop();
     char result[64];
@@ -145,59 +112,12 @@ Outcome queens(int n) {
     return outcome;
 }
 
-/* a + b and a * b with the operand bits interleaved: a0 b0 a1 b1 ... */
-struct Operands {
-    std::vector<dd_edge_t> a, b;
-};
-
-Operands interleaved_operands(dd_manager_t* m, int bits) {
-    Operands o;
-    for (int i = 0; i < bits; i++) {
-        o.a.push_back(dd_var(m, 2 * i));
-        o.b.push_back(dd_var(m, 2 * i + 1));
-    }
-    return o;
-}
-
-// sum := x + y (ripple carry), all vectors of equal width; no carry out.
-std::vector<dd_edge_t> add(dd_manager_t* m, const std::vector<dd_edge_t>& x,
-                           const std::vector<dd_edge_t>& y, dd_edge_t* carry_out) {
-    std::vector<dd_edge_t> sum;
-    dd_edge_t carry = DD_ZERO;
-    for (size_t i = 0; i < x.size(); i++) {
-        dd_edge_t half = dd_xor(m, x[i], y[i]);
-        sum.push_back(dd_xor(m, half, carry));
-        dd_edge_t both = dd_and(m, x[i], y[i]);
-        dd_edge_t propagated = dd_and(m, half, carry);
-        dd_edge_t next = dd_or(m, both, propagated);
-        for (dd_edge_t e : {half, both, propagated, carry})
-            dd_deref(m, e);
-        carry = next;
-    }
-    if (carry_out)
-        *carry_out = carry;
-    else
-        dd_deref(m, carry);
-    return sum;
-}
-
 // Sizes added per output; nodes shared between outputs count once per output.
 long shared_size(dd_manager_t* m, const std::vector<dd_edge_t>& outputs) {
     long size = 0;
     for (dd_edge_t f : outputs)
         size += dd_dag_size(m, f);
     return size;
-}
-
-// Releases the outputs and the operand variables, then the manager.
-void free_arithmetic(dd_manager_t* m, const std::vector<dd_edge_t>& outputs, const Operands& o) {
-    for (dd_edge_t e : outputs)
-        dd_deref(m, e);
-    for (size_t i = 0; i < o.a.size(); i++) {
-        dd_deref(m, o.a[i]);
-        dd_deref(m, o.b[i]);
-    }
-    dd_manager_free(m);
 }
 
 Outcome adder(int bits) {
@@ -222,19 +142,7 @@ Outcome multiplier(int bits) {
     Outcome outcome;
     dd_manager_t* m = dd_manager_new(2 * bits);
     Operands o = interleaved_operands(m, bits);
-    /* shift-and-add of the partial products */
-    std::vector<dd_edge_t> product(2 * bits, DD_ZERO);
-    for (int i = 0; i < bits; i++) {
-        std::vector<dd_edge_t> row(2 * bits, DD_ZERO);
-        for (int j = 0; j < bits; j++)
-            row[i + j] = dd_and(m, o.a[j], o.b[i]);
-        std::vector<dd_edge_t> next = add(m, product, row, nullptr);
-        for (int k = 0; k < 2 * bits; k++) {
-            dd_deref(m, product[k]);
-            dd_deref(m, row[k]);
-        }
-        product = next;
-    }
+    std::vector<dd_edge_t> product = multiply(m, o);
     outcome.clock.stop();
     char result[64];
     snprintf(result, sizeof result, "middle bit %d nodes, %ld summed",
@@ -315,7 +223,8 @@ Outcome image(int latches, int inputs, int window, unsigned seed) {
         frontier = fresh;
         steps++;
         long size = dd_dag_size(m, reached);
-        if (size > peak_reached) peak_reached = size;
+        if (size > peak_reached)
+            peak_reached = size;
     }
     double states =
         dd_count_minterm(m, reached, inputs + 2 * latches) / std::ldexp(1.0, inputs + latches);
@@ -358,9 +267,11 @@ Request parse(int argc, char** argv) {
 
 // The sizes to run of a workload: those asked for, or the defaults.
 std::vector<int> sizes(const Request& request, const char* name, std::vector<int> defaults) {
-    if (request.all) return defaults;
+    if (request.all)
+        return defaults;
     for (const auto& w : request.workloads)
-        if (w.first == name) return w.second.empty() ? defaults : w.second;
+        if (w.first == name)
+            return w.second.empty() ? defaults : w.second;
     return {};
 }
 
@@ -379,5 +290,17 @@ int main(int argc, char** argv) {
         run_and_report(runs, [latches] { return image(latches, 8, 2, 1234u + latches); });
     for (int n : sizes(request, "interface-queens", {8, 9, 10, 11, 12}))
         queens_through_interface(n);
+    for (int n : sizes(request, "approx-queens", {10, 11}))
+        approximation_workload_queens(n);
+    for (int bits : sizes(request, "approx-multiplier", {12}))
+        approximation_workload_multiplier(bits);
+    for (int bits : sizes(request, "residue", {64}))
+        residue_workload(bits);
+    for (int bits : sizes(request, "hamming", {32}))
+        hamming_workload(bits);
+    for (int bits : sizes(request, "isop-adder", {64}))
+        isop_workload_adder(bits);
+    for (int n : sizes(request, "isop-queens", {8}))
+        isop_workload_queens(n);
     return 0;
 }

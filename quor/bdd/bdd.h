@@ -86,7 +86,8 @@ int dd_level(const dd_manager_t* manager, dd_edge_t f);
 // f must not be a constant.
 dd_edge_t dd_then(const dd_manager_t* manager, dd_edge_t f);
 dd_edge_t dd_else(const dd_manager_t* manager, dd_edge_t f);
-// The children of f's regular node as stored (complement bit of f ignored).
+// The children of f's regular node as stored (complement bit of f ignored;
+// for a ZDD node, its then- and else-child).
 dd_edge_t dd_raw_then(const dd_manager_t* manager, dd_edge_t f);
 dd_edge_t dd_raw_else(const dd_manager_t* manager, dd_edge_t f);
 
@@ -348,3 +349,280 @@ void dd_set_collection_hook(dd_manager_t* manager, dd_collection_hook_t hook);
 // children below their parents, counts and references agreeing), else 1
 // after describing the first fault on standard error.
 int dd_debug_check(dd_manager_t* manager);
+
+/* ======================================================================
+   Algebraic decision diagrams (ADDs): diagrams over the same variables
+   whose terminals carry doubles. One terminal per value, values closer
+   than the epsilon (DD_ADD_EPSILON) taken as one; the constant one is the
+   terminal 1.0, and the terminal 0.0 (dd_add_zero) is a node of its own,
+   not the complement of one. Any value that is not a number (0/0 ...) is
+   taken as 0. ADD edges are never complemented and ADD nodes are reduced
+   when both children are equal; they share references and garbage
+   collection with the BDDs. BDD operations must never be given an ADD
+   (dd_is_constant does not know its terminals), nor ADD operations a
+   BDD, except where said. Results carry one reference, DD_NO_EDGE when
+   memory runs out, as above.
+   ====================================================================== */
+
+const double DD_ADD_EPSILON = 1e-12;
+
+/* terminals */
+// The terminal of the value, found or made.
+dd_edge_t dd_add_const(dd_manager_t* manager, double value);
+// 1 when f is an ADD terminal (the constant one included).
+int dd_is_add_terminal(const dd_manager_t* manager, dd_edge_t f);
+// The value of a terminal.
+double dd_add_value(const dd_manager_t* manager, dd_edge_t f);
+// The terminals 0.0 and +infinity: made once, kept by the manager for
+// good (their references cost nothing).
+dd_edge_t dd_add_zero(dd_manager_t* manager);
+dd_edge_t dd_add_plus_infinity(dd_manager_t* manager);
+// The background value, the zero terminal until set; the manager holds a
+// reference on it.
+dd_edge_t dd_add_background(dd_manager_t* manager);
+void dd_add_set_background(dd_manager_t* manager, dd_edge_t background);
+
+/* apply and its operators */
+// An operator receives the manager, the addresses of both operands and the
+// context given to apply. It returns the result (with one reference) when
+// it can decide it from the operands (both terminals, or an identity case),
+// else DD_NO_EDGE to make apply recur on the top variable. A commutative
+// operator may exchange its operands so that one cache entry serves both
+// orders. Apply caches its results under the operator and context.
+typedef dd_edge_t (*dd_add_operator_t)(dd_manager_t* manager, dd_edge_t* f, dd_edge_t* g,
+                                       const void* context);
+dd_edge_t dd_add_apply(dd_manager_t* manager, dd_add_operator_t op, const void* context,
+                       dd_edge_t f, dd_edge_t g);
+// f + g (a zero operand gives the other), f - g (equal operands give zero,
+// a zero second operand the first), f * g (a zero operand gives zero, a
+// one the other), f / g (a one divisor gives the dividend; terminals
+// divided as in IEEE arithmetic, 0/0 taken as 0), and f XNOR g (1 where
+// the operands are equal, else 0). The context is not used.
+dd_edge_t dd_add_plus(dd_manager_t* manager, dd_edge_t* f, dd_edge_t* g, const void* context);
+dd_edge_t dd_add_minus(dd_manager_t* manager, dd_edge_t* f, dd_edge_t* g, const void* context);
+dd_edge_t dd_add_times(dd_manager_t* manager, dd_edge_t* f, dd_edge_t* g, const void* context);
+dd_edge_t dd_add_divide(dd_manager_t* manager, dd_edge_t* f, dd_edge_t* g, const void* context);
+dd_edge_t dd_add_xnor(dd_manager_t* manager, dd_edge_t* f, dd_edge_t* g, const void* context);
+
+/* conversions and building */
+// The 0-1 ADD of a BDD.
+dd_edge_t dd_bdd_to_add(dd_manager_t* manager, dd_edge_t f);
+// f a 0-1 ADD: g where f is 1, h where it is 0.
+dd_edge_t dd_add_ite(dd_manager_t* manager, dd_edge_t f, dd_edge_t g, dd_edge_t h);
+// 1 where f is 0, 0 wherever f is anything else.
+dd_edge_t dd_add_cmpl(dd_manager_t* manager, dd_edge_t f);
+// 1 where the variable is 1, else 0.
+dd_edge_t dd_add_ith_var(dd_manager_t* manager, int index);
+// The product of the literals of the variables listed: x for phase 1, 1 - x
+// for phase 0 (all positive when phases is NULL).
+dd_edge_t dd_add_compute_cube(dd_manager_t* manager, const int* indices, const int* phases,
+                              int count);
+
+/* substitution */
+// f with the 0-1 ADD g in place of the variable.
+dd_edge_t dd_add_compose(dd_manager_t* manager, dd_edge_t f, dd_edge_t g, int index);
+// f with functions[i] (a 0-1 ADD, one per manager variable) in place of
+// every variable i at once.
+dd_edge_t dd_add_vector_compose(dd_manager_t* manager, dd_edge_t f, const dd_edge_t* functions);
+// Every node of variable i becomes on[i] * (its new then) + off[i] * (its
+// new else), all at once (one entry per manager variable).
+dd_edge_t dd_add_general_vector_compose(dd_manager_t* manager, dd_edge_t f, const dd_edge_t* on,
+                                        const dd_edge_t* off);
+// One variable after another, from the deepest level up, so that later
+// substitutions see earlier ones; entries that are the variable's own ADD
+// change nothing.
+dd_edge_t dd_add_nonsim_compose(dd_manager_t* manager, dd_edge_t f, const dd_edge_t* functions);
+// Variable i renamed permutation[i] (one entry per manager variable).
+dd_edge_t dd_add_permute(dd_manager_t* manager, dd_edge_t f, const int* permutation);
+dd_edge_t dd_add_swap_variables(dd_manager_t* manager, dd_edge_t f, const int* x, const int* y,
+                                int count);
+
+/* abstraction, measures and thresholds */
+// The sum of f over the variables of cube, a 0-1 ADD product of positive
+// variables (a variable f does not depend on doubles the value);
+// DD_NO_EDGE for any other cube.
+dd_edge_t dd_add_exist_abstract(dd_manager_t* manager, dd_edge_t f, dd_edge_t cube);
+// The largest terminal of f.
+dd_edge_t dd_add_find_max(dd_manager_t* manager, dd_edge_t f);
+// The BDDs of f >= value and of f > value.
+dd_edge_t dd_add_bdd_threshold(dd_manager_t* manager, dd_edge_t f, double value);
+dd_edge_t dd_add_bdd_strict_threshold(dd_manager_t* manager, dd_edge_t f, double value);
+// Every terminal rounded half up to `places` decimal places.
+dd_edge_t dd_add_roundoff(dd_manager_t* manager, dd_edge_t f, int places);
+// 1 when |f - g| <= tolerance everywhere, else 0; with print above 0 the
+// first pair of terminals found apart is printed on standard output as
+// "Offending nodes: %g %g\n" (their values).
+int dd_equal_sup_norm(dd_manager_t* manager, dd_edge_t f, dd_edge_t g, double tolerance, int print);
+
+/* arithmetic */
+// Over the variables top .. top + bits - 1 (made when missing): the number
+// they encode modulo `modulus`, in 0 .. modulus - 1. Variable top is the
+// least significant bit unless option bit 0 (value 1) is set, which makes
+// it the most significant; option bit 1 (value 2) reads the number as two's
+// complement. DD_NO_EDGE for bits below 1 or modulus below 2. At most
+// `modulus` nodes per level.
+dd_edge_t dd_add_residue(dd_manager_t* manager, int bits, int modulus, int options, int top);
+// The number of positions j < count where variables x[j] and y[j] differ.
+dd_edge_t dd_add_hamming(dd_manager_t* manager, const int* x, const int* y, int count);
+// The sum over the z variables of a * b.
+dd_edge_t dd_add_matrix_multiply(dd_manager_t* manager, dd_edge_t a, dd_edge_t b, const int* z,
+                                 int count);
+
+/* ======================================================================
+   Zero-suppressed decision diagrams (ZDDs): families of sets over a second
+   space of variables, the ZDD variables (indices 0 upwards, with their own
+   order). No complement edges; a node whose then-child is the empty family
+   is never made. The empty family is the zero terminal (dd_add_zero), the
+   family holding only the empty set the constant one. Covers are families
+   of cubes over two ZDD variables per BDD variable i: 2i for its positive
+   literal and 2i + 1 for its complemented one. ZDD nodes share references
+   and collection with the rest; dd_dag_size counts them.
+   ====================================================================== */
+
+int dd_zdd_var_count(const dd_manager_t* manager);
+int dd_zdd_level_of_index(const dd_manager_t* manager, int index);
+int dd_zdd_index_at_level(const dd_manager_t* manager, int level);
+// The ZDD variable index of f's top node; DD_CONSTANT_INDEX for terminals.
+int dd_zdd_index(const dd_manager_t* manager, dd_edge_t f);
+// The children of a ZDD node: the sets holding its variable (the variable
+// removed) and those without it. No reference.
+dd_edge_t dd_zdd_then(const dd_manager_t* manager, dd_edge_t f);
+dd_edge_t dd_zdd_else(const dd_manager_t* manager, dd_edge_t f);
+// The node of ZDD variable `index` with children t and e, which must lie
+// below it (else DD_NO_EDGE); e itself when t is the empty family. The
+// missing variables up to the index are made first, at the bottom.
+dd_edge_t dd_zdd_node(dd_manager_t* manager, int index, dd_edge_t t, dd_edge_t e);
+// Makes the missing ZDD variables so that there are `multiplicity` per BDD
+// variable, variable multiplicity * i + j (j < multiplicity) ordered as
+// BDD variable i is. 1 on success; 0 (nothing changed) when the ZDD
+// variables there are already stand in another order.
+int dd_zdd_vars_from_bdd_vars(dd_manager_t* manager, int multiplicity);
+
+/* families */
+dd_edge_t dd_zdd_union(dd_manager_t* manager, dd_edge_t f, dd_edge_t g);
+dd_edge_t dd_zdd_diff(dd_manager_t* manager, dd_edge_t f, dd_edge_t g);
+dd_edge_t dd_zdd_intersect(dd_manager_t* manager, dd_edge_t f, dd_edge_t g);
+// The number of sets.
+double dd_zdd_count(dd_manager_t* manager, dd_edge_t f);
+
+/* covers */
+// The cubes of f holding the positive literal of the pair of ZDD variable
+// `index` (the literal removed), those holding its complemented literal
+// (removed), and those holding neither; a cube holding both lies in none.
+// 1 on success, 0 when memory runs out (nothing returned).
+int dd_zdd_cofactors3(dd_manager_t* manager, dd_edge_t f, int index, dd_edge_t* f1, dd_edge_t* f0,
+                      dd_edge_t* fd);
+// Every union of a cube of f and a cube of g that does not hold both
+// literals of one variable (no containment reduction).
+dd_edge_t dd_zdd_product(dd_manager_t* manager, dd_edge_t f, dd_edge_t g);
+// The algebraic quotient f / g: the intersection over the cubes d of g of
+// {c minus d : c a cube of f containing d}; f when g holds only the empty
+// cube, the empty family when g is empty.
+dd_edge_t dd_zdd_weak_div(dd_manager_t* manager, dd_edge_t f, dd_edge_t g);
+// An irredundant sum of products between the BDDs l and u (l must imply
+// u): its BDD is returned and its cover goes to *cover (one reference
+// each). The ZDD variables of the literals are made when missing.
+dd_edge_t dd_zdd_isop(dd_manager_t* manager, dd_edge_t l, dd_edge_t u, dd_edge_t* cover);
+// The BDD of the function a cover denotes (DD_NO_EDGE when a literal names
+// a BDD variable the manager lacks).
+dd_edge_t dd_make_bdd_from_zdd_cover(dd_manager_t* manager, dd_edge_t cover);
+// An irredundant cover of the complement of the function a cover denotes.
+dd_edge_t dd_zdd_complement(dd_manager_t* manager, dd_edge_t cover);
+
+/* ======================================================================
+   Approximations of BDDs: subsets (under-approximations, f implied by
+   nothing they add) and supersets, each the complement of the subset of
+   the complement of f. Size is the DAG size, the constant counted; a
+   threshold bounds it. Every method returns f itself when f has at most
+   `threshold` nodes. var_count only scales minterm counts, so it does not
+   change the result: the methods work with fractions of all assignments.
+
+   The methods decide per function node: a node reached from f's root
+   through an even number of complemented edges is its own function, through
+   an odd number its complement, so one diagram node may stand for two
+   function nodes. The result is built bottom-up with at most one node per
+   kept function node, so kept function nodes plus one bound its size.
+   Density: minterm fraction per function node, the constant counted.
+   ====================================================================== */
+
+// Heavy branch: from the top, the edge to the lighter child (fewer
+// minterms, the else child on a tie) of each node is cut while more than
+// threshold - 1 function nodes remain; the constant zero when that is not
+// enough, or when threshold is below 2 (f not constant). Never more than
+// the threshold's nodes.
+dd_edge_t dd_subset_heavy_branch(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold);
+dd_edge_t dd_superset_heavy_branch(dd_manager_t* manager, dd_edge_t f, int var_count,
+                                   int threshold);
+// Short paths: keeps the function nodes on the shortest paths to one (the
+// largest cubes), up to the shortest length L at which they number at
+// least threshold - 1. With hard_limit nonzero never more than the
+// threshold's nodes (the constant zero for a threshold below 2); without,
+// every shortest path of f is kept and the nodes of paths of length L may
+// exceed the threshold.
+dd_edge_t dd_subset_short_paths(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold,
+                                int hard_limit);
+dd_edge_t dd_superset_short_paths(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold,
+                                  int hard_limit);
+// Replacement by zero: top-down, a function node is replaced by zero when
+// the density after the replacement is at least quality times the density
+// before, until at most threshold - 1 function nodes remain. With safe
+// nonzero the impacts of the remaining nodes (the shares of all
+// assignments whose paths pass them) are brought up to date after every
+// replacement; with safe 0 those of f are used throughout (faster, the
+// density estimate may drift). Quality 0 keeps within max(threshold, 1)
+// nodes; quality 1 with safe set never lowers the density.
+dd_edge_t dd_under_approx(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold,
+                          int safe, double quality);
+dd_edge_t dd_over_approx(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold, int safe,
+                         double quality);
+// Remapping: as replacement with exact impacts, but a node may also be
+// replaced by its then-child when that implies its else-child, or by its
+// else-child when that implies its then-child, whichever candidate gives
+// the highest density.
+dd_edge_t dd_remap_under_approx(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold,
+                                double quality);
+dd_edge_t dd_remap_over_approx(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold,
+                               double quality);
+// Biased remapping: a candidate that loses no minterm of bias is judged
+// with quality0, any other with quality1, so that the approximation works
+// where bias is 0 and keeps f where it is 1 (the over form: the same bias
+// for the complement). The bias reaching each function node is kept as a
+// BDD (the disjunction over its paths of the bias cofactored by the path),
+// which costs a few BDD operations per edge.
+dd_edge_t dd_biased_under_approx(dd_manager_t* manager, dd_edge_t f, dd_edge_t bias, int var_count,
+                                 int threshold, double quality1, double quality0);
+dd_edge_t dd_biased_over_approx(dd_manager_t* manager, dd_edge_t f, dd_edge_t bias, int var_count,
+                                int threshold, double quality1, double quality0);
+// Compression: the short-path subset with the hard limit, then remapped
+// with quality 1 (never larger, never less dense).
+dd_edge_t dd_subset_compress(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold);
+dd_edge_t dd_superset_compress(dd_manager_t* manager, dd_edge_t f, int var_count, int threshold);
+
+/* ======================================================================
+   Decompositions: f as the conjunction (disjunction) of two components,
+   each with one reference, into components[0] and [1]; the number of
+   components is returned. Two only when both are smaller than f; else one,
+   f itself (also for a constant f). 0 when memory runs out. The
+   disjunctive form complements the conjuncts of the decomposition of NOT f.
+   ====================================================================== */
+
+// (f OR v) AND (f OR NOT v) for the support variable v whose components
+// have the smallest larger size, then the smallest sum, then the topmost
+// level.
+int dd_var_conj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);
+int dd_var_disj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);
+// Decomposition points: the function nodes but the root whose longest path
+// to a constant is a positive multiple of 5. Bottom-up each function node
+// gets a pair (g, h) with g AND h = its function: a point (itself, 1), any
+// other node the straight or the crossed pair of its children's pairs,
+// whichever has the smaller larger size (then sum; straight on a tie).
+int dd_gen_conj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);
+int dd_gen_disj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);
+// g: the remapping superset of f at half its size with quality 1; h: the
+// restrict of f by g.
+int dd_approx_conj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);
+int dd_approx_disj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);
+// From the pair of the approximation method: g := restrict(f, h), h :=
+// restrict(f, g), at most 5 rounds, while the larger size decreases.
+int dd_iter_conj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);
+int dd_iter_disj_decomp(dd_manager_t* manager, dd_edge_t f, dd_edge_t* components);

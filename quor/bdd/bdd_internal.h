@@ -59,7 +59,49 @@ enum dd_cache_op {
     DD_OP_CONSTRAIN,
     DD_OP_COMPOSE,
     DD_OP_LEQ,
+    DD_OP_ADD_APPLY, // key c: the operator's number in the manager's table
+    DD_OP_ADD_ITE,
+    DD_OP_ZDD, // key c: one of dd_zdd_op
 };
+
+// The ZDD operations sharing the cache code DD_OP_ZDD.
+enum dd_zdd_op {
+    DD_ZDD_UNION = 1,
+    DD_ZDD_DIFF,
+    DD_ZDD_INTERSECT,
+    DD_ZDD_PRODUCT,
+    DD_ZDD_WEAK_DIV,
+};
+
+// ADD terminals: nodes on the constant level, kept out of the unique table,
+// their children the constant node (so that every walk over children stays
+// sound), their value in a slot of the manager's value table named by
+// their `next` word. Node 1, the constant one, is the terminal 1.0 (slot
+// 0). The terminals are also listed by value, for the lookup that takes
+// values closer than the epsilon as one.
+struct dd_add_terminals_t {
+    double* values;        // by slot
+    uint32_t slot_capacity;
+    uint32_t* free_slots;  // slots given back by collections
+    uint32_t free_count;
+    uint32_t* by_value;    // terminal node numbers, ascending values
+    uint32_t count;
+    uint32_t capacity;
+    uint32_t zero;         // the node of 0.0, made once and kept for good
+    uint32_t plus_infinity;
+    dd_edge_t background;  // referenced by the manager
+};
+
+// The operators that ADD apply has met, numbered for the computed cache.
+struct dd_add_operator_entry_t {
+    dd_add_operator_t op;
+    const void* context;
+};
+
+// ZDD nodes carry their ZDD level in the level field and bit 0 of their
+// stored then-edge set (no BDD, ADD or ZDD edge is complemented there), so
+// they never meet BDD or ADD nodes in the unique table.
+const uint32_t DD_ZDD_TAG = 1u;
 
 struct dd_manager_t {
     /* node storage */
@@ -113,6 +155,17 @@ struct dd_manager_t {
     /* collection settings of the client */
     int collection_disabled;
     dd_collection_hook_t collection_hook;
+
+    /* ADDs */
+    dd_add_terminals_t add;
+    dd_add_operator_entry_t* add_operators;
+    int add_operator_count;
+
+    /* ZDD variables and their order */
+    int zdd_var_count;
+    int zdd_var_capacity;
+    uint16_t* zdd_level_of_index;
+    uint16_t* zdd_index_at_level;
 };
 
 /* memory: the engine's blocks have 64-bit sizes, beyond the int sizes of
@@ -141,6 +194,16 @@ void dd_unique_init(dd_manager_t* m);
 // Puts every node of storage back in the table (after levels changed).
 void dd_unique_rebuild(dd_manager_t* m);
 void dd_cache_purge_dead(dd_manager_t* m);
+
+/* ADD terminals (add_terminal.cpp) */
+// Gives back the value slot of a terminal that a collection frees.
+void dd_add_forget_terminal(dd_manager_t* m, uint32_t node);
+// Drops the freed terminals from the list by value.
+void dd_add_list_terminals(dd_manager_t* m);
+void dd_add_free_terminals(dd_manager_t* m);
+inline int dd_is_terminal(const dd_manager_t* m, dd_edge_t f) {
+    return m->nodes[f >> 1].level == DD_CONSTANT_LEVEL;
+}
 // The first cache, or none when memory is short.
 void dd_cache_init(dd_manager_t* m);
 // Replays a sampled lookup on the fingerprint tables: a table that misses
@@ -214,14 +277,9 @@ inline uint32_t dd_unique_tag(const dd_manager_t* m, uint64_t hash) {
     return (uint32_t)(hash >> (m->slot_shift - 32)) & ~m->slot_node_mask;
 }
 
-// The node (level, t, e), made or found: the unique step of every operation.
-// t and e must be referenced by the caller (or be constants); the result is
-// fresh or alive, DD_NO_EDGE when memory is exhausted.
-inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
-    if (t == e) return t;
-    uint32_t complement = t & 1u;
-    t ^= complement;
-    e ^= complement;
+// The node whose stored fields are (level, t, e), found or made: its
+// regular edge, fresh or alive, DD_NO_EDGE when memory is exhausted.
+inline dd_edge_t dd_find_or_add(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
     /* the probe reads a node only when its fingerprint matches */
     const dd_node_t* nodes = m->nodes;
     const uint32_t* slots = m->slots;
@@ -237,11 +295,21 @@ inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_e
         const dd_node_t* n = &nodes[id];
         if (n->then_edge == t && n->else_edge == e && n->level == level) {
             if (n->ref == 0) dd_reclaim(m, id);
-            return (id << 1) | complement;
+            return id << 1;
         }
     }
     uint32_t id = dd_insert_node(m, level, t, e);
-    return id ? (id << 1) | complement : DD_NO_EDGE;
+    return id << 1;
+}
+
+// The node (level, t, e), made or found: the unique step of every operation.
+// t and e must be referenced by the caller (or be constants); the result is
+// fresh or alive, DD_NO_EDGE when memory is exhausted.
+inline dd_edge_t dd_make_node(dd_manager_t* m, uint16_t level, dd_edge_t t, dd_edge_t e) {
+    if (t == e) return t;
+    uint32_t complement = t & 1u;
+    dd_edge_t r = dd_find_or_add(m, level, t ^ complement, e ^ complement);
+    return r ? r | complement : DD_NO_EDGE;
 }
 
 // Hands the references on the children t and e over to the node r just made
@@ -384,6 +452,15 @@ inline void dd_cache_insert(dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g
     entry->key_b = key.b;
     entry->key_c = key.c;
     entry->result = r | key.result_bit;
+}
+
+// A cached result with one reference for the caller, for the operations
+// whose steps hand out owned results; DD_NO_EDGE when there is none.
+inline dd_edge_t dd_cache_find_owned(dd_manager_t* m, uint32_t op, uint32_t f, uint32_t g,
+                                     uint32_t h) {
+    dd_edge_t r = dd_cache_lookup(m, op, f, g, h);
+    if (r) dd_ref_fast(m, r);
+    return r;
 }
 
 /* walks (node_walk.cpp) */

@@ -15,12 +15,23 @@ const char* first_fault(dd_manager_t* m, uint32_t* where) {
         if (n->level == DD_FREE_LEVEL)
             continue;
         *where = id;
+        if (id == m->add.zero || id == m->add.plus_infinity)
+            continue; // kept for good, outside the counts
         keys++;
-        if (n->level >= m->var_count)
+        if (n->level == DD_CONSTANT_LEVEL) {
+            /* an ADD terminal: no children of its own */
+            if (n->then_edge != DD_ONE || n->else_edge != DD_ONE)
+                return "terminal with children";
+            if (n->ref == 0)
+                dead++;
+            continue;
+        }
+        int zdd = n->then_edge & DD_ZDD_TAG;
+        if (n->level >= (zdd ? m->zdd_var_count : m->var_count))
             return "level out of range";
-        if (n->then_edge & 1u)
-            return "complemented then edge";
-        if (n->then_edge == n->else_edge)
+        if (zdd && (n->then_edge & ~DD_ZDD_TAG) == m->add.zero << 1)
+            return "ZDD node with an empty then-child";
+        if (!zdd && n->then_edge == n->else_edge)
             return "redundant node";
         if (m->nodes[n->then_edge >> 1].level <= n->level ||
             m->nodes[n->else_edge >> 1].level <= n->level)

@@ -132,6 +132,9 @@ void dd_manager_free(dd_manager_t* m) {
     dd_table_free(m->cache);
     dd_table_free(m->shadow);
     dd_free(m->stack);
+    dd_add_free_terminals(m);
+    MMfree(m->zdd_level_of_index);
+    MMfree(m->zdd_index_at_level);
     MMfree(m);
 }
 
@@ -158,12 +161,15 @@ dd_edge_t dd_new_var_at_level(dd_manager_t* m, int level) {
     m->nodes[id].level = DD_FREE_LEVEL;
     if (m->var_count == m->var_capacity) grow_var_arrays(m);
     int index = m->var_count;
-    /* the levels from `level` down move one lower, with their nodes, which
-       then hash to other chains */
+    /* the levels from `level` down move one lower, with their nodes (not
+       the ZDD nodes, whose levels are their own), which then hash to other
+       chains */
     if (level < m->var_count) {
         for (uint32_t n = DD_FIRST_NODE; n < m->unused_from; n++) {
             uint16_t* node_level = &m->nodes[n].level;
-            if (*node_level >= level && *node_level < DD_FREE_LEVEL) (*node_level)++;
+            if (*node_level >= level && *node_level < DD_FREE_LEVEL &&
+                !(m->nodes[n].then_edge & DD_ZDD_TAG))
+                (*node_level)++;
         }
         dd_unique_rebuild(m);
     }
@@ -206,8 +212,10 @@ void dd_deref(dd_manager_t* m, dd_edge_t f) {
 }
 
 int dd_index(const dd_manager_t* m, dd_edge_t f) {
-    uint16_t level = dd_level_fast(m, f);
-    return level == DD_CONSTANT_LEVEL ? DD_CONSTANT_INDEX : m->index_at_level[level];
+    const dd_node_t* n = dd_node(m, f);
+    if (n->level == DD_CONSTANT_LEVEL) return DD_CONSTANT_INDEX;
+    return n->then_edge & DD_ZDD_TAG ? m->zdd_index_at_level[n->level]
+                                     : m->index_at_level[n->level];
 }
 
 int dd_level(const dd_manager_t* m, dd_edge_t f) {
@@ -221,7 +229,7 @@ dd_edge_t dd_else(const dd_manager_t* m, dd_edge_t f) {
     return dd_else_fast(m, f);
 }
 dd_edge_t dd_raw_then(const dd_manager_t* m, dd_edge_t f) {
-    return m->nodes[f >> 1].then_edge;
+    return m->nodes[f >> 1].then_edge & ~DD_ZDD_TAG;
 }
 dd_edge_t dd_raw_else(const dd_manager_t* m, dd_edge_t f) {
     return m->nodes[f >> 1].else_edge;

@@ -60,10 +60,12 @@ void sweep(dd_manager_t* m, int collect) {
         }
         dd_node_t* n = &nodes[id];
         if (n->level != DD_FREE_LEVEL && (!collect || n->ref != 0)) {
-            enter(m, id, n);
+            /* ADD terminals stay out of the table */
+            if (n->level != DD_CONSTANT_LEVEL) enter(m, id, n);
             continue;
         }
         if (!collect) continue;
+        if (n->level == DD_CONSTANT_LEVEL) dd_add_forget_terminal(m, id);
         if (n->level != DD_FREE_LEVEL) m->keys--;
         n->level = DD_FREE_LEVEL;
         n->next = free_list;
@@ -72,6 +74,7 @@ void sweep(dd_manager_t* m, int collect) {
     if (collect) {
         m->free_list = free_list;
         m->dead = 0;
+        dd_add_list_terminals(m);
     }
 }
 

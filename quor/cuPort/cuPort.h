@@ -227,6 +227,35 @@ bdd_t* bdd_shortest_path(bdd_t* f, int* weights, int* support, int* length);
 // The largest cube that f implies.
 bdd_t* bdd_find_essential_cube(bdd_t* f);
 
+/* ------------------------------------------------------ approximations */
+
+// Direction 0 asks for a superset (over-approximation), 1 for a subset
+// (under-approximation); any other direction gives NULL. threshold bounds
+// the result's node count; num_vars only scales minterm counts. The
+// methods are the engine's (bdd/bdd.h): heavy branch, short paths (with or
+// without the hard limit), replacement by zero (safe: exact impacts),
+// remapping, biased remapping (quality0 for changes that lose nothing of
+// the bias, quality1 for the others) and compression.
+bdd_t* bdd_approx_hb(bdd_t* f, int approx_dir, int num_vars, int threshold);
+bdd_t* bdd_approx_sp(bdd_t* f, int approx_dir, int num_vars, int threshold, int hard_limit);
+bdd_t* bdd_approx_ua(bdd_t* f, int approx_dir, int num_vars, int threshold, int safe,
+                     double quality);
+bdd_t* bdd_approx_remap_ua(bdd_t* f, int approx_dir, int num_vars, int threshold, double quality);
+bdd_t* bdd_approx_biased_rua(bdd_t* f, int approx_dir, bdd_t* bias, int num_vars, int threshold,
+                             double quality1, double quality0);
+bdd_t* bdd_approx_compress(bdd_t* f, int approx_dir, int num_vars, int threshold);
+
+/* ------------------------------------------------------ decompositions */
+
+// Type 0 conjunctive, 1 disjunctive, any other type returns 0. The
+// components (two when both are smaller than f, else f alone) are new
+// handles in a new vector (released with FREE after the handles), their
+// number returned; 0 when the engine fails.
+int bdd_gen_decomp(bdd_t* f, int partition_type, bdd_t*** components);
+int bdd_var_decomp(bdd_t* f, int partition_type, bdd_t*** components);
+int bdd_approx_decomp(bdd_t* f, int partition_type, bdd_t*** components);
+int bdd_iter_decomp(bdd_t* f, int partition_type, bdd_t*** components);
+
 /* ------------------------------------------------- tests and measures */
 
 // 1 when both hold the same node word.
@@ -319,6 +348,18 @@ void bdd_discard_all_var_groups(bdd_manager_t* mgr);
 // value strings, warning on `file` about values of the wrong form and
 // names not recognised; returns 1.
 int bdd_set_parameters(bdd_manager_t* mgr, avl_tree_t* value_table, FILE* file);
+// ZDD reordering, recorded as for BDDs (code 21 is not mapped here).
+void bdd_dynamic_reordering_zdd(bdd_manager_t* mgr, int method, int verbosity);
+void bdd_dynamic_reordering_zdd_disable(bdd_manager_t* mgr);
+int bdd_reordering_zdd_status(bdd_manager_t* mgr, int* method);
+// Realignment of ZDDs to BDDs and of BDDs to ZDDs: flags stored and
+// reported (the engine never reorders).
+void bdd_zdd_realign_enable(bdd_manager_t* mgr);
+void bdd_zdd_realign_disable(bdd_manager_t* mgr);
+int bdd_zdd_realignment_enabled(bdd_manager_t* mgr);
+void bdd_realign_enable(bdd_manager_t* mgr);
+void bdd_realign_disable(bdd_manager_t* mgr);
+int bdd_realignment_enabled(bdd_manager_t* mgr);
 
 /* ---------------------------------------------------------- generators */
 
@@ -479,6 +520,8 @@ int bdd_unbind_var(bdd_manager_t* mgr, int index);
 bdd_node_t* bdd_regular(bdd_node_t* f);
 int bdd_is_complement(bdd_node_t* f);
 bdd_node_t* bdd_not_bdd_node(bdd_node_t* f);
+// (A test without the manager: it knows the BDD constants only; an ADD
+// terminal is a node whose bdd_node_read_index is 65535.)
 int bdd_is_constant(bdd_node_t* f);
 // The children of the regular node as stored.
 bdd_node_t* bdd_bdd_T(bdd_manager_t* mgr, bdd_node_t* f);
@@ -491,3 +534,81 @@ bdd_node_t* bdd_read_one(bdd_manager_t* mgr);
 // The retry flag of variable creation.
 int bdd_read_reordered_field(bdd_manager_t* mgr);
 void bdd_set_reordered_field(bdd_manager_t* mgr, int n);
+
+/* ADD operations (bdd/bdd.h describes them): terminals carry doubles, the
+   constant one is 1.0 and bdd_read_zero the terminal 0.0 */
+// An operator receives the manager and the addresses of both operands; it
+// returns the result (with one reference) when it can decide it from them,
+// else NULL to make apply recur. It may exchange the operands.
+typedef bdd_node_t* (*bdd_add_operator_t)(bdd_manager_t* mgr, bdd_node_t** f, bdd_node_t** g);
+bdd_node_t* bdd_add_apply(bdd_manager_t* mgr, bdd_add_operator_t op, bdd_node_t* f, bdd_node_t* g);
+bdd_node_t* bdd_add_apply_recur(bdd_manager_t* mgr, bdd_add_operator_t op, bdd_node_t* f,
+                                bdd_node_t* g);
+bdd_node_t* bdd_add_plus(bdd_manager_t* mgr, bdd_node_t** f, bdd_node_t** g);
+bdd_node_t* bdd_add_minus(bdd_manager_t* mgr, bdd_node_t** f, bdd_node_t** g);
+bdd_node_t* bdd_add_times(bdd_manager_t* mgr, bdd_node_t** f, bdd_node_t** g);
+bdd_node_t* bdd_add_divide(bdd_manager_t* mgr, bdd_node_t** f, bdd_node_t** g);
+bdd_node_t* bdd_add_xnor(bdd_manager_t* mgr, bdd_node_t** f, bdd_node_t** g);
+bdd_node_t* bdd_bdd_to_add(bdd_manager_t* mgr, bdd_node_t* f);
+bdd_node_t* bdd_add_ite(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g, bdd_node_t* h);
+bdd_node_t* bdd_add_cmpl(bdd_manager_t* mgr, bdd_node_t* f);
+bdd_node_t* bdd_add_const(bdd_manager_t* mgr, double c);
+// The variable's ADD, the variables up to i made when missing.
+bdd_node_t* bdd_add_ith_var(bdd_manager_t* mgr, int i);
+bdd_node_t* bdd_add_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g, int v);
+bdd_node_t* bdd_add_vector_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** vector);
+bdd_node_t* bdd_add_general_vector_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** on,
+                                           bdd_node_t** off);
+bdd_node_t* bdd_add_nonsim_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** vector);
+bdd_node_t* bdd_add_permute(bdd_manager_t* mgr, bdd_node_t* f, int* permutation);
+bdd_node_t* bdd_add_swap_variables(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** x,
+                                   bdd_node_t** y, int n);
+bdd_node_t* bdd_add_exist_abstract(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* cube);
+bdd_node_t* bdd_add_find_max(bdd_manager_t* mgr, bdd_node_t* f);
+bdd_node_t* bdd_add_residue(bdd_manager_t* mgr, int n, int m, int options, int top);
+bdd_node_t* bdd_add_hamming(bdd_manager_t* mgr, bdd_node_t** x, bdd_node_t** y, int n);
+bdd_node_t* bdd_add_matrix_multiply(bdd_manager_t* mgr, bdd_node_t* A, bdd_node_t* B,
+                                    bdd_node_t** z, int nz);
+bdd_node_t* bdd_add_compute_cube(bdd_manager_t* mgr, bdd_node_t** vars, int* phase, int n);
+bdd_node_t* bdd_add_bdd_threshold(bdd_manager_t* mgr, bdd_node_t* f, double value);
+bdd_node_t* bdd_add_bdd_strict_threshold(bdd_manager_t* mgr, bdd_node_t* f, double value);
+bdd_node_t* bdd_add_roundoff(bdd_manager_t* mgr, bdd_node_t* f, int N);
+int bdd_equal_sup_norm(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g, double tolerance, int pr);
+// The terminals +infinity and 0.0 and the background, each with a
+// reference (which costs nothing on the first two).
+bdd_node_t* bdd_read_plus_infinity(bdd_manager_t* mgr);
+bdd_node_t* bdd_read_zero(bdd_manager_t* mgr);
+void bdd_set_background(bdd_manager_t* mgr, bdd_node_t* bg);
+bdd_node_t* bdd_read_background(bdd_manager_t* mgr);
+double bdd_add_value(bdd_manager_t* mgr, bdd_node_t* f);
+double bdd_read_epsilon(bdd_manager_t* mgr);
+
+/* ZDD operations (bdd/bdd.h describes them): families of sets over the ZDD
+   variables; the empty family is bdd_read_zero, the family of the empty
+   set the constant one; covers use ZDD variables 2i and 2i + 1 for the
+   literals of BDD variable i */
+bdd_node_t* bdd_zdd_get_node(bdd_manager_t* mgr, int id, bdd_node_t* T, bdd_node_t* E);
+bdd_node_t* bdd_zdd_product(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+bdd_node_t* bdd_zdd_product_recur(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+bdd_node_t* bdd_zdd_union(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+bdd_node_t* bdd_zdd_union_recur(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+bdd_node_t* bdd_zdd_weak_div(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+bdd_node_t* bdd_zdd_weak_div_recur(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+// The cover between L and U as a BDD (returned) and a ZDD (*zdd_I).
+bdd_node_t* bdd_zdd_isop(bdd_manager_t* mgr, bdd_node_t* L, bdd_node_t* U, bdd_node_t** zdd_I);
+bdd_node_t* bdd_zdd_isop_recur(bdd_manager_t* mgr, bdd_node_t* L, bdd_node_t* U,
+                               bdd_node_t** zdd_I);
+// 1 on success, 0 when memory ran out.
+int bdd_zdd_get_cofactors3(bdd_manager_t* mgr, bdd_node_t* f, int v, bdd_node_t** f1,
+                           bdd_node_t** f0, bdd_node_t** fd);
+bdd_node_t* bdd_zdd_diff(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+bdd_node_t* bdd_zdd_diff_recur(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g);
+double bdd_zdd_count(bdd_manager_t* mgr, bdd_node_t* f);
+bdd_node_t* bdd_zdd_complement(bdd_manager_t* mgr, bdd_node_t* node);
+bdd_node_t* bdd_make_bdd_from_zdd_cover(bdd_manager_t* mgr, bdd_node_t* node);
+int bdd_zdd_vars_from_bdd_vars(bdd_manager_t* mgr, int multiplicity);
+void bdd_recursive_deref_zdd(bdd_manager_t* mgr, bdd_node_t* f);
+int bdd_num_zdd_vars(bdd_manager_t* mgr);
+// The level of a ZDD variable; 65535 for the constant index, -1 out of
+// range.
+int bdd_read_zdd_level(bdd_manager_t* mgr, int index);

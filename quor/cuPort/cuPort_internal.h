@@ -55,6 +55,7 @@ struct bdd_port_t {
     int reordering_enabled;
     int reordering_method; // the engine's method number, 4 (sifting) at start
     int reordering_reports;
+    int realignment; // of BDDs to ZDDs; that of ZDDs is in the settings
     unsigned int next_reordering;
     bdd_stored_settings_t settings;
     /* hooks by type */

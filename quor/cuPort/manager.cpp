@@ -47,6 +47,7 @@ bdd_manager_t* bdd_start(int variables) {
     bdd_port_t* port = ALLOC(bdd_port_t, 1);
     memset(port, 0, sizeof(*port));
     port->reordering_method = SIFTING;
+    port->settings.zdd_method = SIFTING;
     port->next_reordering = FIRST_REORDERING;
     for (array_t*& hooks : port->hook_lists)
         hooks = array_make(bdd_hook_fn_t, 0);

@@ -1,6 +1,6 @@
-// Manager settings: reordering recorded through the interface's method
-// codes (the engine never reorders), garbage collection and its hooks,
-// variable groups, and the parameter table.
+// Manager settings: reordering of BDDs and ZDDs recorded through the
+// interface's method codes and realignment flags (the engine never
+// reorders), garbage collection and its hooks, variable groups.
 #include <cstdlib>
 #include <cstring>
 
@@ -22,13 +22,6 @@ const int code_of_method[] = {2,  22, 3,  4,  0,  5,  6,  7, 11, 12, 13,
 const int SAME_METHOD = 0;
 const int LAZY_SIFTING = 20;
 
-// Turns reordering on with an engine method (0 keeps the current one).
-void enable_reordering(bdd_port_t* port, int method) {
-    if (method != SAME_METHOD)
-        port->reordering_method = method;
-    port->reordering_enabled = 1;
-}
-
 // Runs the collection hooks of the manager around every collection.
 void run_collection_hooks(dd_manager_t* mgr, int after) {
     bdd_port_t* port = bdd_port(mgr);
@@ -46,21 +39,55 @@ int find_hook(array_t* hooks, bdd_hook_fn_t procedure) {
     return -1;
 }
 
-} // namespace
+// A reordering flag and method, of BDDs or of ZDDs.
+struct reordering_t {
+    int* enabled;
+    int* method; // the engine's method number
+};
 
-void bdd_dynamic_reordering(bdd_manager_t* mgr, int method, int verbosity) {
-    bdd_port_t* port = bdd_port(mgr);
-    int engine_method = method >= 0 && method < CODES ? method_of_code[method] : NOT_MAPPED;
-    if (engine_method == REORDERING_OFF)
-        port->reordering_enabled = 0;
-    else if (engine_method == NOT_MAPPED)
+reordering_t bdd_reordering(bdd_port_t* port) {
+    return {&port->reordering_enabled, &port->reordering_method};
+}
+reordering_t zdd_reordering(bdd_port_t* port) {
+    return {&port->settings.zdd_reordering, &port->settings.zdd_method};
+}
+
+// Records a method code: 22 turns reordering off, an unmapped code (or the
+// one `unmapped` names) is refused with the message; verbosity 1 turns the
+// reports off, 2 on.
+void record_reordering(bdd_port_t* port, reordering_t reordering, int code, int unmapped,
+                       int verbosity) {
+    int engine_method =
+        code >= 0 && code < CODES && code != unmapped ? method_of_code[code] : NOT_MAPPED;
+    if (engine_method == REORDERING_OFF) {
+        *reordering.enabled = 0;
+    } else if (engine_method == NOT_MAPPED) {
         fprintf(stderr, "CU DD Package: Reordering algorithm not considered\n");
-    else
-        enable_reordering(port, engine_method);
+    } else {
+        if (engine_method != SAME_METHOD)
+            *reordering.method = engine_method;
+        *reordering.enabled = 1;
+    }
     if (verbosity == 1)
         port->reordering_reports = 0;
     if (verbosity == 2)
         port->reordering_reports = 1;
+}
+
+// The flag, with the method's code in *code.
+int reordering_status(reordering_t reordering, int* code) {
+    int engine_method = *reordering.method;
+    const int methods = (int)(sizeof code_of_method / sizeof code_of_method[0]);
+    *code = engine_method >= 0 && engine_method < methods ? code_of_method[engine_method]
+                                                          : BDD_REORDER_SAME;
+    return *reordering.enabled;
+}
+
+} // namespace
+
+void bdd_dynamic_reordering(bdd_manager_t* mgr, int method, int verbosity) {
+    bdd_port_t* port = bdd_port(mgr);
+    record_reordering(port, bdd_reordering(port), method, NOT_MAPPED, verbosity);
 }
 
 void bdd_dynamic_reordering_disable(bdd_manager_t* mgr) { bdd_port(mgr)->reordering_enabled = 0; }
@@ -68,13 +95,30 @@ void bdd_dynamic_reordering_disable(bdd_manager_t* mgr) { bdd_port(mgr)->reorder
 void bdd_reorder(bdd_manager_t* mgr) {}
 
 int bdd_reordering_status(bdd_manager_t* mgr, int* method) {
-    bdd_port_t* port = bdd_port(mgr);
-    int engine_method = port->reordering_method;
-    const int methods = (int)(sizeof code_of_method / sizeof code_of_method[0]);
-    *method = engine_method >= 0 && engine_method < methods ? code_of_method[engine_method]
-                                                            : BDD_REORDER_SAME;
-    return port->reordering_enabled;
+    return reordering_status(bdd_reordering(bdd_port(mgr)), method);
 }
+
+void bdd_dynamic_reordering_zdd(bdd_manager_t* mgr, int method, int verbosity) {
+    bdd_port_t* port = bdd_port(mgr);
+    record_reordering(port, zdd_reordering(port), method, BDD_REORDER_LAZY_SIFT, verbosity);
+}
+
+void bdd_dynamic_reordering_zdd_disable(bdd_manager_t* mgr) {
+    bdd_port(mgr)->settings.zdd_reordering = 0;
+}
+
+int bdd_reordering_zdd_status(bdd_manager_t* mgr, int* method) {
+    return reordering_status(zdd_reordering(bdd_port(mgr)), method);
+}
+
+void bdd_zdd_realign_enable(bdd_manager_t* mgr) { bdd_port(mgr)->settings.zdd_realignment = 1; }
+void bdd_zdd_realign_disable(bdd_manager_t* mgr) { bdd_port(mgr)->settings.zdd_realignment = 0; }
+int bdd_zdd_realignment_enabled(bdd_manager_t* mgr) {
+    return bdd_port(mgr)->settings.zdd_realignment;
+}
+void bdd_realign_enable(bdd_manager_t* mgr) { bdd_port(mgr)->realignment = 1; }
+void bdd_realign_disable(bdd_manager_t* mgr) { bdd_port(mgr)->realignment = 0; }
+int bdd_realignment_enabled(bdd_manager_t* mgr) { return bdd_port(mgr)->realignment; }
 
 int bdd_is_lazy_sift(bdd_manager_t* mgr) {
     return bdd_port(mgr)->reordering_method == LAZY_SIFTING;

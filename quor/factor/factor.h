@@ -3,3 +3,8 @@
 
 void init_factor();
 void end_factor();
+
+struct node_t;
+
+// Drops the node's cached factored form.
+void factor_invalid(node_t* node);

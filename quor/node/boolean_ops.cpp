@@ -7,15 +7,6 @@
 
 namespace {
 
-// A copy of a node as a new node of no network: unassigned, no names.
-node_t* nameless_copy(node_t* node) {
-    node_t* copy = node_dup(node);
-    FREE(copy->name);
-    FREE(copy->short_name);
-    copy->type = NODE_UNASSIGNED;
-    return copy;
-}
-
 // The complement of a node's cover, free of contained cubes.
 set_family_t* offset_of(node_t* f) {
     define_cube_size(f->nin);
@@ -24,15 +15,23 @@ set_family_t* offset_of(node_t* f) {
 
 } // namespace
 
+node_t* node_nameless_copy(node_t* node) {
+    node_t* copy = node_dup(node);
+    FREE(copy->name);
+    FREE(copy->short_name);
+    copy->type = NODE_UNASSIGNED;
+    return copy;
+}
+
 node_t* node_and(node_t* f, node_t* g) {
     node_require_function(f, node_source, 26, "node_and: node does not have a function");
     node_require_function(g, node_source, 26, "node_and: node does not have a function");
 
     /* a constant side: 0, or the other node */
     if (f->nin == 0)
-        return f->F->count == 0 ? node_constant(0) : nameless_copy(g);
+        return f->F->count == 0 ? node_constant(0) : node_nameless_copy(g);
     if (g->nin == 0)
-        return g->F->count == 0 ? node_constant(0) : nameless_copy(f);
+        return g->F->count == 0 ? node_constant(0) : node_nameless_copy(f);
 
     /* both covers over the common base, intersected */
     node_t** fanin;
@@ -52,9 +51,9 @@ node_t* node_or(node_t* f, node_t* g) {
 
     /* a constant side: 1, or the other node */
     if (f->nin == 0)
-        return f->F->count > 0 ? node_constant(1) : nameless_copy(g);
+        return f->F->count > 0 ? node_constant(1) : node_nameless_copy(g);
     if (g->nin == 0)
-        return g->F->count > 0 ? node_constant(1) : nameless_copy(f);
+        return g->F->count > 0 ? node_constant(1) : node_nameless_copy(f);
 
     /* both covers over the common base, joined, contained cubes removed */
     node_t** fanin;

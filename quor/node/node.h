@@ -291,6 +291,60 @@ set_family_t* node_sf_adjust_by_name(node_t* f, node_t** fanin, int nin);
 int fancy_lex_order(const void* pa, const void* pb);
 
 /* ------------------------------------------------------------------------ */
+/* Node algebra                                                              */
+/* ------------------------------------------------------------------------ */
+
+// How a fanin stands in a node's cubes.
+enum input_phase_t {
+    PHASE_POS_UNATE = 0, // only as a positive literal
+    PHASE_NEG_UNATE = 1, // only complemented
+    PHASE_BINATE = 2,    // both
+    PHASE_NONE = 3,      // not a fanin, or in no cube
+};
+
+// The algebraic quotient f / g as a new node; when r is given, *r receives
+// the new remainder node, so that f = quotient g + remainder.
+node_t* node_div(node_t* f, node_t* g, node_t** r);
+// Substitutes the function of fanin g into f, so that f no longer reads g;
+// 1 when done, 0 for inputs and outputs and when g is no fanin of f.
+int node_collapse(node_t* f, node_t* g);
+// Re-expresses f with g (and, when asked, its complement) as a new fanin,
+// by division; 1 when f changed.
+int node_substitute(node_t* f, node_t* g, int use_complement);
+// The cofactor of f by the single cube that node c computes, as a new node.
+node_t* node_cofactor(node_t* f, node_t* c);
+// f's cubes split by fanin g into three new nodes: those with g positive and
+// those with g complemented (g's variable freed), and those without g.
+void node_algebraic_cofactor(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest);
+// How `fanin` stands in f's cubes; PHASE_NONE when it is no fanin of f.
+input_phase_t node_input_phase(node_t* f, node_t* fanin);
+// Complements f in place and adjusts its fanouts (an inverter in front of
+// the primary outputs it drives), so the network computes what it did; 1
+// when done, 0 for primary inputs and outputs.
+int node_invert(node_t* f);
+
+/* ------------------------------------------------------------------------ */
+/* Node minimisation                                                         */
+/* ------------------------------------------------------------------------ */
+
+// The minimiser node_simplify hands a cover to.
+constexpr int SIM_SCC = 0;        // single-cube containment only
+constexpr int SIM_SIMPCOMP = 1;   // the fast heuristic simplify
+constexpr int SIM_ESPRESSO = 2;   // espresso with an off-set
+constexpr int SIM_EXACT = 3;      // exact, by cubes
+constexpr int SIM_EXACT_LITS = 4; // exact, by literals
+constexpr int SIM_DCSIMP = 5;     // don't-care cube simplification
+constexpr int SIM_NOCOMP = 6;     // minimisation without complement
+constexpr int SIM_SNOCOMP = 7;    // one pass without complement
+
+// A minimised copy of f (no network, unassigned, no names), against the
+// don't cares computed by node dc when dc is given.
+node_t* node_simplify(node_t* f, node_t* dc, int method);
+// Replaces f's function by the minimised one when that has fewer literals;
+// 1 when f was replaced.
+int node_simplify_replace(node_t* f, node_t* dc, int method);
+
+/* ------------------------------------------------------------------------ */
 /* Printing, checking and the node index                                     */
 /* ------------------------------------------------------------------------ */
 

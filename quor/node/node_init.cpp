@@ -1,6 +1,6 @@
-// Start-up and end of the node package, and the minimiser flags that node
-// operations expect.
-#include "node/node.h"
+// Start-up and end of the node package (its commands, the cube space, the
+// name mode), and the minimiser flags that node operations expect.
+#include "node/node_internal.h"
 
 void set_espresso_flags() {
     summary = 0;
@@ -16,6 +16,7 @@ void set_espresso_flags() {
 }
 
 void init_node() {
+    node_register_commands();
     define_cube_size(20);
     set_espresso_flags();
     name_mode = LONG_NAME_MODE;

@@ -7,12 +7,24 @@
 // the copy for DAEMON_DUP and null otherwise.
 void node_run_daemons(node_daemon_kind_t kind, node_t* node, node_t* copy);
 
+// Registers the node package's commands.
+void node_register_commands();
+
 // Source names of the node package's fatal stops.
 constexpr char node_source[] = "node/node";
 constexpr char nodemisc_source[] = "node/nodemisc";
 
 // The fatal stop for a node without a cover.
 void node_require_function(node_t* node, const char* source, int line, const char* message);
+
+// A copy of a node as a new node of no network: unassigned, no names.
+node_t* node_nameless_copy(node_t* node);
+
+// Frees variable i of a cube (both parts set).
+inline void node_free_variable(set_t cube, int i) {
+    set_insert(cube, 2 * i);
+    set_insert(cube, 2 * i + 1);
+}
 
 // A cover of no variables: constant 1 holds one empty cube, constant 0 none.
 set_family_t* node_constant_cover(int phase);

@@ -292,9 +292,11 @@ std::string manager_violation(dd_manager_t* m) {
         std::string where = "node " + std::to_string(id) + ": ";
         if (id < DD_FIRST_NODE || id >= m->unused_from) return where + "outside storage";
         if (!seen.insert(id).second) return where + "in two slots";
-        if (n->level >= m->var_count) return where + "wrong level";
-        if (n->then_edge & 1u) return where + "complemented then-edge";
-        if (n->then_edge == n->else_edge) return where + "redundant";
+        /* a ZDD node: the tag on its then-edge, a level of the ZDD order */
+        bool zdd = n->then_edge & DD_ZDD_TAG;
+        if (n->level >= (zdd ? m->zdd_var_count : m->var_count)) return where + "wrong level";
+        if (zdd && (n->then_edge >> 1) == m->add.zero) return where + "ZDD then-child empty";
+        if (!zdd && n->then_edge == n->else_edge) return where + "redundant";
         if (m->nodes[n->then_edge >> 1].level <= n->level ||
             m->nodes[n->else_edge >> 1].level <= n->level)
             return where + "child not below";
@@ -314,11 +316,21 @@ std::string manager_violation(dd_manager_t* m) {
             alive_parents[n->else_edge >> 1]++;
         }
     }
-    /* every other node of storage is free, and the free list holds them all */
+    /* every other node of storage is an ADD terminal (out of the table)
+       or free, and the free list holds the free ones */
     uint32_t free_nodes = 0, listed = 0;
     for (uint32_t id = DD_FIRST_NODE; id < m->unused_from; id++) {
         if (seen.count(id)) continue;
-        if (m->nodes[id].level != DD_FREE_LEVEL)
+        const dd_node_t* n = &m->nodes[id];
+        if (n->level == DD_CONSTANT_LEVEL) {
+            if (n->then_edge != DD_ONE || n->else_edge != DD_ONE)
+                return "terminal " + std::to_string(id) + ": children";
+            if (id == m->add.zero || id == m->add.plus_infinity) continue;
+            keys++;
+            if (n->ref == 0) dead++;
+            continue;
+        }
+        if (n->level != DD_FREE_LEVEL)
             return "node " + std::to_string(id) + ": neither in a chain nor free";
         free_nodes++;
     }

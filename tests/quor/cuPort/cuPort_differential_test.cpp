@@ -715,17 +715,6 @@ const Operation operations[] = {
      }},
 };
 
-// A manager of n variables made one by one, some placed below others.
-bdd_manager_t* shuffled_manager(std::mt19937& rng, int n) {
-    bdd_manager_t* mgr = bdd_start(0);
-    for (int i = 0; i < n; i++) {
-        bdd_t* var = i > 0 && rng() % 2 ? bdd_create_variable_after(mgr, (int)(rng() % i))
-                                        : bdd_create_variable(mgr);
-        bdd_free(var);
-    }
-    return mgr;
-}
-
 TEST(BddInterfaceOperations, AgreeWithTruthTablesOnRandomFunctions) {
     std::mt19937 rng(4405);
     /* several managers alive at once, used in turn */

@@ -205,6 +205,16 @@ TEST(BddSettings, ParameterTable) {
              const bdd_stored_settings_t& s = bdd_port(m)->settings;
              return s.zdd_reordering == 1 && s.zdd_method == 14 && s.zdd_realignment == 1;
          }},
+        {"ZDD settings turn the ZDD switches",
+         {{"BDD.Dynamic reordering of ZDDs enabled", "yes"},
+          {"BDD.Default ZDD reordering method", "14"},
+          {"BDD.Realignment of ZDDs to BDDs enabled", "yes"}},
+         "",
+         [](bdd_manager_t* m) {
+             int method;
+             return bdd_reordering_zdd_status(m, &method) == 1 && method == 17 &&
+                    bdd_zdd_realignment_enabled(m) == 1;
+         }},
         {"next reordering threshold",
          {{"BDD.Next reordering threshold", "5000"}},
          "",

@@ -24,6 +24,17 @@ inline TruthTable table_of(bdd_manager_t* mgr, bdd_node_t* node, int n) {
     return tt_of(mgr, edge_of(node), n);
 }
 
+// A manager of n variables made one by one, some placed below others.
+inline bdd_manager_t* shuffled_manager(std::mt19937& rng, int n) {
+    bdd_manager_t* mgr = bdd_start(0);
+    for (int i = 0; i < n; i++) {
+        bdd_t* var = i > 0 && rng() % 2 ? bdd_create_variable_after(mgr, (int)(rng() % i))
+                                        : bdd_create_variable(mgr);
+        bdd_free(var);
+    }
+    return mgr;
+}
+
 // An array of the handles given (not copied).
 inline array_t* array_of(std::initializer_list<bdd_t*> handles) {
     array_t* a = array_make(bdd_t*, 0);

@@ -191,4 +191,111 @@ TEST(NodeDeath, FunctionOperationsStopOnNodesWithoutAFunction) {
     }
 }
 
+// A network with inputs a, b, an internal node n = a b and a node m
+// reading n; the cover of m holds an empty variable at n's pin when asked.
+network_t* fanout_network(node_t** n, node_t** m, bool empty_pin) {
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    *n = add_internal(network, "n", {a, b}, {"11"});
+    *m = add_internal(network, "m", {a, *n}, {"11"});
+    if (empty_pin) {
+        set_remove(node_get_cube(*m, 0), 2);
+        set_remove(node_get_cube(*m, 0), 3);
+    }
+    return network;
+}
+
+// A node over a and b whose first cube has an empty variable b.
+node_t* bad_cube_node(node_t* a, node_t* b) {
+    node_t* f = network_test::node_of(nullptr, {a, b}, {"11", "1-"});
+    set_remove(node_get_cube(f, 0), 2);
+    set_remove(node_get_cube(f, 0), 3);
+    return f;
+}
+
+TEST(NodeDeath, AlgebraAndMinimisationStops) {
+    const FatalCase cases[] = {
+        {"division without a function", [] { node_div(node_constant(1), no_cover(), nullptr); },
+         "node/divide", 364, "node_div: node does not have a function"},
+        {"cofactor by an OR",
+         [] {
+             node_t* a = node_alloc();
+             node_t* b = node_alloc();
+             node_t* f = network_test::node_of(nullptr, {a, b}, {"11"});
+             node_cofactor(f, network_test::node_of(nullptr, {a, b}, {"1-", "-1"}));
+         },
+         "node/cofct", 174, "node_cofactor: defined for a single cube only"},
+        {"cofactor by constant 0", [] { node_cofactor(node_constant(1), node_constant(0)); },
+         "node/cofct", 127, "node_cofactor: not defined for the 0 function"},
+        {"cofactor of an empty variable",
+         [] {
+             node_t* a = node_alloc();
+             node_t* b = node_alloc();
+             node_cofactor(bad_cube_node(a, b), network_test::node_of(nullptr, {b}, {"1"}));
+         },
+         "node/cofct", 103, "node_cofactor: bad cube"},
+        {"cofactor of a node without a function",
+         [] {
+             node_t* a = node_alloc();
+             node_cofactor(no_cover(), network_test::node_of(nullptr, {a}, {"1"}));
+         },
+         "node/cofct", 84, "node_cofactor: node does not have a function"},
+        {"algebraic cofactor of an empty variable",
+         [] {
+             node_t* a = node_alloc();
+             node_t* b = node_alloc();
+             node_t *pos, *neg, *rest;
+             node_algebraic_cofactor(bad_cube_node(a, b), b, &pos, &neg, &rest);
+         },
+         "node/cofct", 48, "node_algebraic_cofactor: bad cube"},
+        {"input phase in an output",
+         [] {
+             node_t* f;
+             network_t* network = small_network(&f);
+             node_input_phase(network_add_primary_output(network, f), f);
+         },
+         "node/iphase", 22, "node_input_phase: primary output node does not have a function"},
+        {"input phase of an empty variable",
+         [] {
+             node_t* a = node_alloc();
+             node_t* b = node_alloc();
+             node_input_phase(bad_cube_node(a, b), b);
+         },
+         "node/iphase", 42, "node_input_phase: bad cube"},
+        {"substitution without a function", [] { node_substitute(no_cover(), no_cover(), 0); },
+         "node/substitute", 34, "node_substitute: node does not have a function"},
+        {"inversion without a function", [] { node_invert(no_cover()); }, "node/invert", 30,
+         "node_invert: node does not have a function"},
+        {"inversion with an empty variable at a fanout",
+         [] {
+             node_t *n, *m;
+             fanout_network(&n, &m, true);
+             node_invert(n);
+         },
+         "node/invert", 63, "node_invert: bad cube literal"},
+        {"inversion with a fanout of no known type",
+         [] {
+             node_t *n, *m;
+             fanout_network(&n, &m, false);
+             m->type = NODE_UNASSIGNED;
+             node_invert(n);
+         },
+         "node/invert", 74, "node_invert: bad node type"},
+        {"simplify without a function", [] { node_simplify(no_cover(), nullptr, 0); }, "node/node",
+         501, "node_simplify: node does not have a function"},
+        {"simplify by method 8",
+         [] {
+             node_t* f;
+             small_network(&f);
+             node_simplify(f, nullptr, 8);
+         },
+         "node/node", 552, "node_simplify: bad mode\n"},
+    };
+    for (const FatalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(c.run(), testing::KilledBySignal(SIGABRT), quor_test::exact(report(c)));
+    }
+}
+
 } // namespace

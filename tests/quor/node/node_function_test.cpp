@@ -14,6 +14,7 @@
 #include "../network/network_test_support.h"
 #include "network/network.h"
 #include "node/node.h"
+#include "node_test_support.h"
 
 namespace {
 
@@ -25,43 +26,10 @@ using network_test::cubes_of;
 using network_test::invariant_faults;
 using network_test::node_of;
 using network_test::truth_table;
-
-// Leaf nodes of no network named a, b, c, ...
-std::vector<node_t*> leaves(int n, const char* prefix = "") {
-    std::vector<node_t*> nodes;
-    for (int i = 0; i < n; i++)
-        nodes.push_back(node_of((prefix + std::string(1, (char)('a' + i))).c_str(), {}));
-    return nodes;
-}
-
-void free_all(const std::vector<node_t*>& nodes) {
-    for (node_t* node : nodes)
-        node_free(node);
-}
-
-// Every way in which a node is not in minimum base, one line each.
-std::string minimum_base_faults(node_t* node) {
-    std::string faults;
-    if (!node->fanins_distinct || (node->nin > 0 && !node->cover_minimal))
-        faults += "flags not set\n";
-    for (int i = 0; i < node->nin; i++) {
-        bool used = false;
-        for (int j = 0; j < node->nin; j++)
-            if (j != i && node->fanin[j] == node->fanin[i])
-                faults += "fanin repeated\n";
-        for (int c = 0; c < node->F->count; c++)
-            used = used || node_get_literal(node_get_cube(node, c), i) != 2;
-        if (!used)
-            faults += "fanin unused\n";
-    }
-    for (int c = 0; c < node->F->count; c++)
-        for (int d = 0; d < node->F->count; d++)
-            if (c != d && setp_implies(sf_set(node->F, c), sf_set(node->F, d)))
-                faults += "cube contained\n";
-    if (node->nin == 0 && node->F->count > 1)
-        faults += "constant with several cubes\n";
-    return faults;
-}
+using node_test::free_all;
+using node_test::leaves;
+using node_test::minimum_base_faults;
+using node_test::random_node;
 
 // The cubes of a node in text order, where the cover's order is not fixed.
 std::string sorted_cubes(node_t* node) {
@@ -378,26 +346,6 @@ TEST(NodeFunction, StartUpSetsTheMinimiserFlags) {
 /* ------------------------------------------------------------------------ */
 /* Random nodes against truth tables                                         */
 /* ------------------------------------------------------------------------ */
-
-// A node of up to 8 fanins drawn from `pool` (so fanins repeat and nodes
-// share them) with up to four random cubes; not in minimum base.
-node_t* random_node(std::mt19937& random, const std::vector<node_t*>& pool) {
-    int nin = (int)(random() % 9);
-    std::vector<node_t*> fanins;
-    for (int i = 0; i < nin; i++)
-        fanins.push_back(pool[random() % pool.size()]);
-    int cubes = (int)(random() % 5);
-    std::vector<std::string> cover;
-    for (int c = 0; c < cubes; c++) {
-        std::string cube;
-        for (int i = 0; i < nin; i++)
-            cube += "01--"[random() % 4];
-        cover.push_back(cube);
-    }
-    node_t* node = node_of(nullptr, fanins);
-    node->F = cubes ? cover_of(nin, cover) : sf_new(1, 2 * nin);
-    return node;
-}
 
 // One character per assignment: c(x, y) of two tables.
 std::string combine(const std::string& x, const std::string& y, char (*c)(char, char)) {

@@ -14,6 +14,7 @@
 #include "error/error.h"
 #include "network/network.h"
 #include "node/node.h"
+#include "node_test_support.h"
 
 namespace {
 
@@ -21,17 +22,7 @@ using network_test::add_input;
 using network_test::add_internal;
 using network_test::add_output;
 using network_test::cover_of;
-
-std::string printed(void (*print)(FILE*, node_t*), node_t* node) {
-    char* buffer = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&buffer, &length);
-    print(stream, node);
-    fclose(stream);
-    std::string text(buffer, length);
-    free(buffer);
-    return text;
-}
+using node_test::printed;
 
 // Clears both parts of variable i of cube c, leaving a bad literal.
 void empty_variable(set_family_t* cover, int c, int i) {

@@ -1,0 +1,83 @@
+// Re-expressing a node with another node as a new fanin: f divided by g
+// (and by g's complement) becomes quotient g + remainder.
+#include "node/node_internal.h"
+#include "util/util.h"
+
+namespace {
+
+const char substitute_source[] = "node/substitute";
+
+int is_io(node_t* node) { return node->type == NODE_PI || node->type == NODE_PO; }
+
+int is_constant_zero(node_t* node) { return node->nin == 0 && node->F->count == 0; }
+
+// quotient AND the literal of g in `phase`, OR remainder; the three nodes
+// given are released.
+node_t* recombined(node_t* quotient, node_t* g, int phase, node_t* remainder) {
+    node_t* literal = node_literal(g, phase);
+    node_t* product = node_and(quotient, literal);
+    node_t* sum = node_or(product, remainder);
+    node_free(literal);
+    node_free(product);
+    node_free(quotient);
+    node_free(remainder);
+    return sum;
+}
+
+// h divided by the complement of g: the new function with g' as a fanin,
+// or null when the quotient is 0.
+node_t* divided_by_complement(node_t* h, node_t* g) {
+    node_t* not_g = node_not(g);
+    node_t* remainder;
+    node_t* quotient = node_div(h, not_g, &remainder);
+    node_free(not_g);
+    if (is_constant_zero(quotient)) {
+        node_free(quotient);
+        node_free(remainder);
+        return nullptr;
+    }
+    return recombined(quotient, g, 0, remainder);
+}
+
+} // namespace
+
+int node_substitute(node_t* f, node_t* g, int use_complement) {
+    if (is_io(f) || is_io(g) || f == g)
+        return 0;
+    if (!f->F || !g->F)
+        fail(substitute_source, 34, "node_substitute: node does not have a function");
+    if (!node_base_contain(f, g))
+        return 0;
+
+    /* f by g */
+    node_t* remainder;
+    node_t* quotient = node_div(f, g, &remainder);
+    int divided = !is_constant_zero(quotient);
+    node_t* h;
+    if (divided) {
+        h = recombined(quotient, g, 1, remainder);
+    } else {
+        node_free(quotient);
+        h = remainder;
+    }
+    if (!use_complement) {
+        if (divided)
+            node_replace(f, h);
+        else
+            node_free(h);
+        return divided;
+    }
+
+    /* then by g's complement */
+    node_t* with_complement = divided_by_complement(h, g);
+    if (with_complement) {
+        node_free(h);
+        node_replace(f, with_complement);
+        return 1;
+    }
+    if (divided)
+        node_replace(f, h);
+    else
+        node_free(h);
+    return divided;
+}
