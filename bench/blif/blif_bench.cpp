@@ -7,7 +7,10 @@
 // fresh process; prints the file's size, the read time, the process's peak
 // memory per node, and the time against a yardstick (the 10^5 read for the
 // flat netlists, where linear reading keeps the 10^6 figure near 10; the
-// flat read of the same network for a hierarchy).
+// flat read of the same network for a hierarchy). Each flat netlist read is
+// then written through write_blif (timed, with its ratio to the 10^5 write),
+// the written file read back and written again, and the two written texts
+// compared table by table.
 //   blif_bench [nodes ...]     (default: 10000 100000 1000000)
 //   blif_bench --hierarchies   (the hierarchies only)
 #include <sys/resource.h>
@@ -21,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,17 +110,90 @@ double fresh_memory_seconds(double kib) {
     return seconds;
 }
 
+// The tables of a written BLIF file (directive lines with their rows,
+// continued lines joined), counted.
+std::map<std::string, int> tables_of(const std::string& path) {
+    std::map<std::string, int> tables;
+    std::ifstream in(path);
+    std::string line, table;
+    bool continued = false;
+    while (std::getline(in, line)) {
+        if (!continued && !line.empty() && line[0] == '.' && !table.empty()) {
+            tables[table]++;
+            table.clear();
+        }
+        table += line + "\n";
+        continued = !line.empty() && line.back() == '\\';
+    }
+    tables[table]++;
+    return tables;
+}
+
+// Writes the network to `path` through write_blif; the elapsed time.
+double write_file(network_t* network, const std::string& path, double* cpu) {
+    auto start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_seconds();
+    FILE* file = fopen(path.c_str(), "w");
+    if (!file)
+        return -1.0;
+    write_blif(file, network, 0, 0);
+    fclose(file);
+    *cpu = cpu_seconds() - cpu_start;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Writes the network read from `path`, reads the written file back and
+// writes that again; prints the write time, the time of the read and the
+// write together, and how many tables the second text does not share with
+// the first. The write time, or -1.
+double timed_write_round_trip(network_t* network, const std::string& path, double read_time) {
+    std::string first = path + ".written", second = path + ".again";
+    double cpu = 0.0;
+    double time = write_file(network, first, &cpu);
+    if (time < 0)
+        return -1.0;
+    printf("\n    write %7.3f s (cpu %7.3f s)  read and write %7.3f s  peak %8.1f MiB", time, cpu,
+           read_time + time, peak_rss_kib() / 1024.0);
+
+    /* the written text read back and written again */
+    FILE* file = fopen(first.c_str(), "r");
+    network_t* again = nullptr;
+    read_register_filename(first.c_str());
+    read_lineno = 0;
+    int status = file ? read_blif(file, &again) : 0;
+    if (file)
+        fclose(file);
+    if (status == 1 && again && write_file(again, second, &cpu) >= 0) {
+        std::map<std::string, int> a = tables_of(first), b = tables_of(second);
+        long differing = 0;
+        for (const auto& [table, count] : b) {
+            auto found = a.find(table);
+            differing += found == a.end() ? count : std::max(0, count - found->second);
+        }
+        printf("  round trip: %ld of %zu tables differ", differing, b.size());
+    } else {
+        printf("  round trip: the written file does not read back");
+        time = -1.0;
+    }
+    network_free(again);
+    unlink(first.c_str());
+    unlink(second.c_str());
+    return time;
+}
+
 // The elapsed and processor times of one read; elapsed -1 after a failed
-// read.
+// read; the write time of the round trip (-1 when not asked for or failed).
 struct read_times_t {
     double elapsed = -1.0;
     double cpu = -1.0;
+    double write = -1.0;
 };
 
 // Reads the file in a fresh process started as the converter starts the
 // environment; prints the times and the peak memory per node (`nodes`, or
-// the network's internal nodes when 0).
-read_times_t timed_read(const std::string& path, int nodes) {
+// the network's internal nodes when 0); with `round_trip`, then writes it
+// (timed_write_round_trip).
+read_times_t timed_read(const std::string& path, int nodes, bool round_trip = false) {
     int result[2];
     if (pipe(result) != 0)
         return {};
@@ -145,6 +223,8 @@ read_times_t timed_read(const std::string& path, int nodes) {
                    peak * 1024.0 / (nodes > 0 ? nodes : network_num_internal(network)));
         if (times.elapsed >= 0)
             printf("  (fresh memory of that peak alone: cpu %.3f s)", fresh_memory_seconds(peak));
+        if (round_trip && times.elapsed >= 0)
+            times.write = timed_write_round_trip(network, path, times.elapsed);
         fflush(stdout);
         if (write(result[1], &times, sizeof times) != (ssize_t)sizeof times)
             _exit(1);
@@ -371,7 +451,7 @@ int main(int argc, char** argv) {
         sizes = {10000, 100000, 1000000};
 
     /* generated netlists */
-    double yardstick = 0.0;
+    double yardstick = 0.0, write_yardstick = 0.0;
     for (int nodes : sizes) {
         char path[32];
         FILE* file = new_netlist_file(path);
@@ -384,16 +464,21 @@ int main(int argc, char** argv) {
         struct stat info;
         stat(path, &info);
         printf("%8d nodes  %8ld lines  %6.1f MiB", nodes, lines, info.st_size / 1048576.0);
-        double time = timed_read(path, nodes).elapsed;
+        read_times_t times = timed_read(path, nodes, true);
+        double time = times.elapsed;
         unlink(path);
         if (time < 0) {
             printf("  read failed\n");
             return 1;
         }
-        if (nodes == 100000)
+        if (nodes == 100000) {
             yardstick = time;
+            write_yardstick = times.write;
+        }
         if (yardstick > 0.0)
-            printf("  ratio to 10^5 %5.2f", time / yardstick);
+            printf("\n    ratio to 10^5: read %5.2f", time / yardstick);
+        if (write_yardstick > 0.0 && times.write > 0.0)
+            printf("  write %5.2f", times.write / write_yardstick);
         printf("\n");
     }
 
@@ -410,7 +495,7 @@ int main(int argc, char** argv) {
         printf("no shared BLIF circuits in %s\n", BLIF_DATA_DIR);
     } else {
         printf("%s (%ju bytes)", largest.filename().c_str(), largest_size);
-        if (timed_read(largest.string(), 0).elapsed < 0)
+        if (timed_read(largest.string(), 0, true).elapsed < 0)
             printf("  read failed");
         printf("\n");
     }
