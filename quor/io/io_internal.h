@@ -1,9 +1,11 @@
-// Internals of the io package: the BLIF parser and its tokenizer, the model
-// table that the parsers fill and the driver that completes it, and the
-// command handlers.
+// Internals of the io package: the formatting that messages and writers
+// share, the BLIF parser and its tokenizer, the model table that the parsers
+// fill and the driver that completes it, and the command handlers.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "array/array.h"
 #include "io/io.h"
@@ -12,6 +14,10 @@
 
 struct network_t;
 struct node_t;
+
+// The text of the format with the arguments, of any length; false (and the
+// text empty) when it cannot be formatted.
+bool io_vformat(std::string& text, const char* format, va_list args);
 
 /* ------------------------------------------------------------------------ */
 /* Model table                                                               */
@@ -50,6 +56,9 @@ typedef int (*read_parser_t)(FILE* file, st_table_t* models, st_table_t* search_
 read_model_t* read_find_or_create_model(const char* name, st_table_t* models);
 // Releases an entry's lists and call records; its network is the caller's.
 void read_model_free(read_model_t* model);
+// Releases an entry taken out of the table with its name (a copy) and its
+// network, unless that is the top network.
+void read_model_discard(char* name, read_model_t* model, network_t* top);
 void patch_free(read_patch_t* patch);
 
 // Runs the parser over the file, completes every model and checks the
@@ -71,6 +80,15 @@ void dc_network_check(network_t* network, int* result);
 // Reconnects the primary outputs driven by plain buffers to the buffers'
 // inputs.
 void read_cleanup_buffers(network_t* network);
+
+// In a copy of the network's don't-care network, the outputs that stand for
+// latch inputs and control outputs take the names of the drivers the care
+// network writes them under (with the net-list form, the drivers that gates
+// leave). An output whose driver is written under a name of its own (an
+// input, or a node driving real outputs), or has none, goes with its driver
+// when nothing else reads that; so does one whose driver's name the copy
+// already has, but then its driver stays unless `clash_drops_driver` is set.
+void io_dc_latch_names(network_t* network, network_t* copy, int netlist, int clash_drops_driver);
 
 /* ------------------------------------------------------------------------ */
 /* BLIF parser                                                               */

@@ -1,5 +1,5 @@
 // The written name of a node: the name under which netlist files and the
-// readers' messages show it, and the count of real outputs a node drives.
+// readers' messages show it.
 #include "io/io.h"
 #include "network/network.h"
 
@@ -10,18 +10,6 @@ char* own_name(node_t* node, int short_names) {
 }
 
 } // namespace
-
-int io_rpo_fanout_count(node_t* node, node_t** first) {
-    int count = 0;
-    for (lsHandle_t* item = node->fanout->first; item; item = item->next) {
-        node_t* fanout = ((fanout_t*)item->data)->fanout;
-        if (fanout->type == NODE_PO && network_is_real_po(node->network, fanout)) {
-            if (count++ == 0 && first)
-                *first = fanout;
-        }
-    }
-    return count;
-}
 
 char* io_name(node_t* node, int short_names) {
     network_t* network = node->network;
