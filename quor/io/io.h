@@ -74,6 +74,12 @@ int read_blif_first(FILE* file, network_t** network);
 // drives, else its own. The node's own string, not a copy.
 char* io_name(node_t* node, int short_names);
 char* io_node_name(node_t* node);
+// While a writer runs over a network whose outputs do not change, io_name
+// finds the one real output a node drives in an index built here from the
+// output list; dropping the index (or indexing another network) returns it
+// to walking fanout lists.
+void io_index_real_outputs(network_t* network);
+void io_drop_real_output_index();
 // The number of real primary outputs among the node's fanouts; the first of
 // them goes to *first (when given and the count is not 0).
 int io_rpo_fanout_count(node_t* node, node_t** first);

@@ -169,6 +169,7 @@ void write_dc_section(FILE* file, network_t* network, int short_names, int netli
 void write_model(FILE* file, network_t* network, int short_names, int netlist) {
     /* buffers that keep latch output names for the don't-care section */
     st_table_t* buffers = write_add_buffers(network);
+    io_index_real_outputs(network);
 
     /* header, inputs and outputs */
     io_fprintf_break(file, ".model %s\n.inputs", network_name(network));
@@ -188,6 +189,7 @@ void write_model(FILE* file, network_t* network, int short_names, int netlist) {
     if (network->dc_network)
         write_dc_section(file, network, short_names, netlist);
     io_fputs_break(file, ".end\n");
+    io_drop_real_output_index();
     write_remove_buffers(network, buffers);
 }
 
