@@ -10,6 +10,7 @@
 
 struct network_t;
 struct node_t;
+struct st_table_t;
 
 void init_io();
 void end_io();
@@ -126,3 +127,22 @@ void io_write_gate(FILE* file, node_t* node, int short_names);
 void write_blif(FILE* file, network_t* network, int short_names, int netlist);
 // The same with long names, no gate lines and no line breaking.
 void write_blif_for_bdsyn(FILE* file, network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* FPGA net lists and the plot stream                                        */
+/* ------------------------------------------------------------------------ */
+
+// The written name of a node mapped for the FPGA vendor tools
+// (util_map_pathname), held until the next mapping.
+char* node_decide_name(node_t* node, int short_names);
+// The net a node drives in an XNF net list: "GND" and "VDD" for the nodes of
+// the two sets of constant nodes; a node whose only reader is one latch
+// input, and a latch input, stand for the latch's output; otherwise the
+// mapped long written name, held until the next mapping.
+const char* node_pld_name(node_t* node, st_table_t* vdd_nodes, st_table_t* gnd_nodes);
+
+// Writes the body of a plot block: the model, its real inputs and outputs,
+// every node with fanins with its fanins (and, unless `internal_names`, a
+// label where the name of the current name mode is not the long name), and
+// the latches, all under long names.
+void io_plot_network(FILE* stream, network_t* network, int internal_names);

@@ -143,6 +143,42 @@ int com_write(network_t** network, int argc, char** argv);
 int com_chname(network_t** network, int argc, char** argv);
 int com_reset_name(network_t** network, int argc, char** argv);
 int com_print_altname(network_t** network, int argc, char** argv);
+int com_pds(network_t** network, int argc, char** argv);
+int com_map(network_t** network, int argc, char** argv);
+int com_plot_blif(network_t** network, int argc, char** argv);
+
+// The options the FPGA writers share: each starts from debug 0 and long
+// names (pld_reset_options); "-d" sets the minimiser's debug mask to 1 and
+// "-s" short names (pld_take_option, 0 for any other letter). Both settings
+// stay as the options leave them.
+void pld_reset_options();
+int pld_take_option(int option);
+
+/* ------------------------------------------------------------------------ */
+/* XNF net lists                                                             */
+/* ------------------------------------------------------------------------ */
+
+struct latch_t;
+
+// The latch whose register holds a node's value in an XNF net list: that of
+// the node's one latch-input fanout when nothing else reads the node (no
+// internal node, no real output, no second latch); null otherwise.
+latch_t* xnf_register_of(node_t* node);
+// The latches whose inputs the node drives, in fanout order (new array of
+// latch_t*).
+array_t* xnf_latches_fed(node_t* node);
+
+// The node pairs that share one CLB, in both directions (node -> node).
+struct xnf_pairs_t {
+    st_table_t* first_to_second;
+    st_table_t* second_to_first;
+};
+
+// Reads the pairs of a merge file (none: no pairs) into new tables. A name
+// that is no long name of the network is reported ("cannot find paired CLB
+// %s\n" on quorerr) and gives 0 with no tables; otherwise 1.
+int xnf_read_pairs(FILE* merge, network_t* network, xnf_pairs_t* pairs);
+void xnf_free_pairs(xnf_pairs_t* pairs);
 
 // The output file of a write command. A name that is absent or a regular
 // file is written under a fresh name beside it, which takes the name when
@@ -163,3 +199,7 @@ FILE* io_output_open(const char* name, io_output_file_t* output);
 // message for the path when writing failed (nothing partial is left under
 // the name then).
 int io_output_close(io_output_file_t* output);
+// Closes the output of a write that failed on its own: the text written
+// goes, and a file the name had before keeps its content. Standard output
+// keeps what it received.
+void io_output_discard(io_output_file_t* output);
