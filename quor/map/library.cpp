@@ -35,9 +35,9 @@ const char* lib_gate_type_dump_text(int type) {
 }
 
 int network_gate_type(network_t* network) {
-    int type;
-    if (network_type_table && st_lookup_int(network_type_table, network_name(network), &type))
-        return type;
+    char* type;
+    if (network_type_table && st_lookup(network_type_table, network_name(network), &type))
+        return *(int*)type;
     return UNKNOWN;
 }
 
