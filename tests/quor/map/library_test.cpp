@@ -55,7 +55,7 @@ TEST(MapLibrary, GatesClassesAndPins) {
     struct PinCase {
         int i, kind;
         const char* name;
-    } pins[] = {{0, 1, "a"}, {1, 1, "b"}, {2, 1, nullptr}, {-1, 1, nullptr}, {0, 0, "O"},
+    } pins[] = {{0, 1, "a"},     {1, 1, "b"},     {2, 1, nullptr}, {-1, 1, nullptr}, {0, 0, "O"},
                 {1, 0, nullptr}, {0, 2, nullptr}, {0, 3, nullptr}, {0, -1, nullptr}};
     for (const PinCase& c : pins) {
         SCOPED_TRACE(std::to_string(c.i) + " kind " + std::to_string(c.kind));
@@ -125,15 +125,15 @@ struct binding {
 TEST(MapLibrary, SetGateBindsByPinName) {
     start_map();
     hand_library lib;
-    lib_gate_t* andnot = lib.add(make_gate("andnot", gate_network("andnot", {"a", "b"}, {"10"}), 3.0));
+    lib_gate_t* andnot =
+        lib.add(make_gate("andnot", gate_network("andnot", {"a", "b"}, {"10"}), 3.0));
 
     /* the formals in either order give p !r */
     struct Case {
         const char* what;
         std::vector<const char*> formals;
         bool swap;
-    } cases[] = {{"in pin order", {"a", "b", "O"}, false},
-                 {"crossed", {"b", "a", "O"}, true}};
+    } cases[] = {{"in pin order", {"a", "b", "O"}, false}, {"crossed", {"b", "a", "O"}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         binding b;
@@ -172,10 +172,16 @@ TEST(MapLibrary, SetGateErrorsLeaveTheNode) {
         const char* message;
     } cases[] = {
         {"too few", {"a", "b"}, false, 1, "lib_set_gate: number of inputs on gate is incorrect\n"},
-        {"too many", {"a", "b", "c"}, false, 3,
+        {"too many",
+         {"a", "b", "c"},
+         false,
+         3,
          "lib_set_gate: number of inputs on gate is incorrect\n"},
         {"unknown pin", {"a", "c"}, false, 2, "lib_set_gate: pin 'b' not in formals list\n"},
-        {"pin beyond the count", {"a", "x", "b"}, false, 2,
+        {"pin beyond the count",
+         {"a", "x", "b"},
+         false,
+         2,
          "lib_set_gate: pin 'b' not in formals list\n"},
         {"null actual", {"a", "b"}, true, 2, "lib_set_gate: pin 'b' not in formals list\n"},
     };
@@ -230,7 +236,9 @@ TEST(MapLibrary, FailedLatchBindingLeavesTheNetwork) {
         int count;
         const char* message;
     } cases[] = {
-        {"count without feedback", {"D", "E", "Q"}, 3,
+        {"count without feedback",
+         {"D", "E", "Q"},
+         3,
          "lib_set_gate: number of inputs on gate is incorrect\n"},
         {"unknown data pin", {"D", "X", "Q"}, 2, "lib_set_gate: pin 'E' not in formals list\n"},
     };

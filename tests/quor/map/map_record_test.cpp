@@ -78,8 +78,12 @@ TEST(MapRecords, NetworkClassification) {
          },
          1},
         {"annotated except one node without a record",
-         [&](subject& n) { annotate(n.y, gate, {n.a, n.b}); }, 0},
-        {"gate nodes bound and unbound", [&](subject& n) {
+         [&](subject& n) {
+             annotate(n.y, gate, {n.a, n.b});
+         },
+         0},
+        {"gate nodes bound and unbound",
+         [&](subject& n) {
              annotate(n.x, gate, {n.a, n.b});
              annotate(n.y, gate);
              n.latch->gate = gate;
@@ -233,8 +237,10 @@ TEST(MapRecords, GateLinks) {
     EXPECT_EQ(gate_link_compute_load(n.x), 0.0);
 
     /* one entry per (sink, pin), the last put winning */
-    gate_link_t puts[] = {{n.y, 0, 1.0, {9.0, 9.0}}, {n.y, 0, 2.0, {7.0, 8.0}},
-                          {n.y, 1, 3.0, {6.0, 10.0}}, {n.l, -1, 4.0, {11.0, 5.0}}};
+    gate_link_t puts[] = {{n.y, 0, 1.0, {9.0, 9.0}},
+                          {n.y, 0, 2.0, {7.0, 8.0}},
+                          {n.y, 1, 3.0, {6.0, 10.0}},
+                          {n.l, -1, 4.0, {11.0, 5.0}}};
     for (gate_link_t& link : puts)
         gate_link_put(n.x, &link);
     EXPECT_EQ(gate_link_n_elts(n.x), 3);

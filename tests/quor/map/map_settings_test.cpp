@@ -122,8 +122,7 @@ TEST(MapTerminalSettings, DefaultRequiredTimeOnlyWhenMissing) {
         bool stored;
     } cases[] = {
         {"not missing", 0, 0, "", false},
-        {"missing", 1, 0, "WARNING: uses as primary output required the value (2.50,3.25)\n",
-         true},
+        {"missing", 1, 0, "WARNING: uses as primary output required the value (2.50,3.25)\n", true},
         {"missing, no warnings", 1, 1, "", true},
     };
     for (const Case& c : cases) {
@@ -139,8 +138,8 @@ TEST(MapTerminalSettings, DefaultRequiredTimeOnlyWhenMissing) {
         auto streams = quor_streams_of([] { pipo_set_default_po_required({2.5, 3.25}); });
         EXPECT_EQ(streams.first, "");
         EXPECT_EQ(streams.second, c.warning);
-        EXPECT_EQ(time_text(pipo_settings.po_required), c.stored ? "2.500000,3.250000"
-                                                                 : "9.000000,9.000000");
+        EXPECT_EQ(time_text(pipo_settings.po_required),
+                  c.stored ? "2.500000,3.250000" : "9.000000,9.000000");
         EXPECT_EQ(network_default(), c.stored ? "2.500000,3.250000" : not_given);
     }
     pipo_settings = saved_settings;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../network/network_test_support.h"
+#include "../quor_streams.h"
 #include "delay/delay.h"
 #include "latch/latch.h"
 #include "map/map_internal.h"
@@ -54,8 +55,7 @@ inline void register_type(const char* name, int type) {
 // A gate network named `name`: inputs `pins`, one internal node "f" over
 // them with the given cubes, and the output `output` driven by it.
 inline network_t* gate_network(const char* name, const std::vector<const char*>& pins,
-                               const std::vector<std::string>& cubes,
-                               const char* output = "O") {
+                               const std::vector<std::string>& cubes, const char* output = "O") {
     network_t* network = network_alloc();
     network_set_name(network, name);
     std::vector<node_t*> inputs;
@@ -166,13 +166,19 @@ struct hand_library {
     }
 };
 
+// A new empty network `name` whose gate type is registered as `type`.
+inline network_t* named_form(const char* name, int type) {
+    register_type(name, type);
+    network_t* network = network_alloc();
+    network_set_name(network, name);
+    return network;
+}
+
 // A form network `name` registered as combinational: inputs a, b,
 // inverters i1 = !a and i2 = !b (or only i1, with b read directly, when
 // `one_sided`), and r = !(i1 + i2) driving the output O.
 inline network_t* nor_of_inverters_form(const char* name, bool one_sided = false) {
-    register_type(name, COMBINATIONAL);
-    network_t* network = network_alloc();
-    network_set_name(network, name);
+    network_t* network = named_form(name, COMBINATIONAL);
     node_t* a = add_input(network, "a");
     node_t* b = add_input(network, "b");
     node_t* i1 = add_internal(network, "i1", {a}, {"0"});
@@ -186,26 +192,7 @@ inline network_t* nor_of_inverters_form(const char* name, bool one_sided = false
 using network_ptr = std::unique_ptr<network_t, void (*)(network_t*)>;
 inline network_ptr owned(network_t* network) { return network_ptr(network, network_free); }
 
-// What `run` prints on quorout and on quorerr (the streams restored after).
-inline std::pair<std::string, std::string> quor_streams_of(const std::function<void()>& run) {
-    FILE* saved_out = quorout;
-    FILE* saved_err = quorerr;
-    char* out_text = nullptr;
-    char* err_text = nullptr;
-    size_t out_size = 0, err_size = 0;
-    quorout = open_memstream(&out_text, &out_size);
-    quorerr = open_memstream(&err_text, &err_size);
-    run();
-    fclose(quorout);
-    fclose(quorerr);
-    quorout = saved_out;
-    quorerr = saved_err;
-    std::pair<std::string, std::string> texts(std::string(out_text, out_size),
-                                              std::string(err_text, err_size));
-    free(out_text);
-    free(err_text);
-    return texts;
-}
+using quor_test::quor_streams_of;
 
 inline std::string quorout_of(const std::function<void()>& run) {
     return quor_streams_of(run).first;

@@ -85,9 +85,7 @@ std::string pattern_still_bound(prim_t* prim) {
 
 // The form R = !(X + c), X = !Y, Y = !(a + b), output O.
 network_t* deep_form() {
-    register_type("deep_form", COMBINATIONAL);
-    network_t* network = network_alloc();
-    network_set_name(network, "deep_form");
+    network_t* network = named_form("deep_form", COMBINATIONAL);
     node_t* a = add_input(network, "a");
     node_t* b = add_input(network, "b");
     node_t* c = add_input(network, "c");
@@ -103,17 +101,17 @@ TEST(MapMatch, Enumerations) {
     pattern one_sided(nor_of_inverters_form("match_nor_inv1", true));
     pattern deep(deep_form());
     using table = std::vector<std::pair<const char*, std::vector<const char*>>>;
-    const table two_inverters = {{"x", {}}, {"y", {}}, {"ix", {"x"}}, {"iy", {"y"}},
-                                 {"s", {"ix", "iy"}}};
-    const table shared_inverter = {{"x", {}},           {"y", {}},         {"ix", {"x"}},
-                                   {"iy", {"y"}},       {"s", {"ix", "iy"}}, {"t", {"ix"}}};
+    const table two_inverters = {
+        {"x", {}}, {"y", {}}, {"ix", {"x"}}, {"iy", {"y"}}, {"s", {"ix", "iy"}}};
+    const table shared_inverter = {{"x", {}},     {"y", {}},           {"ix", {"x"}},
+                                   {"iy", {"y"}}, {"s", {"ix", "iy"}}, {"t", {"ix"}}};
     const table shared_input = {{"x", {}}, {"ix1", {"x"}}, {"ix2", {"x"}}, {"s", {"ix1", "ix2"}}};
-    const table deep_subject = {{"u", {}}, {"v", {}}, {"p", {}}, {"y1", {"u", "v"}},
-                                {"x1", {"y1"}}, {"s", {"x1", "p"}}};
-    const table deep_y_shared = {{"u", {}},       {"v", {}},        {"p", {}},
+    const table deep_subject = {{"u", {}},          {"v", {}},      {"p", {}},
+                                {"y1", {"u", "v"}}, {"x1", {"y1"}}, {"s", {"x1", "p"}}};
+    const table deep_y_shared = {{"u", {}},          {"v", {}},      {"p", {}},
                                  {"y1", {"u", "v"}}, {"x1", {"y1"}}, {"s", {"x1", "p"}},
                                  {"t", {"y1"}}};
-    const table deep_x_shared = {{"u", {}},       {"v", {}},        {"p", {}},
+    const table deep_x_shared = {{"u", {}},          {"v", {}},      {"p", {}},
                                  {"y1", {"u", "v"}}, {"x1", {"y1"}}, {"s", {"x1", "p"}},
                                  {"t", {"x1"}}};
     struct Case {
@@ -124,21 +122,41 @@ TEST(MapMatch, Enumerations) {
         int limit;
         std::vector<std::string> found;
     } cases[] = {
-        {"symmetric root: one match", nor_inv, two_inverters, 0, 1073741824,
+        {"symmetric root: one match",
+         nor_inv,
+         two_inverters,
+         0,
+         1073741824,
          {"O=s i2=iy i1=ix b=y a=x"}},
-        {"no symmetry: both ways", one_sided, two_inverters, 0, 1073741824,
+        {"no symmetry: both ways",
+         one_sided,
+         two_inverters,
+         0,
+         1073741824,
          {"O=s i1=ix b=iy a=x", "O=s i1=iy b=ix a=y"}},
         {"mode 0: internal node of fanout 2", nor_inv, shared_inverter, 0, 1073741824, {}},
-        {"mode 2 within the limit", nor_inv, shared_inverter, MATCH_FANOUT_LIMIT, 2,
+        {"mode 2 within the limit",
+         nor_inv,
+         shared_inverter,
+         MATCH_FANOUT_LIMIT,
+         2,
          {"O=s i2=iy i1=ix b=y a=x"}},
         {"mode 2 beyond the limit", nor_inv, shared_inverter, MATCH_FANOUT_LIMIT, 1, {}},
         {"one subject node for two inputs", nor_inv, shared_input, MATCH_FANOUT_LIMIT, 2, {}},
         {"deep pattern", deep, deep_subject, 0, 1073741824, {"O=s X=x1 Y=y1 c=p b=v a=u"}},
         {"mode 0: shared node before inputs", deep, deep_y_shared, 0, 1073741824, {}},
-        {"mode 8: no rule when the next step is an input", deep, deep_y_shared,
-         MATCH_FANOUT_NEXT_INT, 1073741824, {"O=s X=x1 Y=y1 c=p b=v a=u"}},
-        {"mode 8: rule when the next step is internal", deep, deep_x_shared,
-         MATCH_FANOUT_NEXT_INT | MATCH_FANOUT_LIMIT, 1073741824, {}},
+        {"mode 8: no rule when the next step is an input",
+         deep,
+         deep_y_shared,
+         MATCH_FANOUT_NEXT_INT,
+         1073741824,
+         {"O=s X=x1 Y=y1 c=p b=v a=u"}},
+        {"mode 8: rule when the next step is internal",
+         deep,
+         deep_x_shared,
+         MATCH_FANOUT_NEXT_INT | MATCH_FANOUT_LIMIT,
+         1073741824,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,8 +207,8 @@ TEST(MapMatch, Trace) {
     pattern nor_inv(nor_of_inverters_form("match_nor_inv"));
     subject s({{"x", {}}, {"y", {}}, {"ix", {"x"}}, {"iy", {"y"}}, {"s", {"ix", "iy"}}});
     matches.clear();
-    std::string trace = quorout_of(
-        [&] { gen_all_matches(s["s"], nor_inv.prim, record_match, 1, 0, 1073741824); });
+    std::string trace =
+        quorout_of([&] { gen_all_matches(s["s"], nor_inv.prim, record_match, 1, 0, 1073741824); });
     EXPECT_EQ(trace, "entering gen_all_matches() ...\n"
                      "binding s to O\n"
                      "binding ix to i1\n"

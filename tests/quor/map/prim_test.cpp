@@ -89,9 +89,7 @@ TEST(MapPatterns, ShapesAndWalks) {
          "O:1:2/1 i1:2:1/1 b:0:0/1 a:0:0/1", "O<-:IN i1<O:IN a<i1:IN b<O:IN"},
         {"reconvergent input: no symmetry, arcs met from both sides",
          [] {
-             register_type("reconvergent", COMBINATIONAL);
-             network_t* network = network_alloc();
-             network_set_name(network, "reconvergent");
+             network_t* network = named_form("reconvergent", COMBINATIONAL);
              node_t* a = add_input(network, "a");
              node_t* i1 = add_internal(network, "i1", {a}, {"0"});
              node_t* i2 = add_internal(network, "i2", {a}, {"0"});
@@ -101,9 +99,7 @@ TEST(MapPatterns, ShapesAndWalks) {
          "O:1:2/1 i2:2:1/1 i1:2:1/1 a:0:0/2", "O<-:IN i1<O:IN a<i1:IN i2<a:OUT O<i2:OUT"},
         {"gate driving two outputs takes the last one's name",
          [] {
-             register_type("two_outputs", COMBINATIONAL);
-             network_t* network = network_alloc();
-             network_set_name(network, "two_outputs");
+             network_t* network = named_form("two_outputs", COMBINATIONAL);
              node_t* a = add_input(network, "a");
              node_t* r = add_internal(network, "r", {a}, {"0"});
              add_output(network, r, "O1");
@@ -124,9 +120,7 @@ TEST(MapPatterns, ShapesAndWalks) {
 
 TEST(MapPatterns, LatchFormHasItsOutputNode) {
     start_map();
-    register_type("dff_form", RISING_EDGE);
-    network_ptr form = owned(network_alloc());
-    network_set_name(form.get(), "dff_form");
+    network_ptr form = owned(named_form("dff_form", RISING_EDGE));
     node_t* d = add_input(form.get(), "D");
     node_t* q = add_input(form.get(), "Q");
     node_t* next = add_internal(form.get(), "n", {d, q}, {"00"});
@@ -159,9 +153,7 @@ TEST(MapPatterns, StructuralErrorsReleaseEverything) {
          "network 'two_parts' is not connected\n"},
         {"no outputs",
          [] {
-             register_type("no_outputs", COMBINATIONAL);
-             network_t* network = network_alloc();
-             network_set_name(network, "no_outputs");
+             network_t* network = named_form("no_outputs", COMBINATIONAL);
              add_internal(network, "u", {add_input(network, "a")}, {"0"});
              return network;
          },
@@ -187,10 +179,9 @@ TEST(MapPatterns, StructuralErrorsReleaseEverything) {
 struct trees {
     network_ptr network = owned(network_alloc());
     node_t* node(const char* name, std::vector<node_t*> fanins) {
-        node_t* result =
-            fanins.empty() ? add_input(network.get(), name)
-                           : add_internal(network.get(), name, fanins,
-                                          {std::string(fanins.size(), '1')});
+        node_t* result = fanins.empty() ? add_input(network.get(), name)
+                                        : add_internal(network.get(), name, fanins,
+                                                       {std::string(fanins.size(), '1')});
         return result;
     }
 };
@@ -215,8 +206,8 @@ TEST(MapPatterns, TreeEquality) {
         node_t *x, *y;
         int equal;
     } cases[] = {
-        {a, b, 1},   {na, nc, 1}, {nna, b, 0}, {nna, nc, 0}, {na, b, 0}, {ab, cd, 1},
-        {ab, dc, 1}, {ab, cdd, 0}, {ab, wrapped, 0}, {wrapped, nna, 0},
+        {a, b, 1},   {na, nc, 1}, {nna, b, 0},  {nna, nc, 0},     {na, b, 0},
+        {ab, cd, 1}, {ab, dc, 1}, {ab, cdd, 0}, {ab, wrapped, 0}, {wrapped, nna, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.x->name) + " " + c.y->name);
@@ -239,7 +230,8 @@ TEST(MapPatternsDeathTest, ThreeFaninNodesStop) {
 // The dump with every nonzero reference shown as "REF".
 std::string masked(std::string text) {
     for (const std::string key : {"binding=", "this_node=", "connected="}) {
-        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        for (std::size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + 1)) {
             std::size_t value = at + key.size();
             if (text.compare(value, 8, "00000000") != 0)
                 text.replace(value, 8, "REF");
@@ -283,12 +275,11 @@ TEST(MapPatterns, Dump) {
     const char* i2_line = "\tname=i2         iso=0 nfanin= 1 nfanout= 1 type=INT binding=00000000\n"
                           "\tlatch_output=0\n";
     const char* step = "    this_node=REF connected=REF dir=IN\n";
-    std::string expected = std::string("matches: nand2 [type=COMBINATIONAL]\n") + "ninputs=2" +
-                           a_line + b_line + "noutputs=1\n" + o_line + "nodes ...\n" + o_line +
-                           i2_line + i1_line + b_line + a_line + "edges ...\n" +
-                           "    this_node=REF connected=00000000 dir=IN\n" + o_line + step +
-                           i1_line + o_line + step + a_line + i1_line + step + i2_line + o_line +
-                           step + b_line + i2_line;
+    std::string expected =
+        std::string("matches: nand2 [type=COMBINATIONAL]\n") + "ninputs=2" + a_line + b_line +
+        "noutputs=1\n" + o_line + "nodes ...\n" + o_line + i2_line + i1_line + b_line + a_line +
+        "edges ...\n" + "    this_node=REF connected=00000000 dir=IN\n" + o_line + step + i1_line +
+        o_line + step + a_line + i1_line + step + i2_line + o_line + step + b_line + i2_line;
     EXPECT_EQ(masked(text), expected);
 
     /* references are the low 32 bits of the address */
