@@ -32,8 +32,8 @@ constexpr delay_time_t ZERO_DELAY = {0.0, 0.0};
 
 struct library_t;
 
-// The options every mapping stage reads: 31 words of fields and four spare
-// words, 35 in all.
+// The options every mapping stage reads, and four spare words (35 words in
+// all where ints and pointers take one word and doubles two).
 struct map_options_t {
     int new_mode;            // -n given with a nonzero value
     double new_mode_weight;  // value of -n
