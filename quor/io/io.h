@@ -77,3 +77,46 @@ char* io_node_name(node_t* node);
 // The number of real primary outputs among the node's fanouts; the first of
 // them goes to *first (when given and the count is not 0).
 int io_rpo_fanout_count(node_t* node, node_t** first);
+
+/* ------------------------------------------------------------------------ */
+/* Writers                                                                   */
+/* ------------------------------------------------------------------------ */
+
+// The number of primary outputs (any, or latch inputs only) among the
+// node's fanouts; the first of them goes to *first as above.
+int io_po_fanout_count(node_t* node, node_t** first);
+int io_lpo_fanout_count(node_t* node, node_t** first);
+// 1 when the node needs a line of its own in a written netlist: internal
+// nodes, and real outputs that are not written under their driver's name.
+int io_node_should_be_printed(node_t* node);
+
+// The line-breaking layer. A piece that would end past the break column is
+// preceded by the break string (none: no breaking); a newline written
+// through the layer starts the column again. The parameters stay until the
+// next io_fput_params, which also starts the column at 0; the break string
+// is kept, not copied.
+void io_fput_params(const char* break_string, int break_column);
+int io_fputs_break(FILE* file, const char* piece);
+// One character without a break test; the new column.
+int io_fputc_break(FILE* file, int ch);
+// Text of the given length without a break test, counted in the column.
+void io_fputs_unbroken(FILE* file, const char* text, size_t length);
+// The formatted text, of any length, as one piece.
+void io_fprintf_break(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The node's written name as one piece; a "#" or a backslash in it is
+// written after a backslash, as BLIF files escape them.
+int io_write_name(FILE* file, node_t* node, int short_names);
+
+// A node in the BLIF `.names` form (inputs write nothing, outputs only when
+// they need a line); the gate form writes nodes bound to library gates as
+// `.gate` or `.mlatch` lines, which the caller ends.
+void io_write_func(FILE* file, node_t* node, int short_names, int gate_form);
+void io_write_node(FILE* file, node_t* node, int short_names);
+void io_write_gate(FILE* file, node_t* node, int short_names);
+
+// Writes the network as one BLIF model, under short names when
+// `short_names` is set and with gate lines when `netlist` is set. The
+// network is the same afterwards.
+void write_blif(FILE* file, network_t* network, int short_names, int netlist);
+// The same with long names, no gate lines and no line breaking.
+void write_blif_for_bdsyn(FILE* file, network_t* network);

@@ -113,3 +113,27 @@ int read_delay(network_t* network, lsList_t* outputs, const char* word, char* re
 int com_read(network_t** network, int argc, char** argv);
 int com_print(network_t** network, int argc, char** argv);
 int com_print_io(network_t** network, int argc, char** argv);
+int com_write(network_t** network, int argc, char** argv);
+int com_chname(network_t** network, int argc, char** argv);
+int com_reset_name(network_t** network, int argc, char** argv);
+int com_print_altname(network_t** network, int argc, char** argv);
+
+// The output file of a write command. A name that is absent or a regular
+// file is written under a fresh name beside it, which takes the name when
+// the stream is closed without a failure; "-" is standard output, and any
+// other name is written directly.
+struct io_output_file_t {
+    FILE* stream;
+    char* path;      // the name given, for messages; owned
+    char* temporary; // the fresh name written, or null; owned
+    unsigned mode;   // of the file once it is in place
+    int created;     // written directly to a file this write created
+};
+
+// Opens the output for `name`; null after the system's message for it (the
+// caller then releases output->path).
+FILE* io_output_open(const char* name, io_output_file_t* output);
+// Closes the output and puts the text in place: 0, or 1 after the system's
+// message for the path when writing failed (nothing partial is left under
+// the name then).
+int io_output_close(io_output_file_t* output);

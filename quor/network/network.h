@@ -116,6 +116,14 @@ node_t* network_get_control(network_t* network, node_t* node);
 // message in the error buffer.
 int network_check(network_t* network);
 
+/* cleanup: each 1 when it changed the network */
+// Deletes internal nodes without fanouts, round after round, and latches
+// whose outputs feed nothing (with their end nodes); the don't-care network
+// is freed when a latch went.
+int network_cleanup(network_t* network);
+// Deletes internal nodes without fanouts only; latches stay.
+int network_ccleanup(network_t* network);
+
 /* depth-first orders: new arrays of nodes that the caller frees */
 // Every node reached backwards from the outputs and the fanout-free nodes,
 // each after all of its fanins; a cycle is fatal.

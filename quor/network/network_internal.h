@@ -1,7 +1,12 @@
 // Declarations shared by the files of the network package: its command
-// handlers.
+// handlers and the worker of the cleanup functions.
 #pragma once
 
 #include "network/network.h"
 
 int com_check(network_t** network, int argc, char** argv);
+
+// Deletes unused internal nodes and, with latches, latches whose outputs
+// feed nothing, until a round changes nothing; *latch_removed (when given)
+// becomes 1 when a latch went. 1 when the network changed.
+int network_cleanup_util(network_t* network, int with_latches, int* latch_removed);

@@ -2,7 +2,9 @@
 // and BLIF text read from memory as a command reads a file.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,44 @@ inline ReadOutcome read_blif_text(const std::string& text, const char* name = "t
     fclose(file);
     read_register_filename(nullptr);
     return outcome;
+}
+
+// A flat netlist of `nodes` tables n0, n1, ... over inputs i0, i1, ... (one
+// for every ten tables, at least ten and at most 1000): each table reads two
+// to four distinct earlier signals and has one to four rows; the last tables
+// (at most 1000) are the outputs.
+inline std::string generated_blif(int nodes, unsigned seed = 1) {
+    std::mt19937 random(seed);
+    int inputs = nodes / 10 < 10 ? 10 : nodes / 10 > 1000 ? 1000 : nodes / 10;
+    int outputs = nodes < 1000 ? nodes : 1000;
+    std::string text = ".model generated\n.inputs";
+    for (int i = 0; i < inputs; i++)
+        text += " i" + std::to_string(i);
+    text += "\n.outputs";
+    for (int k = nodes - outputs; k < nodes; k++)
+        text += " n" + std::to_string(k);
+    text += "\n";
+    for (int k = 0; k < nodes; k++) {
+        int fanins = 2 + (int)(random() % 3), rows = 1 + (int)(random() % 4);
+        int picked[4];
+        text += ".names";
+        for (int j = 0; j < fanins; j++) {
+            /* distinct signals: inputs and the tables before this one */
+            int pick;
+            do
+                pick = (int)(random() % (unsigned)(inputs + k));
+            while (std::find(picked, picked + j, pick) != picked + j);
+            picked[j] = pick;
+            text += pick < inputs ? " i" + std::to_string(pick) : " n" + std::to_string(pick - inputs);
+        }
+        text += " n" + std::to_string(k) + "\n";
+        for (int r = 0; r < rows; r++) {
+            for (int j = 0; j < fanins; j++)
+                text += "01-"[random() % 3];
+            text += " 1\n";
+        }
+    }
+    return text + ".end\n";
 }
 
 } // namespace io_test

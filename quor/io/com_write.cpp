@@ -1,0 +1,69 @@
+// The write commands: the current network written to a file, or to
+// standard output, in a netlist format.
+#include <cstdio>
+#include <cstring>
+
+#include "error/error.h"
+#include "io/io_internal.h"
+#include "network/network.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace {
+
+int write_usage(const char* command) {
+    fprintf(quorerr, "usage: %s [-s] [filename]\n", command);
+    fprintf(quorerr, "    -s\t\tuse network short-names\n");
+    if (strcmp(command, "write_blif") == 0)
+        fprintf(quorerr, "    -n\t\tuse net-list format when possible\n");
+    return 1;
+}
+
+// Writes the network in the command's format; 1 for a command of no format.
+int write_format(const char* command, FILE* file, network_t* network, int short_names,
+                 int netlist) {
+    if (strcmp(command, "write_blif") == 0) {
+        write_blif(file, network, short_names, netlist);
+        return 0;
+    }
+    fprintf(quorerr, " ... how did I get here ?\n");
+    return 1;
+}
+
+} // namespace
+
+int com_write(network_t** network, int argc, char** argv) {
+    /* options, then at most one file name */
+    int short_names = 0, netlist = 0;
+    util_getopt_reset();
+    for (int option; (option = util_getopt(argc, argv, "snd")) != -1;) {
+        switch (option) {
+        case 's':
+            short_names = 1;
+            break;
+        case 'n':
+            netlist = 1;
+            break;
+        case 'd':
+            break;
+        default:
+            return write_usage(argv[0]);
+        }
+    }
+    if (argc - util_optind > 1)
+        return write_usage(argv[0]);
+    const char* name = util_optind < argc ? argv[util_optind] : "-";
+
+    /* the file; then the network in the command's format */
+    io_output_file_t output;
+    FILE* file = io_output_open(name, &output);
+    if (!file) {
+        FREE(output.path);
+        return 1;
+    }
+    error_init();
+    int result = write_format(argv[0], file, *network, short_names, netlist);
+
+    /* a failed write is reported like a failed open */
+    return io_output_close(&output) || result;
+}

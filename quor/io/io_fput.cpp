@@ -1,0 +1,100 @@
+// The line-breaking layer of the netlist writers: pieces of text that would
+// run past the break column start a new line with the break string first.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "io/io.h"
+#include "util/util.h"
+
+namespace {
+
+// No breaking until a writer sets its parameters.
+const char* io_break_string = nullptr;
+int io_break_column = 32000;
+// Characters written on the current line through this layer.
+int colnum = 0;
+
+// Writes text without a break test, keeping the column: a newline starts it
+// again from 0, every other character counts one.
+void write_counted(FILE* file, const char* text, size_t length) {
+    fwrite(text, 1, length, file);
+    const char* last_newline = (const char*)memrchr(text, '\n', length);
+    if (last_newline)
+        colnum = (int)(text + length - last_newline - 1);
+    else
+        colnum += (int)length;
+}
+
+// A piece of the given length under the break rule.
+void write_piece(FILE* file, const char* piece, size_t length) {
+    if (io_break_string && (long)colnum + (long)length > io_break_column)
+        write_counted(file, io_break_string, strlen(io_break_string));
+    write_counted(file, piece, length);
+}
+
+} // namespace
+
+void io_fput_params(const char* break_string, int break_column) {
+    io_break_string = break_string;
+    io_break_column = break_column;
+    colnum = 0;
+}
+
+int io_fputs_break(FILE* file, const char* piece) {
+    write_piece(file, piece, strlen(piece));
+    return 0;
+}
+
+int io_fputc_break(FILE* file, int ch) {
+    char text = (char)ch;
+    write_counted(file, &text, 1);
+    return colnum;
+}
+
+void io_fputs_unbroken(FILE* file, const char* text, size_t length) {
+    write_counted(file, text, length);
+}
+
+void io_fprintf_break(FILE* file, const char* format, ...) {
+    /* the formatted piece, in a buffer as large as it needs */
+    char small[1024];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    if ((size_t)length < sizeof small) {
+        write_piece(file, small, (size_t)length);
+        return;
+    }
+    char* large = ALLOC(char, length + 1);
+    va_start(args, format);
+    vsnprintf(large, (size_t)length + 1, format, args);
+    va_end(args);
+    write_piece(file, large, (size_t)length);
+    FREE(large);
+}
+
+int io_write_name(FILE* file, node_t* node, int short_names) {
+    const char* name = io_name(node, short_names);
+    if (!strpbrk(name, "#\\")) {
+        io_fputs_break(file, name);
+        return 0;
+    }
+
+    /* a "#" would start a comment and a backslash an escape when the file is
+       read again: each is written after a backslash */
+    size_t length = strlen(name);
+    char* escaped = ALLOC(char, 2 * length + 1);
+    size_t written = 0;
+    for (const char* c = name; *c; c++) {
+        if (*c == '#' || *c == '\\')
+            escaped[written++] = '\\';
+        escaped[written++] = *c;
+    }
+    write_piece(file, escaped, written);
+    FREE(escaped);
+    return 0;
+}

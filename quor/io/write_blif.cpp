@@ -1,0 +1,253 @@
+// The BLIF writer: a network as one model with its inputs, outputs,
+// latches, node tables and don't-care section.
+#include <cstdio>
+
+#include "io/io.h"
+#include "latch/latch.h"
+#include "map/map.h"
+#include "network/network.h"
+#include "util/util.h"
+
+namespace {
+
+/* ------------------------------------------------------------------------ */
+/* Temporary buffers in front of outputs read from latch outputs             */
+/* ------------------------------------------------------------------------ */
+
+// With a don't-care network, every real output read directly from a latch
+// output reads a new buffer of it instead, so that the latch output keeps
+// its own name in the file; the pairs (buffer, output). The table is made
+// in any case.
+st_table_t* write_add_buffers(network_t* network) {
+    st_table_t* buffers = st_init_table(st_ptrcmp, st_ptrhash);
+    if (!network->dc_network)
+        return buffers;
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        node_t* output = ((latch_t*)item->data)->latch_output;
+
+        /* the real outputs among its readers, before any is patched */
+        array_t* readers = array_make(node_t*, 0);
+        for (lsHandle_t* fanout = output->fanout->first; fanout; fanout = fanout->next) {
+            node_t* reader = ((fanout_t*)fanout->data)->fanout;
+            if (reader->type == NODE_PO && network_is_real_po(network, reader))
+                array_store_last(node_t*, readers, reader);
+        }
+        for (int i = 0; i < array_length(readers); i++) {
+            node_t* reader = array_item(node_t*, readers, i);
+            node_t* buffer = node_literal(output, 1);
+            network_add_node(network, buffer);
+            node_patch_fanin(reader, output, buffer);
+            st_insert(buffers, (char*)buffer, (char*)reader);
+        }
+        array_free(readers);
+    }
+    return buffers;
+}
+
+// The outputs read the latch outputs again, and the buffers go.
+void write_remove_buffers(network_t* network, st_table_t* buffers) {
+    st_generator_t* gen = st_init_gen(buffers);
+    char *key, *record;
+    while (st_gen(gen, &key, &record)) {
+        node_t* buffer = (node_t*)key;
+        node_patch_fanin((node_t*)record, buffer, buffer->fanin[0]);
+        network_delete_node(network, buffer);
+    }
+    st_free_gen(gen);
+    st_free_table(buffers);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Steps that come with clocks, timing data, state graphs and gates          */
+/* ------------------------------------------------------------------------ */
+
+// A primary input that carries a clock of the network is listed on the
+// `.clock` line only; networks have no clocks yet.
+int is_clock_input(network_t* network, node_t* node) { return 0; }
+
+// The `.clock`, `.cycle` and `.clock_event` lines; nothing without clocks.
+void write_blif_clocks(FILE* file, network_t* network, int short_names) {}
+
+// The timing directives; nothing without timing data.
+void write_timing(FILE* file, network_t* network, int short_names) {}
+
+// The embedded state transition graph; nothing without one.
+void write_state_graph(FILE* file, network_t* network, int short_names) {}
+
+// A latch bound to a library gate as an `.mlatch` line; no latch is bound to
+// a gate before the gate library exists.
+void write_gate_latch(FILE* file, latch_t* latch, int short_names) {}
+
+// With the net-list form, the driver d of a latch input may be a latch gate:
+// a buffer gate hands its don't-care function on to its own input, a complex
+// one loses it (null). No node is bound to a gate before the gate library
+// exists, so d stays itself.
+node_t* dc_latch_gate_driver(node_t* driver, int netlist) { return driver; }
+
+/* ------------------------------------------------------------------------ */
+/* Sections of the model                                                     */
+/* ------------------------------------------------------------------------ */
+
+// " name" for every real input (clock inputs left out) or output, then "\n".
+void write_io_line(FILE* file, network_t* network, lsList_t* nodes, int short_names) {
+    for (lsHandle_t* item = nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        int real = node->type == NODE_PI ? network_is_real_pi(network, node)
+                                         : network_is_real_po(network, node);
+        if (!real || (node->type == NODE_PI && is_clock_input(network, node)))
+            continue;
+        io_fputc_break(file, ' ');
+        io_write_name(file, node, short_names);
+    }
+    io_fputc_break(file, '\n');
+}
+
+const char* latch_type_word(int type) {
+    switch (type) {
+    case ACTIVE_HIGH:
+        return "ah";
+    case ACTIVE_LOW:
+        return "al";
+    case RISING_EDGE:
+        return "re";
+    case FALLING_EDGE:
+        return "fe";
+    case ASYNCH:
+        return "as";
+    default:
+        return "";
+    }
+}
+
+// ".latch    input output type control value" for every latch.
+void write_latches(FILE* file, network_t* network, int short_names, int netlist) {
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        latch_t* latch = (latch_t*)item->data;
+        if (netlist && latch->gate) {
+            write_gate_latch(file, latch, short_names);
+            continue;
+        }
+        io_fputs_break(file, ".latch    ");
+        io_write_name(file, latch->latch_input, short_names);
+        io_fputc_break(file, ' ');
+        io_write_name(file, latch->latch_output, short_names);
+        io_fputc_break(file, ' ');
+        io_fputs_break(file, latch_type_word(latch->synch_type));
+        io_fputc_break(file, ' ');
+        if (latch->control)
+            io_write_name(file, latch->control, short_names);
+        else if (latch->synch_type != UNKNOWN)
+            io_fputs_break(file, "NIL");
+        io_fputc_break(file, ' ');
+        io_fprintf_break(file, "%d", latch->initial_value);
+        io_fputc_break(file, '\n');
+    }
+}
+
+// Every node in node order: `.names` tables, and with the net-list form gate
+// lines (a gate driving a latch input is on the latch's line).
+void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (!netlist || !lib_gate_of(node)) {
+            io_write_node(file, node, short_names);
+        } else if (io_lpo_fanout_count(node, nullptr) == 0) {
+            io_write_gate(file, node, short_names);
+            io_fputc_break(file, '\n');
+        }
+    }
+}
+
+// Deletes an output of the don't-care copy, and its driver when nothing
+// else reads that.
+void delete_with_driver(network_t* copy, node_t* output) {
+    node_t* driver = output->nin > 0 ? output->fanin[0] : nullptr;
+    network_delete_node(copy, output);
+    if (driver && lsLength(driver->fanout) == 0)
+        network_delete_node(copy, driver);
+}
+
+// The care network writes a latch input (or control output) under its
+// driver's written name: the don't-care function of that output moves to
+// the driver's name in the copy, or goes when it cannot.
+void move_latch_dc_names(network_t* network, network_t* copy, int netlist) {
+    for (lsHandle_t* item = network->po->first; item; item = item->next) {
+        node_t* output = (node_t*)item->data;
+        if (network_is_real_po(network, output))
+            continue;
+        node_t* dc_output = network_find_node(copy, output->name);
+        if (!dc_output || dc_output->type != NODE_PO)
+            continue;
+
+        /* a driver that is an input or drives real outputs has its own line */
+        node_t* driver = output->fanin[0];
+        if (driver->type == NODE_PI || io_rpo_fanout_count(driver, nullptr) > 0) {
+            delete_with_driver(copy, dc_output);
+            continue;
+        }
+        driver = dc_latch_gate_driver(driver, netlist);
+        if (!driver) {
+            delete_with_driver(copy, dc_output);
+            continue;
+        }
+
+        /* the driver's name, unless the copy has a node of that name */
+        if (network_find_node(copy, driver->name))
+            network_delete_node(copy, dc_output);
+        else
+            network_change_node_name(copy, dc_output, util_strsav(driver->name));
+    }
+}
+
+// The `.exdc` section: a cleaned copy of the don't-care network under the
+// names the care network is written with.
+void write_dc_section(FILE* file, network_t* network, int short_names, int netlist) {
+    network_t* copy = network_dup(network->dc_network);
+    move_latch_dc_names(network, copy, netlist);
+    network_cleanup(copy);
+
+    io_fputs_break(file, ".exdc \n.inputs");
+    write_io_line(file, copy, copy->pi, short_names);
+    io_fputs_break(file, ".outputs");
+    write_io_line(file, copy, copy->po, short_names);
+    write_nodes(file, copy, short_names, netlist);
+    network_free(copy);
+}
+
+// The model: the steps of write_blif after the break parameters are set.
+void write_model(FILE* file, network_t* network, int short_names, int netlist) {
+    /* buffers that keep latch output names for the don't-care section */
+    st_table_t* buffers = write_add_buffers(network);
+
+    /* header, inputs and outputs */
+    io_fprintf_break(file, ".model %s\n.inputs", network_name(network));
+    write_io_line(file, network, network->pi, short_names);
+    io_fputs_break(file, ".outputs");
+    write_io_line(file, network, network->po, short_names);
+
+    /* clocks and timing, latches, an embedded state graph, the nodes */
+    write_blif_clocks(file, network, short_names);
+    write_timing(file, network, short_names);
+    write_latches(file, network, short_names, netlist);
+    if (network->stg)
+        write_state_graph(file, network, short_names);
+    write_nodes(file, network, short_names, netlist);
+
+    /* the don't-care section, the end, and the buffers removed */
+    if (network->dc_network)
+        write_dc_section(file, network, short_names, netlist);
+    io_fputs_break(file, ".end\n");
+    write_remove_buffers(network, buffers);
+}
+
+} // namespace
+
+void write_blif(FILE* file, network_t* network, int short_names, int netlist) {
+    io_fput_params("\\\n", 78);
+    write_model(file, network, short_names, netlist);
+}
+
+void write_blif_for_bdsyn(FILE* file, network_t* network) {
+    io_fput_params("\\\n", 32000);
+    write_model(file, network, 0, 0);
+}

@@ -1,0 +1,116 @@
+// What the netlist writers share beyond the line breaking: the counts of a
+// node's output fanouts, whether a node needs a line of its own, and the
+// node writer of the BLIF `.names` tables.
+#include <cstdio>
+
+#include "io/io.h"
+#include "latch/latch.h"
+#include "map/map.h"
+#include "network/network.h"
+#include "util/util.h"
+
+namespace {
+
+// Counts the node's fanouts that pass the test, in fanout order; the first
+// of them goes to *first (when given and the count is not 0).
+template <class Test> int count_fanouts(node_t* node, node_t** first, Test counts) {
+    int count = 0;
+    for (lsHandle_t* item = node->fanout->first; item; item = item->next) {
+        node_t* fanout = ((fanout_t*)item->data)->fanout;
+        if (counts(fanout) && count++ == 0 && first)
+            *first = fanout;
+    }
+    return count;
+}
+
+// The `.gate` and `.mlatch` lines of nodes bound to library gates come with
+// the gate library; no node is bound to a gate before it exists.
+void write_gate_line(FILE* file, node_t* node, int short_names) {}
+
+// The cube rows of a node's cover, one character per fanin, each row
+// followed by the piece " 1\n".
+void write_cover_rows(FILE* file, node_t* node) {
+    static const char row_character[4] = {'?', '0', '1', '-'};
+    int nin = node->nin;
+    char* row = ALLOC(char, nin + 1);
+    for (int i = 0; i < node->F->count; i++) {
+        set_t cube = sf_set(node->F, i);
+        for (int j = 0; j < nin; j++)
+            row[j] = row_character[(cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u];
+        io_fputs_unbroken(file, row, (size_t)nin);
+        io_fputs_break(file, " 1\n");
+    }
+    FREE(row);
+}
+
+// A node as a `.names` table: the names line, then a buffer row for an
+// output or the rows of the node's cover.
+void write_names(FILE* file, node_t* node, int short_names) {
+    io_fputs_break(file, ".names");
+    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
+        io_fputc_break(file, ' ');
+        io_write_name(file, node->fanin[i], short_names);
+    }
+    io_fputc_break(file, ' ');
+    io_write_name(file, node, short_names);
+    io_fputc_break(file, '\n');
+
+    if (node->type == NODE_PO)
+        io_fputs_break(file, "1 1\n");
+    else
+        write_cover_rows(file, node);
+}
+
+} // namespace
+
+int io_po_fanout_count(node_t* node, node_t** first) {
+    return count_fanouts(node, first, [](node_t* fanout) { return fanout->type == NODE_PO; });
+}
+
+int io_lpo_fanout_count(node_t* node, node_t** first) {
+    return count_fanouts(node, first, [](node_t* fanout) {
+        return fanout->type == NODE_PO && network_latch_end(fanout) != nullptr;
+    });
+}
+
+int io_node_should_be_printed(node_t* node) {
+    network_t* network = node->network;
+    switch (node->type) {
+    case NODE_PI:
+        return 0;
+    case NODE_PO:
+        break;
+    default:
+        return 1;
+    }
+    if (!network_is_real_po(network, node))
+        return 0;
+
+    /* a real output: a driver that drives only it is written under its name */
+    node_t* driver = node->fanin[0];
+    int outputs = io_rpo_fanout_count(driver, nullptr);
+    if (driver->type != NODE_PI)
+        return outputs != 1;
+    if (outputs > 1)
+        return 1;
+    return network_is_real_pi(network, driver);
+}
+
+void io_write_func(FILE* file, node_t* node, int short_names, int gate_form) {
+    if (node->type == NODE_PI)
+        return;
+    if (node->type == NODE_PO && !io_node_should_be_printed(node))
+        return;
+    if (gate_form && lib_gate_of(node))
+        write_gate_line(file, node, short_names);
+    else
+        write_names(file, node, short_names);
+}
+
+void io_write_node(FILE* file, node_t* node, int short_names) {
+    io_write_func(file, node, short_names, 0);
+}
+
+void io_write_gate(FILE* file, node_t* node, int short_names) {
+    io_write_func(file, node, short_names, 1);
+}
