@@ -117,6 +117,9 @@ int com_write(network_t** network, int argc, char** argv);
 int com_chname(network_t** network, int argc, char** argv);
 int com_reset_name(network_t** network, int argc, char** argv);
 int com_print_altname(network_t** network, int argc, char** argv);
+int com_bdsyn(network_t** network, int argc, char** argv);
+int com_invert_io(network_t** network, int argc, char** argv);
+int com_force_init_state_to_zero(network_t** network, int argc, char** argv);
 
 // The output file of a write command. A name that is absent or a regular
 // file is written under a fresh name beside it, which takes the name when
