@@ -21,9 +21,10 @@ int com_bdsyn(network_t** network, int argc, char** argv) {
     read_register_filename("(stdin)");
     read_lineno = 0;
     for (;;) {
-        /* the next model, until the input ends */
+        /* the next model, until the input ends; one model per read, as a
+           whole-file read would drop every model after the first */
         network_t* read = nullptr;
-        int status = read_blif(stdin, &read);
+        int status = read_blif_first(stdin, &read);
         if (status == -1)
             break;
         if (status != 1 || !read) {
