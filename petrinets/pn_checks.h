@@ -73,14 +73,34 @@ struct NodeHash {
 
 using NodeSet = FlatHashSet<const void*, NodeHash>;
 
-// The nodes of one side of the net.
-template <class NodeVector> NodeSet node_set(const NodeVector& nodes) {
-    NodeSet set(nullptr);
-    set.reserve(nodes.size());
-    for (const auto* node : nodes)
-        set.insert(node);
-    return set;
-}
+// The nodes of one side of the net (places, or transitions), to tell
+// whether an adjacent node is one of them. While every node's number is
+// its position, as after sorting, a node is one of them exactly when the
+// entry at its number is the node itself; otherwise they are gathered in a
+// hash set.
+template <class NodeVector> class SideNodes {
+  public:
+    explicit SideNodes(const NodeVector& nodes) : nodes(nodes), set(nullptr) {
+        for (std::size_t position = 0; position < nodes.size() && by_number; ++position)
+            by_number = nodes[position] && nodes[position]->number == position;
+        if (by_number)
+            return;
+        set.reserve(nodes.size());
+        for (const auto* node : nodes)
+            set.insert(node);
+    }
+
+    template <class Node> bool contains(const Node* node) const {
+        if (!by_number)
+            return set.contains(node);
+        return node && node->number < nodes.size() && nodes[node->number] == node;
+    }
+
+  private:
+    const NodeVector& nodes;
+    bool by_number = true;
+    NodeSet set;
+};
 
 // True when `nodes` holds `node` before position `end`. Arrays of a read
 // net are in ascending number order, so a binary search by number finds
@@ -106,8 +126,8 @@ bool listed_before(const Array& nodes, std::size_t end, const Node* node) {
 // The adjacent nodes of one arc array in order (`into`: the preset, whose
 // arcs run from the entries to `node`): each must be a node of the other
 // side and listed once. Reports the first finding and returns false.
-template <class Node, class Array>
-bool check_arc_array(const Node* node, const Array& nodes, const NodeSet& adjacent_nodes,
+template <class Node, class Array, class AdjacentNodes>
+bool check_arc_array(const Node* node, const Array& nodes, const AdjacentNodes& adjacent_nodes,
                      bool into) {
     using Adjacent = typename Node::ADJ_TYPE;
     const char* kind = kind_word<Node>();
@@ -135,14 +155,14 @@ bool check_arc_array(const Node* node, const Array& nodes, const NodeSet& adjace
 
 // The preset of a node: an array, or a branching-process condition's one
 // pre-event, which must be a node of the other side.
-template <class Node, class Adj>
+template <class Node, class Adj, class AdjacentNodes>
 bool check_preset(const Node* node, const PetriNets::PolPresetArr<Adj>& arcs,
-                  const NodeSet& adjacent_nodes) {
+                  const AdjacentNodes& adjacent_nodes) {
     return check_arc_array(node, arcs.preset, adjacent_nodes, true);
 }
-template <class Node, class Event>
+template <class Node, class Event, class AdjacentNodes>
 bool check_preset(const Node* node, const PetriNets::PolPresetPtr<Event>& arcs,
-                  const NodeSet& adjacent_nodes) {
+                  const AdjacentNodes& adjacent_nodes) {
     if (!arcs.pre_event || adjacent_nodes.contains(arcs.pre_event))
         return true;
     Error(foreign_adjacent_node(kind_word<Node>(), node->get_name(), "preset", kind_word<Event>()));
@@ -163,8 +183,8 @@ bool recorded_in_preset(const PetriNets::PolPresetPtr<Event>& node, const Source
 // each number must be its position; every preset and postset entry must be
 // a node of the other side, listed once. Reports the first finding and
 // returns false.
-template <class NodeVector>
-bool check_side(const NodeVector& nodes, const NodeSet& adjacent_nodes) {
+template <class NodeVector, class AdjacentNodes>
+bool check_side(const NodeVector& nodes, const AdjacentNodes& adjacent_nodes) {
     using Node = std::remove_pointer_t<typename NodeVector::value_type>;
     const char* kind = kind_word<Node>();
     for (std::size_t position = 0; position < nodes.size(); ++position) {
@@ -222,8 +242,8 @@ template <class NetT> bool check_net_structure(const NetT& net) {
     using namespace net_checks_detail;
 
     /* the nodes of the net */
-    const NodeSet places = node_set(net.places);
-    const NodeSet transitions = node_set(net.transitions);
+    const SideNodes<decltype(net.places)> places(net.places);
+    const SideNodes<decltype(net.transitions)> transitions(net.transitions);
 
     /* arcs as seen at the places, then at the transitions */
     if (!check_side(net.places, transitions) || !check_side(net.transitions, places))

@@ -9,7 +9,8 @@ STGNet::~STGNet() {
 
 STGNet::STGNet(STGNet&& other) noexcept
     : Net(std::move(other)), signals(std::move(other.signals)), inputs_end(other.inputs_end),
-      outputs_end(other.outputs_end), internals_end(other.internals_end) {
+      outputs_end(other.outputs_end), internals_end(other.internals_end),
+      signal_pool(std::move(other.signal_pool)) {
     other.signals.clear();
     other.inputs_end = other.outputs_end = other.internals_end = 0;
 }
@@ -19,6 +20,7 @@ STGNet& STGNet::operator=(STGNet&& other) noexcept {
         release_signals();
         Net::operator=(std::move(other));
         signals = std::move(other.signals);
+        signal_pool = std::move(other.signal_pool);
         inputs_end = other.inputs_end;
         outputs_end = other.outputs_end;
         internals_end = other.internals_end;
@@ -29,7 +31,7 @@ STGNet& STGNet::operator=(STGNet&& other) noexcept {
 }
 
 STGsignal* STGNet::new_signal(const STGsignal& signal) {
-    STGsignal* added = new STGsignal;
+    STGsignal* added = make_signal();
     added->number = static_cast<std::uint32_t>(signals.size());
     added->name = signal.name;
     added->type = signal.type;
@@ -39,8 +41,7 @@ STGsignal* STGNet::new_signal(const STGsignal& signal) {
 }
 
 void STGNet::release_signals() {
-    for (STGsignal* signal : signals)
-        delete signal;
+    signal_pool.clear();
     signals.clear();
     inputs_end = outputs_end = internals_end = 0;
 }

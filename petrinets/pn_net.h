@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "petrinets/pn_array_arena.h"
+#include "petrinets/pn_node_pool.h"
 #include "petrinets/pn_nodes.h"
 #include "petrinets/pn_order.h"
 
@@ -50,8 +51,11 @@ template <class ProcessPolicy, class Original> struct SerialisationIDComputer {
 };
 
 // A net owning its places and transitions (the conditions and events of a
-// process). Entries may be null while an operation rearranges the net;
-// destruction skips them.
+// process). The net makes its nodes (make_place, make_transition) and keeps
+// them, with the blocks of the arc arrays its readers build (arc_arena),
+// until it is destroyed; the vectors list the nodes that belong to the net.
+// A node taken out of the vectors stays with the net until then. Entries may
+// be null while an operation rearranges the net.
 template <class Place, class Transition, class Serialisation, class OriginalPolicy>
 class Net : public OriginalPolicy, public Serialisation {
   public:
@@ -69,7 +73,8 @@ class Net : public OriginalPolicy, public Serialisation {
     // The nodes pass to the new owner; the source keeps empty vectors.
     Net(Net&& other) noexcept
         : OriginalPolicy(std::move(other)), places(std::move(other.places)),
-          transitions(std::move(other.transitions)) {
+          transitions(std::move(other.transitions)), place_pool(std::move(other.place_pool)),
+          transition_pool(std::move(other.transition_pool)), arcs(std::move(other.arcs)) {
         other.places.clear();
         other.transitions.clear();
     }
@@ -79,11 +84,33 @@ class Net : public OriginalPolicy, public Serialisation {
             OriginalPolicy::operator=(std::move(other));
             places = std::move(other.places);
             transitions = std::move(other.transitions);
+            place_pool = std::move(other.place_pool);
+            transition_pool = std::move(other.transition_pool);
+            arcs = std::move(other.arcs);
             other.places.clear();
             other.transitions.clear();
         }
         return *this;
     }
+
+    // A new place (transition) of this net: a default node, or a copy of the
+    // node given. The caller appends it to the vector.
+    template <class... Args> Place* make_place(Args&&... args) {
+        return place_pool.make(std::forward<Args>(args)...);
+    }
+    template <class... Args> Transition* make_transition(Args&&... args) {
+        return transition_pool.make(std::forward<Args>(args)...);
+    }
+    // make_place or make_transition, chosen by the node type.
+    template <class Node> Node* make_node() {
+        if constexpr (std::is_same_v<Node, Place>)
+            return make_place();
+        else
+            return make_transition();
+    }
+
+    // Where the readers' arcs take their array blocks (make_arc with an arena).
+    ArrayArena& arc_arena() { return arcs; }
 
     // Sorts places and transitions by name (CmpNamesLess), numbers them by
     // position, then sorts every preset and postset by number.
@@ -98,7 +125,7 @@ class Net : public OriginalPolicy, public Serialisation {
         sort_transition_prepostsets();
     }
 
-    // Deletes the listed places of this net, numbered by their positions,
+    // Takes the listed places of this net, numbered by their positions, out
     // with all their arcs; the other places keep their order and are
     // renumbered by position, transitions keep their numbers. An empty list
     // changes nothing. Defined for STG nets (pn_stg_places.cpp).
@@ -129,22 +156,22 @@ class Net : public OriginalPolicy, public Serialisation {
             std::sort(nodes.begin(), nodes.end(), CmpNamesLess());
     }
 
-    // Deletes the nodes in the order of their addresses, which walks the
-    // heap forward instead of jumping through it (nodes of large nets are
-    // far apart in name order).
+    // Destroys every node the net has made, places first.
     void release_nodes() {
-        std::sort(places.begin(), places.end(), std::less<Place*>());
-        std::sort(transitions.begin(), transitions.end(), std::less<Transition*>());
-        for (Place* place : places)
-            delete place;
-        for (Transition* transition : transitions)
-            delete transition;
+        place_pool.clear();
+        transition_pool.clear();
+        arcs = ArrayArena();
         places.clear();
         transitions.clear();
     }
+
+    NodePool<Place> place_pool;
+    NodePool<Transition> transition_pool;
+    ArrayArena arcs;
 };
 
-// An STG: places, transitions and the signals their labels refer to.
+// An STG: places, transitions and the signals their labels refer to, which
+// the net makes and keeps as it does its nodes.
 class STGNet : public Net<STGplace, STGtransition, STGSerialisationPolicy, PolNoOriginalNet> {
   public:
     // Sorted by sort_signals: inputs, outputs, internal signals, dummies.
@@ -166,9 +193,17 @@ class STGNet : public Net<STGplace, STGtransition, STGSerialisationPolicy, PolNo
     // `signal`, numbered by the current count; neither sorts nor moves the
     // group ends.
     STGsignal* new_signal(const STGsignal& signal);
+    // A new signal of this net: a default signal, or a copy of the one
+    // given. The caller appends it to `signals`; like the nodes, a signal
+    // stays with the net until the net is destroyed.
+    template <class... Args> STGsignal* make_signal(Args&&... args) {
+        return signal_pool.make(std::forward<Args>(args)...);
+    }
 
   private:
     void release_signals();
+
+    NodePool<STGsignal> signal_pool;
 };
 
 // A process: its conditions and events over the original net it embeds.

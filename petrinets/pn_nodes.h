@@ -123,4 +123,11 @@ template <class From> void make_arc(From* from, typename From::ADJ_TYPE* to) {
     to->add_to_preset(from);
 }
 
+// make_arc with the array blocks taken from `arena` (the net's arc arena).
+template <class From, class Arena>
+void make_arc(From* from, typename From::ADJ_TYPE* to, Arena& arena) {
+    from->postset.push_back(to, arena);
+    to->add_to_preset(from, arena);
+}
+
 } // namespace PetriNets

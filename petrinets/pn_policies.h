@@ -37,6 +37,9 @@ template <class Adj> struct PolPresetArr {
     dyn_arr<Adj*> preset;
 
     void add_to_preset(Adj* node) { preset.push_back(node); }
+    template <class Arena> void add_to_preset(Adj* node, Arena& arena) {
+        preset.push_back(node, arena);
+    }
     template <class Less> void sort_preset(Less less) {
         std::sort(preset.begin(), preset.end(), less);
     }
@@ -49,6 +52,7 @@ template <class Event> struct PolPresetPtr {
 
     // An arc into the condition replaces its pre-event.
     void add_to_preset(Event* event) { pre_event = event; }
+    template <class Arena> void add_to_preset(Event* event, Arena&) { pre_event = event; }
     template <class Less> void sort_preset(Less) {}
     // A branching-process condition is safe by construction.
     bool is_initial_marking_safe() const { return true; }

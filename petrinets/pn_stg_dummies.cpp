@@ -18,8 +18,6 @@ void rename_dummies(STGNet& net) {
             dummies.push_back(transition);
 
     /* drop every dummy signal */
-    for (std::size_t i = net.internals_end; i < net.signals.size(); ++i)
-        delete net.signals[i];
     net.signals.resize(net.internals_end);
     net.sort_signals();
     for (STGtransition* transition : dummies)

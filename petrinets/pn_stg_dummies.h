@@ -11,7 +11,7 @@ namespace PetriNets {
 // Gives every dummy transition a new dummy signal "dum<k>" (k counting
 // from 1, skipping names of input, output and internal signals), names the
 // transition like its signal and makes it a toggle; the old dummy signals
-// are deleted and the signals sorted again. Transitions are not re-sorted.
+// are taken out and the signals sorted again. Transitions are not re-sorted.
 void rename_dummies(STGNet& net);
 
 // Replaces every dummy of `transitions` by the transitions before it

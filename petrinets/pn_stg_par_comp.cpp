@@ -228,7 +228,7 @@ class ParallelComposition {
                 while (used_place_names.count(name) || signal_by_name.count(name))
                     name = base + "_" + std::to_string(++counter);
                 used_place_names.insert(name);
-                STGplace* copy = new STGplace;
+                STGplace* copy = result->make_place();
                 copy->name = std::move(name);
                 copy->tokens = place->tokens;
                 copy->number = static_cast<std::uint32_t>(result->places.size());
@@ -328,17 +328,18 @@ class ParallelComposition {
     void name_and_connect(const STGsignal* signal, TransitionList& list) {
         unsigned instances[3] = {0, 0, 0};
         result->transitions.reserve(result->transitions.size() + list.size());
-        for (std::unique_ptr<STGtransition>& transition : list) {
+        for (std::unique_ptr<STGtransition>& gathered : list) {
+            STGtransition* transition = result->make_transition(std::move(*gathered));
             unsigned& instance = instances[transition->label.sign];
             transition->name = signal->name + sign_str[transition->label.sign];
             if (instance != 0)
                 transition->name += "/" + std::to_string(instance);
             ++instance;
             for (STGplace* place : transition->preset)
-                place->postset.push_back(transition.get());
+                place->postset.push_back(transition);
             for (STGplace* place : transition->postset)
-                place->preset.push_back(transition.get());
-            result->transitions.push_back(transition.release());
+                place->preset.push_back(transition);
+            result->transitions.push_back(transition);
         }
     }
 

@@ -25,12 +25,12 @@ void Net<Place, Transition, Serialisation, OriginalPolicy>::remove_places(
         transition->postset.erase_remove_if(is_removed);
     }
 
-    /* delete the places (each once, even when listed twice) */
+    /* take the places out (each once, even when listed twice); they stay
+       with the net until it is destroyed */
     for (Place* place : list) {
         if (removed.erase(place) == 0)
             continue;
         places[place->number] = nullptr;
-        delete place;
     }
 
     /* close the gaps and renumber */

@@ -6,13 +6,16 @@ namespace PetriNets {
 
 namespace {
 
-// Copies the nodes of `source` into `copy`, at the same positions. Entries
-// stay null until their node is complete, so that a failure part way
-// leaves a net its destructor can release.
-template <class Node> void copy_nodes(std::vector<Node*>& copy, const std::vector<Node*>& source) {
-    copy.assign(source.size(), nullptr);
-    for (std::size_t i = 0; i < source.size(); ++i)
-        copy[i] = new Node(*source[i]);
+// Copies the places and transitions of `source` into new nodes of `copy`,
+// at the same positions; a failure part way leaves nodes that the copy's
+// destructor releases.
+template <class NetT> void copy_nodes(NetT& copy, const NetT& source) {
+    copy.places.reserve(source.places.size());
+    for (const auto* place : source.places)
+        copy.places.push_back(copy.make_place(*place));
+    copy.transitions.reserve(source.transitions.size());
+    for (const auto* transition : source.transitions)
+        copy.transitions.push_back(copy.make_transition(*transition));
 }
 
 // Replaces every node of `nodes` by the node of `targets` at its number.
@@ -24,8 +27,7 @@ void redirect(Array& nodes, const std::vector<Target*>& targets) {
 
 void copy_stg_net(STGNet& copy, const STGNet& source) {
     /* places and transitions, arcs still leading into the source */
-    copy_nodes(copy.places, source.places);
-    copy_nodes(copy.transitions, source.transitions);
+    copy_nodes(copy, source);
 
     /* arcs between the copied nodes */
     for (STGplace* place : copy.places) {
@@ -40,7 +42,7 @@ void copy_stg_net(STGNet& copy, const STGNet& source) {
     /* signals, their groups and the labels referring to them */
     copy.signals.reserve(source.signals.size());
     for (const STGsignal* signal : source.signals)
-        copy.signals.push_back(new STGsignal(*signal));
+        copy.signals.push_back(copy.make_signal(*signal));
     copy.inputs_end = source.inputs_end;
     copy.outputs_end = source.outputs_end;
     copy.internals_end = source.internals_end;
@@ -55,8 +57,7 @@ void copy_process(STGBP& copy, const STGBP& source) {
     copy_stg_net(copy.original_net, source.original_net);
 
     /* conditions and events, pointers still leading into the source */
-    copy_nodes(copy.places, source.places);
-    copy_nodes(copy.transitions, source.transitions);
+    copy_nodes(copy, source);
 
     /* pointers between the copied nodes and into the copied original net */
     for (STGBPcond* condition : copy.places) {

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../child_measure.h"
 #include "network/network.h"
 #include "network/network_test_support.h"
 
@@ -113,26 +114,6 @@ void run_orders(int nodes, int shape, int result_fd) {
     network_free(network);
     if (write(result_fd, times, sizeof times) != (ssize_t)sizeof times)
         exit(1);
-}
-
-// Runs one measurement in a child process and reads its `count` figures.
-template <typename Run> bool in_child(Run run, double* figures, int count) {
-    int result[2];
-    if (pipe(result) != 0)
-        return false;
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(result[0]);
-        run(result[1]);
-        _exit(0);
-    }
-    close(result[1]);
-    ssize_t bytes = (ssize_t)(count * sizeof(double));
-    bool reported = read(result[0], figures, bytes) == bytes;
-    close(result[0]);
-    waitpid(pid, nullptr, 0);
-    return reported;
 }
 
 double peak_rss_mib() {

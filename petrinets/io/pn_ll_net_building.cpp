@@ -135,12 +135,12 @@ bool pn_ll_peplexer::insert_place(unsigned line) {
         return false;
     }
 
-    auto place = std::make_unique<LLplace>();
+    LLplace* place = net.make_place();
     place->number = static_cast<std::uint32_t>(created);
     place->name = pending_name.empty() ? "P" + std::to_string(id) : pending_name;
     place->tokens = pending_marking != -1 ? static_cast<std::uint32_t>(pending_marking) : 0;
-    place_ids.insert(id, place.get(), net.places);
-    net.places.push_back(place.release());
+    place_ids.insert(id, place, net.places);
+    net.places.push_back(place);
 
     pending_id = 0;
     pending_name.clear();
@@ -169,11 +169,11 @@ bool pn_ll_peplexer::insert_transition(unsigned line) {
         return false;
     }
 
-    auto created_transition = std::make_unique<transition>();
+    transition* created_transition = net.make_transition();
     created_transition->number = static_cast<std::uint32_t>(created);
     created_transition->name = pending_name.empty() ? "T" + std::to_string(id) : pending_name;
-    transition_ids.insert(id, created_transition.get(), net.transitions);
-    net.transitions.push_back(created_transition.release());
+    transition_ids.insert(id, created_transition, net.transitions);
+    net.transitions.push_back(created_transition);
 
     pending_id = 0;
     pending_name.clear();
@@ -197,7 +197,7 @@ bool pn_ll_peplexer::insert_TP_arc(unsigned line) {
     if (std::find(source->postset.begin(), source->postset.end(), target) != source->postset.end())
         Warning("duplicate TP arc: " + arc_text(t, '<', p) + file_line(file_name, line));
     else
-        make_arc(source, target);
+        make_arc(source, target, net.arc_arena());
     pending_arc[0] = pending_arc[1] = 0;
     return true;
 }
@@ -217,7 +217,7 @@ bool pn_ll_peplexer::insert_PT_arc(unsigned line) {
     if (std::find(source->postset.begin(), source->postset.end(), target) != source->postset.end())
         Warning("duplicate PT arc: " + arc_text(p, '>', t) + file_line(file_name, line));
     else
-        make_arc(source, target);
+        make_arc(source, target, net.arc_arena());
     pending_arc[0] = pending_arc[1] = 0;
     return true;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "petrinets/io/pn_ll_node_ids.h"
 #include "petrinets/io/pn_scanner_input.h"
-#include "petrinets/pn_flat_hash.h"
 #include "petrinets/pn_net.h"
 
 // The generated scanner base pn_llnet_FlexLexer (the scanner source defines
@@ -91,38 +91,9 @@ class pn_ll_peplexer : public pn_llnet_FlexLexer {
     std::string file_name;
     ScannerInput input{file_name};
     PetriNets::LLNet net;
-    // Nodes of one kind by their id in the file (never 0). While every id
-    // equals its node's position plus one, as tools write them, the node
-    // vector itself answers; the first other id moves them into a hash map.
-    template <class Node> class NodeIds {
-      public:
-        Node* find(std::uint32_t id, const std::vector<Node*>& nodes) const {
-            if (dense)
-                return id >= 1 && id <= nodes.size() ? nodes[id - 1] : nullptr;
-            Node* const* found = by_id.find(id);
-            return found ? *found : nullptr;
-        }
-        // Called before `node` is appended to `nodes`.
-        void insert(std::uint32_t id, Node* node, const std::vector<Node*>& nodes) {
-            if (dense && id == nodes.size() + 1)
-                return;
-            if (dense) {
-                dense = false;
-                for (std::size_t k = 0; k < nodes.size(); ++k)
-                    by_id.insert(static_cast<std::uint32_t>(k + 1), nodes[k]);
-            }
-            by_id.insert(id, node);
-        }
-
-      private:
-        struct IdHash {
-            std::size_t operator()(std::uint32_t id) const noexcept { return id; }
-        };
-        bool dense = true;
-        FlatHashMap<std::uint32_t, Node*, IdHash> by_id{0};
-    };
-    NodeIds<PetriNets::LLplace> place_ids;
-    NodeIds<PetriNets::transition> transition_ids;
+    // Nodes of one kind by their id in the file (never 0).
+    LLNodeIds<PetriNets::LLplace> place_ids;
+    LLNodeIds<PetriNets::transition> transition_ids;
 
     // Takes the name token just matched into the pending name.
     bool take_name();

@@ -101,12 +101,10 @@ std::uint64_t minimum_size(std::uint32_t condition_count, std::uint32_t event_co
     return 4 * (3 * std::uint64_t(condition_count) + event_count) + 30;
 }
 
-// Appends a new node to `nodes`; the entry exists before the node, so a
-// failed allocation leaves only a null entry, which destruction skips.
-template <class Node> Node* add_node(std::vector<Node*>& nodes) {
-    nodes.push_back(nullptr);
-    Node* node = new Node;
-    nodes.back() = node;
+// Appends a new node of `net` to `nodes`, one of its vectors.
+template <class NetT, class Node> Node* add_node(NetT& net, std::vector<Node*>& nodes) {
+    Node* node = net.template make_node<Node>();
+    nodes.push_back(node);
     node->number = static_cast<std::uint32_t>(nodes.size() - 1);
     return node;
 }
@@ -119,7 +117,7 @@ bool read_events(MCIInput& input, std::uint32_t event_count, BP& process,
         std::uint32_t transition;
         if (!input.read_word(transition))
             return false;
-        add_node(process.transitions);
+        add_node(process, process.transitions);
         transition_index.push_back(transition);
     }
     return true;
@@ -137,10 +135,10 @@ bool read_conditions(MCIInput& input, std::uint32_t condition_count, BP& process
             return false;
         if (pre_event > event_count)
             return input.fail();
-        auto* condition = add_node(process.places);
+        auto* condition = add_node(process, process.places);
         place_index.push_back(place);
         if (pre_event != 0)
-            make_arc(process.transitions[pre_event - 1], condition);
+            make_arc(process.transitions[pre_event - 1], condition, process.arc_arena());
         for (;;) {
             std::uint32_t post_event;
             if (!input.read_word(post_event))
@@ -149,7 +147,7 @@ bool read_conditions(MCIInput& input, std::uint32_t condition_count, BP& process
                 break;
             if (post_event > event_count)
                 return input.fail();
-            make_arc(condition, process.transitions[post_event - 1]);
+            make_arc(condition, process.transitions[post_event - 1], process.arc_arena());
         }
     }
     return true;
@@ -209,7 +207,7 @@ template <class Original> bool read_original_nodes(MCIInput& input, Original& or
     for (std::uint32_t i = 0; i < place_count; ++i) {
         if (!input.read_name(max_length, name))
             return false;
-        add_node(original.places)->name = name;
+        add_node(original, original.places)->name = name;
     }
     if (!input.read_name(max_length, name))
         return false;
@@ -218,7 +216,7 @@ template <class Original> bool read_original_nodes(MCIInput& input, Original& or
     for (std::uint32_t i = 0; i < transition_count; ++i) {
         if (!input.read_name(max_length, name))
             return false;
-        add_node(original.transitions)->name = name;
+        add_node(original, original.transitions)->name = name;
     }
     return true;
 }

@@ -99,12 +99,11 @@ class MPScanner {
     unsigned line = 1;
 };
 
-// Appends a new node to `nodes`; the entry exists before the node, so a
-// failed allocation leaves only a null entry, which destruction skips.
-template <class Node> Node* add_node(std::vector<Node*>& nodes, std::size_t number) {
-    nodes.push_back(nullptr);
-    Node* node = new Node;
-    nodes.back() = node;
+// Appends a new node of `net` to `nodes`, one of its vectors.
+template <class NetT, class Node>
+Node* add_node(NetT& net, std::vector<Node*>& nodes, std::size_t number) {
+    Node* node = net.template make_node<Node>();
+    nodes.push_back(node);
     node->number = static_cast<std::uint32_t>(number);
     return node;
 }
@@ -131,7 +130,7 @@ bool read_conditions(MPScanner& scanner, const MPCounts& counts, MP& process,
             return false;
         if (place == 0 || place > counts.places || depth == 0 || (tokens != 0 && depth != 1))
             return scanner.fail();
-        auto* condition = add_node(process.places, i);
+        auto* condition = add_node(process, process.places, i);
         condition->occurrence_depth = depth;
         condition->tokens = tokens;
         place_index.push_back(place - 1);
@@ -151,7 +150,7 @@ bool read_events(MPScanner& scanner, const MPCounts& counts, MP& process,
             return false;
         if (transition == 0 || transition > counts.transitions || cut_off > 1 || preset_size == 0)
             return scanner.fail();
-        auto* event = add_node(process.transitions, i);
+        auto* event = add_node(process, process.transitions, i);
         event->cut_off = cut_off == 1;
         transition_index.push_back(transition - 1);
 
@@ -172,7 +171,7 @@ bool read_events(MPScanner& scanner, const MPCounts& counts, MP& process,
                 return false;
             if (d >= counts.conditions)
                 return scanner.fail();
-            make_arc(event, process.places[d]);
+            make_arc(event, process.places[d], process.arc_arena());
         }
         if (!scanner.read_line_end())
             return false;
@@ -190,12 +189,12 @@ bool read_names(MPScanner& scanner, const MPCounts& counts, Original& original) 
     for (std::uint32_t i = 0; i < counts.places; ++i) {
         if (!scanner.read_name_line(max_length, name))
             return false;
-        add_node(original.places, i)->name = name;
+        add_node(original, original.places, i)->name = name;
     }
     for (std::uint32_t i = 0; i < counts.transitions; ++i) {
         if (!scanner.read_name_line(max_length, name))
             return false;
-        add_node(original.transitions, i)->name = name;
+        add_node(original, original.transitions, i)->name = name;
     }
     return true;
 }

@@ -22,14 +22,15 @@ template <class MP> std::unique_ptr<MP> readMP(std::istream& in, const std::stri
 // has no arc yet), from the originals of the event's preset and to the
 // originals of its postset.
 template <class ProcessT> void give_original_arcs(ProcessT& process) {
+    PetriNets::ArrayArena& arena = process.original_net.arc_arena();
     for (const auto* event : process.transitions) {
         auto* transition = event->original;
         if (!transition->preset.empty() || !transition->postset.empty())
             continue;
         for (const auto* condition : event->preset)
-            make_arc(condition->original, transition);
+            make_arc(condition->original, transition, arena);
         for (const auto* condition : event->postset)
-            make_arc(transition, condition->original);
+            make_arc(transition, condition->original, arena);
     }
 }
 

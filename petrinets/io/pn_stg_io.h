@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "petrinets/io/pn_scanner_input.h"
+#include "petrinets/io/pn_stg_name_index.h"
 #include "petrinets/pn_net.h"
 
 // The generated scanner base pn_stg_FlexLexer (the scanner source defines
@@ -66,6 +67,10 @@ class pn_stglexer : public pn_stg_FlexLexer {
     // yylex_main; 0.
     int yylex() override;
 
+    // Makes the arcs of the graph read, in reading order, into arrays of
+    // exactly their sizes; called once the scan has ended without an Error.
+    void make_arcs();
+
   protected:
     // The input in blocks, without zero bytes; a read failure is an Error.
     int LexerInput(char* buffer, int max_size) override;
@@ -84,6 +89,11 @@ class pn_stglexer : public pn_stg_FlexLexer {
     PetriNets::STGplace* find_or_make_place(std::string_view token);
     PetriNets::STGplace* make_place(std::string_view name);
 
+    // Records the arc between the transition and the place (`to_place`:
+    // from the transition to the place); made_arcs makes them all.
+    void record_arc(const PetriNets::STGtransition* transition, const PetriNets::STGplace* place,
+                    bool to_place);
+
     // Reports an ignored line or block ("<what>\n" + the text + ending).
     void ignored(const char* what, const std::string& text, const char* before_ending);
 
@@ -94,14 +104,21 @@ class pn_stglexer : public pn_stg_FlexLexer {
     std::string file_name;
     ScannerInput input{file_name};
     PetriNets::STGNet& net;
-    std::unordered_map<std::string, PetriNets::STGsignal*> signals;
-    // Keyed by the nodes' own names, which stay in place while the net lives.
-    std::unordered_map<std::string_view, PetriNets::STGplace*> places;
-    std::unordered_map<std::string_view, PetriNets::STGtransition*> transitions;
+    STGNameIndex<PetriNets::STGsignal> signals{net.signals};
+    STGNameIndex<PetriNets::STGplace> places{net.places};
+    STGNameIndex<PetriNets::STGtransition> transitions{net.transitions};
     PetriNets::STGsignal::T_signal declaration_type = PetriNets::STGsignal::INPUT;
     // The first node of the current graph line: one of the two, or none.
     PetriNets::STGtransition* source_transition = nullptr;
     PetriNets::STGplace* source_place = nullptr;
     // The text of the constraint block being read, from its keyword on.
     std::string constraint_text;
+    // The arcs read so far, by the positions of their nodes in the net's
+    // vectors; the arrays are made once all are known.
+    struct ReadArc {
+        std::uint32_t transition;
+        std::uint32_t place; // with to_place_bit for an arc into the place
+    };
+    static constexpr std::uint32_t to_place_bit = 0x80000000u;
+    std::vector<ReadArc> read_arcs;
 };

@@ -85,7 +85,7 @@ void pn_stglexer::ignored(const char* what, const std::string& text, const char*
 
 bool pn_stglexer::declare_signal() {
     const std::string name(yytext, yyleng);
-    if (signals.count(name)) {
+    if (signals.find(name)) {
         Error(duplicate_signal_decl(name, file_name, line()));
         return false;
     }
@@ -93,50 +93,46 @@ bool pn_stglexer::declare_signal() {
     declared.name = name;
     declared.type = declaration_type;
     declared.initial_value = STGsignal::UNKNOWN;
-    signals.emplace(name, net.new_signal(declared));
+    net.new_signal(declared);
+    signals.insert(net.signals.size() - 1);
     return true;
 }
 
 /* nodes */
 
 STGplace* pn_stglexer::make_place(std::string_view name) {
-    auto place = std::make_unique<STGplace>();
-    place->number = static_cast<std::uint32_t>(net.places.size());
-    place->name = name;
-    STGplace* created = place.get();
+    STGplace* created = net.make_place();
+    created->number = static_cast<std::uint32_t>(net.places.size());
+    created->name = name;
     net.places.push_back(created);
-    place.release();
-    places.emplace(created->name, created);
+    places.insert(net.places.size() - 1);
     return created;
 }
 
 STGtransition* pn_stglexer::find_or_make_transition(std::string_view token) {
-    auto known = transitions.find(token);
-    if (known != transitions.end())
-        return known->second;
+    if (STGtransition* known = transitions.find(token))
+        return known;
     std::string signal_name;
     STGtransitionSign sign;
     std::uint32_t instance;
     split_name(std::string(token), signal_name, sign, instance);
-    auto signal = signals.find(signal_name);
-    if (signal == signals.end())
+    STGsignal* signal = signals.find(signal_name);
+    if (!signal)
         return nullptr;
 
-    auto created = std::make_unique<STGtransition>();
-    created->number = static_cast<std::uint32_t>(net.transitions.size());
-    created->name = token;
-    created->label.signal = signal->second;
-    created->label.sign = sign;
-    STGtransition* transition = created.get();
+    STGtransition* transition = net.make_transition();
+    transition->number = static_cast<std::uint32_t>(net.transitions.size());
+    transition->name = token;
+    transition->label.signal = signal;
+    transition->label.sign = sign;
     net.transitions.push_back(transition);
-    created.release();
-    transitions.emplace(transition->name, transition);
+    transitions.insert(net.transitions.size() - 1);
     return transition;
 }
 
 STGplace* pn_stglexer::find_or_make_place(std::string_view token) {
-    auto known = places.find(token);
-    return known != places.end() ? known->second : make_place(token);
+    STGplace* known = places.find(token);
+    return known ? known : make_place(token);
 }
 
 /* graph lines */
@@ -154,25 +150,73 @@ bool pn_stglexer::add_target() {
     STGplace* target_place = target_transition ? nullptr : find_or_make_place(token);
 
     if (source_transition && target_place) {
-        make_arc(source_transition, target_place);
+        record_arc(source_transition, target_place, true);
     } else if (source_place && target_transition) {
-        make_arc(source_place, target_transition);
+        record_arc(target_transition, source_place, false);
     } else if (source_place) {
         Error(place_to_place_arc(source_place->name, target_place->name, file_name, line()));
         return false;
     } else {
         /* between two transitions: through their implicit place, made once */
         const std::string name = pl_pair(source_transition->name, target_transition->name);
-        if (places.count(name)) {
+        if (places.find(name)) {
             Warning(duplicate_arc_declaration(source_transition->name, target_transition->name,
                                               file_name, line()));
         } else {
             STGplace* implicit = make_place(name);
-            make_arc(source_transition, implicit);
-            make_arc(implicit, target_transition);
+            record_arc(source_transition, implicit, true);
+            record_arc(target_transition, implicit, false);
         }
     }
     return true;
+}
+
+void pn_stglexer::record_arc(const STGtransition* transition, const STGplace* place,
+                             bool to_place) {
+    read_arcs.push_back({transition->number, place->number | (to_place ? to_place_bit : 0)});
+}
+
+void pn_stglexer::make_arcs() {
+    ArrayArena& arena = net.arc_arena();
+    std::vector<std::uint32_t> sizes;
+
+    /* each kind of array sized by its count of arcs; `add` counts one
+       arc for the array it belongs to, `reserve` sizes the arrays */
+    auto size_arrays = [&](std::size_t node_count, auto add, auto reserve) {
+        sizes.assign(node_count, 0);
+        for (const ReadArc& arc : read_arcs)
+            add(arc);
+        for (std::size_t k = 0; k < node_count; ++k)
+            reserve(k, sizes[k]);
+    };
+    auto place_of = [](const ReadArc& arc) { return arc.place & ~to_place_bit; };
+    auto into_place = [](const ReadArc& arc) { return (arc.place & to_place_bit) != 0; };
+    size_arrays(
+        net.transitions.size(),
+        [&](const ReadArc& arc) { sizes[arc.transition] += into_place(arc); },
+        [&](std::size_t k, std::uint32_t n) { net.transitions[k]->postset.reserve(n, arena); });
+    size_arrays(
+        net.transitions.size(),
+        [&](const ReadArc& arc) { sizes[arc.transition] += !into_place(arc); },
+        [&](std::size_t k, std::uint32_t n) { net.transitions[k]->preset.reserve(n, arena); });
+    size_arrays(
+        net.places.size(), [&](const ReadArc& arc) { sizes[place_of(arc)] += into_place(arc); },
+        [&](std::size_t k, std::uint32_t n) { net.places[k]->preset.reserve(n, arena); });
+    size_arrays(
+        net.places.size(), [&](const ReadArc& arc) { sizes[place_of(arc)] += !into_place(arc); },
+        [&](std::size_t k, std::uint32_t n) { net.places[k]->postset.reserve(n, arena); });
+    std::vector<std::uint32_t>().swap(sizes);
+
+    /* the arcs in reading order */
+    for (const ReadArc& arc : read_arcs) {
+        STGtransition* transition = net.transitions[arc.transition];
+        STGplace* place = net.places[place_of(arc)];
+        if (into_place(arc))
+            make_arc(transition, place, arena);
+        else
+            make_arc(place, transition, arena);
+    }
+    std::vector<ReadArc>().swap(read_arcs);
 }
 
 /* the initial marking */
@@ -192,14 +236,12 @@ bool pn_stglexer::mark_place() {
             saturated_int32(entry.data() + equals + 1, entry.size() - equals - 1));
     }
 
-    auto known = places.find(name);
-    STGplace* place = nullptr;
-    if (known != places.end()) {
-        place = known->second;
-    } else if (name[0] == '<') {
-        Error(no_place(name, file_name, line()));
-        return false;
-    } else {
+    STGplace* place = places.find(name);
+    if (!place) {
+        if (name[0] == '<') {
+            Error(no_place(name, file_name, line()));
+            return false;
+        }
         Warning(marking_undeclared_place(name, file_name, line()));
         place = make_place(name);
     }
@@ -214,6 +256,8 @@ std::unique_ptr<STGNet> readSTG(std::istream& input, const std::string& file_nam
     {
         pn_stglexer scanner(input, file_name, *net);
         scanner.yylex_main();
+        if (error_level(0) < 2)
+            scanner.make_arcs();
     }
     if (error_level(0) >= 2)
         return nullptr;

@@ -2,18 +2,41 @@
 #include "petrinets/io/xml_nesting.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// The classes of characters the scan tells apart, one bit each, looked up
+// by byte value (names are walked a character at a time).
+enum CharClass : unsigned char { blank = 1, name_char = 2, attribute_name_char = 4 };
 
-// A character of an element name.
-bool is_name_char(char c) { return c != '\0' && !is_blank(c) && !std::strchr("/>?", c); }
+struct CharClasses {
+    unsigned char of[256] = {};
 
-// A character of an attribute name.
-bool is_attribute_name_char(char c) {
-    return c != '\0' && !is_blank(c) && !std::strchr("/<>=?!", c);
+    constexpr CharClasses() {
+        for (int c = 1; c < 256; ++c)
+            of[c] = name_char | attribute_name_char;
+        for (unsigned char c : {' ', '\n', '\r', '\t'})
+            of[c] = blank;
+        for (unsigned char c : {'/', '>', '?'})
+            of[c] = static_cast<unsigned char>(of[c] & ~name_char);
+        for (unsigned char c : {'/', '<', '>', '=', '?', '!'})
+            of[c] = static_cast<unsigned char>(of[c] & ~attribute_name_char);
+    }
+};
+constexpr CharClasses char_classes;
+
+bool in_class(char c, CharClass wanted) {
+    return (char_classes.of[static_cast<unsigned char>(c)] & wanted) != 0;
 }
+
+bool is_blank(char c) { return in_class(c, blank); }
+
+// A character of an element name: not the end, a blank or one of "/>?".
+bool is_name_char(char c) { return in_class(c, name_char); }
+
+// A character of an attribute name: not the end, a blank or one of "/<>=?!".
+bool is_attribute_name_char(char c) { return in_class(c, attribute_name_char); }
 
 // Where `end` first begins at or after `p`, just past it; null when the
 // text ends first.

@@ -22,6 +22,27 @@ XMLNode xml_net_page(XMLNode net_element) {
     return page;
 }
 
+namespace xml_page_detail {
+
+PageElements page_elements(XMLNode page) {
+    PageElements elements;
+    for (rapidxml::xml_node<char>* child = page.node->first_node(); child;
+         child = child->next_sibling()) {
+        const XMLNode element(child);
+        if (element.has_name("place") || element.has_name("transition")) {
+            elements.nodes.push_back(child);
+        } else if (element.has_name("arc")) {
+            elements.arcs.push_back(child);
+        } else if (element.has_name("page")) {
+            elements.nested_page = true;
+            break;
+        }
+    }
+    return elements;
+}
+
+} // namespace xml_page_detail
+
 bool xml_read_count(const char* text, std::int64_t minimum, std::uint32_t& count) {
     errno = 0;
     char* end = nullptr;

@@ -2,9 +2,11 @@
 // element and the three passes over it (nodes, node data, arcs).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "petrinets/io/xml_net.h"
 #include "petrinets/pn_flat_hash.h"
@@ -30,6 +32,7 @@ std::string xml_weighted_arc(const std::string& source, const std::string& targe
 std::string xml_arc_ends(const std::string& source, const std::string& target);
 
 namespace xml_page_detail {
+
 using NodePair = std::pair<const void*, const void*>;
 struct NodePairHash {
     std::size_t operator()(const NodePair& arc) const {
@@ -37,13 +40,52 @@ struct NodePairHash {
         return h ^ (std::hash<const void*>()(arc.second) + 0x9E3779B9u + (h << 6) + (h >> 2));
     }
 };
+
+// The arcs made from one page, so that an arc given again is found: a
+// node's short postset is searched itself; the arcs of a node whose
+// postset has grown long are kept in a hash set of (source, target) pairs.
+class MadeArcs {
+  public:
+    // True when the arc source -> target has been made.
+    template <class Source, class Target> bool contains(Source* source, Target* target) const {
+        const auto& postset = source->postset;
+        if (postset.size() <= searched_length)
+            return std::find(postset.begin(), postset.end(), target) != postset.end();
+        return long_postsets.contains({source, target});
+    }
+    // Called after an arc from `source` has been made.
+    template <class Source> void added(Source* source) {
+        const auto& postset = source->postset;
+        if (postset.size() == searched_length + 1) {
+            for (const auto* target : postset)
+                long_postsets.insert({source, target});
+        } else if (postset.size() > searched_length + 1) {
+            long_postsets.insert({source, postset[postset.size() - 1]});
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t searched_length = 16;
+    FlatHashSet<NodePair, NodePairHash> long_postsets{{nullptr, nullptr}};
+};
+
+// The children of a page that the reader works through, in page order.
+struct PageElements {
+    std::vector<rapidxml::xml_node<char>*> nodes; // places and transitions
+    std::vector<rapidxml::xml_node<char>*> arcs;
+    bool nested_page = false; // a "page" child ends the list
+};
+
+// Lists the places, transitions and arcs of the page, up to a nested page.
+PageElements page_elements(XMLNode page);
+
 } // namespace xml_page_detail
 
 // Reads the page into `net`:
 //  1. every "place" and "transition" becomes a node declared under its id,
 //     appended in page order (number = index);
 //  2. read_place(place, element) and read_transition(transition, element)
-//     read their data, each node found again by its id;
+//     read their data, in page order;
 //  3. every "arc" joins a place and a transition of the page; a repeated
 //     arc is a Warning and made once.
 // The first Error ends the read with false.
@@ -53,51 +95,54 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
     using Place = typename NetT::place_type;
     using Transition = typename NetT::transition_type;
 
-    /* first pass: the nodes, declared in a table sized for the page */
-    std::size_t children = 0;
-    for (XMLNode child = page.first_child(); child; child = child.next_sibling())
-        ++children;
-    ids.reserve(ids.size() + children);
+    /* the children that matter, listed once */
+    const xml_page_detail::PageElements elements = xml_page_detail::page_elements(page);
+
+    /* first pass: the nodes, declared in a table sized for them */
+    ids.reserve(ids.size() + elements.nodes.size());
     const std::size_t first_place = net.places.size(), first_transition = net.transitions.size();
-    for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
+    for (rapidxml::xml_node<char>* element : elements.nodes) {
+        const XMLNode child(element);
         if (child.has_name("place")) {
-            std::unique_ptr<Place> place = xml_register_node<Place>(child, ids);
+            Place* place =
+                xml_register_node<Place>(child, ids, [&net] { return net.make_place(); });
             if (!place)
                 return false;
             place->number = static_cast<std::uint32_t>(net.places.size());
-            net.places.push_back(place.get());
-            place.release();
-        } else if (child.has_name("transition")) {
-            std::unique_ptr<Transition> transition = xml_register_node<Transition>(child, ids);
+            net.places.push_back(place);
+        } else {
+            Transition* transition =
+                xml_register_node<Transition>(child, ids, [&net] { return net.make_transition(); });
             if (!transition)
                 return false;
             transition->number = static_cast<std::uint32_t>(net.transitions.size());
-            net.transitions.push_back(transition.get());
-            transition.release();
-        } else if (child.has_name("page")) {
-            /* a nested page would be read as nothing */
-            Error(xml_unexpected_child(page, "page"));
-            return false;
+            net.transitions.push_back(transition);
         }
+    }
+    if (elements.nested_page) {
+        /* a nested page would be read as nothing */
+        Error(xml_unexpected_child(page, "page"));
+        return false;
     }
 
     /* second pass: names, markings, labels, ... of the nodes in page order */
     std::size_t next_place = first_place, next_transition = first_transition;
-    for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
+    for (rapidxml::xml_node<char>* element : elements.nodes) {
+        const XMLNode child(element);
         if (child.has_name("place")) {
             if (!read_place(*net.places[next_place++], child))
                 return false;
-        } else if (child.has_name("transition")) {
+        } else {
             if (!read_transition(*net.transitions[next_transition++], child))
                 return false;
         }
     }
 
     /* third pass: the arcs */
-    FlatHashSet<xml_page_detail::NodePair, xml_page_detail::NodePairHash> arcs({nullptr, nullptr});
-    for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
-        if (!child.has_name("arc"))
-            continue;
+    xml_page_detail::MadeArcs made;
+    ArrayArena& arena = net.arc_arena();
+    for (rapidxml::xml_node<char>* element : elements.arcs) {
+        const XMLNode child(element);
         const IdMap::Entry* ends[2];
         const char* end_ids[2];
         static const char* const end_names[2] = {"source", "target"};
@@ -127,14 +172,19 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
             Error(xml_weighted_arc(end_ids[0], end_ids[1]));
             return false;
         }
-        if (!arcs.insert({ends[0]->node, ends[1]->node})) {
+        const bool repeated = from_place ? made.contains(from_place, to_transition)
+                                         : made.contains(from_transition, to_place);
+        if (repeated) {
             Warning(xml_duplicate_arc(end_ids[0], end_ids[1]));
             continue;
         }
-        if (from_place)
-            make_arc(from_place, to_transition);
-        else
-            make_arc(from_transition, to_place);
+        if (from_place) {
+            make_arc(from_place, to_transition, arena);
+            made.added(from_place);
+        } else {
+            make_arc(from_transition, to_place, arena);
+            made.added(from_transition);
+        }
     }
     return true;
 }

@@ -16,7 +16,8 @@ bool read_signals(STGNet& net, XMLNode page, IdMap& ids) {
     for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
         if (!child.has_name("signal"))
             continue;
-        std::unique_ptr<STGsignal> signal = xml_register_node<STGsignal>(child, ids);
+        STGsignal* signal =
+            xml_register_node<STGsignal>(child, ids, [&net] { return net.make_signal(); });
         if (!signal)
             return false;
         signal->type = STGsignal::INTERNAL;
@@ -28,8 +29,7 @@ bool read_signals(STGNet& net, XMLNode page, IdMap& ids) {
             return false;
         }
         signal->number = static_cast<std::uint32_t>(net.signals.size());
-        net.signals.push_back(signal.get());
-        signal.release();
+        net.signals.push_back(signal);
     }
     return true;
 }

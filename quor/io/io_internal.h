@@ -102,6 +102,14 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
                     int* pending);
 int read_blif_latch(network_t* network);
 void read_blif_latch_order(network_t* network, read_model_t* model);
+// `.subckt`: a call of the named model from the current one, recorded in the
+// called model's instances (`path` names the file in the line's notes).
+int read_blif_subckt(network_t* network, read_model_t* model, st_table_t* models, const char* path);
+// `.search`: reads the named file (null: none was given) with the parser
+// into the same tables, once per read; the parser's result, or 0 after an
+// error of its own.
+int read_search_file(const char* name, st_table_t* models, st_table_t* search_files,
+                     read_parser_t parser);
 // The timing directives of a model: 1 taken, 0 after an error, -1 when the
 // word is none of them.
 int read_delay(network_t* network, lsList_t* outputs, const char* word, char* rest, int mode);

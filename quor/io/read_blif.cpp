@@ -27,6 +27,7 @@ enum class next_t { read_on, stop };
 struct blif_reader_t {
     FILE* file;
     st_table_t* models;
+    st_table_t* search_files;
     network_t** top;
     std::string path;              // the file's name, for unnamed models and messages
     read_model_t* model = nullptr; // the current model, its network
@@ -146,6 +147,17 @@ next_t read_exdc(blif_reader_t& reader) {
     return open_model(reader, name.empty() ? nullptr : name.c_str());
 }
 
+// Another file read into the same model table; a result other than 1 ends
+// this file's read with that result.
+next_t read_search(blif_reader_t& reader) {
+    int status = read_search_file(gettoken(nullptr, nullptr), reader.models, reader.search_files,
+                                  read_blif_loop);
+    if (status == 1)
+        return next_t::read_on;
+    reader.result = status;
+    return next_t::stop;
+}
+
 // A directive of the reader's later forms, which this reader does not take.
 next_t not_supported(blif_reader_t& reader, const char* directive) {
     read_error("directive .%s is not supported yet", directive);
@@ -167,7 +179,7 @@ next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
     if (strcmp(directive, "model") == 0 || strcmp(directive, "circuit") == 0)
         return open_model(reader, gettoken(nullptr, nullptr));
     if (strcmp(directive, "search") == 0)
-        return not_supported(reader, directive);
+        return read_search(reader);
     if (strcmp(directive, "exdc") == 0)
         return read_exdc(reader);
 
@@ -188,6 +200,10 @@ next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
         return read_outputs(reader);
     if (strcmp(directive, "latch") == 0)
         return read_blif_latch(reader.network) ? next_t::read_on : error_stop(reader);
+    if (strcmp(directive, "subckt") == 0)
+        return read_blif_subckt(reader.network, reader.model, reader.models, reader.path.c_str())
+                   ? next_t::read_on
+                   : error_stop(reader);
     if (strcmp(directive, "latch_order") == 0) {
         read_blif_latch_order(reader.network, reader.model);
         return next_t::read_on;
@@ -198,8 +214,8 @@ next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
         reader.in_model = 0;
         return next_t::read_on;
     }
-    if (is_one_of(directive, {"gate", "subckt", "mlatch", "start_kiss", "code", "cycle", "clock",
-                              "clocks", "clock_event"}))
+    if (is_one_of(directive, {"gate", "mlatch", "start_kiss", "code", "cycle", "clock", "clocks",
+                              "clock_event"}))
         return not_supported(reader, directive);
 
     /* the timing directives */
@@ -217,7 +233,7 @@ next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
 } // namespace
 
 int read_blif_loop(FILE* file, st_table_t* models, st_table_t* search_files, network_t** top) {
-    blif_reader_t reader{file, models, top,
+    blif_reader_t reader{file, models, search_files, top,
                          read_filename    ? std::string(read_filename)
                          : enclosing_path ? *enclosing_path
                                           : std::string("unknown")};

@@ -21,6 +21,11 @@ int stop_with_error(read_patch_context_t* context) {
     return WALK_STOP;
 }
 
+// 1 when the current library has a gate of that name, whose function network
+// then stands for a model of that name. Gates are not looked up by name
+// while no library can be read.
+int library_gate_stands_for(const char* name) { return 0; }
+
 // 1 when some primary input of the network is read by a node.
 int some_input_is_read(network_t* network) {
     for (lsHandle_t* item = network->pi->first; item; item = item->next)
@@ -72,8 +77,10 @@ int read_patch_network(char* name, char* entry, char* arg) {
     read_model_t* model = (read_model_t*)entry;
     read_patch_context_t* context = (read_patch_context_t*)arg;
 
-    /* a model called but never defined */
+    /* a model called but never defined, unless a library gate stands for it */
     if (!model->network) {
+        if (library_gate_stands_for(name))
+            fail("io/read_patch", __LINE__, "read_patch_network: gates cannot stand for models");
         read_error("can't find model `%s' in files or library", name);
         return stop_with_error(context);
     }
@@ -103,14 +110,6 @@ int read_patch_network(char* name, char* entry, char* arg) {
     free_resolved_model(name, model, context->top);
     context->status = 2;
     return WALK_DELETE;
-}
-
-int read_expand_model(const char* name, read_model_t* model, read_patch_context_t* context) {
-    /* calls are recorded only by the subcircuit lines, which no parser
-       takes yet */
-    if (lsLength(model->instances) > 0)
-        fail("io/read_patch", __LINE__, "read_expand_model: subcircuit calls cannot be expanded");
-    return 1;
 }
 
 void read_check_control_signals(network_t* network) {

@@ -1,9 +1,11 @@
-// dyn_arr: growth, exact copies, removal by predicate, moves.
+// dyn_arr: growth, exact copies, removal by predicate, moves; arrays whose
+// blocks come from an arena.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "petrinets/dyn_arr.h"
+#include "petrinets/pn_array_arena.h"
 
 namespace {
 
@@ -75,6 +77,48 @@ TEST(DynArr, MoveTakesTheBlock) {
     assigned.push_back(5);
     assigned = std::move(moved);
     EXPECT_EQ(items(assigned), (std::vector<int>{1}));
+}
+
+// Arrays filled from an arena grow as the others do and keep their
+// elements; an outgrown block serves the next array of its size; an array
+// grown without the arena leaves the arena's block for one of its own.
+TEST(DynArr, ArenaBlocksGrowAndAreReused) {
+    PetriNets::ArrayArena arena;
+    dyn_arr<int> first, second;
+    for (int i = 0; i < 5; ++i)
+        first.push_back(i, arena);
+    EXPECT_EQ(items(first), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(first.capacity(), 12u);
+
+    /* the block of 4 that `first` outgrew is taken again */
+    second.push_back(7, arena);
+    const int* reused = second.data();
+    dyn_arr<int> third;
+    third.reserve(4, arena);
+    EXPECT_NE(third.data(), reused);
+    EXPECT_EQ(third.capacity(), 4u);
+
+    /* growth without the arena: a block of its own, elements kept */
+    for (int i = 0; i < 4; ++i)
+        third.push_back(i);
+    third.push_back(4);
+    EXPECT_EQ(items(third), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(third.capacity(), 12u);
+
+    /* a copy of an arena array owns its block */
+    dyn_arr<int> copy(first);
+    EXPECT_EQ(items(copy), items(first));
+    EXPECT_NE(copy.data(), first.data());
+
+    /* a reserve sizes only an array without a block */
+    dyn_arr<int> sized;
+    sized.reserve(3, arena);
+    for (int x : {9, 8, 7})
+        sized.push_back(x, arena);
+    EXPECT_EQ(sized.capacity(), 3u);
+    sized.reserve(10, arena);
+    EXPECT_EQ(sized.capacity(), 3u);
+    EXPECT_EQ(items(sized), (std::vector<int>{9, 8, 7}));
 }
 
 } // namespace

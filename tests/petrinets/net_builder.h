@@ -32,14 +32,14 @@ NetT make_plain_net(const std::vector<PlaceSpec>& places,
     std::map<std::string, Place*> place_by_name;
     std::map<std::string, Transition*> transition_by_name;
     for (const PlaceSpec& spec : places) {
-        Place* place = new Place;
+        Place* place = net.make_place();
         net.places.push_back(place);
         place->name = spec.name;
         place->tokens = spec.tokens;
         place_by_name[spec.name] = place;
     }
     for (const std::string& name : transitions) {
-        Transition* transition = new Transition;
+        Transition* transition = net.make_transition();
         net.transitions.push_back(transition);
         transition->name = name;
         transition_by_name[name] = transition;
@@ -84,14 +84,14 @@ ProcessT make_process(unsigned condition_count, unsigned event_count, const std:
     using Event = typename ProcessT::transition_type;
     ProcessT process;
     for (unsigned i = 0; i < condition_count; ++i) {
-        Cond* condition = new Cond;
+        Cond* condition = process.make_place();
         process.places.push_back(condition);
         condition->number = i;
         if constexpr (std::is_base_of_v<PetriNets::PolLowLevelMarking, Cond>)
             if (tokens.count(i)) condition->tokens = tokens.at(i);
     }
     for (unsigned i = 0; i < event_count; ++i) {
-        Event* event = new Event;
+        Event* event = process.make_transition();
         process.transitions.push_back(event);
         event->number = i;
     }

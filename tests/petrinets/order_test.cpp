@@ -82,7 +82,7 @@ TEST(Order, StoredNamesSortAsCmpNamesLessSays) {
                                             "\x01"};
     LLNet net;
     for (const std::string& name : given) {
-        net.places.push_back(new LLplace);
+        net.places.push_back(net.make_place());
         net.places.back()->name = name;
     }
     sort_by_stored_names(net.places);
@@ -95,12 +95,12 @@ TEST(Order, StoredNamesSortAsCmpNamesLessSays) {
 TEST(Order, ProcessNodesKeepTheirOrderAndCloseGaps) {
     LLBP process;
     for (unsigned number : {5u, 2u, 9u}) {
-        BPcond* condition = new BPcond;
+        BPcond* condition = process.make_place();
         condition->number = number;
         process.places.push_back(condition);
     }
     for (unsigned number : {7u, 3u}) {
-        event* e = new event;
+        event* e = process.make_transition();
         e->number = number;
         process.transitions.push_back(e);
     }

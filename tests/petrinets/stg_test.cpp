@@ -26,7 +26,7 @@ STGNet make_stg(const std::vector<std::pair<std::string, STGsignal::T_signal>>& 
         net.new_signal(spec);
     }
     for (const std::string& name : transitions) {
-        STGtransition* transition = new STGtransition;
+        STGtransition* transition = net.make_transition();
         net.transitions.push_back(transition);
         transition->name = name;
         std::string signal_name = name.substr(0, name.find_first_of("+-~/"));

@@ -1,11 +1,15 @@
 // The .ll_net reader below the converter: characters a test file cannot
 // easily hold, line counting over CR-only line ends, the scanner's own
-// entry, and the builder's naming of nodes.
+// entry, the builder's naming of nodes and the resolution of ids.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "petrinets/io/pn_ll_node_ids.h"
 #include "petrinets/io/pn_ll_scaner.h"
 #include "petrinets/io/pn_scan_messages.h"
 #include "tests/petrinets/io/read_in_child.h"
@@ -81,6 +85,36 @@ TEST(LlReader, BuilderNamesNodes) {
     EXPECT_EQ(net->places[2]->name, "P1");
     EXPECT_EQ(net->places[3]->name, "P1");
     EXPECT_EQ(net->transitions[0]->name, "T9");
+}
+
+// Ids resolve alike whichever way holds them: positions while each id is
+// its position plus one, flat pages while they stay dense, a hash map once
+// one is far beyond the count; ids never entered are not found.
+TEST(LlReader, NodeIdsResolveInEveryWay) {
+    const struct {
+        const char* title;
+        std::vector<std::uint32_t> ids;
+    } cases[] = {
+        {"positions", {1, 2, 3, 4}},
+        {"dense, out of order", {3, 1, 4, 2, 9, 5000}},
+        {"dense, then sparse", {2, 1, 7, 4000000000u, 3}},
+        {"sparse from the start", {4000000000u, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<std::unique_ptr<LLplace>> owned;
+        std::vector<LLplace*> nodes;
+        LLNodeIds<LLplace> ids;
+        for (std::uint32_t id : c.ids) {
+            owned.push_back(std::make_unique<LLplace>());
+            ids.insert(id, owned.back().get(), nodes);
+            nodes.push_back(owned.back().get());
+        }
+        for (std::size_t k = 0; k < c.ids.size(); ++k)
+            EXPECT_EQ(ids.find(c.ids[k], nodes), nodes[k]) << c.ids[k];
+        for (std::uint32_t missing : {6u, 4097u, 3999999999u, 4294967295u})
+            EXPECT_EQ(ids.find(missing, nodes), nullptr) << missing;
+    }
 }
 
 } // namespace

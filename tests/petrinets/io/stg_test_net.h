@@ -50,7 +50,7 @@ inline PetriNets::STGNet make_stg(const StgSpec& spec) {
 
     std::map<std::string, STGplace*> places;
     for (const test_nets::PlaceSpec& p : spec.places) {
-        STGplace* place = new STGplace;
+        STGplace* place = net.make_place();
         net.places.push_back(place);
         place->name = p.name;
         place->tokens = p.tokens;
@@ -58,7 +58,7 @@ inline PetriNets::STGNet make_stg(const StgSpec& spec) {
     }
     std::map<std::string, STGtransition*> transitions;
     for (const TransitionSpec& t : spec.transitions) {
-        STGtransition* transition = new STGtransition;
+        STGtransition* transition = net.make_transition();
         net.transitions.push_back(transition);
         transition->name = t.name;
         transition->label.signal = signals.at(t.signal);

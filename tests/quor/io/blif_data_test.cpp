@@ -18,32 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The names of every line of the file that starts with the directive, in
-// order, with continued lines joined.
-std::vector<std::string> declared(const fs::path& path, const std::string& directive) {
-    std::ifstream in(path);
-    std::string text, line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\\') {
-            line.back() = ' ';
-            text += line;
-        } else {
-            text += line + "\n";
-        }
-    }
-    std::vector<std::string> names;
-    std::istringstream lines(text);
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word) || word != directive)
-            continue;
-        while (words >> word)
-            names.push_back(word);
-    }
-    return names;
-}
-
 std::string items(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names)
@@ -61,11 +35,7 @@ TEST_F(BlifData, EveryCircuitReadsAndListsItsInputsAndOutputs) {
     const fs::path folder = BLIF_DATA_DIR;
     if (!fs::is_directory(folder))
         SHARED_DATA_MISSING() << "no " << folder;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".blif")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = io_test::blif_files(folder);
     ASSERT_FALSE(files.empty()) << "no BLIF file in " << folder;
 
     network_t* network = network_alloc();
@@ -80,8 +50,8 @@ TEST_F(BlifData, EveryCircuitReadsAndListsItsInputsAndOutputs) {
 
         /* the declared inputs come first, the declared outputs last; latch
            outputs and latch inputs lie between */
-        std::vector<std::string> inputs = declared(file, ".inputs");
-        std::vector<std::string> outputs = declared(file, ".outputs");
+        std::vector<std::string> inputs = io_test::declared(io_test::file_text(file), ".inputs");
+        std::vector<std::string> outputs = io_test::declared(io_test::file_text(file), ".outputs");
         std::string listing = out();
         std::string input_line = listing.substr(0, listing.find('\n') + 1);
         std::string output_line = listing.substr(input_line.size());

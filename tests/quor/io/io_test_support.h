@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,50 @@ inline ReadOutcome read_blif_text(const std::string& text, const char* name = "t
     fclose(file);
     read_register_filename(nullptr);
     return outcome;
+}
+
+// The BLIF files of a folder, sorted; none when the folder is missing.
+inline std::vector<std::filesystem::path> blif_files(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
+        if (entry.path().extension() == ".blif")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+inline std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names of every line of a BLIF text that starts with the directive, in
+// order, with continued lines joined.
+inline std::vector<std::string> declared(const std::string& text, const std::string& directive) {
+    std::string joined, line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\\') {
+            line.back() = ' ';
+            joined += line;
+        } else {
+            joined += line + "\n";
+        }
+    }
+    std::vector<std::string> names;
+    std::istringstream lines(joined);
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word != directive)
+            continue;
+        while (words >> word)
+            names.push_back(word);
+    }
+    return names;
 }
 
 // A flat netlist of `nodes` tables n0, n1, ... over inputs i0, i1, ... (one

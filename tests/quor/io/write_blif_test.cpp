@@ -218,30 +218,6 @@ TEST_F(WriteBlif, GeneratedNetlistsWriteBackTheSame) {
     }
 }
 
-// The names of every line of a BLIF file that starts with the directive, in
-// order, with continued lines joined.
-std::vector<std::string> declared(const std::string& text, const std::string& directive) {
-    std::string joined;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\\')
-            joined += line.substr(0, line.size() - 1) + " ";
-        else
-            joined += line + "\n";
-    }
-    std::vector<std::string> names;
-    std::istringstream lines(joined);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word) || word != directive)
-            continue;
-        while (words >> word)
-            names.push_back(word);
-    }
-    return names;
-}
-
 // The latches of a BLIF text, each as "output type value" (the written
 // input name may differ from the source's).
 std::vector<std::string> latch_lines(const std::string& text) {
@@ -261,26 +237,21 @@ TEST_F(WriteBlif, EverySharedCircuitWritesBackTheSameWithItsInterface) {
     const fs::path folder = BLIF_DATA_DIR;
     if (!fs::is_directory(folder))
         SHARED_DATA_MISSING() << "no " << folder;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".blif")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = io_test::blif_files(folder);
     ASSERT_FALSE(files.empty()) << "no BLIF file in " << folder;
 
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
-        std::ifstream in(file);
-        std::stringstream source;
-        source << in.rdbuf();
-        network_t* network = read_clean(source.str());
+        const std::string source = io_test::file_text(file);
+        network_t* network = read_clean(source);
         ASSERT_NE(network, nullptr);
         std::string text = expect_round_trip(network);
         network_free(network);
 
         for (const char* directive : {".inputs", ".outputs"})
-            EXPECT_EQ(declared(text, directive), declared(source.str(), directive)) << directive;
-        EXPECT_EQ(latch_lines(text), latch_lines(source.str()));
+            EXPECT_EQ(io_test::declared(text, directive), io_test::declared(source, directive))
+                << directive;
+        EXPECT_EQ(latch_lines(text), latch_lines(source));
     }
 }
 
