@@ -11,11 +11,12 @@
 namespace {
 
 // 1 for a function that folds into the nodes it feeds.
-int is_foldable(node_t* node) {
-    node_function_t function = node_function(node);
+int is_foldable_function(node_function_t function) {
     return function == FUNC_ZERO || function == FUNC_ONE || function == FUNC_BUF ||
            function == FUNC_INV;
 }
+
+int is_foldable(node_t* node) { return is_foldable_function(node_function(node)); }
 
 // Every reader of `from` reads `to` instead; the fanouts are taken in list
 // order and patched from the last to the first.
@@ -29,8 +30,29 @@ void repoint_fanouts(node_t* from, node_t* to) {
         node_patch_fanin_index(reader->first, reader->second, to);
 }
 
+// 1 when a fold pass would change something: a foldable node read by a
+// node that is not an output, or a buffer read by an output.
+int has_foldable_reader(network_t* network) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (node->type != NODE_INTERNAL || lsLength(node->fanout) == 0)
+            continue;
+        node_function_t function = node_function(node);
+        if (!is_foldable_function(function))
+            continue;
+        int buffer = function == FUNC_BUF;
+        for (lsHandle_t* out = node->fanout->first; out; out = out->next)
+            if (buffer || ((fanout_t*)out->data)->fanout->type != NODE_PO)
+                return 1;
+    }
+    return 0;
+}
+
 // One fold pass over the nodes in depth-first order; 1 when a node changed.
+// The pass is skipped, with no order to build, when it would change nothing.
 int fold_pass(network_t* network) {
+    if (!has_foldable_reader(network))
+        return 0;
     int changed = 0;
     array_t* order = network_dfs(network);
     for (int i = 0; i < array_length(order); i++)
