@@ -1,8 +1,8 @@
 // Collapsing ripple-carry adders and comparators of 4 to 12 bits onto their
-// inputs. Each circuit runs in a process of its own; prints the best time
-// of three runs of network_collapse, the cubes of the collapsed outputs (all of them and the
-// largest), the time per cube, and from one width to the next how much the
-// time and the cube count grew.
+// inputs. Each circuit runs in a process of its own; prints the best time of
+// three runs of network_collapse, the cubes of the collapsed outputs (all of
+// them and the largest), the time per cube, and from one width to the next
+// how much the time and the cube count grew.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Sweeping generated networks: buffer and inverter chains mixed with random
-// two- to four-input nodes. Each size runs in a process of its own; prints
-// the node counts before and after (the nodes reduced as a read leaves
-// them), the time of the sweep, the time of a
-// second sweep that finds nothing left to do, the peak memory, and the
-// sweep time against the 10^5 yardstick.
+// two- to four-input nodes, each node reduced as a read leaves it. Each size
+// runs in a process of its own; prints the node counts before and after, the
+// time of the sweep (elapsed and processor), the time of a second sweep that
+// finds nothing left to do, the peak memory, and the sweep time against the
+// 10^5 yardstick.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,26 +17,17 @@
 
 namespace {
 
-// The generated network with each node reduced as the BLIF reader leaves
-// it: no repeated fanin, no cube inside another, every fanin used.
-network_t* reduced_network(int nodes) {
-    network_t* network = network_test::generated_network(nodes, 1, true);
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        node_t* node = (node_t*)item->data;
-        if (node->type == NODE_INTERNAL)
-            node_scc(node);
-    }
-    return network;
-}
-
 // One size in this process: writes the sweep time on the pipe.
 void sweep_size(int nodes, int result_fd) {
-    network_t* network = reduced_network(nodes);
+    network_t* network = network_test::generated_network(nodes, 1, true);
+    network_test::reduce_nodes(network);
     int before = network_num_internal(network);
 
     auto start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_seconds();
     int changed = network_sweep(network);
     double sweep_time = seconds_since(start);
+    double sweep_cpu = cpu_seconds() - cpu_start;
     int after = network_num_internal(network);
 
     /* a clean network: the sweep only looks */
@@ -45,9 +36,10 @@ void sweep_size(int nodes, int result_fd) {
     double clean_time = seconds_since(start);
     network_free(network);
 
-    printf("%8d nodes  sweep %7.3f s (%d -> %d internal nodes, result %d)"
+    printf("%8d nodes  sweep %7.3f s, processor %7.3f s (%d -> %d internal nodes, result %d)"
            "  sweep of the result %6.3f s (result %d)  peak %7.1f MiB\n",
-           nodes, sweep_time, before, after, changed, clean_time, changed_again, peak_rss_mib());
+           nodes, sweep_time, sweep_cpu, before, after, changed, clean_time, changed_again,
+           peak_rss_mib());
     fflush(stdout);
     if (write(result_fd, &sweep_time, sizeof sweep_time) != (ssize_t)sizeof sweep_time)
         exit(1);

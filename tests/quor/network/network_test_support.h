@@ -227,8 +227,8 @@ inline network_t* generated_network(int size, unsigned seed = 1, bool chains = f
             chain_left = 1 + (int)(random() % 16);
         if (chain_left > 0) {
             chain_left--;
-            nodes.push_back(add_internal(network, nullptr, {nodes.back()},
-                                         {random() % 2 ? "1" : "0"}));
+            nodes.push_back(
+                add_internal(network, nullptr, {nodes.back()}, {random() % 2 ? "1" : "0"}));
             continue;
         }
         node_t* node = node_alloc();
@@ -254,6 +254,17 @@ inline network_t* generated_network(int size, unsigned seed = 1, bool chains = f
     for (int k = 0; k < outputs; k++)
         network_add_primary_output(network, nodes[nodes.size() - 1 - k]);
     return network;
+}
+
+// Reduces every internal node as the BLIF reader leaves it (node_scc): no
+// repeated fanin, no cube inside another, every fanin used, as the node
+// functions need.
+inline void reduce_nodes(network_t* network) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (node->type == NODE_INTERNAL)
+            node_scc(node);
+    }
 }
 
 } // namespace network_test

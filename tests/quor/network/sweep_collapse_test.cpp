@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "network/network.h"
 #include "network_test_support.h"
@@ -71,6 +72,60 @@ TEST(NetworkSweep, AnUnreadLatchGoesWithSweepWhichFreesTheDontCareNetwork) {
         EXPECT_EQ(c.sweep(network), c.result);
         EXPECT_EQ(lsLength(network->latch), c.latches_left);
         EXPECT_EQ(network->dc_network != nullptr, c.dc_left);
+        EXPECT_EQ(invariant_faults(network), "");
+        network_free(network);
+    }
+}
+
+TEST(NetworkSweep, ACleanNetworkGivesZeroFromEveryFunctionAndStaysAsItIs) {
+    /* f = a q + b over an observable latch q holding f */
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    node_t* q = add_input(network, "q");
+    node_t* f = add_internal(network, "f", {a, q, b}, {"11-", "--1"});
+    add_output(network, f, "z");
+    latch_t* latch = nullptr;
+    network_create_latch(network, &latch, add_output(network, f, "li"), q);
+    for (int (*clean)(network_t*) :
+         {network_sweep, network_csweep, network_cleanup, network_ccleanup, network_collapse}) {
+        EXPECT_EQ(clean(network), 0);
+        EXPECT_EQ(names_of(network->nodes), "a b q f z li");
+        EXPECT_EQ(cubes_of(f), "11- --1");
+        EXPECT_EQ(lsLength(network->latch), 1);
+    }
+    network_free(network);
+}
+
+TEST(NetworkCollapse, EveryOutputReadsInputsOnlyAndKeepsItsFunction) {
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE(seed);
+        network_t* network = network_test::generated_network(300, seed);
+        network_test::reduce_nodes(network);
+        std::vector<node_t*> inputs;
+        for (lsHandle_t* item = network->pi->first; item; item = item->next)
+            inputs.push_back((node_t*)item->data);
+        std::vector<std::string> before;
+        for (lsHandle_t* item = network->po->first; item; item = item->next)
+            before.push_back(truth_table((node_t*)item->data, inputs));
+
+        EXPECT_EQ(network_collapse(network), 1);
+        int k = 0;
+        for (lsHandle_t* item = network->po->first; item; item = item->next, k++) {
+            node_t* driver = ((node_t*)item->data)->fanin[0];
+            for (int i = 0; i < driver->nin; i++)
+                EXPECT_EQ(driver->fanin[i]->type, NODE_PI);
+            EXPECT_EQ(truth_table((node_t*)item->data, inputs), before[k]);
+        }
+        /* what is left of the logic drives outputs only */
+        for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+            node_t* node = (node_t*)item->data;
+            if (node->type != NODE_INTERNAL)
+                continue;
+            EXPECT_GT(lsLength(node->fanout), 0) << node->name;
+            for (lsHandle_t* out = node->fanout->first; out; out = out->next)
+                EXPECT_EQ(((fanout_t*)out->data)->fanout->type, NODE_PO) << node->name;
+        }
         EXPECT_EQ(invariant_faults(network), "");
         network_free(network);
     }
