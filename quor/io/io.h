@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "array/array.h"
 #include "list/list.h"
 
 struct network_t;
@@ -14,6 +15,12 @@ struct st_table_t;
 
 void init_io();
 void end_io();
+
+// Inverts each node's polarity: a primary input is read through a new
+// inverter by all its readers, a primary output reads a new inverter of its
+// driver. 1 at a node that is neither (the nodes before it stay inverted),
+// else 0.
+int invert_polarity(network_t* network, array_t* nodes);
 
 /* ------------------------------------------------------------------------ */
 /* Reader services                                                           */

@@ -179,6 +179,9 @@ struct xnf_pairs_t {
 // %s\n" on quorerr) and gives 0 with no tables; otherwise 1.
 int xnf_read_pairs(FILE* merge, network_t* network, xnf_pairs_t* pairs);
 void xnf_free_pairs(xnf_pairs_t* pairs);
+int com_bdsyn(network_t** network, int argc, char** argv);
+int com_invert_io(network_t** network, int argc, char** argv);
+int com_force_init_state_to_zero(network_t** network, int argc, char** argv);
 
 // The output file of a write command. A name that is absent or a regular
 // file is written under a fresh name beside it, which takes the name when
