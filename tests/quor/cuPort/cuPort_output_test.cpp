@@ -30,7 +30,7 @@ TEST(BddOutput, NodesAndCubes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(stdout_of(c.print), c.text) << c.name;
-    std::string stats = file_text_of([&](FILE* file) { bdd_print_stats(mgr, file); });
+    std::string stats = stream_text([&](FILE* file) { bdd_print_stats(mgr, file); });
     EXPECT_EQ(stats.substr(0, 13), "variables: 3\n");
     const std::string tail = "\nMore detailed information about the semantics and values of these "
                              "parameters\ncan be found in the documentation about the CU Decision "
@@ -67,7 +67,7 @@ TEST(BddOutput, ExactCounts) {
         {nines, 14, 4, "9.999e+03\n"}, {both, 70, 22, "2.951479051793528258560e+20\n"},
     };
     for (const auto& p : prints)
-        EXPECT_EQ(file_text_of([&](FILE* file) {
+        EXPECT_EQ(stream_text([&](FILE* file) {
                       bdd_print_apa_minterm(file, p.f, p.variables, p.precision);
                   }),
                   p.text);
@@ -157,7 +157,7 @@ TEST(BddOutput, BlifTablesComputeTheFunctions) {
             nodes.push_back(handles.back()->node);
         }
         int status = 0;
-        std::string text = file_text_of([&](FILE* file) {
+        std::string text = stream_text([&](FILE* file) {
             status = bdd_dump_blif(mgr, 3, nodes.data(), inames, onames, (char*)"m", file);
         });
         EXPECT_EQ(status, 1);
@@ -174,7 +174,7 @@ TEST(BddOutput, BlifTablesComputeTheFunctions) {
                 EXPECT_EQ(blif.value(onames[k], assignment), (bool)tables[k].bits[x]);
         }
         /* the body alone, with default names */
-        std::string body = file_text_of([&](FILE* file) {
+        std::string body = stream_text([&](FILE* file) {
             status = bdd_dump_blif_body(mgr, 1, nodes.data(), nullptr, nullptr, file);
         });
         EXPECT_EQ(status, 1);

@@ -126,7 +126,7 @@ std::string set_parameters(bdd_manager_t* mgr,
         avl_insert(table, (char*)e.first, (char*)e.second);
     int result = 0;
     std::string text =
-        file_text_of([&](FILE* file) { result = bdd_set_parameters(mgr, table, file); });
+        stream_text([&](FILE* file) { result = bdd_set_parameters(mgr, table, file); });
     EXPECT_EQ(result, 1);
     avl_free_table(table, nullptr, nullptr);
     return text;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../bdd/bdd_oracles.h"
+#include "../stream_text.h"
 #include "cuPort/cuPort.h"
 
 inline bdd_node_t* node_of(dd_edge_t e) { return (bdd_node_t*)(uintptr_t)e; }
@@ -66,15 +67,4 @@ template <typename Write> std::string stderr_of(Write write) {
     testing::internal::CaptureStderr();
     write();
     return testing::internal::GetCapturedStderr();
-}
-// The text that `write` puts on a file.
-template <typename Write> std::string file_text_of(Write write) {
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* file = open_memstream(&text, &length);
-    write(file);
-    fclose(file);
-    std::string result(text, length);
-    free(text);
-    return result;
 }

@@ -17,6 +17,7 @@
 #include "../command/child_process.h"
 #include "../network/network_test_support.h"
 #include "../shared_data.h"
+#include "../stream_text.h"
 #include "io_test_support.h"
 #include "latch/latch.h"
 
@@ -28,20 +29,8 @@ namespace fs = std::filesystem;
 
 using io_test::read_blif_text;
 
-// What a writer puts on a stream, caught in memory.
-template <class Write> std::string written(Write write) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    write(stream);
-    fclose(stream);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
-}
-
 std::string blif_of(network_t* network, int short_names) {
-    return written([&](FILE* stream) { write_blif(stream, network, short_names, 0); });
+    return stream_text([&](FILE* stream) { write_blif(stream, network, short_names, 0); });
 }
 
 /* ------------------------------------------------------------------------ */
@@ -77,7 +66,7 @@ TEST(LineBreaking, PiecesBreakBeforeTheColumnAndNeverSplit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        std::string text = written([&](FILE* stream) {
+        std::string text = stream_text([&](FILE* stream) {
             io_fput_params(c.break_string, c.column);
             for (const std::string& piece : c.pieces)
                 io_fputs_break(stream, piece.c_str());
@@ -86,7 +75,7 @@ TEST(LineBreaking, PiecesBreakBeforeTheColumnAndNeverSplit) {
     }
 
     /* formatted pieces of any length, under the same rule */
-    std::string text = written([&](FILE* stream) {
+    std::string text = stream_text([&](FILE* stream) {
         io_fput_params("\\\n", 78);
         io_fprintf_break(stream, "%s", x70.c_str());
         io_fprintf_break(stream, " %s=%d", name5000.c_str(), 7);
@@ -96,7 +85,7 @@ TEST(LineBreaking, PiecesBreakBeforeTheColumnAndNeverSplit) {
 
 TEST(LineBreaking, CharactersAreCountedWithoutBreakTests) {
     std::vector<int> columns;
-    std::string text = written([&](FILE* stream) {
+    std::string text = stream_text([&](FILE* stream) {
         io_fput_params("\\\n", 2);
         for (char c : std::string("abc\nd"))
             columns.push_back(io_fputc_break(stream, c));

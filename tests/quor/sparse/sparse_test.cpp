@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../stream_text.h"
 #include "sparse/sparse.h"
 
 namespace {
@@ -29,18 +30,6 @@ std::string fixture_text(const std::string& name) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// What a writer puts on a stream, as text.
-std::string written(const std::function<void(FILE*)>& write) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* fp = open_memstream(&buffer, &size);
-    write(fp);
-    fclose(fp);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
 }
 
 // A stream reading the given text.
@@ -347,7 +336,7 @@ TEST(Sparse, LoneRowsAsSortedSets) {
     sm_row_t* copy = sm_row_dup(prow);
     EXPECT_EQ(numbers_of(copy), (std::vector<int>{5, 9}));
     EXPECT_EQ(copy->row_num, 0);
-    EXPECT_EQ(written([&](FILE* fp) { sm_row_print(fp, copy); }), " 5 9");
+    EXPECT_EQ(stream_text([&](FILE* fp) { sm_row_print(fp, copy); }), " 5 9");
     sm_row_free(prow);
     sm_row_free(copy);
 
@@ -402,7 +391,7 @@ TEST(Sparse, LoneColumnsMirrorRows) {
     EXPECT_EQ(sm_col_hash(a, 7), (((1 * 17 + 3) % 7) * 17 + 4) % 7);
     sm_col_t* common = sm_col_and(a, b);
     sm_col_t* copy = sm_col_dup(a);
-    EXPECT_EQ(written([&](FILE* fp) {
+    EXPECT_EQ(stream_text([&](FILE* fp) {
                   sm_col_print(fp, common);
                   sm_col_print(fp, copy);
               }),
@@ -410,7 +399,7 @@ TEST(Sparse, LoneColumnsMirrorRows) {
     sm_col_remove(copy, 3);
     sm_col_remove_element(copy, sm_col_find(copy, 1));
     EXPECT_EQ(sm_col_find(copy, 3), nullptr);
-    EXPECT_EQ(written([&](FILE* fp) { sm_col_print(fp, copy); }), " 4");
+    EXPECT_EQ(stream_text([&](FILE* fp) { sm_col_print(fp, copy); }), " 4");
 
     /* copies into a matrix */
     sm_matrix_t* A = sm_allocate();
@@ -437,7 +426,7 @@ TEST(Sparse, PrintAndWriteByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.print_fixture);
         sm_matrix_t* A = make_matrix(c.pairs);
-        EXPECT_EQ(written([&](FILE* fp) { sm_print(fp, A); }), fixture_text(c.print_fixture));
+        EXPECT_EQ(stream_text([&](FILE* fp) { sm_print(fp, A); }), fixture_text(c.print_fixture));
         sm_free_space(A);
     }
 
@@ -456,18 +445,19 @@ TEST(Sparse, PrintAndWriteByteForByte) {
     for (const Small& c : small) {
         SCOPED_TRACE(c.text);
         sm_matrix_t* A = make_matrix(c.pairs);
-        EXPECT_EQ(written([&](FILE* fp) { sm_print(fp, A); }), c.text);
+        EXPECT_EQ(stream_text([&](FILE* fp) { sm_print(fp, A); }), c.text);
         sm_free_space(A);
     }
     sm_matrix_t* A;
     /* without columns: an empty units line and rule */
     A = sm_allocate();
-    EXPECT_EQ(written([&](FILE* fp) { sm_print(fp, A); }), "    \n    \n");
-    EXPECT_EQ(written([&](FILE* fp) { sm_write(fp, A); }), "");
+    EXPECT_EQ(stream_text([&](FILE* fp) { sm_print(fp, A); }), "    \n    \n");
+    EXPECT_EQ(stream_text([&](FILE* fp) { sm_write(fp, A); }), "");
     sm_free_space(A);
 
     A = make_matrix({{100, 107}, {12, 42}, {1, 5}, {100, 5}, {1, 107}, {100, 42}});
-    EXPECT_EQ(written([&](FILE* fp) { sm_write(fp, A); }), fixture_text("pairs_three_rows.txt"));
+    EXPECT_EQ(stream_text([&](FILE* fp) { sm_write(fp, A); }),
+              fixture_text("pairs_three_rows.txt"));
     sm_free_space(A);
 }
 
@@ -489,7 +479,8 @@ TEST(Sparse, ReadPairs) {
     EXPECT_EQ(sm_read(fp, &A), 1);
     fclose(fp);
     EXPECT_EQ(elements(A), (Pairs{{1, 5}, {1, 107}, {12, 42}, {100, 5}, {100, 42}, {100, 107}}));
-    EXPECT_EQ(written([&](FILE* out) { sm_write(out, A); }), fixture_text("pairs_three_rows.txt"));
+    EXPECT_EQ(stream_text([&](FILE* out) { sm_write(out, A); }),
+              fixture_text("pairs_three_rows.txt"));
     sm_free_space(A);
 
     struct Case {
