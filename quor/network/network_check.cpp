@@ -2,7 +2,9 @@
 // check, belongs to the network with its fanins and fanouts, sits on the
 // lists its type asks for, is recorded once in each fanin's fanout list and
 // is entered under its names in both name tables.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "error/error.h"
 #include "network/network.h"
@@ -71,11 +73,66 @@ int io_lists_hold_their_types(network_t* network) {
     return 1;
 }
 
-int on_list(lsList_t* list, node_t* node) {
+// The nodes of a list, sorted, for membership tests by binary search.
+std::vector<node_t*> sorted_nodes(lsList_t* list) {
+    std::vector<node_t*> nodes;
+    nodes.reserve(list->length > 0 ? list->length : 0);
     for (lsHandle_t* item = list->first; item; item = item->next)
-        if (node_of(item) == node)
-            return 1;
-    return 0;
+        nodes.push_back(node_of(item));
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+bool is_among(const std::vector<node_t*>& nodes, node_t* node) {
+    return std::binary_search(nodes.begin(), nodes.end(), node);
+}
+
+// 1 when every node on the network list is the node its own list handle
+// holds, so that no node is listed twice; the quick checks below need it.
+int nodes_listed_once(network_t* network) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+        if (node_of(item)->net_handle != item)
+            return 0;
+    return 1;
+}
+
+// 1 when the node is on the network list, for networks whose nodes are
+// listed once.
+int is_listed(network_t* network, node_t* node) {
+    lsHandle_t* handle = node->net_handle;
+    return handle && handle->list == network->nodes && handle->data == (lsGeneric)node;
+}
+
+// For networks whose nodes are listed once: 1 when the fanin and fanout
+// structure surely passes every check of its own (nodes, fanins and fanouts
+// in the network, each fanin listing its record exactly once, each record
+// read back by its fanout); 0 when that is not certain and the checks must
+// search. Every fanin position i of a listed node n keeps the handle of its
+// record {n, i}; when each such handle holds its record and lies in the
+// fanout list of the fanin, a listed node, and the fanout lists of the listed
+// nodes hold no more records than there are positions, these handles are all
+// the records there are.
+int fanin_records_surely_sound(network_t* network) {
+    long positions = 0, records = 0;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = node_of(item);
+        if (node->network != network)
+            return 0;
+        positions += node->nin;
+        records += lsLength(node->fanout);
+        for (int i = 0; i < node->nin; i++) {
+            node_t* fanin = node->fanin[i];
+            if (fanin->network != network || !is_listed(network, fanin))
+                return 0;
+            lsHandle_t* handle = node->fanin_fanout ? node->fanin_fanout[i] : nullptr;
+            if (!handle || handle->list != fanin->fanout)
+                return 0;
+            fanout_t* record = record_of(handle);
+            if (record->fanout != node || record->pin != i)
+                return 0;
+        }
+    }
+    return records == positions;
 }
 
 // Each fanin of an internal node lists the record {node, i} exactly once.
@@ -105,20 +162,21 @@ int fanouts_read_node(node_t* node) {
 }
 
 /* each node's type, its list and, for internal nodes, the fanout records */
-int types_and_fanouts_agree(network_t* network) {
+int types_and_fanouts_agree(network_t* network, bool records_sound) {
+    std::vector<node_t*> outputs = sorted_nodes(network->po), inputs = sorted_nodes(network->pi);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = node_of(item);
         switch (node->type) {
         case NODE_PO:
-            if (!on_list(network->po, node))
+            if (!is_among(outputs, node))
                 return inconsistent(node, "node has type PO, but is not on PO list");
             break;
         case NODE_PI:
-            if (!on_list(network->pi, node))
+            if (!is_among(inputs, node))
                 return inconsistent(node, "node has type PI, but is not on PI list");
             break;
         case NODE_INTERNAL:
-            if (!fanins_record_node(node) || !fanouts_read_node(node))
+            if (!records_sound && (!fanins_record_node(node) || !fanouts_read_node(node)))
                 return 0;
             break;
         default:
@@ -135,9 +193,26 @@ struct table_messages_t {
     const char* superfluous;
 };
 
+// 1 when the table surely holds exactly the nodes under their names, for
+// networks whose nodes are listed once: each node is found under its name, and the table has no
+// other entry. Then taking the entries out of a copy one by one would find each node's own entry.
+int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool long_names) {
+    int nodes = 0;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next, nodes++) {
+        node_t* node = node_of(item);
+        char* key = long_names ? node->name : node->short_name;
+        char* record;
+        if (!key || !st_lookup(table, key, &record) || (node_t*)record != node)
+            return 0;
+    }
+    return table->num_entries == nodes;
+}
+
 /* a copy of a name table loses every node's entry and is then empty */
-int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names,
+int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names, bool listed_once,
                           const table_messages_t& messages) {
+    if (listed_once && table_surely_holds_the_nodes(network, table, long_names))
+        return 1;
     st_table_t* copy = st_copy(table);
     int consistent = 1;
     for (lsHandle_t* item = network->nodes->first; consistent && item; item = item->next) {
@@ -164,8 +239,19 @@ int network_check(network_t* network) {
     const table_messages_t short_messages = {"node short_name is not in short_name_table",
                                              "node doesn't match in short_name_table",
                                              "short_name_table contains superfluous entries"};
-    return nodes_pass_node_check(network) && nodes_belong(network) &&
-           io_lists_hold_their_types(network) && types_and_fanouts_agree(network) &&
-           table_holds_the_nodes(network, network->name_table, true, long_messages) &&
-           table_holds_the_nodes(network, network->short_name_table, false, short_messages);
+    if (!nodes_pass_node_check(network))
+        return 0;
+
+    /* the fanin and fanout structure, searched only when it is not surely
+       sound; the quick forms need every node listed once */
+    bool listed_once = nodes_listed_once(network);
+    bool records_sound = listed_once && fanin_records_surely_sound(network);
+    if (!records_sound && !nodes_belong(network))
+        return 0;
+
+    /* the lists by type, then the name tables */
+    return io_lists_hold_their_types(network) && types_and_fanouts_agree(network, records_sound) &&
+           table_holds_the_nodes(network, network->name_table, true, listed_once, long_messages) &&
+           table_holds_the_nodes(network, network->short_name_table, false, listed_once,
+                                 short_messages);
 }

@@ -136,6 +136,13 @@ TEST(NetworkCheck, EachCorruptionGivesItsMessage) {
          [](Sound& s) { s.y->fanin[0] = s.x; },
          "network_check: inconsistency detected at x -- fanin list of some fanout is "
          "corrupted\n"},
+        {"a node listed twice",
+         [](Sound& s) { lsNewEnd(s.network->nodes, (lsGeneric)s.x, nullptr); },
+         [](Sound& s) {
+             lsGeneric x;
+             lsDelEnd(s.network->nodes, &x);
+         },
+         "network_check: inconsistency detected at x -- node name is not in name_table\n"},
         {"a long name missing from its table",
          [](Sound& s) {
              char* key = s.x->name;
@@ -189,6 +196,27 @@ TEST(NetworkCheck, EachCorruptionGivesItsMessage) {
         error_init();
         EXPECT_EQ(network_check(sound.network), 1);
         EXPECT_STREQ(error_string(), "");
+    }
+}
+
+// Records the check does not ask for, and a fanin position that lost the
+// handle of its record, leave a network that passes.
+TEST(NetworkCheck, RecordsBeyondTheCheckedOnesPass) {
+    const Corruption cases[] = {
+        {"a doubled record of an output", [](Sound& s) { add_record(s.y, s.o, 0); },
+         [](Sound& s) { drop_last_record(s.y); }, ""},
+        {"a fanin position without its record's handle",
+         [](Sound& s) { s.x->fanin_fanout[1] = nullptr; },
+         [](Sound& s) { s.x->fanin_fanout[1] = s.b->fanout->first; }, ""},
+    };
+    for (const Corruption& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sound sound;
+        c.corrupt(sound);
+        error_init();
+        EXPECT_EQ(network_check(sound.network), 1);
+        EXPECT_STREQ(error_string(), c.message);
+        c.repair(sound);
     }
 }
 
