@@ -4,7 +4,9 @@
 
 void init_io() {
     com_add_command("read_blif", com_read, 1);
+    com_add_command("read_eqn", com_read, 1);
     com_add_command("write_blif", com_write, 0);
+    com_add_command("write_eqn", com_write, 0);
     com_add_command("print", com_print, 0);
     com_add_command("print_io", com_print_io, 0);
     com_add_command("chng_name", com_chname, 0);
