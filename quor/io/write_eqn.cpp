@@ -50,13 +50,12 @@ void end_statement(FILE* file) {
     io_fputc_break(file, '\n');
 }
 
-// The keyword and a blank and the written name of every node of the list.
+// The keyword, then a blank and the written name of every node of the
+// list, each as one piece.
 void write_order(FILE* file, const char* keyword, lsList_t* nodes, int short_names) {
     io_fputs_break(file, keyword);
-    for (lsHandle_t* item = nodes->first; item; item = item->next) {
-        io_fputc_break(file, ' ');
-        io_fputs_break(file, equation_name((node_t*)item->data, short_names).c_str());
-    }
+    for (lsHandle_t* item = nodes->first; item; item = item->next)
+        io_fputs_break(file, (" " + equation_name((node_t*)item->data, short_names)).c_str());
     end_statement(file);
 }
 

@@ -64,21 +64,15 @@ EqnRead read_file(const std::string& text, const char* name = "x.eqn") {
     return outcome;
 }
 
-std::string names_of(lsList_t* nodes) {
-    std::string names;
-    for (lsHandle_t* item = nodes->first; item; item = item->next)
-        names += std::string(names.empty() ? "" : " ") + ((node_t*)item->data)->name;
-    return names;
-}
-
 // The inputs, the outputs and the printed function of every output's
 // internal driver.
 std::string summary(network_t* network) {
-    std::string text = "inputs: " + names_of(network->pi) + "\noutputs: " + names_of(network->po);
+    std::string text = "inputs: " + network_test::names_of(network->pi) +
+                       "\noutputs: " + network_test::names_of(network->po) + "\n";
     for (lsHandle_t* item = network->po->first; item; item = item->next) {
         node_t* driver = ((node_t*)item->data)->fanin[0];
         if (driver->type == NODE_INTERNAL)
-            text += "\n" + written([&](FILE* stream) { node_print(stream, driver); });
+            text += written([&](FILE* stream) { node_print(stream, driver); });
     }
     return text;
 }
@@ -153,23 +147,25 @@ TEST_F(Eqn, StatementsAndCompletion) {
          "Warning: network `unknown', node \"c\" is not driven (zero assumed)\n"},
         {"INORDER = a b; f = a;", "inputs: a IN-b\noutputs: b f\n     {f} = a\n", "",
          "Warning: input and output named \"b\":  renaming input \"IN-b\"\n"},
-        {"INORDER = a; OUTORDER = a;", "inputs: IN-a\noutputs: a", "",
+        {"INORDER = a; OUTORDER = a;", "inputs: IN-a\noutputs: a\n", "",
          "Warning: input and output named \"a\":  renaming input \"IN-a\"\n"},
-        {"OUTORDER = a; INORDER = a;", "inputs: IN-a\noutputs: a", "",
+        {"OUTORDER = a; INORDER = a;", "inputs: IN-a\noutputs: a\n", "",
          "Warning: input and output named \"a\":  renaming input \"IN-a\"\n"},
-        {"(= f (& a (| b c)))", "inputs: a b c\noutputs: f\n     {f} = a b + a c\n"},
+        {"(= f (& a (| b c)));", "inputs: a b c\noutputs: f\n     {f} = a b + a c\n"},
         {"(& a b)", "inputs: a b\noutputs: SILLY\n     {SILLY} = a b\n"},
         {"(* (! a) (+ b 0) (1) c)", "inputs: a b c\noutputs: SILLY\n     {SILLY} = a' b c\n"},
         {"a", "inputs: a\noutputs: SILLY\n     {SILLY} = a\n"},
         {"\"x y\" = a;", "inputs: a\noutputs: x y\n     {x y} = a\n"},
-        {"\"two\nlines\" = \"(a)\";", "inputs: (a)\noutputs: two\nlines\n     {two\nlines} = (a)\n"},
-        {"OUTORDER = g f; f = a; g = a';", "inputs: a\noutputs: g f\n     {g} = a'\n     {f} = a\n"},
+        {"\"two\nlines\" = \"(a)\";",
+         "inputs: (a)\noutputs: two\nlines\n     {two\nlines} = (a)\n"},
+        {"OUTORDER = g f; f = a; g = a';",
+         "inputs: a\noutputs: g f\n     {g} = a'\n     {f} = a\n"},
         {"f = 01 0x 1a END1 $%,-./:<>[]_~;",
          "inputs: 01 0x 1a END1 $%,-./:<>[]_~\noutputs: f\n     {f} = $%,-./:<>[]_~ 01 0x 1a "
          "END1\n"},
         {";; # a comment\n\tf = a; ;END;", "inputs: a\noutputs: f\n     {f} = a\n"},
-        {"", "inputs: \noutputs: "},
-        {"f = 1; g = 0;", "inputs: \noutputs: f g\n     {f} = 1\n     {g} = 0\n"},
+        {"", "inputs: \noutputs: \n"},
+        {"f = 1; g = 0;", "inputs: \noutputs: f g\n     {f} = -1-\n     {g} = -0-\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -206,8 +202,15 @@ TEST_F(Eqn, NamesAndUndefinedNodes) {
 /* Errors                                                                    */
 /* ------------------------------------------------------------------------ */
 
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; i++)
+        result += text;
+    return result;
+}
+
 std::string nested(int depth) {
-    return "f = " + std::string(depth, '(') + "a" + std::string(depth, ')') + ";";
+    return "f = " + repeated("(", depth) + "a" + repeated(")", depth) + ";";
 }
 
 TEST_F(Eqn, ErrorsEndTheReadWithTheirMessage) {
@@ -239,7 +242,7 @@ TEST_F(Eqn, ErrorsEndTheReadWithTheirMessage) {
         {"(& )", "syntax error\n"},
         {"NAME = a b;", "syntax error\n"},
         {nested(20000), "memory exhausted\n"},
-        {"(= f " + std::string(12000, '(') + "!" + std::string(12000, ')'), "memory exhausted\n"},
+        {"(= f " + repeated("(! ", 6000) + "a" + repeated(")", 6000) + ");", "memory exhausted\n"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -289,14 +292,15 @@ TEST_F(Eqn, TextsAreReadLineByLineAndFilesInTurn) {
     /* every line of a text is read once and in order; newlines are counted */
     std::string text;
     for (int i = 0; i < 300; i++)
-        text += "n" + std::to_string(i) + " = " + (i ? "n" + std::to_string(i - 1) : "a") + "'; #\n";
+        text +=
+            "n" + std::to_string(i) + " = " + (i ? "n" + std::to_string(i - 1) : "a") + "'; #\n";
     text += "\"quoted\nacross lines\" = n299;";
     read_register_filename("registered.eqn");
     EqnRead long_text = read_text(text);
     EXPECT_EQ(read_filename, nullptr);
     EXPECT_EQ(read_lineno, 302);
     ASSERT_NE(long_text.network, nullptr) << long_text.errors;
-    EXPECT_EQ(names_of(long_text.network->po), "quoted\nacross lines");
+    EXPECT_EQ(network_test::names_of(long_text.network->po), "quoted\nacross lines");
     node_t* a = network_find_node(long_text.network, "a");
     EXPECT_EQ(network_test::truth_table((node_t*)long_text.network->po->first->data, {a}), "01");
     network_free(long_text.network);
@@ -324,80 +328,6 @@ TEST_F(Eqn, TextsAreReadLineByLineAndFilesInTurn) {
 /* Writing                                                                   */
 /* ------------------------------------------------------------------------ */
 
-TEST_F(Eqn, WrittenLines) {
-    struct Case {
-        const char* title;
-        std::string text;
-        std::string expected;
-    };
-    const std::string x40(40, 'x'), y40(40, 'y');
-    const Case cases[] = {
-        {"cubes last to first", "INORDER = a b c; OUTORDER = f; f = a b' + c;",
-         "INORDER = a b c;\nOUTORDER = f;\nf = c + a*!b;\n"},
-        {"constants", "OUTORDER = z o; z = 0; o = 1;", "INORDER =;\nOUTORDER = z o;\nz = 0;\no = 1;\n"},
-        {"a node under the one output it drives, an inner node under its own name",
-         "INORDER = a b; OUTORDER = f; n = a b; f = n' + a;",
-         "INORDER = a b;\nOUTORDER = f;\nn = a*b;\nf = a + !n;\n"},
-        {"an output driven by an input, a node read by another",
-         "INORDER = a b; OUTORDER = a f g; f = a b; g = f;",
-         "INORDER = IN-a b;\nOUTORDER = a f g;\ng = f;\nf = IN-a*b;\na = IN-a;\n"},
-        {"names that are no plain names are quoted",
-         "INORDER = \"1\" \"END\" \"x y\" \"(c)\"; OUTORDER = \"f+\"; \"f+\" = \"1\" \"END\" + "
-         "\"x y\" \"(c)\";",
-         "INORDER = \"1\" \"END\" \"x y\" \"(c)\";\nOUTORDER = \"f+\";\n\"f+\" = \"x y\"*\"(c)\" + "
-         "\"1\"*\"END\";\n"},
-        {"lines break before column 78",
-         "INORDER = " + x40 + "1 " + x40 + "2 " + y40 + "; f = " + x40 + "1 " + x40 + "2 + " + y40 +
-             "';",
-         "INORDER = " + x40 + "1 \n" + x40 + "2 \n" + y40 + ";\nOUTORDER = f;\nf = !" + y40 +
-             " + \n" + x40 + "1*\n" + x40 + "2;\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        EqnRead read = read_text(c.text);
-        ASSERT_NE(read.network, nullptr) << read.errors;
-        std::string text = eqn_of(read.network);
-        EXPECT_EQ(text, c.expected);
-
-        /* the text reads back as the same network */
-        EqnRead again = read_text(text);
-        ASSERT_NE(again.network, nullptr) << again.errors;
-        EXPECT_EQ(eqn_of(again.network), text);
-        network_free(read.network);
-        network_free(again.network);
-    }
-}
-
-TEST_F(Eqn, SopForms) {
-    EqnRead read = read_text("INORDER = a b c; OUTORDER = f; f = a b' + c;");
-    ASSERT_NE(read.network, nullptr);
-    node_t* f = network_find_node(read.network, "f");
-    node_t* driver = f->fanin[0];
-    std::map<int, std::string> lines;
-    int results[2];
-    for (int form = 0; form < 2; form++)
-        lines[form] = written([&](FILE* stream) {
-            io_fput_params("\n", 78);
-            results[form] = write_sop(stream, driver, 0, form);
-        });
-    EXPECT_EQ(lines[0], "f = c + a*!b;\n");
-    EXPECT_EQ(lines[1], "f = c + a b';\n");
-    EXPECT_EQ(results[0], 1);
-    EXPECT_EQ(results[1], 1);
-
-    /* nodes without a line of their own */
-    for (node_t* node : {f, network_find_node(read.network, "a")}) {
-        int result = -1;
-        EXPECT_EQ(written([&](FILE* stream) { result = write_sop(stream, node, 0, 1); }), "");
-        EXPECT_EQ(result, 0);
-    }
-    network_free(read.network);
-}
-
-/* ------------------------------------------------------------------------ */
-/* Round trips                                                               */
-/* ------------------------------------------------------------------------ */
-
 // Every line of an equation text within 78 columns, unless one name alone
 // is longer.
 void expect_short_lines(const std::string& text) {
@@ -412,8 +342,7 @@ void expect_short_lines(const std::string& text) {
 // The network's text read back: the same inputs and outputs in order, and
 // each output (under its written name) computing the same function of the
 // inputs (matched by written name) on random input values.
-void expect_round_trip(network_t* network, const std::string& what) {
-    SCOPED_TRACE(what);
+void expect_round_trip(network_t* network) {
     std::string text = eqn_of(network);
     expect_short_lines(text);
     EqnRead read = read_text(text);
@@ -450,10 +379,95 @@ void expect_round_trip(network_t* network, const std::string& what) {
     network_free(back);
 }
 
+// A network whose output f is a node with the cover a b' and then c.
+network_t* cover_ab_then_c() {
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs;
+    for (const char* name : {"a", "b", "c"})
+        inputs.push_back(network_test::add_input(network, name));
+    network_add_primary_output(network,
+                               network_test::add_internal(network, "f", inputs, {"10-", "--1"}));
+    return network;
+}
+
+TEST_F(Eqn, WrittenLines) {
+    struct Case {
+        const char* title;
+        std::string text; // equations, or BLIF when it starts with ".model"
+        std::string expected;
+    };
+    const std::string x40(40, 'x'), y40(40, 'y');
+    const Case cases[] = {
+        {"cubes last to first", "", "INORDER = a b c;\nOUTORDER = f;\nf = c + a*!b;\n"},
+        {"constants", "OUTORDER = z o; z = 0; o = 1;",
+         "INORDER =;\nOUTORDER = z o;\nz = 0;\no = 1;\n"},
+        {"a node under the one output it drives, an inner node under its own name",
+         "INORDER = a b; OUTORDER = f; n = a b; f = n' + a;",
+         "INORDER = a b;\nOUTORDER = f;\nf = !n + a;\nn = a*b;\n"},
+        {"outputs driven by an input or by a node that drives two outputs",
+         ".model m\n.inputs a b\n.outputs z p q\n.names a z\n1 1\n.names a b m\n01 1\n"
+         ".names m p\n1 1\n.names m q\n1 1\n.end\n",
+         "INORDER = a b;\nOUTORDER = z p q;\nm = !a*b;\nz = a;\np = m;\nq = m;\n"},
+        {"names that are no plain names are quoted",
+         "INORDER = \"1\" \"END\" \"x y\" \"(c)\"; OUTORDER = \"f+\"; \"f+\" = \"1\" \"END\" + "
+         "\"x y\" \"(c)\";",
+         "INORDER = \"1\" \"END\" \"x y\" \"(c)\";\nOUTORDER = \"f+\";\n\"f+\" = \"x y\"*\"(c)\" + "
+         "\"1\"*\"END\";\n"},
+        {"lines break before column 78",
+         "INORDER = " + x40 + "1 " + x40 + "2 " + y40 + "; f = " + x40 + "1 " + x40 + "2 + " + y40 +
+             "';",
+         "INORDER = " + x40 + "1\n " + x40 + "2\n " + y40 + ";\nOUTORDER = f;\nf = " + x40 +
+             "1*\n" + x40 + "2 + \n!" + y40 + ";\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        network_t* network = c.text.empty() ? cover_ab_then_c()
+                             : c.text.rfind(".model", 0) == 0
+                                 ? io_test::read_blif_text(c.text).network
+                                 : read_text(c.text).network;
+        ASSERT_NE(network, nullptr);
+        EXPECT_EQ(eqn_of(network), c.expected);
+        expect_round_trip(network);
+        network_free(network);
+    }
+}
+
+TEST_F(Eqn, SopForms) {
+    network_t* network = cover_ab_then_c();
+    ASSERT_NE(network, nullptr);
+    node_t* f = network_find_node(network, "f");
+    node_t* driver = f->fanin[0];
+    std::map<int, std::string> lines;
+    int results[2];
+    for (int form = 0; form < 2; form++)
+        lines[form] = written([&](FILE* stream) {
+            io_fput_params("\n", 78);
+            results[form] = write_sop(stream, driver, 0, form);
+        });
+    EXPECT_EQ(lines[0], "f = c + a*!b;\n");
+    EXPECT_EQ(lines[1], "f = c + a b';\n");
+    EXPECT_EQ(results[0], 1);
+    EXPECT_EQ(results[1], 1);
+
+    /* nodes without a line of their own */
+    for (node_t* node : {f, network_find_node(network, "a")}) {
+        int result = -1;
+        EXPECT_EQ(written([&](FILE* stream) { result = write_sop(stream, node, 0, 1); }), "");
+        EXPECT_EQ(result, 0);
+    }
+    network_free(network);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Round trips                                                               */
+/* ------------------------------------------------------------------------ */
+
 TEST_F(Eqn, GeneratedNetworksReadBackTheSame) {
     for (unsigned seed = 1; seed <= 4; seed++) {
-        network_t* network = network_test::generated_network(400, seed);
-        expect_round_trip(network, "seed " + std::to_string(seed));
+        SCOPED_TRACE(seed);
+        network_t* network = io_test::read_blif_text(io_test::generated_blif(400, seed)).network;
+        ASSERT_NE(network, nullptr);
+        expect_round_trip(network);
         network_free(network);
     }
 }
@@ -465,8 +479,9 @@ TEST_F(Eqn, EverySharedCircuitReadsBackTheSame) {
         SHARED_DATA_MISSING() << "no " << folder;
     for (const fs::path& path : files) {
         io_test::ReadOutcome outcome = io_test::read_blif_text(io_test::file_text(path));
-        ASSERT_NE(outcome.network, nullptr) << path;
-        expect_round_trip(outcome.network, path.filename().string());
+        SCOPED_TRACE(path.filename().string());
+        ASSERT_NE(outcome.network, nullptr);
+        expect_round_trip(outcome.network);
         network_free(outcome.network);
     }
 }
