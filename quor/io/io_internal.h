@@ -147,11 +147,11 @@ void eqn_scanner_end();
 // lists of them, relocated parse stacks) are held here while they wait on
 // the parser's stack, so that a read ended by an error releases them.
 enum eqn_value_kind_t {
-    EQN_NODE,       // node_t*
-    EQN_NAME,       // char*
-    EQN_NAME_LIST,  // lsList_t* of char*
-    EQN_NODE_LIST,  // lsList_t* of node_t*
-    EQN_STACK,      // a block of the parse stack
+    EQN_NODE,      // node_t*
+    EQN_NAME,      // char*
+    EQN_NAME_LIST, // lsList_t* of char*
+    EQN_NODE_LIST, // lsList_t* of node_t*
+    EQN_STACK,     // a block of the parse stack
 };
 // Holds a value; the value.
 void* eqn_hold(void* value, eqn_value_kind_t kind);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -16,6 +17,7 @@
 #include "../command/child_process.h"
 #include "../network/network_test_support.h"
 #include "../shared_data.h"
+#include "command/command.h"
 #include "io_test_support.h"
 
 namespace {
@@ -282,6 +284,33 @@ TEST_F(Eqn, FileMessagesCarryTheFileAndLine) {
     EqnRead cycle = read_file("f = g a; g = f b;\n");
     EXPECT_EQ(cycle.network, nullptr);
     EXPECT_NE(cycle.errors, "");
+}
+
+TEST_F(Eqn, FailedReadCommandsKeepTheCurrentNetwork) {
+    char folder_template[] = "/tmp/eqn_test_XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const fs::path folder = folder_template;
+    const std::pair<const char*, std::string> files[] = {
+        {"good.eqn", "f = a b;\n"},  {"redefine.eqn", "f = a; f = b;\n"},
+        {"bad.eqn", "f = a ? b;\n"}, {"syntax.eqn", "f = a\n"},
+        {"deep.eqn", nested(20000)}, {"cycle.eqn", "a = a;\n"},
+    };
+    for (const auto& [name, text] : files)
+        std::ofstream(folder / name) << text;
+
+    network_t* network = network_alloc();
+    ASSERT_EQ(com_execute(&network, ("read_eqn " + (folder / "good.eqn").string()).c_str()), 0);
+    network_t* current = network;
+    for (const auto& [name, text] : files) {
+        if (std::string(name) == "good.eqn")
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(com_execute(&network, ("read_eqn " + (folder / name).string()).c_str()), 1);
+        EXPECT_EQ(network, current);
+    }
+    EXPECT_EQ(summary(network), "inputs: a b\noutputs: f\n     {f} = a b\n");
+    network_free(network);
+    fs::remove_all(folder);
 }
 
 /* ------------------------------------------------------------------------ */
