@@ -36,7 +36,7 @@ node_t* taken(node_t* node) { return (node_t*)eqn_take(node); }
 void release_name(char* name) { MMfree(eqn_take(name)); }
 
 // The node a name stands for, found or created.
-node_t* target_of(char* name) { return read_find_or_create_node(eqn_reader.network, name); }
+node_t* target_of(const char* name) { return read_find_or_create_node(eqn_reader.network, name); }
 
 // A name in an expression: the positive literal of its node.
 node_t* name_value(char* name) {
@@ -114,7 +114,7 @@ node_t* prefix_value(eqn_operator_t op, lsList_t* operands) {
 
 // The node of the name takes the value's function, unless it has one.
 void define(const char* name, node_t* value) {
-    node_t* target = read_find_or_create_node(eqn_reader.network, name);
+    node_t* target = target_of(name);
     if (node_function(target) != FUNC_UNDEFINED)
         redefined(name);
     node_replace(target, taken(value));

@@ -70,7 +70,9 @@ network_t* read_selected_input() {
         return nullptr;
     }
 
-    /* completion: undefined nodes, the outputs, and no cycle */
+    /* completion: undefined nodes, the outputs, and no cycle; a node used but
+       never defined beside declared inputs is reported as it becomes
+       constant 0, since it is most often a misspelt name */
     network_t* network = eqn_reader.network;
     lsList_t* outputs = eqn_reader.outputs;
     eqn_reader = {};
