@@ -21,11 +21,15 @@ class ArrayArena {
     ArrayArena& operator=(const ArrayArena&) = delete;
 
     // The blocks pass to the new arena; the source keeps none.
-    ArrayArena(ArrayArena&& other) noexcept { take(other); }
+    ArrayArena(ArrayArena&& other) noexcept { *this = std::move(other); }
     ArrayArena& operator=(ArrayArena&& other) noexcept {
         if (this != &other) {
             release();
-            take(other);
+            chunks.swap(other.chunks);
+            spares.swap(other.spares);
+            std::swap(cursor, other.cursor);
+            std::swap(limit, other.limit);
+            std::swap(regular_size, other.regular_size);
         }
         return *this;
     }
@@ -117,18 +121,6 @@ class ArrayArena {
         spares.clear();
         cursor = limit = nullptr;
         regular_size = 0;
-    }
-
-    void take(ArrayArena& other) {
-        chunks = std::move(other.chunks);
-        spares = std::move(other.spares);
-        cursor = other.cursor;
-        limit = other.limit;
-        regular_size = other.regular_size;
-        other.chunks.clear();
-        other.spares.clear();
-        other.cursor = other.limit = nullptr;
-        other.regular_size = 0;
     }
 
     std::vector<Chunk> chunks;

@@ -101,13 +101,10 @@ class Net : public OriginalPolicy, public Serialisation {
     template <class... Args> Transition* make_transition(Args&&... args) {
         return transition_pool.make(std::forward<Args>(args)...);
     }
-    // make_place or make_transition, chosen by the node type.
-    template <class Node> Node* make_node() {
-        if constexpr (std::is_same_v<Node, Place>)
-            return make_place();
-        else
-            return make_transition();
-    }
+    // A new place (transition) appended to the vector, numbered by its
+    // position there.
+    Place* append_place() { return appended(places, make_place()); }
+    Transition* append_transition() { return appended(transitions, make_transition()); }
 
     // Where the readers' arcs take their array blocks (make_arc with an arena).
     ArrayArena& arc_arena() { return arcs; }
@@ -154,6 +151,13 @@ class Net : public OriginalPolicy, public Serialisation {
             sort_by_stored_names(nodes);
         else
             std::sort(nodes.begin(), nodes.end(), CmpNamesLess());
+    }
+
+    // `node` appended to `nodes` and numbered by its position there.
+    template <class Node> static Node* appended(std::vector<Node*>& nodes, Node* node) {
+        nodes.push_back(node);
+        node->number = static_cast<std::uint32_t>(nodes.size() - 1);
+        return node;
     }
 
     // Destroys every node the net has made, places first.

@@ -23,18 +23,12 @@ template <class Node> class NodePool {
     NodePool& operator=(const NodePool&) = delete;
 
     // The nodes pass to the new pool; the source keeps none.
-    NodePool(NodePool&& other) noexcept
-        : chunks(std::move(other.chunks)), made_in_last(other.made_in_last) {
-        other.chunks.clear();
-        other.made_in_last = 0;
-    }
+    NodePool(NodePool&& other) noexcept { *this = std::move(other); }
     NodePool& operator=(NodePool&& other) noexcept {
         if (this != &other) {
             clear();
-            chunks = std::move(other.chunks);
-            made_in_last = other.made_in_last;
-            other.chunks.clear();
-            other.made_in_last = 0;
+            chunks.swap(other.chunks);
+            std::swap(made_in_last, other.made_in_last);
         }
         return *this;
     }

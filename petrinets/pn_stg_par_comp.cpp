@@ -228,11 +228,9 @@ class ParallelComposition {
                 while (used_place_names.count(name) || signal_by_name.count(name))
                     name = base + "_" + std::to_string(++counter);
                 used_place_names.insert(name);
-                STGplace* copy = result->make_place();
+                STGplace* copy = result->append_place();
                 copy->name = std::move(name);
                 copy->tokens = place->tokens;
-                copy->number = static_cast<std::uint32_t>(result->places.size());
-                result->places.push_back(copy);
                 place_map.emplace(place, copy);
             }
     }

@@ -15,7 +15,6 @@
 //   blif_bench --hierarchies   (the hierarchies only)
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../child_measure.h"
 #include "espresso/espresso.h"
 #include "io/io.h"
 #include "network/network.h"
@@ -194,48 +194,42 @@ struct read_times_t {
 // the network's internal nodes when 0); with `round_trip`, then writes it
 // (timed_write_round_trip).
 read_times_t timed_read(const std::string& path, int nodes, bool round_trip = false) {
-    int result[2];
-    if (pipe(result) != 0)
-        return {};
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(result[0]);
-        define_cube_size(64);
-        init_quor(0);
-        FILE* file = fopen(path.c_str(), "r");
-        network_t* network = nullptr;
-        auto start = std::chrono::steady_clock::now();
-        double cpu_start = cpu_seconds();
-        read_register_filename(path.c_str());
-        read_lineno = 0;
-        int status = file ? read_blif(file, &network) : 0;
-        read_times_t times;
-        times.elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        times.cpu = cpu_seconds() - cpu_start;
-        double peak = peak_rss_kib();
-        if (status != 1 || !network)
-            times.elapsed = -1.0;
-        else
-            printf("  read %7.3f s (cpu %7.3f s)  peak %8.1f MiB (%6.0f B/node)", times.elapsed,
-                   times.cpu, peak / 1024.0,
-                   peak * 1024.0 / (nodes > 0 ? nodes : network_num_internal(network)));
-        if (times.elapsed >= 0)
-            printf("  (fresh memory of that peak alone: cpu %.3f s)", fresh_memory_seconds(peak));
-        if (round_trip && times.elapsed >= 0)
-            times.write = timed_write_round_trip(network, path, times.elapsed);
-        fflush(stdout);
-        if (write(result[1], &times, sizeof times) != (ssize_t)sizeof times)
-            _exit(1);
-        _exit(0);
-    }
-    close(result[1]);
+    static_assert(sizeof(read_times_t) == 3 * sizeof(double), "the times travel as figures");
     read_times_t times;
-    if (read(result[0], &times, sizeof times) != (ssize_t)sizeof times)
+    bool reported = in_child(
+        [&](int result) {
+            define_cube_size(64);
+            init_quor(0);
+            FILE* file = fopen(path.c_str(), "r");
+            network_t* network = nullptr;
+            auto start = std::chrono::steady_clock::now();
+            double cpu_start = cpu_seconds();
+            read_register_filename(path.c_str());
+            read_lineno = 0;
+            int status = file ? read_blif(file, &network) : 0;
+            read_times_t measured;
+            measured.elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            measured.cpu = cpu_seconds() - cpu_start;
+            double peak = peak_rss_kib();
+            if (status != 1 || !network)
+                measured.elapsed = -1.0;
+            else
+                printf("  read %7.3f s (cpu %7.3f s)  peak %8.1f MiB (%6.0f B/node)",
+                       measured.elapsed, measured.cpu, peak / 1024.0,
+                       peak * 1024.0 / (nodes > 0 ? nodes : network_num_internal(network)));
+            if (measured.elapsed >= 0)
+                printf("  (fresh memory of that peak alone: cpu %.3f s)",
+                       fresh_memory_seconds(peak));
+            if (round_trip && measured.elapsed >= 0)
+                measured.write = timed_write_round_trip(network, path, measured.elapsed);
+            fflush(stdout);
+            if (write(result, &measured, sizeof measured) != (ssize_t)sizeof measured)
+                _exit(1);
+        },
+        (double*)&times, 3);
+    if (!reported)
         times = {};
-    close(result[0]);
-    waitpid(pid, nullptr, 0);
     return times;
 }
 

@@ -55,18 +55,19 @@ struct RunResult {
     long peak_kb = 0;       // peak resident set size
 };
 
-// Runs the converter with `args` (standard error kept in `messages`).
-inline RunResult run_converter(const std::vector<std::string>& args, const std::string& messages) {
+// Runs `program` with `args` (standard error kept in `messages`).
+inline RunResult run_program(const char* program, const std::vector<std::string>& args,
+                             const std::string& messages) {
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
         if (!std::freopen(messages.c_str(), "w", stderr))
             _exit(126);
-        std::vector<char*> argv{const_cast<char*>(ZORVEL_BINARY)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        execv(ZORVEL_BINARY, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     int status = 0;
@@ -80,6 +81,11 @@ inline RunResult run_converter(const std::vector<std::string>& args, const std::
                          usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     result.peak_kb = usage.ru_maxrss;
     return result;
+}
+
+// Runs the converter with `args` (standard error kept in `messages`).
+inline RunResult run_converter(const std::vector<std::string>& args, const std::string& messages) {
+    return run_program(ZORVEL_BINARY, args, messages);
 }
 
 // The fastest of `runs` runs (times vary with the machine's load); the
@@ -96,27 +102,6 @@ inline RunResult run_best_of(int runs, const std::vector<std::string>& args,
     return best;
 }
 
-// Runs `program` with `args` (standard error kept in `messages`): the wall
-// time in seconds.
-inline double run_program(const char* program, const std::vector<std::string>& args,
-                          const std::string& messages) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        if (!std::freopen(messages.c_str(), "w", stderr))
-            _exit(126);
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -130,8 +115,9 @@ inline double ratio_to_yardstick(const char* what, const std::vector<std::string
                                  const std::string& messages) {
     std::vector<double> converter_times, yardstick_times;
     for (int run = 0; run < 5; ++run) {
-        converter_times.push_back(run_program(ZORVEL_BINARY, args, messages));
-        yardstick_times.push_back(run_program(yardstick, yardstick_args, messages + ".yardstick"));
+        converter_times.push_back(run_converter(args, messages).seconds);
+        yardstick_times.push_back(
+            run_program(yardstick, yardstick_args, messages + ".yardstick").seconds);
     }
     const double converter = median(converter_times), plain = median(yardstick_times);
     std::printf("%-28s converter %7.3f s  yardstick %7.3f s  ratio %5.2f (target: at most 1.25)\n",

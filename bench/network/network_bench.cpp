@@ -10,10 +10,13 @@
 // Then the five depth-first orders and the cycle test walk a chain and the
 // generated network (a random DAG) of each size, each shape in a fresh
 // process of its own; prints their best times of three runs, the order
-// lengths, and the ratio to the 10^5 figures.
-//   network_bench [nodes ...]   (default: 100000 1000000)
+// lengths, and the ratio to the 10^5 figures. Then the sweep of generated
+// networks of each size and the collapse of adders and comparators
+// (workloads.h).
+//   network_bench [dup|orders|sweep|collapse] [nodes ...]
+// runs one workload, or all of them without a name; sizes default to
+// 100000 1000000.
 #include <malloc.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,19 +24,16 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "../child_measure.h"
+#include "bench_measure.h"
 #include "network/network.h"
 #include "network/network_test_support.h"
+#include "workloads.h"
 
 namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double heap_bytes() { return (double)mallinfo2().uordblks; }
 
 // Seconds to touch every page of `bytes` of fresh memory once.
 double fresh_memory_time(double bytes) {
@@ -116,12 +116,6 @@ void run_orders(int nodes, int shape, int result_fd) {
         exit(1);
 }
 
-double peak_rss_mib() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
 // One size: writes the copy time on the pipe for the yardstick ratio.
 void run_size(int nodes, int result_fd) {
     /* build */
@@ -164,38 +158,31 @@ void run_size(int nodes, int result_fd) {
         exit(1);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    /* released memory stays with the allocator for the second copy */
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; i++)
-        sizes.push_back(atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {100000, 1000000};
-
+// Build, copy and release, each size in a process of its own.
+bool run_copy_workload(const std::vector<int>& sizes) {
     double yardstick = 0.0;
-    double order_yardstick[shape_count][order_count] = {};
     for (int nodes : sizes) {
-        /* build, copy and release */
         double dup_time = 0.0;
         if (!in_child([nodes](int fd) { run_size(nodes, fd); }, &dup_time, 1))
-            return 1;
+            return false;
         if (nodes == 100000)
             yardstick = dup_time;
         else if (yardstick > 0.0)
             printf("%8d nodes  network_dup %.1fx the 100000-node time\n", nodes,
                    dup_time / yardstick);
+    }
+    return true;
+}
 
-        /* the orders, each shape in a fresh process */
+// The orders, each size and shape in a fresh process.
+bool run_order_workload(const std::vector<int>& sizes) {
+    double order_yardstick[shape_count][order_count] = {};
+    for (int nodes : sizes) {
         for (int shape = 0; shape < shape_count; shape++) {
             double times[order_count];
             if (!in_child([nodes, shape](int fd) { run_orders(nodes, shape, fd); }, times,
                           order_count))
-                return 1;
+                return false;
             if (nodes == 100000) {
                 for (int k = 0; k < order_count; k++)
                     order_yardstick[shape][k] = times[k];
@@ -207,5 +194,40 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    /* released memory stays with the allocator for the second copy */
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
+    /* an optional workload name, then the sizes */
+    const char* workload = nullptr;
+    int first_size = 1;
+    if (argc > 1 && (argv[1][0] < '0' || argv[1][0] > '9')) {
+        workload = argv[1];
+        first_size = 2;
+    }
+    std::vector<int> sizes;
+    for (int i = first_size; i < argc; i++)
+        sizes.push_back(atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+
+    auto selected = [workload](const char* name) {
+        return !workload || strcmp(workload, name) == 0;
+    };
+    if (workload && !selected("dup") && !selected("orders") && !selected("sweep") &&
+        !selected("collapse")) {
+        fprintf(stderr, "usage: network_bench [dup|orders|sweep|collapse] [nodes ...]\n");
+        return 1;
+    }
+    bool ran = (!selected("dup") || run_copy_workload(sizes)) &&
+               (!selected("orders") || run_order_workload(sizes)) &&
+               (!selected("sweep") || run_sweep_workload(sizes)) &&
+               (!selected("collapse") || run_collapse_workload());
+    return ran ? 0 : 1;
 }

@@ -5,16 +5,12 @@
 //   xml_bench [nodes]     (default 100000: 50000 places, 50000 transitions)
 // Each input is also measured against its yardstick (reading and parsing
 // alone, with gzip decompression for the compressed one).
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <zlib.h>
 
@@ -62,13 +58,6 @@ std::string expected_lola(long n) {
     return text;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool write_gzip(const fs::path& path, const std::string& text) {
     gzFile file = gzopen(path.c_str(), "wb");
     if (!file)
@@ -76,32 +65,6 @@ bool write_gzip(const fs::path& path, const std::string& text) {
     bool written = gzwrite(file, text.data(), static_cast<unsigned>(text.size())) ==
                    static_cast<int>(text.size());
     return gzclose(file) == Z_OK && written;
-}
-
-struct Run {
-    int status = -1;
-    double seconds = 0;
-    long peak_kib = 0;
-};
-
-// Runs zorvel on `input` in `dir`, discarding its messages.
-Run convert(const fs::path& dir, const std::string& input, const std::string& output) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0 || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execl(ZORVEL_BINARY, ZORVEL_BINARY, input.c_str(), output.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    Run run;
-    int wait_status = 0;
-    rusage usage{};
-    wait4(pid, &wait_status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    run.peak_kib = usage.ru_maxrss;
-    return run;
 }
 
 } // namespace
@@ -137,15 +100,17 @@ int main(int argc, char** argv) {
     std::printf("ring of %ld places and %ld transitions, %zu bytes of XML\n", n, n, net.size());
     bool all_correct = true;
     for (const char* input : {"ring.pnml.gz", "ring.pnml"}) {
-        std::string output = std::string(input) + ".lola";
-        Run run = convert(dir, input, output);
-        bool correct = run.status == 0 && read_file(dir / output) == expected;
+        const std::string input_path = (dir / input).string();
+        const std::string output_path = (dir / (std::string(input) + ".lola")).string();
+        const std::string messages = (dir / "messages").string();
+        bench::RunResult run = bench::run_converter({input_path, output_path}, messages);
+        bool correct = run.status == 0 && bench::read_file(output_path) == expected;
         all_correct = all_correct && correct;
         std::printf("%-13s %9ju bytes  %7.3f s  peak %8.1f MiB  status %d  output %s\n", input,
-                    static_cast<std::uintmax_t>(fs::file_size(dir / input)), run.seconds,
-                    run.peak_kib / 1024.0, run.status, correct ? "correct" : "WRONG");
-        bench::ratio_to_yardstick(input, {(dir / input).string(), (dir / output).string()},
-                                  YARDSTICK, {(dir / input).string()}, (dir / "messages").string());
+                    static_cast<std::uintmax_t>(fs::file_size(input_path)), run.seconds,
+                    run.peak_kb / 1024.0, run.status, correct ? "correct" : "WRONG");
+        bench::ratio_to_yardstick(input, {input_path, output_path}, YARDSTICK, {input_path},
+                                  messages);
     }
     fs::remove_all(dir);
     return all_correct ? 0 : 1;

@@ -53,6 +53,21 @@ gzstreambuf* gzstreambuf::close() {
     return gzclose(file) == Z_OK ? this : nullptr;
 }
 
+int gzstreambuf::read_compressed(char* into, unsigned size) {
+    int count = gzread(file, into, size);
+    if (count > 0)
+        return count;
+    /* the end of sound data is the end of input; anything else (corrupt
+       or truncated data, a failed read) must not look like it */
+    int error_number = Z_OK;
+    const char* description = gzerror(file, &error_number);
+    if (count < 0 || error_number != Z_OK) {
+        read_error_text = description ? description : "";
+        throw gz_read_failure(read_error_text);
+    }
+    return 0;
+}
+
 gzstreambuf::int_type gzstreambuf::underflow() {
     if (gptr() && gptr() < egptr())
         return traits_type::to_int_type(*gptr());
@@ -65,18 +80,9 @@ gzstreambuf::int_type gzstreambuf::underflow() {
         kept = putback_size;
     std::memmove(buffer + (putback_size - kept), gptr() - kept, kept);
 
-    int count = gzread(file, buffer + putback_size, buffer_size - putback_size);
-    if (count <= 0) {
-        /* the end of sound data is the end of input; anything else (corrupt
-           or truncated data, a failed read) must not look like it */
-        int error_number = Z_OK;
-        const char* description = gzerror(file, &error_number);
-        if (count < 0 || error_number != Z_OK) {
-            read_error_text = description ? description : "";
-            throw gz_read_failure(read_error_text);
-        }
+    int count = read_compressed(buffer + putback_size, buffer_size - putback_size);
+    if (count == 0)
         return traits_type::eof();
-    }
     setg(buffer + (putback_size - kept), buffer + putback_size, buffer + putback_size + count);
     return traits_type::to_int_type(*gptr());
 }
@@ -94,23 +100,17 @@ std::streamsize gzstreambuf::xsgetn(char* s, std::streamsize n) {
     bool direct = false;
     while (n - done > buffer_size && (mode & std::ios_base::in) && is_open()) {
         unsigned chunk = static_cast<unsigned>(std::min<std::streamsize>(n - done, 1 << 30));
-        int count = gzread(file, s + done, chunk);
-        if (count <= 0) {
-            int error_number = Z_OK;
-            const char* description = gzerror(file, &error_number);
-            if (count < 0 || error_number != Z_OK) {
-                read_error_text = description ? description : "";
-                throw gz_read_failure(read_error_text);
-            }
+        int count = read_compressed(s + done, chunk);
+        if (count == 0)
             break;
-        }
         done += count;
         direct = true;
     }
     if (direct) {
         /* the last characters stay available for putting back */
         std::streamsize kept = std::min<std::streamsize>(done, putback_size);
-        std::memcpy(buffer + (putback_size - kept), s + done - kept, static_cast<std::size_t>(kept));
+        std::memcpy(buffer + (putback_size - kept), s + done - kept,
+                    static_cast<std::size_t>(kept));
         setg(buffer + (putback_size - kept), buffer + putback_size, buffer + putback_size);
     }
 

@@ -43,6 +43,11 @@ class gzstreambuf : public std::streambuf {
     std::streamsize xsgetn(char* s, std::streamsize n) override;
 
   private:
+    // Up to `size` decompressed bytes into `into`: their count, 0 at the
+    // end of sound data; damaged data or a failed read throws
+    // gz_read_failure with zlib's description kept in read_error_text.
+    int read_compressed(char* into, unsigned size);
+
     static constexpr int buffer_size = 303;
     static constexpr int putback_size = 4;
 

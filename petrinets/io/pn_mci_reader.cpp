@@ -101,14 +101,6 @@ std::uint64_t minimum_size(std::uint32_t condition_count, std::uint32_t event_co
     return 4 * (3 * std::uint64_t(condition_count) + event_count) + 30;
 }
 
-// Appends a new node of `net` to `nodes`, one of its vectors.
-template <class NetT, class Node> Node* add_node(NetT& net, std::vector<Node*>& nodes) {
-    Node* node = net.template make_node<Node>();
-    nodes.push_back(node);
-    node->number = static_cast<std::uint32_t>(nodes.size() - 1);
-    return node;
-}
-
 // The events, each with the index of its original transition.
 template <class BP>
 bool read_events(MCIInput& input, std::uint32_t event_count, BP& process,
@@ -117,7 +109,7 @@ bool read_events(MCIInput& input, std::uint32_t event_count, BP& process,
         std::uint32_t transition;
         if (!input.read_word(transition))
             return false;
-        add_node(process, process.transitions);
+        process.append_transition();
         transition_index.push_back(transition);
     }
     return true;
@@ -135,7 +127,7 @@ bool read_conditions(MCIInput& input, std::uint32_t condition_count, BP& process
             return false;
         if (pre_event > event_count)
             return input.fail();
-        auto* condition = add_node(process, process.places);
+        auto* condition = process.append_place();
         place_index.push_back(place);
         if (pre_event != 0)
             make_arc(process.transitions[pre_event - 1], condition, process.arc_arena());
@@ -207,7 +199,7 @@ template <class Original> bool read_original_nodes(MCIInput& input, Original& or
     for (std::uint32_t i = 0; i < place_count; ++i) {
         if (!input.read_name(max_length, name))
             return false;
-        add_node(original, original.places)->name = name;
+        original.append_place()->name = name;
     }
     if (!input.read_name(max_length, name))
         return false;
@@ -216,7 +208,7 @@ template <class Original> bool read_original_nodes(MCIInput& input, Original& or
     for (std::uint32_t i = 0; i < transition_count; ++i) {
         if (!input.read_name(max_length, name))
             return false;
-        add_node(original, original.transitions)->name = name;
+        original.append_transition()->name = name;
     }
     return true;
 }

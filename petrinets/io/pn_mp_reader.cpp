@@ -99,15 +99,6 @@ class MPScanner {
     unsigned line = 1;
 };
 
-// Appends a new node of `net` to `nodes`, one of its vectors.
-template <class NetT, class Node>
-Node* add_node(NetT& net, std::vector<Node*>& nodes, std::size_t number) {
-    Node* node = net.template make_node<Node>();
-    nodes.push_back(node);
-    node->number = static_cast<std::uint32_t>(number);
-    return node;
-}
-
 bool read_numbers(MPScanner& scanner, std::initializer_list<std::uint32_t*> values) {
     for (std::uint32_t* value : values)
         if (!scanner.read_number(*value))
@@ -130,7 +121,7 @@ bool read_conditions(MPScanner& scanner, const MPCounts& counts, MP& process,
             return false;
         if (place == 0 || place > counts.places || depth == 0 || (tokens != 0 && depth != 1))
             return scanner.fail();
-        auto* condition = add_node(process, process.places, i);
+        auto* condition = process.append_place();
         condition->occurrence_depth = depth;
         condition->tokens = tokens;
         place_index.push_back(place - 1);
@@ -150,7 +141,7 @@ bool read_events(MPScanner& scanner, const MPCounts& counts, MP& process,
             return false;
         if (transition == 0 || transition > counts.transitions || cut_off > 1 || preset_size == 0)
             return scanner.fail();
-        auto* event = add_node(process, process.transitions, i);
+        auto* event = process.append_transition();
         event->cut_off = cut_off == 1;
         transition_index.push_back(transition - 1);
 
@@ -161,9 +152,7 @@ bool read_events(MPScanner& scanner, const MPCounts& counts, MP& process,
                 return false;
             if (c >= counts.conditions)
                 return scanner.fail();
-            auto* condition = process.places[c];
-            condition->postset.push_back(event);
-            event->preset.push_back(condition);
+            make_arc(process.places[c], event, process.arc_arena());
         }
         for (std::uint32_t k = 0; k < postset_size; ++k) {
             std::uint32_t d;
@@ -189,12 +178,12 @@ bool read_names(MPScanner& scanner, const MPCounts& counts, Original& original) 
     for (std::uint32_t i = 0; i < counts.places; ++i) {
         if (!scanner.read_name_line(max_length, name))
             return false;
-        add_node(original, original.places, i)->name = name;
+        original.append_place()->name = name;
     }
     for (std::uint32_t i = 0; i < counts.transitions; ++i) {
         if (!scanner.read_name_line(max_length, name))
             return false;
-        add_node(original, original.transitions, i)->name = name;
+        original.append_transition()->name = name;
     }
     return true;
 }

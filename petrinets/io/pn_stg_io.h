@@ -90,7 +90,7 @@ class pn_stglexer : public pn_stg_FlexLexer {
     PetriNets::STGplace* make_place(std::string_view name);
 
     // Records the arc between the transition and the place (`to_place`:
-    // from the transition to the place); made_arcs makes them all.
+    // from the transition to the place); make_arcs makes them all.
     void record_arc(const PetriNets::STGtransition* transition, const PetriNets::STGplace* place,
                     bool to_place);
 

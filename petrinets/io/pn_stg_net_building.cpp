@@ -101,11 +101,9 @@ bool pn_stglexer::declare_signal() {
 /* nodes */
 
 STGplace* pn_stglexer::make_place(std::string_view name) {
-    STGplace* created = net.make_place();
-    created->number = static_cast<std::uint32_t>(net.places.size());
+    STGplace* created = net.append_place();
     created->name = name;
-    net.places.push_back(created);
-    places.insert(net.places.size() - 1);
+    places.insert(created->number);
     return created;
 }
 
@@ -120,13 +118,11 @@ STGtransition* pn_stglexer::find_or_make_transition(std::string_view token) {
     if (!signal)
         return nullptr;
 
-    STGtransition* transition = net.make_transition();
-    transition->number = static_cast<std::uint32_t>(net.transitions.size());
+    STGtransition* transition = net.append_transition();
     transition->name = token;
     transition->label.signal = signal;
     transition->label.sign = sign;
-    net.transitions.push_back(transition);
-    transitions.insert(net.transitions.size() - 1);
+    transitions.insert(transition->number);
     return transition;
 }
 

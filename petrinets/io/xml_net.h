@@ -37,19 +37,18 @@ bool from_xml(STGsignal& signal, XMLNode signal_element, IdMap& ids);
 // The signal and sign of one STG transition.
 bool from_xml(STGTransitionExtraLabel& label, XMLNode transition_element, IdMap& ids);
 
-// A new node, made by `make` (a net's make_place or make_transition, or a
-// maker of an owned signal) and declared under the element's "id"; null
-// after an Error (no "id", or an identifier declared before). Node is the
-// type the identifier names.
-template <class Node, class Make>
+// A new node, made by `make` (a net's make_place, make_transition or
+// make_signal) and declared under the element's "id"; null after an Error
+// (no "id", or an identifier declared before).
+template <class Make>
 auto xml_register_node(XMLNode element, IdMap& ids, Make make) -> decltype(make()) {
     const char* id = xml_get_id(element);
     if (!id) {
         Error(xml_no_attribute(element, "id"));
         return nullptr;
     }
-    auto node = make();
-    if (!ids.declare(id, static_cast<Node*>(&*node))) {
+    auto* node = make();
+    if (!ids.declare(id, node)) {
         Error(xml_duplicate_id(id));
         return nullptr;
     }

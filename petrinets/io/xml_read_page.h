@@ -104,19 +104,10 @@ bool xml_read_page(NetT& net, XMLNode page, IdMap& ids, ReadPlace read_place,
     for (rapidxml::xml_node<char>* element : elements.nodes) {
         const XMLNode child(element);
         if (child.has_name("place")) {
-            Place* place =
-                xml_register_node<Place>(child, ids, [&net] { return net.make_place(); });
-            if (!place)
+            if (!xml_register_node(child, ids, [&net] { return net.append_place(); }))
                 return false;
-            place->number = static_cast<std::uint32_t>(net.places.size());
-            net.places.push_back(place);
-        } else {
-            Transition* transition =
-                xml_register_node<Transition>(child, ids, [&net] { return net.make_transition(); });
-            if (!transition)
-                return false;
-            transition->number = static_cast<std::uint32_t>(net.transitions.size());
-            net.transitions.push_back(transition);
+        } else if (!xml_register_node(child, ids, [&net] { return net.append_transition(); })) {
+            return false;
         }
     }
     if (elements.nested_page) {

@@ -16,8 +16,7 @@ bool read_signals(STGNet& net, XMLNode page, IdMap& ids) {
     for (XMLNode child = page.first_child(); child; child = child.next_sibling()) {
         if (!child.has_name("signal"))
             continue;
-        STGsignal* signal =
-            xml_register_node<STGsignal>(child, ids, [&net] { return net.make_signal(); });
+        STGsignal* signal = xml_register_node(child, ids, [&net] { return net.make_signal(); });
         if (!signal)
             return false;
         signal->type = STGsignal::INTERNAL;

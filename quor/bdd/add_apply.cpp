@@ -26,13 +26,17 @@ uint32_t operator_number(dd_manager_t* m, dd_add_operator_t op, const void* cont
     return (uint32_t)count + 1;
 }
 
+int both_terminals(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
+    return dd_is_terminal(m, f) && dd_is_terminal(m, g);
+}
+
 dd_edge_t apply_step(const apply_t& a, dd_edge_t f, dd_edge_t g) {
     dd_manager_t* m = a.m;
     /* what the operator decides, perhaps after exchanging the operands */
     dd_edge_t r = a.op(m, &f, &g, a.context);
     if (r)
         return r;
-    if (dd_is_terminal(m, f) && dd_is_terminal(m, g))
+    if (both_terminals(m, f, g))
         return DD_NO_EDGE; // an operator that cannot combine terminals
     r = dd_cache_find_owned(m, DD_OP_ADD_APPLY, f, g, a.number);
     if (r)
@@ -53,17 +57,6 @@ dd_edge_t apply_step(const apply_t& a, dd_edge_t f, dd_edge_t g) {
 }
 
 double value(dd_manager_t* m, dd_edge_t f) { return dd_add_value(m, f); }
-int both_terminals(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
-    return dd_is_terminal(m, f) && dd_is_terminal(m, g);
-}
-// Puts the operands of a commutative operator in one order.
-void order(dd_edge_t* f, dd_edge_t* g) {
-    if (*f > *g) {
-        dd_edge_t swap = *f;
-        *f = *g;
-        *g = swap;
-    }
-}
 
 } // namespace
 
@@ -81,7 +74,7 @@ dd_edge_t dd_add_plus(dd_manager_t* m, dd_edge_t* f, dd_edge_t* g, const void*) 
         return dd_copy(m, *f);
     if (both_terminals(m, *f, *g))
         return dd_add_const(m, value(m, *f) + value(m, *g));
-    order(f, g);
+    dd_order_operands(f, g);
     return DD_NO_EDGE;
 }
 
@@ -106,7 +99,7 @@ dd_edge_t dd_add_times(dd_manager_t* m, dd_edge_t* f, dd_edge_t* g, const void*)
         return dd_copy(m, *f);
     if (both_terminals(m, *f, *g))
         return dd_add_const(m, value(m, *f) * value(m, *g));
-    order(f, g);
+    dd_order_operands(f, g);
     return DD_NO_EDGE;
 }
 
@@ -123,6 +116,6 @@ dd_edge_t dd_add_xnor(dd_manager_t* m, dd_edge_t* f, dd_edge_t* g, const void*) 
         return DD_ONE;
     if (both_terminals(m, *f, *g))
         return dd_add_zero(m); // distinct terminals hold distinct values
-    order(f, g);
+    dd_order_operands(f, g);
     return DD_NO_EDGE;
 }

@@ -1,6 +1,7 @@
 // Substitution in ADDs: 0-1 ADDs for variables (one, all at once, or one
 // after another), the general form with weights on both branches, and
 // renaming.
+#include <numeric>
 #include <vector>
 
 #include "bdd/step_support.h"
@@ -91,8 +92,7 @@ dd_edge_t dd_add_compose(dd_manager_t* m, dd_edge_t f, dd_edge_t g, int index) {
         return DD_NO_EDGE;
     /* every variable its own, but the one given */
     std::vector<int> identity(dd_var_count(m));
-    for (int i = 0; i < dd_var_count(m); i++)
-        identity[i] = i;
+    std::iota(identity.begin(), identity.end(), 0);
     std::vector<dd_edge_t> functions = renamed_variables(m, identity.data());
     if (functions.empty())
         return DD_NO_EDGE;
@@ -140,15 +140,8 @@ dd_edge_t dd_add_permute(dd_manager_t* m, dd_edge_t f, const int* permutation) {
 
 dd_edge_t dd_add_swap_variables(dd_manager_t* m, dd_edge_t f, const int* x, const int* y,
                                 int count) {
-    int n = dd_var_count(m);
-    std::vector<int> permutation(n);
-    for (int i = 0; i < n; i++)
-        permutation[i] = i;
-    for (int i = 0; i < count; i++) {
-        if (x[i] < 0 || x[i] >= n || y[i] < 0 || y[i] >= n)
-            return DD_NO_EDGE;
-        permutation[x[i]] = y[i];
-        permutation[y[i]] = x[i];
-    }
+    std::vector<int> permutation;
+    if (!dd_swap_permutation(m, x, y, count, &permutation))
+        return DD_NO_EDGE;
     return dd_add_permute(m, f, permutation.data());
 }

@@ -4,22 +4,6 @@
 
 namespace {
 
-dd_edge_t to_add_step(dd_manager_t* m, dd_edge_t f, dd_edge_memo_t* memo) {
-    if (f == DD_ONE)
-        return DD_ONE;
-    if (f == DD_ZERO)
-        return dd_add_zero(m);
-    dd_memo_key_t key = {f, 0, 0, 0};
-    dd_edge_t r = memo->find(key);
-    if (r)
-        return r;
-    dd_edge_t t = to_add_step(m, dd_then(m, f), memo);
-    if (!t)
-        return DD_NO_EDGE;
-    r = dd_join_owned(m, dd_level(m, f), t, to_add_step(m, dd_else(m, f), memo));
-    return memo->remember(key, r);
-}
-
 dd_edge_t ite_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
     /* terminal cases */
     if (f == DD_ONE || g == h)
@@ -47,20 +31,6 @@ dd_edge_t ite_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
     return r;
 }
 
-dd_edge_t cmpl_step(dd_manager_t* m, dd_edge_t f, dd_edge_memo_t* memo) {
-    if (dd_is_terminal(m, f))
-        return f == dd_add_zero(m) ? DD_ONE : dd_add_zero(m);
-    dd_memo_key_t key = {f, 0, 0, 0};
-    dd_edge_t r = memo->find(key);
-    if (r)
-        return r;
-    dd_edge_t t = cmpl_step(m, dd_then(m, f), memo);
-    if (!t)
-        return DD_NO_EDGE;
-    r = dd_join_owned(m, dd_level(m, f), t, cmpl_step(m, dd_else(m, f), memo));
-    return memo->remember(key, r);
-}
-
 // The literal of a variable as a 0-1 ADD: x for phase 1, 1 - x for phase 0.
 dd_edge_t literal(dd_manager_t* m, int index, int phase) {
     if (index < 0 || index >= dd_var_count(m))
@@ -76,8 +46,8 @@ dd_edge_t literal(dd_manager_t* m, int index, int phase) {
 } // namespace
 
 dd_edge_t dd_bdd_to_add(dd_manager_t* m, dd_edge_t f) {
-    dd_edge_memo_t memo(m);
-    return to_add_step(m, f, &memo);
+    return dd_map_terminals(m, f,
+                            [m](dd_edge_t t) { return t == DD_ONE ? DD_ONE : dd_add_zero(m); });
 }
 
 dd_edge_t dd_add_ite(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
@@ -85,8 +55,8 @@ dd_edge_t dd_add_ite(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_edge_t h) {
 }
 
 dd_edge_t dd_add_cmpl(dd_manager_t* m, dd_edge_t f) {
-    dd_edge_memo_t memo(m);
-    return cmpl_step(m, f, &memo);
+    return dd_map_terminals(
+        m, f, [m](dd_edge_t t) { return t == dd_add_zero(m) ? DD_ONE : dd_add_zero(m); });
 }
 
 dd_edge_t dd_add_ith_var(dd_manager_t* m, int index) { return literal(m, index, 1); }

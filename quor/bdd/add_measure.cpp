@@ -8,27 +8,9 @@
 
 namespace {
 
-// f with every terminal mapped by `leaf` and the nodes rebuilt; the
-// results of leaf carry a reference.
-dd_edge_t map_terminals(dd_manager_t* m, dd_edge_t f, const std::function<dd_edge_t(double)>& leaf,
-                        dd_edge_memo_t* memo) {
-    if (dd_is_terminal(m, f))
-        return leaf(dd_add_value(m, f));
-    dd_memo_key_t key = {f, 0, 0, 0};
-    dd_edge_t r = memo->find(key);
-    if (r)
-        return r;
-    dd_edge_t t = map_terminals(m, dd_then(m, f), leaf, memo);
-    if (!t)
-        return DD_NO_EDGE;
-    r = dd_join_owned(m, dd_level(m, f), t, map_terminals(m, dd_else(m, f), leaf, memo));
-    return memo->remember(key, r);
-}
-
 dd_edge_t threshold(dd_manager_t* m, dd_edge_t f, const std::function<bool(double)>& holds) {
-    dd_edge_memo_t memo(m);
-    return map_terminals(
-        m, f, [&](double v) { return holds(v) ? DD_ONE : DD_ZERO; }, &memo);
+    return dd_map_terminals(
+        m, f, [&](dd_edge_t t) { return holds(dd_add_value(m, t)) ? DD_ONE : DD_ZERO; });
 }
 
 // 1 when the pair is within the tolerance everywhere; the first pair of
@@ -82,10 +64,9 @@ dd_edge_t dd_add_bdd_strict_threshold(dd_manager_t* m, dd_edge_t f, double value
 
 dd_edge_t dd_add_roundoff(dd_manager_t* m, dd_edge_t f, int places) {
     double scale = std::pow(10.0, places);
-    dd_edge_memo_t memo(m);
-    return map_terminals(
-        m, f, [&](double v) { return dd_add_const(m, std::floor(v * scale + 0.5) / scale); },
-        &memo);
+    return dd_map_terminals(m, f, [&](dd_edge_t t) {
+        return dd_add_const(m, std::floor(dd_add_value(m, t) * scale + 0.5) / scale);
+    });
 }
 
 int dd_equal_sup_norm(dd_manager_t* m, dd_edge_t f, dd_edge_t g, double tolerance, int print) {

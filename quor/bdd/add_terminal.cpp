@@ -1,10 +1,11 @@
 // ADD terminals: one node per value (values closer than the epsilon taken
 // as one), found through a list ordered by value; their value slots; the
-// zero, infinity and background terminals.
+// zero, infinity and background terminals; diagrams with their terminals
+// mapped.
 #include <cmath>
 #include <cstring>
 
-#include "bdd/bdd_internal.h"
+#include "bdd/step_support.h"
 
 namespace {
 
@@ -131,7 +132,29 @@ dd_edge_t permanent_terminal(dd_manager_t* m, uint32_t* node, double value) {
     return r;
 }
 
+dd_edge_t map_terminals_step(dd_manager_t* m, dd_edge_t f,
+                             const std::function<dd_edge_t(dd_edge_t)>& leaf,
+                             dd_edge_memo_t* memo) {
+    if (dd_is_terminal(m, f))
+        return leaf(f);
+    dd_memo_key_t key = {f, 0, 0, 0};
+    dd_edge_t r = memo->find(key);
+    if (r)
+        return r;
+    dd_edge_t t = map_terminals_step(m, dd_then(m, f), leaf, memo);
+    if (!t)
+        return DD_NO_EDGE;
+    r = dd_join_owned(m, dd_level(m, f), t, map_terminals_step(m, dd_else(m, f), leaf, memo));
+    return memo->remember(key, r);
+}
+
 } // namespace
+
+dd_edge_t dd_map_terminals(dd_manager_t* m, dd_edge_t f,
+                           const std::function<dd_edge_t(dd_edge_t)>& leaf) {
+    dd_edge_memo_t memo(m);
+    return map_terminals_step(m, f, leaf, &memo);
+}
 
 void dd_add_forget_terminal(dd_manager_t* m, uint32_t node) {
     m->add.free_slots[m->add.free_count++] = m->nodes[node].next & DD_LINK_MASK;

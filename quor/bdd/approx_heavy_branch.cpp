@@ -4,17 +4,19 @@
 
 namespace {
 
-// Function nodes of f still reachable, with the parents each keeps.
+// Function nodes of f still reachable (those the plan does not drop), with
+// the parents each keeps.
 struct reach_t {
     const dd_fn_graph_t& g;
     std::vector<int> parents;
-    std::vector<char> alive;
     dd_fn_plan_t plan;
     long reachable;
 
     explicit reach_t(const dd_fn_graph_t& graph)
-        : g(graph), parents(dd_fn_parent_counts(graph)), alive(graph.size(), 1), plan(graph.size()),
+        : g(graph), parents(dd_fn_parent_counts(graph)), plan(graph.size()),
           reachable(graph.size()) {}
+
+    bool alive(int v) const { return plan.fate[v] != DD_FN_DROP; }
 
     // Takes the edge from v to one side's child away: the child loses a
     // parent, and a child left without parents dies with every descendant
@@ -28,7 +30,6 @@ struct reach_t {
         while (!orphans.empty()) {
             int u = orphans.back();
             orphans.pop_back();
-            alive[u] = 0;
             plan.fate[u] = DD_FN_DROP;
             reachable--;
             for (int s = 0; s < 2; s++) {
@@ -55,7 +56,7 @@ dd_edge_t dd_subset_heavy_branch(dd_manager_t* m, dd_edge_t f, int, int threshol
     for (int v : g.top_down) {
         if (reach.reachable <= bound)
             break;
-        if (!reach.alive[v])
+        if (!reach.alive(v))
             continue;
         double then_share = g.fraction(g.child[1][v]), else_share = g.fraction(g.child[0][v]);
         int lighter = then_share < else_share ? 1 : 0;

@@ -27,13 +27,14 @@ struct candidate_t {
     double density;
 };
 
-// The replacement state: which function nodes are still alive, their
-// parent counts, impacts and biases, and the running totals.
+// The replacement state: the plan (which function nodes are still alive,
+// and what replaces the others), their parent counts, impacts and biases,
+// and the running totals.
 class replacer_t {
   public:
     replacer_t(dd_manager_t* m, const dd_fn_graph_t& g, const settings_t& s)
-        : m_(m), g_(g), s_(s), parents_(dd_fn_parent_counts(g)), alive_(g.size(), 1),
-          queued_(g.size(), 0), removed_(g.size(), 0), impact_(dd_fn_impacts(g)), plan_(g.size()),
+        : m_(m), g_(g), s_(s), parents_(dd_fn_parent_counts(g)), queued_(g.size(), 0),
+          removed_(g.size(), 0), impact_(dd_fn_impacts(g)), plan_(g.size()),
           minterms_(g.minterms[0]), nodes_(g.size()) {}
 
     ~replacer_t() {
@@ -51,7 +52,7 @@ class replacer_t {
     const dd_fn_graph_t& g_;
     settings_t s_;
     std::vector<int> parents_;
-    std::vector<char> alive_, queued_;
+    std::vector<char> queued_;
     std::vector<int> removed_; // scratch of deaths()
     std::vector<double> impact_;
     std::vector<dd_edge_t> bias_; // owned, per function node (biased form)
@@ -70,6 +71,12 @@ class replacer_t {
     double density(double minterms, long nodes) const { return minterms / (double)(nodes + 1); }
     int consider(int v, std::vector<candidate_t>* candidates);
     int biases_start();
+    // A bias passed along the edge from v to one side's child: cofactored
+    // by the edge's literal; owned.
+    dd_edge_t along_edge(dd_edge_t bias, int v, int side) {
+        dd_edge_t var = m_->projections[dd_index(m_, g_.edge[v])];
+        return dd_cofactor(m_, bias, side ? var : dd_not(var));
+    }
     int bias_losses(int v, const candidate_t& c, int* loses);
     void apply(int v, const candidate_t& c);
     void update_impacts(int v, int spared);
@@ -169,8 +176,7 @@ int replacer_t::biases_start() {
             int c = g_.child[side][v];
             if (c < 0)
                 continue;
-            dd_edge_t var = m_->projections[dd_index(m_, g_.edge[v])];
-            dd_edge_t part = dd_cofactor(m_, bias_[v], side ? var : dd_not(var));
+            dd_edge_t part = along_edge(bias_[v], v, side);
             if (!part)
                 return 0;
             if (bias_[c]) {
@@ -211,11 +217,9 @@ int replacer_t::grow_bias(int from, int to) {
             dd_edge_t joined = dd_or(m_, bias_[u], growth.edge);
             dd_deref(m_, bias_[u]);
             bias_[u] = joined;
-            dd_edge_t var = m_->projections[dd_index(m_, g_.edge[u])];
             for (int side = 0; side < 2; side++)
                 if (g_.child[side][u] >= 0)
-                    to_children[side] = {m_,
-                                         dd_cofactor(m_, growth.edge, side ? var : dd_not(var))};
+                    to_children[side] = {m_, along_edge(growth.edge, u, side)};
             ok &= joined != DD_NO_EDGE;
         }
         dd_deref(m_, growth.edge);
@@ -276,7 +280,6 @@ void replacer_t::apply(int v, const candidate_t& c) {
     if (s_.exact_impacts)
         update_impacts(v, spared);
     for (int u : c.deaths) {
-        alive_[u] = 0;
         plan_.fate[u] = DD_FN_DROP;
         for (int side = 0; side < 2; side++) {
             int child = g_.child[side][u];
@@ -300,8 +303,8 @@ int replacer_t::run() {
     while (!queue_.empty() && nodes_ > s_.threshold - 1) {
         int v = g_.top_down[queue_.top()];
         queue_.pop();
-        if (!alive_[v])
-            continue;
+        if (plan_.fate[v] == DD_FN_DROP)
+            continue; // died with a replacement above
         std::vector<candidate_t> passing;
         if (!consider(v, &passing))
             return 0;

@@ -40,8 +40,12 @@ uint32_t cache_log(const dd_manager_t* m) {
 uint32_t shadow_log(const dd_manager_t* m, int t) {
     return cache_log(m) - 1 - SAMPLE_LOG + (uint32_t)t;
 }
+// The entries of the three tables of a cache of 2^log entries.
+std::size_t shadow_entries_for(uint32_t log) {
+    return (std::size_t)7 << (log - 1 - SAMPLE_LOG);
+}
 std::size_t shadow_entries(const dd_manager_t* m) {
-    return (std::size_t)7 << shadow_log(m, 0);
+    return shadow_entries_for(cache_log(m));
 }
 uint32_t* shadow_table(const dd_manager_t* m, int t) {
     std::size_t offset = ((std::size_t)1 << shadow_log(m, t)) - ((std::size_t)1 << shadow_log(m, 0));
@@ -65,7 +69,7 @@ int is_dead(const dd_node_t* nodes, uint32_t word) {
 int resize(dd_manager_t* m, uint32_t log, int recoverable) {
     uint32_t entries = 1u << log;
     std::size_t bytes = (std::size_t)entries * sizeof(dd_cache_entry_t);
-    std::size_t shadow_bytes = ((std::size_t)7 << (log - 1 - SAMPLE_LOG)) * sizeof(uint32_t);
+    std::size_t shadow_bytes = shadow_entries_for(log) * sizeof(uint32_t);
     dd_cache_entry_t* cache = (dd_cache_entry_t*)dd_table_alloc(bytes, recoverable);
     if (!cache) return 0;
     uint32_t* shadow = (uint32_t*)dd_table_alloc(shadow_bytes, recoverable);

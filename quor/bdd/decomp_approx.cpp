@@ -18,16 +18,11 @@ int approximation_pair(dd_manager_t* m, dd_edge_t f, dd_edge_t* g, dd_edge_t* h)
     return 1;
 }
 
-int larger_size(dd_manager_t* m, dd_edge_t g, dd_edge_t h) {
-    int a = dd_dag_size(m, g), b = dd_dag_size(m, h);
-    return a > b ? a : b;
-}
-
 } // namespace
 
 int dd_approx_conj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
     if (dd_is_constant(f))
-        return dd_decomp_result(m, f, dd_copy(m, f), dd_copy(m, f), components);
+        return dd_decomp_whole(m, f, components);
     dd_edge_t g, h;
     if (!approximation_pair(m, f, &g, &h))
         return 0;
@@ -40,7 +35,7 @@ int dd_approx_disj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
 
 int dd_iter_conj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
     if (dd_is_constant(f))
-        return dd_decomp_result(m, f, dd_copy(m, f), dd_copy(m, f), components);
+        return dd_decomp_whole(m, f, components);
     dd_edge_t g, h;
     if (!approximation_pair(m, f, &g, &h))
         return 0;
@@ -53,7 +48,7 @@ int dd_iter_conj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
             dd_consume2(m, DD_NO_EDGE, g, h);
             return 0;
         }
-        if (larger_size(m, next_g, next_h) >= larger_size(m, g, h)) {
+        if (dd_decomp_measure(m, next_g, next_h).first >= dd_decomp_measure(m, g, h).first) {
             dd_consume2(m, DD_NO_EDGE, next_g, next_h);
             break;
         }

@@ -14,17 +14,11 @@ struct pair_t {
     dd_edge_t g, h; // owned
 };
 
-// The larger size of a pair, then its sum.
-std::pair<int, int> measure(dd_manager_t* m, const pair_t& p) {
-    int a = dd_dag_size(m, p.g), b = dd_dag_size(m, p.h);
-    return {std::max(a, b), a + b};
-}
-
 } // namespace
 
 int dd_gen_conj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
     if (dd_is_constant(f))
-        return dd_decomp_result(m, f, dd_copy(m, f), dd_copy(m, f), components);
+        return dd_decomp_whole(m, f, components);
     dd_fn_graph_t graph;
     dd_fn_graph_build(m, f, &graph);
     int n = graph.size();
@@ -62,7 +56,8 @@ int dd_gen_conj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
             release();
             return 0;
         }
-        bool cross = measure(m, crossed) < measure(m, straight);
+        bool cross = dd_decomp_measure(m, crossed.g, crossed.h) <
+                     dd_decomp_measure(m, straight.g, straight.h);
         pairs[v] = cross ? crossed : straight;
         pair_t dropped = cross ? straight : crossed;
         dd_consume2(m, DD_NO_EDGE, dropped.g, dropped.h);

@@ -6,12 +6,12 @@
 
 int dd_var_conj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
     if (dd_is_constant(f))
-        return dd_decomp_result(m, f, dd_copy(m, f), dd_copy(m, f), components);
+        return dd_decomp_whole(m, f, components);
     std::vector<char> in_support(dd_var_count(m));
     dd_support(m, f, in_support.data());
     /* the best pair over the support variables, from the top */
     dd_edge_t best[2] = {DD_NO_EDGE, DD_NO_EDGE};
-    int best_larger = 0, best_sum = 0;
+    std::pair<int, int> best_measure;
     for (int level = 0; level < dd_var_count(m); level++) {
         int index = dd_index_at_level(m, level);
         if (!in_support[index])
@@ -24,14 +24,12 @@ int dd_var_conj_decomp(dd_manager_t* m, dd_edge_t f, dd_edge_t* components) {
             dd_consume2(m, DD_NO_EDGE, best[0], best[1]);
             return 0;
         }
-        int a = dd_dag_size(m, with), b = dd_dag_size(m, without);
-        int larger = a > b ? a : b;
-        if (!best[0] || larger < best_larger || (larger == best_larger && a + b < best_sum)) {
+        std::pair<int, int> measure = dd_decomp_measure(m, with, without);
+        if (!best[0] || measure < best_measure) {
             dd_consume2(m, DD_NO_EDGE, best[0], best[1]);
             best[0] = with;
             best[1] = without;
-            best_larger = larger;
-            best_sum = a + b;
+            best_measure = measure;
         } else {
             dd_consume2(m, DD_NO_EDGE, with, without);
         }

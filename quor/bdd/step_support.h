@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -59,6 +60,37 @@ inline dd_edge_t dd_consume2(dd_manager_t* m, dd_edge_t r, dd_edge_t a, dd_edge_
 inline void dd_branches(const dd_manager_t* m, dd_edge_t f, int level, dd_edge_t* t, dd_edge_t* e) {
     dd_cofactors(m, f, (uint16_t)level, t, e);
 }
+
+// Puts the operands of a commutative operation in one order, so that one
+// cache entry serves both orders.
+inline void dd_order_operands(dd_edge_t* f, dd_edge_t* g) {
+    if (*f > *g)
+        std::swap(*f, *g);
+}
+
+// The permutation of the manager's variables that exchanges x[i] and y[i]
+// for every i < count and keeps the others; 0 when an index is out of
+// range.
+inline int dd_swap_permutation(const dd_manager_t* m, const int* x, const int* y, int count,
+                               std::vector<int>* permutation) {
+    int n = dd_var_count(m);
+    permutation->resize(n);
+    for (int i = 0; i < n; i++)
+        (*permutation)[i] = i;
+    for (int i = 0; i < count; i++) {
+        if (x[i] < 0 || x[i] >= n || y[i] < 0 || y[i] >= n)
+            return 0;
+        (*permutation)[x[i]] = y[i];
+        (*permutation)[y[i]] = x[i];
+    }
+    return 1;
+}
+
+// f, a BDD or an ADD, with every terminal t replaced by leaf(t) (owned) and
+// the nodes above rebuilt: owned, DD_NO_EDGE when memory runs out
+// (add_terminal.cpp).
+dd_edge_t dd_map_terminals(dd_manager_t* m, dd_edge_t f,
+                           const std::function<dd_edge_t(dd_edge_t)>& leaf);
 
 // Literals of a cube: (level, 1 positive or 0 negative), one per level.
 typedef std::vector<std::pair<int, int>> dd_literals_t;

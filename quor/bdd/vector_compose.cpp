@@ -38,15 +38,8 @@ dd_edge_t dd_vector_compose(dd_manager_t* m, dd_edge_t f, const dd_edge_t* funct
 }
 
 dd_edge_t dd_swap_variables(dd_manager_t* m, dd_edge_t f, const int* x, const int* y, int count) {
-    int n = dd_var_count(m);
-    std::vector<int> permutation(n);
-    for (int i = 0; i < n; i++)
-        permutation[i] = i;
-    for (int i = 0; i < count; i++) {
-        if (x[i] < 0 || x[i] >= n || y[i] < 0 || y[i] >= n)
-            return DD_NO_EDGE;
-        permutation[x[i]] = y[i];
-        permutation[y[i]] = x[i];
-    }
+    std::vector<int> permutation;
+    if (!dd_swap_permutation(m, x, y, count, &permutation))
+        return DD_NO_EDGE;
     return dd_permute(m, f, permutation.data());
 }

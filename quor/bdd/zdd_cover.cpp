@@ -4,22 +4,28 @@
 
 namespace {
 
-// The literal cofactors of two covers by the pair of the upper top
-// variable: f1, f0, fd, g1, g0, gd in `parts`; the pair's index in
-// *index. 0 when memory runs out.
-int split_by_top_pair(dd_manager_t* m, dd_edge_t f, dd_edge_t g, int* index, dd_owned_t* parts) {
+// The literal cofactors f1, f0, fd and g1, g0, gd of two covers f and g by
+// the pair of the upper top variable.
+struct pair_cofactors_t {
+    int index; // of the pair's ZDD variable
+    dd_edge_t f1, f0, fd, g1, g0, gd;
+};
+
+// The cofactors of f and g, held in `parts`; 0 when memory runs out.
+int split_by_top_pair(dd_manager_t* m, dd_edge_t f, dd_edge_t g, dd_owned_t* parts,
+                      pair_cofactors_t* c) {
     int top = dd_top_level(m, {f, g});
-    *index = m->zdd_index_at_level[top];
-    if (!dd_zdd_make_vars_up_to(m, *index | 1))
+    c->index = m->zdd_index_at_level[top];
+    if (!dd_zdd_make_vars_up_to(m, c->index | 1))
         return 0;
-    for (dd_edge_t cover : {f, g}) {
-        dd_edge_t c1, c0, cd;
-        if (!dd_zdd_cofactors3(m, cover, *index, &c1, &c0, &cd))
-            return 0;
-        parts->hold(c1);
-        parts->hold(c0);
-        parts->hold(cd);
-    }
+    if (!dd_zdd_cofactors3(m, f, c->index, &c->f1, &c->f0, &c->fd))
+        return 0;
+    for (dd_edge_t e : {c->f1, c->f0, c->fd})
+        parts->hold(e);
+    if (!dd_zdd_cofactors3(m, g, c->index, &c->g1, &c->g0, &c->gd))
+        return 0;
+    for (dd_edge_t e : {c->g1, c->g0, c->gd})
+        parts->hold(e);
     return 1;
 }
 
@@ -31,23 +37,18 @@ dd_edge_t product_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         return dd_copy(m, g);
     if (g == DD_ONE)
         return dd_copy(m, f);
-    if (f > g) {
-        dd_edge_t swap = f;
-        f = g;
-        g = swap;
-    }
+    dd_order_operands(&f, &g);
     dd_edge_t r = dd_cache_find_owned(m, DD_OP_ZDD, f, g, DD_ZDD_PRODUCT);
     if (r)
         return r;
-    int index;
     dd_owned_t parts(m);
-    if (!split_by_top_pair(m, f, g, &index, &parts))
+    pair_cofactors_t c;
+    if (!split_by_top_pair(m, f, g, &parts, &c))
         return DD_NO_EDGE;
-    const std::vector<dd_edge_t>& p = parts.edges;
-    dd_edge_t f1 = p[0], f0 = p[1], fd = p[2], g1 = p[3], g0 = p[4], gd = p[5];
     /* x (f1 g1 + f1 gd + fd g1) + x' (f0 g0 + f0 gd + fd g0) + fd gd */
     dd_edge_t sums[2];
-    dd_edge_t pairs[2][3][2] = {{{f1, g1}, {f1, gd}, {fd, g1}}, {{f0, g0}, {f0, gd}, {fd, g0}}};
+    dd_edge_t pairs[2][3][2] = {{{c.f1, c.g1}, {c.f1, c.gd}, {c.fd, c.g1}},
+                                {{c.f0, c.g0}, {c.f0, c.gd}, {c.fd, c.g0}}};
     for (int s = 0; s < 2; s++) {
         sums[s] = parts.hold(zero);
         for (auto& pair : pairs[s]) {
@@ -59,10 +60,10 @@ dd_edge_t product_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         if (!sums[s])
             return DD_NO_EDGE;
     }
-    dd_edge_t neither = parts.hold(product_step(m, fd, gd));
+    dd_edge_t neither = parts.hold(product_step(m, c.fd, c.gd));
     if (!neither)
         return DD_NO_EDGE;
-    r = dd_zdd_literal_join(m, index, sums[0], sums[1], neither);
+    r = dd_zdd_literal_join(m, c.index, sums[0], sums[1], neither);
     if (r)
         dd_cache_insert(m, DD_OP_ZDD, f, g, DD_ZDD_PRODUCT, r);
     return r;
@@ -79,12 +80,10 @@ dd_edge_t weak_div_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     dd_edge_t r = dd_cache_find_owned(m, DD_OP_ZDD, f, g, DD_ZDD_WEAK_DIV);
     if (r)
         return r;
-    int index;
     dd_owned_t parts(m);
-    if (!split_by_top_pair(m, f, g, &index, &parts))
+    pair_cofactors_t c;
+    if (!split_by_top_pair(m, f, g, &parts, &c))
         return DD_NO_EDGE;
-    const std::vector<dd_edge_t>& p = parts.edges;
-    dd_edge_t f1 = p[0], f0 = p[1], fd = p[2], g1 = p[3], g0 = p[4], gd = p[5];
     /* the quotients by the cubes of g with each literal and with neither,
        intersected */
     dd_edge_t quotient = DD_NO_EDGE;
@@ -96,20 +95,22 @@ dd_edge_t weak_div_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         have = 1;
         return quotient ? 1 : 0;
     };
-    if (g1 != zero && !meet(parts.hold(weak_div_step(m, f1, g1))))
+    if (c.g1 != zero && !meet(parts.hold(weak_div_step(m, c.f1, c.g1))))
         return DD_NO_EDGE;
-    if (g0 != zero && !meet(parts.hold(weak_div_step(m, f0, g0))))
+    if (c.g0 != zero && !meet(parts.hold(weak_div_step(m, c.f0, c.g0))))
         return DD_NO_EDGE;
-    if (gd != zero) {
-        dd_edge_t by_neither = parts.hold(weak_div_step(m, fd, gd));
+    if (c.gd != zero) {
+        dd_edge_t by_neither = parts.hold(weak_div_step(m, c.fd, c.gd));
         if (have) {
             /* the quotient so far holds no literal of the pair */
             if (!meet(by_neither))
                 return DD_NO_EDGE;
         } else {
-            dd_edge_t by_positive = by_neither ? parts.hold(weak_div_step(m, f1, gd)) : DD_NO_EDGE;
-            dd_edge_t by_negative = by_positive ? parts.hold(weak_div_step(m, f0, gd)) : DD_NO_EDGE;
-            if (!by_negative || !meet(parts.hold(dd_zdd_literal_join(m, index, by_positive,
+            dd_edge_t by_positive =
+                by_neither ? parts.hold(weak_div_step(m, c.f1, c.gd)) : DD_NO_EDGE;
+            dd_edge_t by_negative =
+                by_positive ? parts.hold(weak_div_step(m, c.f0, c.gd)) : DD_NO_EDGE;
+            if (!by_negative || !meet(parts.hold(dd_zdd_literal_join(m, c.index, by_positive,
                                                                      by_negative, by_neither))))
                 return DD_NO_EDGE;
         }

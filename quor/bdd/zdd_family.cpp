@@ -5,15 +5,6 @@
 
 namespace {
 
-// Orders the operands of a commutative operation.
-void order(dd_edge_t* f, dd_edge_t* g) {
-    if (*f > *g) {
-        dd_edge_t swap = *f;
-        *f = *g;
-        *g = swap;
-    }
-}
-
 dd_edge_t diff_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
     dd_edge_t zero = m->add.zero << 1;
     if (f == zero || f == g)
@@ -90,7 +81,7 @@ dd_edge_t dd_zdd_union_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         return dd_copy(m, g);
     if (g == zero)
         return dd_copy(m, f);
-    order(&f, &g);
+    dd_order_operands(&f, &g);
     dd_edge_t r = dd_cache_find_owned(m, DD_OP_ZDD, f, g, DD_ZDD_UNION);
     if (r)
         return r;
@@ -117,7 +108,7 @@ dd_edge_t dd_zdd_intersect_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g) {
         return zero;
     if (f == g)
         return dd_copy(m, f);
-    order(&f, &g);
+    dd_order_operands(&f, &g);
     dd_edge_t r = dd_cache_find_owned(m, DD_OP_ZDD, f, g, DD_ZDD_INTERSECT);
     if (r)
         return r;

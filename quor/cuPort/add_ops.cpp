@@ -7,13 +7,6 @@ namespace {
 inline dd_edge_t E(bdd_node_t* node) { return bdd_node_edge(node); }
 inline bdd_node_t* N(dd_edge_t edge) { return bdd_edge_node(edge); }
 
-std::vector<dd_edge_t> edges_of(bdd_node_t** nodes, int n) {
-    std::vector<dd_edge_t> edges;
-    for (int i = 0; i < n; i++)
-        edges.push_back(E(nodes[i]));
-    return edges;
-}
-
 // Runs an engine operator on interface operands, giving back the operands
 // as the operator left them.
 bdd_node_t* run_engine_operator(dd_add_operator_t op, bdd_manager_t* mgr, bdd_node_t** f,
@@ -96,17 +89,17 @@ bdd_node_t* bdd_add_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t* g, in
     return N(dd_add_compose(mgr, E(f), E(g), v));
 }
 bdd_node_t* bdd_add_vector_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** vector) {
-    std::vector<dd_edge_t> functions = edges_of(vector, dd_var_count(mgr));
+    std::vector<dd_edge_t> functions = bdd_edges_of_nodes(vector, dd_var_count(mgr));
     return N(dd_add_vector_compose(mgr, E(f), functions.data()));
 }
 bdd_node_t* bdd_add_general_vector_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** on,
                                            bdd_node_t** off) {
-    std::vector<dd_edge_t> on_edges = edges_of(on, dd_var_count(mgr));
-    std::vector<dd_edge_t> off_edges = edges_of(off, dd_var_count(mgr));
+    std::vector<dd_edge_t> on_edges = bdd_edges_of_nodes(on, dd_var_count(mgr));
+    std::vector<dd_edge_t> off_edges = bdd_edges_of_nodes(off, dd_var_count(mgr));
     return N(dd_add_general_vector_compose(mgr, E(f), on_edges.data(), off_edges.data()));
 }
 bdd_node_t* bdd_add_nonsim_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** vector) {
-    std::vector<dd_edge_t> functions = edges_of(vector, dd_var_count(mgr));
+    std::vector<dd_edge_t> functions = bdd_edges_of_nodes(vector, dd_var_count(mgr));
     return N(dd_add_nonsim_compose(mgr, E(f), functions.data()));
 }
 bdd_node_t* bdd_add_permute(bdd_manager_t* mgr, bdd_node_t* f, int* permutation) {

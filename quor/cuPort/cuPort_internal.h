@@ -88,6 +88,8 @@ dd_edge_t bdd_conjoin_array(bdd_manager_t* mgr, array_t* vars);
 std::vector<int> bdd_indices_of(array_t* vars);
 // The variable indices of an array of variable nodes.
 std::vector<int> bdd_indices_of_nodes(bdd_manager_t* mgr, bdd_node_t** vars, int n);
+// The edges of an array of nodes.
+std::vector<dd_edge_t> bdd_edges_of_nodes(bdd_node_t** nodes, int n);
 // f narrowed by each element in order with an engine operation.
 bdd_t* bdd_successively(bdd_t* f, array_t* array,
                         dd_edge_t (*op)(dd_manager_t*, dd_edge_t, dd_edge_t));

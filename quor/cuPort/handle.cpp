@@ -78,6 +78,13 @@ std::vector<int> bdd_indices_of_nodes(bdd_manager_t* mgr, bdd_node_t** vars, int
     return indices;
 }
 
+std::vector<dd_edge_t> bdd_edges_of_nodes(bdd_node_t** nodes, int n) {
+    std::vector<dd_edge_t> edges;
+    for (int i = 0; i < n; i++)
+        edges.push_back(bdd_node_edge(nodes[i]));
+    return edges;
+}
+
 array_t* bdd_handle_array(bdd_manager_t* mgr, const std::vector<dd_edge_t>& owned) {
     int failed = 0;
     for (dd_edge_t e : owned)

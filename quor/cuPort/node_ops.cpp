@@ -57,9 +57,7 @@ bdd_node_t* bdd_bdd_swap_variables(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t
     return N(dd_swap_variables(mgr, E(f), xs.data(), ys.data(), n));
 }
 bdd_node_t* bdd_bdd_vector_compose(bdd_manager_t* mgr, bdd_node_t* f, bdd_node_t** vector) {
-    std::vector<dd_edge_t> functions;
-    for (int i = 0; i < dd_var_count(mgr); i++)
-        functions.push_back(E(vector[i]));
+    std::vector<dd_edge_t> functions = bdd_edges_of_nodes(vector, dd_var_count(mgr));
     return N(dd_vector_compose(mgr, E(f), functions.data()));
 }
 bdd_node_t* bdd_bdd_compute_cube(bdd_manager_t* mgr, bdd_node_t** vars, int* phase, int n) {

@@ -87,6 +87,9 @@ delay_time_t delay_time_min(delay_time_t a, delay_time_t b);
 
 // The load a node drives: wire load plus its fanouts' pin loads.
 double delay_fanout_load(node_t* node, delay_model_t model);
+// Stores the load a node drives as the analyses see it: none under the tdc
+// model.
+void delay_store_load(node_t* node, delay_model_t model);
 // The arrival of a node from its fanins' arrivals, stored.
 void delay_set_arrival(node_t* node, delay_model_t model);
 

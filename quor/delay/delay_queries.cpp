@@ -49,7 +49,7 @@ node_t* delay_latest_output(network_t* network, double* latest) {
 delay_time_t delay_node_pin(node_t* node, int pin, delay_model_t model) {
     if (node->type == NODE_PO)
         return {0.0, 0.0};
-    delay_node_record(node)->load = model == DELAY_MODEL_TDC ? 0.0 : delay_fanout_load(node, model);
+    delay_store_load(node, model);
     delay_pin_t* record;
     return node_pin_delay(node, pin, model, &record);
 }

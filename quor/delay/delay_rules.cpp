@@ -107,6 +107,10 @@ double delay_fanout_load(node_t* node, delay_model_t model) {
     return load;
 }
 
+void delay_store_load(node_t* node, delay_model_t model) {
+    delay_node_record(node)->load = model == DELAY_MODEL_TDC ? 0.0 : delay_fanout_load(node, model);
+}
+
 void delay_set_arrival(node_t* node, delay_model_t model) {
     delay_node_t* record = delay_node_record(node);
 

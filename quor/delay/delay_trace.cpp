@@ -77,11 +77,8 @@ int delay_trace(network_t* network, delay_model_t model) {
         /* loads, then arrivals, each node after its fanins */
         order_guard forward(network_dfs(network));
         int count = array_length(forward.order);
-        for (int i = 0; i < count; i++) {
-            node_t* node = array_item(node_t*, forward.order, i);
-            delay_node_record(node)->load =
-                model == DELAY_MODEL_TDC ? 0.0 : delay_fanout_load(node, model);
-        }
+        for (int i = 0; i < count; i++)
+            delay_store_load(array_item(node_t*, forward.order, i), model);
         for (int i = 0; i < count; i++) {
             node_t* node = array_item(node_t*, forward.order, i);
             if (delay_arrival_hook)

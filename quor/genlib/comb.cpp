@@ -42,10 +42,15 @@ int gl_next_combination(gl_gen_combination_t* gen, int* digits_out) {
     return 1;
 }
 
-int gl_next_nondecreasing_combination(gl_gen_combination_t* gen, int* digits_out) {
+namespace {
+
+// The next vector whose neighbouring digits all stand in `order`, from
+// digit 0 on.
+template <typename Order>
+int next_ordered_combination(gl_gen_combination_t* gen, int* digits_out, Order order) {
     while (gl_next_combination(gen, digits_out)) {
         int i = 1;
-        while (i < gen->n && digits_out[i - 1] <= digits_out[i])
+        while (i < gen->n && order(digits_out[i - 1], digits_out[i]))
             i++;
         if (i >= gen->n)
             return 1;
@@ -53,15 +58,14 @@ int gl_next_nondecreasing_combination(gl_gen_combination_t* gen, int* digits_out
     return 0;
 }
 
+} // namespace
+
+int gl_next_nondecreasing_combination(gl_gen_combination_t* gen, int* digits_out) {
+    return next_ordered_combination(gen, digits_out, [](int a, int b) { return a <= b; });
+}
+
 int gl_next_nonincreasing_combination(gl_gen_combination_t* gen, int* digits_out) {
-    while (gl_next_combination(gen, digits_out)) {
-        int i = 1;
-        while (i < gen->n && digits_out[i - 1] >= digits_out[i])
-            i++;
-        if (i >= gen->n)
-            return 1;
-    }
-    return 0;
+    return next_ordered_combination(gen, digits_out, [](int a, int b) { return a >= b; });
 }
 
 void gl_free_gen_combination(gl_gen_combination_t* gen) {

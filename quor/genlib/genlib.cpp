@@ -71,25 +71,35 @@ void write_delay(FILE* out, const char* name, const gl_pin_t* pin) {
             pin->fall_block_delay, pin->fall_fanout_delay);
 }
 
-// The delay lines of the pins, in list order; 0 after a message.
-int write_pin_delays(FILE* out, const gate_records& gate, const leaf_names& leaves) {
-    const gl_pin_t* pins = gate.pins.get();
-    for (const gl_pin_t* pin = pins; pin; pin = pin->next) {
-        if (strcmp(pin->name, "*") == 0) {
+// Calls write(input, entry) for the inputs that the entries of a pin or
+// constraint list name, in list order, leaving out a latch's output: a "*"
+// entry, which must stand alone, names every input. 0 after a message.
+template <typename Entry, typename Write>
+int for_each_named_input(const Entry* list, const gl_seq_t* seq, const leaf_names& leaves,
+                         const char* not_found, Write write) {
+    for (const Entry* entry = list; entry; entry = entry->next) {
+        if (strcmp(entry->name, "*") == 0) {
             /* the wildcard stands alone for every input */
-            if (pin != pins || pin->next)
+            if (entry != list || entry->next)
                 return fail_with("improper use of pin wildcard '*'");
             for (int i = 0; i < leaves.count; i++)
-                if (!is_latch_output(gate.seq.get(), leaves.names[i]))
-                    write_delay(out, leaves.names[i], pin);
+                if (!is_latch_output(seq, leaves.names[i]))
+                    write(leaves.names[i], entry);
             continue;
         }
-        if (!leaves.contains(pin->name))
-            return fail_with("pin (in delay info) not found");
-        if (!is_latch_output(gate.seq.get(), pin->name))
-            write_delay(out, pin->name, pin);
+        if (!leaves.contains(entry->name))
+            return fail_with(not_found);
+        if (!is_latch_output(seq, entry->name))
+            write(entry->name, entry);
     }
     return 1;
+}
+
+// The delay lines of the pins, in list order; 0 after a message.
+int write_pin_delays(FILE* out, const gate_records& gate, const leaf_names& leaves) {
+    return for_each_named_input(
+        gate.pins.get(), gate.seq.get(), leaves, "pin (in delay info) not found",
+        [out](const char* name, const gl_pin_t* pin) { write_delay(out, name, pin); });
 }
 
 // The clock, the input arrivals and the latch line of a latch; 0 after a
@@ -113,23 +123,12 @@ int write_latch_data(FILE* out, const gate_records& gate, const leaf_names& leav
             if (!is_latch_output(seq, leaves.names[i]))
                 fprintf(out, ".input_arrival %s 0.0 0.0\n", leaves.names[i]);
     }
-    for (const gl_constraint_t* constraint = constraints; constraint;
-         constraint = constraint->next) {
-        if (strcmp(constraint->name, "*") == 0) {
-            if (constraint != constraints || constraint->next)
-                return fail_with("improper use of pin wildcard '*'");
-            for (int i = 0; i < leaves.count; i++)
-                if (!is_latch_output(seq, leaves.names[i]))
-                    fprintf(out, ".input_arrival %s %4.3f %4.3f\n", leaves.names[i],
-                            constraint->setup, constraint->hold);
-            continue;
-        }
-        if (!leaves.contains(constraint->name))
-            return fail_with("constr (in delay info) not found");
-        if (!is_latch_output(seq, constraint->name))
-            fprintf(out, ".input_arrival %s %4.3f %4.3f\n", constraint->name, constraint->setup,
-                    constraint->hold);
-    }
+    auto write_arrival = [out](const char* name, const gl_constraint_t* constraint) {
+        fprintf(out, ".input_arrival %s %4.3f %4.3f\n", name, constraint->setup, constraint->hold);
+    };
+    if (!for_each_named_input(constraints, seq, leaves, "constr (in delay info) not found",
+                              write_arrival))
+        return 0;
 
     /* the latch */
     fprintf(out, ".latch %s %s %s %s 0\n", seq->input, seq->output, seq->kind,

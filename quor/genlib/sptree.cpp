@@ -26,12 +26,7 @@ void de_morgan(gl_node_t* node) {
 } // namespace
 
 gl_node_t* gl_alloc_leaf(const char* name) {
-    gl_node_t* leaf = ALLOC(gl_node_t, 1);
-    leaf->nsons = 0;
-    leaf->flags = 0;
-    gl_set_kind(leaf, GL_OR);
-    gl_set_phase(leaf, 1);
-    leaf->sons = nullptr;
+    gl_node_t* leaf = gl_alloc_node(0);
     leaf->name = name ? util_strsav(name) : nullptr;
     return leaf;
 }

@@ -4,8 +4,18 @@
 
 namespace {
 
-// The children of an internal node, separated as its kind asks.
-void print_sons(FILE* file, const gl_node_t* node, int depth, bool algebraic) {
+// A node and its children: products juxtaposed (with "*" in the algebraic
+// form), sums with "+", parentheses around a sum below the root, and a
+// complemented node as "(...)'" (as "!(...)" in the algebraic form).
+void print_recur(FILE* file, const gl_node_t* node, int depth, bool algebraic) {
+    if (node->nsons == 0) {
+        fprintf(file, "%s%s", gl_phase(node) ? "" : "!", node->name ? node->name : "");
+        return;
+    }
+    bool complemented = !gl_phase(node);
+    bool parenthesised = complemented || (depth > 0 && gl_kind(node) == GL_OR);
+    if (parenthesised)
+        fputs(complemented && algebraic ? "!(" : "(", file);
     for (int i = 0; i < node->nsons; i++) {
         if (i > 0) {
             if (gl_kind(node) == GL_OR)
@@ -13,11 +23,10 @@ void print_sons(FILE* file, const gl_node_t* node, int depth, bool algebraic) {
             else if (algebraic)
                 fputs("*", file);
         }
-        if (algebraic)
-            gl_print_tree_recur_algebraic(file, node->sons[i], depth + 1);
-        else
-            gl_print_tree_recur(file, node->sons[i], depth + 1);
+        print_recur(file, node->sons[i], depth + 1, algebraic);
     }
+    if (parenthesised)
+        fputs(complemented && !algebraic ? ")'" : ")", file);
 }
 
 const char* and_or_text(const gl_node_t* node) { return gl_kind(node) != GL_OR ? "AND" : "OR"; }
@@ -25,35 +34,11 @@ const char* and_or_text(const gl_node_t* node) { return gl_kind(node) != GL_OR ?
 } // namespace
 
 void gl_print_tree_recur(FILE* file, const gl_node_t* node, int depth) {
-    if (node->nsons == 0) {
-        fprintf(file, "%s%s", gl_phase(node) ? "" : "!", node->name ? node->name : "");
-    } else if (!gl_phase(node)) {
-        fputs("(", file);
-        print_sons(file, node, depth, false);
-        fputs(")'", file);
-    } else if (depth > 0 && gl_kind(node) == GL_OR) {
-        fputs("(", file);
-        print_sons(file, node, depth, false);
-        fputs(")", file);
-    } else {
-        print_sons(file, node, depth, false);
-    }
+    print_recur(file, node, depth, false);
 }
 
 void gl_print_tree_recur_algebraic(FILE* file, const gl_node_t* node, int depth) {
-    if (node->nsons == 0) {
-        fprintf(file, "%s%s", gl_phase(node) ? "" : "!", node->name ? node->name : "");
-    } else if (!gl_phase(node)) {
-        fputs("!(", file);
-        print_sons(file, node, depth, true);
-        fputs(")", file);
-    } else if (depth > 0 && gl_kind(node) == GL_OR) {
-        fputs("(", file);
-        print_sons(file, node, depth, true);
-        fputs(")", file);
-    } else {
-        print_sons(file, node, depth, true);
-    }
+    print_recur(file, node, depth, true);
 }
 
 void gl_print_tree(FILE* file, gl_node_t* tree) {

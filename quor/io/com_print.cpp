@@ -16,38 +16,6 @@ int print_usage() {
     return 1;
 }
 
-// Deletes an output of the don't-care copy, and its driver when nothing
-// else reads it.
-void delete_dc_output(network_t* dc, node_t* output) {
-    node_t* driver = output->fanin[0];
-    network_delete_node(dc, output);
-    if (lsLength(driver->fanout) == 0)
-        network_delete_node(dc, driver);
-}
-
-// A copy of the don't-care network whose outputs for latch inputs and
-// controls carry the names the care network shows for them.
-network_t* visible_dc_copy(network_t* network) {
-    network_t* dc = network_dup(network->dc_network);
-    for (lsHandle_t* item = network->po->first; item; item = item->next) {
-        node_t* output = (node_t*)item->data;
-        if (network_is_real_po(network, output))
-            continue;
-        node_t* dc_output = network_find_node(dc, output->name);
-        if (!dc_output || dc_output->type != NODE_PO)
-            continue;
-
-        /* an output standing for an input or a real output is left out */
-        node_t* driver = output->fanin[0];
-        if (driver->type == NODE_PI || io_rpo_fanout_count(driver, nullptr) > 0 ||
-            network_find_node(dc, driver->name))
-            delete_dc_output(dc, dc_output);
-        else
-            network_change_node_name(dc, dc_output, util_strsav(driver->name));
-    }
-    return dc;
-}
-
 } // namespace
 
 int com_print(network_t** network, int argc, char** argv) {
@@ -69,7 +37,8 @@ int com_print(network_t** network, int argc, char** argv) {
     if (dont_care) {
         if (!(*network)->dc_network)
             return 0;
-        shown = copy = visible_dc_copy(*network);
+        shown = copy = network_dup((*network)->dc_network);
+        io_dc_latch_names(*network, copy, 0, 1);
     }
 
     /* the selected nodes in order */

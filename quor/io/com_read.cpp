@@ -1,5 +1,5 @@
 // The read commands: a netlist file read into a new network that replaces
-// the current one.
+// the current one or is joined to it.
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +16,12 @@ int read_usage(const char* command) {
     fprintf(quorerr, "usage: %s [-a] [file]\n", command);
     fprintf(quorerr, "    -a\t\tappend to current network\n");
     return 1;
+}
+
+int replace_network(network_t** network, network_t* replacement) {
+    network_free(*network);
+    *network = replacement;
+    return 0;
 }
 
 // Reads the opened file in the command's format; the new network, or null.
@@ -37,17 +43,36 @@ network_t* read_format(const char* command, FILE* file) {
     fail("io/com_io", 107, "com_read: called with bad argv[0]");
 }
 
+// Joins the read network to a copy of the current one. A doubly driven name
+// is reported and the join kept; a join that closes a cycle is reported and
+// dropped, leaving the current network as it was (result 1).
+int append_network(network_t** network, network_t* read) {
+    network_t* joined = network_dup(*network);
+    error_init();
+    if (network_append(joined, read))
+        return replace_network(network, joined);
+    fputs(error_string(), quorerr);
+    error_init();
+    int acyclic = network_is_acyclic(joined);
+    error_init();
+    if (!acyclic) {
+        network_free(joined);
+        return 1;
+    }
+    return replace_network(network, joined);
+}
+
 } // namespace
 
 int com_read(network_t** network, int argc, char** argv) {
     /* options, then at most one file name */
+    int append = 0;
     util_getopt_reset();
     for (int option; (option = util_getopt(argc, argv, "acs")) != -1;) {
         switch (option) {
         case 'a':
-            fprintf(quorerr, "%s: appending to the current network is not available yet\n",
-                    argv[0]);
-            return 1;
+            append = 1;
+            break;
         case 'c':
         case 's':
             break;
@@ -75,14 +100,16 @@ int com_read(network_t** network, int argc, char** argv) {
     if (errors && *errors)
         fputs(errors, quorerr);
 
-    /* a new network replaces the current one */
+    /* a new network replaces the current one or is joined to it */
     int result = 1;
-    if (read) {
-        network_free(*network);
-        *network = read;
-        network_reset_short_name(*network);
-        result = 0;
+    if (read && append) {
+        result = append_network(network, read);
+        network_free(read);
+    } else if (read) {
+        result = replace_network(network, read);
     }
+    if (result == 0)
+        network_reset_short_name(*network);
 
     FREE(path);
     read_register_filename(nullptr);

@@ -6,13 +6,21 @@
 
 #include <cstdio>
 
+#include "array/array.h"
 #include "list/list.h"
 
 struct network_t;
 struct node_t;
+struct st_table_t;
 
 void init_io();
 void end_io();
+
+// Inverts each node's polarity: a primary input is read through a new
+// inverter by all its readers, a primary output reads a new inverter of its
+// driver. 1 at a node that is neither (the nodes before it stay inverted),
+// else 0.
+int invert_polarity(network_t* network, array_t* nodes);
 
 /* ------------------------------------------------------------------------ */
 /* Reader services                                                           */
@@ -87,6 +95,12 @@ network_t* read_eqn_string(const char* text);
 // drives, else its own. The node's own string, not a copy.
 char* io_name(node_t* node, int short_names);
 char* io_node_name(node_t* node);
+// While a writer runs over a network whose outputs do not change, io_name
+// finds the one real output a node drives in an index built here from the
+// output list; dropping the index (or indexing another network) returns it
+// to walking fanout lists.
+void io_index_real_outputs(network_t* network);
+void io_drop_real_output_index();
 // The number of real primary outputs among the node's fanouts; the first of
 // them goes to *first (when given and the count is not 0).
 int io_rpo_fanout_count(node_t* node, node_t** first);
@@ -141,3 +155,22 @@ void write_eqn(FILE* file, network_t* network, int short_names);
 // Writes one node's equation line when it needs one; 1 when it wrote it.
 // sop_form 0 writes literals as "a*!b", sop_form 1 as "a b'".
 int write_sop(FILE* file, node_t* node, int short_names, int sop_form);
+
+/* ------------------------------------------------------------------------ */
+/* FPGA net lists and the plot stream                                        */
+/* ------------------------------------------------------------------------ */
+
+// The written name of a node mapped for the FPGA vendor tools
+// (util_map_pathname), held until the next mapping.
+char* node_decide_name(node_t* node, int short_names);
+// The net a node drives in an XNF net list: "GND" and "VDD" for the nodes of
+// the two sets of constant nodes; a node whose only reader is one latch
+// input, and a latch input, stand for the latch's output; otherwise the
+// mapped long written name, held until the next mapping.
+const char* node_pld_name(node_t* node, st_table_t* vdd_nodes, st_table_t* gnd_nodes);
+
+// Writes the body of a plot block: the model, its real inputs and outputs,
+// every node with fanins with its fanins (and, unless `internal_names`, a
+// label where the name of the current name mode is not the long name), and
+// the latches, all under long names.
+void io_plot_network(FILE* stream, network_t* network, int internal_names);

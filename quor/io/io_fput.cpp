@@ -3,8 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "io/io.h"
+#include "io/io_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -56,25 +57,28 @@ void io_fputs_unbroken(FILE* file, const char* text, size_t length) {
     write_counted(file, text, length);
 }
 
+bool io_vformat(std::string& text, const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    int length = vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    text.clear();
+    if (length < 0)
+        return false;
+    text.resize((size_t)length + 1);
+    vsnprintf(&text[0], (size_t)length + 1, format, args);
+    text.resize((size_t)length);
+    return true;
+}
+
 void io_fprintf_break(FILE* file, const char* format, ...) {
-    /* the formatted piece, in a buffer as large as it needs */
-    char small[1024];
+    std::string piece;
     va_list args;
     va_start(args, format);
-    int length = vsnprintf(small, sizeof small, format, args);
+    bool formatted = io_vformat(piece, format, args);
     va_end(args);
-    if (length < 0)
-        return;
-    if ((size_t)length < sizeof small) {
-        write_piece(file, small, (size_t)length);
-        return;
-    }
-    char* large = ALLOC(char, length + 1);
-    va_start(args, format);
-    vsnprintf(large, (size_t)length + 1, format, args);
-    va_end(args);
-    write_piece(file, large, (size_t)length);
-    FREE(large);
+    if (formatted)
+        write_piece(file, piece.data(), piece.size());
 }
 
 int io_write_name(FILE* file, node_t* node, int short_names) {

@@ -1,10 +1,13 @@
-// Internals of the io package: the BLIF parser and its tokenizer, the model
-// table that the parsers fill and the driver that completes it, and the
+// Internals of the io package: the formatting that messages and writers
+// share, the BLIF parser and its tokenizer, the model table that the parsers
+// fill and the driver that completes it, the equation reader's state, and the
 // command handlers.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "array/array.h"
 #include "io/io.h"
@@ -13,6 +16,10 @@
 
 struct network_t;
 struct node_t;
+
+// The text of the format with the arguments, of any length; false (and the
+// text empty) when it cannot be formatted.
+bool io_vformat(std::string& text, const char* format, va_list args);
 
 /* ------------------------------------------------------------------------ */
 /* Model table                                                               */
@@ -51,6 +58,9 @@ typedef int (*read_parser_t)(FILE* file, st_table_t* models, st_table_t* search_
 read_model_t* read_find_or_create_model(const char* name, st_table_t* models);
 // Releases an entry's lists and call records; its network is the caller's.
 void read_model_free(read_model_t* model);
+// Releases an entry taken out of the table with its name (a copy) and its
+// network, unless that is the top network.
+void read_model_discard(char* name, read_model_t* model, network_t* top);
 void patch_free(read_patch_t* patch);
 
 // Runs the parser over the file, completes every model and checks the
@@ -72,6 +82,15 @@ void dc_network_check(network_t* network, int* result);
 // Reconnects the primary outputs driven by plain buffers to the buffers'
 // inputs.
 void read_cleanup_buffers(network_t* network);
+
+// In a copy of the network's don't-care network, the outputs that stand for
+// latch inputs and control outputs take the names of the drivers the care
+// network writes them under (with the net-list form, the drivers that gates
+// leave). An output whose driver is written under a name of its own (an
+// input, or a node driving real outputs), or has none, goes with its driver
+// when nothing else reads that; so does one whose driver's name the copy
+// already has, but then its driver stays unless `clash_drops_driver` is set.
+void io_dc_latch_names(network_t* network, network_t* copy, int netlist, int clash_drops_driver);
 
 /* ------------------------------------------------------------------------ */
 /* BLIF parser                                                               */
@@ -172,6 +191,45 @@ int com_write(network_t** network, int argc, char** argv);
 int com_chname(network_t** network, int argc, char** argv);
 int com_reset_name(network_t** network, int argc, char** argv);
 int com_print_altname(network_t** network, int argc, char** argv);
+int com_pds(network_t** network, int argc, char** argv);
+int com_map(network_t** network, int argc, char** argv);
+int com_plot_blif(network_t** network, int argc, char** argv);
+
+// The options the FPGA writers share: each starts from debug 0 and long
+// names (pld_reset_options); "-d" sets the minimiser's debug mask to 1 and
+// "-s" short names (pld_take_option, 0 for any other letter). Both settings
+// stay as the options leave them.
+void pld_reset_options();
+int pld_take_option(int option);
+
+/* ------------------------------------------------------------------------ */
+/* XNF net lists                                                             */
+/* ------------------------------------------------------------------------ */
+
+struct latch_t;
+
+// The latch whose register holds a node's value in an XNF net list: that of
+// the node's one latch-input fanout when nothing else reads the node (no
+// internal node, no real output, no second latch); null otherwise.
+latch_t* xnf_register_of(node_t* node);
+// The latches whose inputs the node drives, in fanout order (new array of
+// latch_t*).
+array_t* xnf_latches_fed(node_t* node);
+
+// The node pairs that share one CLB, in both directions (node -> node).
+struct xnf_pairs_t {
+    st_table_t* first_to_second;
+    st_table_t* second_to_first;
+};
+
+// Reads the pairs of a merge file (none: no pairs) into new tables. A name
+// that is no long name of the network is reported ("cannot find paired CLB
+// %s\n" on quorerr) and gives 0 with no tables; otherwise 1.
+int xnf_read_pairs(FILE* merge, network_t* network, xnf_pairs_t* pairs);
+void xnf_free_pairs(xnf_pairs_t* pairs);
+int com_bdsyn(network_t** network, int argc, char** argv);
+int com_invert_io(network_t** network, int argc, char** argv);
+int com_force_init_state_to_zero(network_t** network, int argc, char** argv);
 
 // The output file of a write command. A name that is absent or a regular
 // file is written under a fresh name beside it, which takes the name when
@@ -192,3 +250,7 @@ FILE* io_output_open(const char* name, io_output_file_t* output);
 // message for the path when writing failed (nothing partial is left under
 // the name then).
 int io_output_close(io_output_file_t* output);
+// Closes the output of a write that failed on its own: the text written
+// goes, and a file the name had before keeps its content. Standard output
+// keeps what it received.
+void io_output_discard(io_output_file_t* output);

@@ -106,3 +106,23 @@ int io_output_close(io_output_file_t* output) {
     FREE(output->path);
     return result;
 }
+
+void io_output_discard(io_output_file_t* output) {
+    /* the stream closed unless standard output */
+    if (output->stream == stdout) {
+        fflush(stdout);
+        clearerr(stdout);
+    } else {
+        fclose(output->stream);
+    }
+    output->stream = nullptr;
+
+    /* what was written goes; a file that was there before stays as it was */
+    if (output->temporary) {
+        unlink(output->temporary);
+        FREE(output->temporary);
+    } else if (output->created) {
+        unlink(output->path);
+    }
+    FREE(output->path);
+}

@@ -1,18 +1,16 @@
 // The removal of plain buffers in front of primary outputs after a read.
 #include "io/io_internal.h"
-#include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
 
 namespace {
 
 // A buffer not bound to a library gate whose input is no latch output.
-int is_removable_buffer(node_t* node) {
+int is_removable_buffer(network_t* network, node_t* node) {
     if (node_function(node) != FUNC_BUF || lib_gate_of(node))
         return 0;
     node_t* input = node->fanin[0];
-    latch_t* latch = input->type == NODE_PI ? latch_from_node(input) : nullptr;
-    return !(latch && latch->latch_output == input);
+    return input->type != NODE_PI || network_is_real_pi(network, input);
 }
 
 } // namespace
@@ -20,7 +18,7 @@ int is_removable_buffer(node_t* node) {
 void read_cleanup_buffers(network_t* network) {
     for (lsHandle_t* item = network->po->first; item; item = item->next) {
         node_t* buffer = ((node_t*)item->data)->fanin[0];
-        if (!is_removable_buffer(buffer))
+        if (!is_removable_buffer(network, buffer))
             continue;
 
         /* every reader of the buffer reads its input instead, last one first */

@@ -28,13 +28,8 @@ void free_search_files(st_table_t* search_files) {
 void free_models(st_table_t* models, network_t* top) {
     st_generator_t* gen = st_init_gen(models);
     char *name, *entry;
-    while (st_gen(gen, &name, &entry)) {
-        read_model_t* model = (read_model_t*)entry;
-        if (model->network != top)
-            network_free(model->network);
-        read_model_free(model);
-        FREE(name);
-    }
+    while (st_gen(gen, &name, &entry))
+        read_model_discard(name, (read_model_t*)entry, top);
     st_free_gen(gen);
     st_free_table(models);
 }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "clock/clock.h"
 #include "error/error.h"
 #include "io/io.h"
-#include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
 #include "quor.h"
@@ -14,15 +14,11 @@
 
 namespace {
 
-// 1 when the input carries a clock of the network. Networks carry no clocks
-// yet.
-int is_clock(network_t* network, node_t* input) { return 0; }
-
 // 1 when the network has a real primary input other than a clock.
 int has_inputs(network_t* network) {
     for (lsHandle_t* item = network->pi->first; item; item = item->next) {
         node_t* input = (node_t*)item->data;
-        if (network_is_real_pi(network, input) && !is_clock(network, input))
+        if (network_is_real_pi(network, input) && !clock_get_by_name(network, input->name))
             return 1;
     }
     return 0;
@@ -34,12 +30,6 @@ int has_inputs(network_t* network) {
 int bind_constant_zero_gate(node_t* node) {
     error_append("Unable to map constant 0 node\n");
     return 0;
-}
-
-// 1 when the input is the present-state end of a latch.
-int is_latch_output(node_t* input) {
-    latch_t* latch = latch_from_node(input);
-    return latch && latch->latch_output == input;
 }
 
 // "IN-" before the name, once more for as long as that name is taken.
@@ -86,8 +76,8 @@ void read_hack_outputs(network_t* network, lsList_t* outputs) {
         node_t* node = (node_t*)item->data;
         node_t* output = network_add_primary_output(network, node);
 
-        /* an input named like an output is renamed */
-        if (node->type == NODE_PI && !is_latch_output(node)) {
+        /* an input (no latch output) named like an output is renamed */
+        if (network_is_real_pi(network, node)) {
             char* name = free_input_name(network, output->name);
             fprintf(quorerr, "Warning: input and output named \"%s\":  renaming input \"%s\"\n",
                     output->name, name);

@@ -1,6 +1,7 @@
 // The model table of one read: an entry per model name, created when the name
 // is first mentioned, and the records of the calls of a model.
 #include "io/io_internal.h"
+#include "network/network.h"
 #include "util/util.h"
 
 namespace {
@@ -30,6 +31,13 @@ void read_model_free(read_model_t* model) {
         lsDestroy(model->latch_order, nullptr);
     lsDestroy(model->instances, free_patch);
     FREE(model);
+}
+
+void read_model_discard(char* name, read_model_t* model, network_t* top) {
+    if (model->network != top)
+        network_free(model->network);
+    read_model_free(model);
+    FREE(name);
 }
 
 void patch_free(read_patch_t* patch) {

@@ -96,20 +96,17 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         return 0;
 
     /* the named nodes; the last one is the output */
-    int count = 0, capacity = 10;
-    node_t** fanin = ALLOC(node_t*, capacity);
-    for (char* name; (name = gettoken(nullptr, nullptr)) != nullptr;) {
-        if (count == capacity) {
-            capacity *= 2;
-            fanin = REALLOC(node_t*, fanin, capacity);
-        }
-        fanin[count++] = read_find_or_create_node(network, name);
-    }
+    char** names;
+    int count = read_wordlist(&names);
     if (count == 0) {
-        FREE(fanin);
+        FREE(names);
         read_error("Too few names following .names");
         return 0;
     }
+    node_t** fanin = ALLOC(node_t*, count);
+    for (int i = 0; i < count; i++)
+        fanin[i] = read_find_or_create_node(network, names[i]);
+    FREE(names);
     node_t* output = fanin[--count];
     if (node_function(output) != FUNC_UNDEFINED) {
         FREE(fanin);

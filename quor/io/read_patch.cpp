@@ -62,15 +62,6 @@ int check_model(const char* name, network_t* network) {
     return 1;
 }
 
-// Releases an entry that has been completed and expanded, with its network
-// unless that is the top network, and its name.
-void free_resolved_model(char* name, read_model_t* model, network_t* top) {
-    if (model->network != top)
-        network_free(model->network);
-    read_model_free(model);
-    FREE(name);
-}
-
 } // namespace
 
 int read_patch_network(char* name, char* entry, char* arg) {
@@ -107,7 +98,7 @@ int read_patch_network(char* name, char* entry, char* arg) {
     /* into every caller, then out of the table */
     if (!read_expand_model(name, model, context))
         return stop_with_error(context);
-    free_resolved_model(name, model, context->top);
+    read_model_discard(name, model, context->top);
     context->status = 2;
     return WALK_DELETE;
 }

@@ -8,7 +8,7 @@
 
 #include "command/command.h"
 #include "error/error.h"
-#include "io/io.h"
+#include "io/io_internal.h"
 #include "network/network.h"
 #include "util/util.h"
 
@@ -25,21 +25,13 @@ void read_error(const char* format, ...) {
     }
 
     /* the whole message, however long */
+    std::string message;
     va_list arguments;
     va_start(arguments, format);
-    va_list measure;
-    va_copy(measure, arguments);
-    int length = vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length > 0) {
-        std::size_t start = text.size();
-        text.resize(start + (std::size_t)length + 1);
-        vsnprintf(&text[start], (std::size_t)length + 1, format, arguments);
-        text.resize(start + (std::size_t)length);
-    }
+    io_vformat(message, format, arguments);
     va_end(arguments);
 
-    text += "\n";
+    text += message + "\n";
     error_append(text.c_str());
 }
 

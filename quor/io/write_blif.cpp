@@ -2,7 +2,8 @@
 // latches, node tables and don't-care section.
 #include <cstdio>
 
-#include "io/io.h"
+#include "clock/clock.h"
+#include "io/io_internal.h"
 #include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
@@ -61,10 +62,6 @@ void write_remove_buffers(network_t* network, st_table_t* buffers) {
 /* Steps that come with clocks, timing data, state graphs and gates          */
 /* ------------------------------------------------------------------------ */
 
-// A primary input that carries a clock of the network is listed on the
-// `.clock` line only; networks have no clocks yet.
-int is_clock_input(network_t* network, node_t* node) { return 0; }
-
 // The `.clock`, `.cycle` and `.clock_event` lines; nothing without clocks.
 void write_blif_clocks(FILE* file, network_t* network, int short_names) {}
 
@@ -78,23 +75,18 @@ void write_state_graph(FILE* file, network_t* network, int short_names) {}
 // a gate before the gate library exists.
 void write_gate_latch(FILE* file, latch_t* latch, int short_names) {}
 
-// With the net-list form, the driver d of a latch input may be a latch gate:
-// a buffer gate hands its don't-care function on to its own input, a complex
-// one loses it (null). No node is bound to a gate before the gate library
-// exists, so d stays itself.
-node_t* dc_latch_gate_driver(node_t* driver, int netlist) { return driver; }
-
 /* ------------------------------------------------------------------------ */
 /* Sections of the model                                                     */
 /* ------------------------------------------------------------------------ */
 
-// " name" for every real input (clock inputs left out) or output, then "\n".
+// " name" for every real input or output, then "\n"; an input named after a
+// clock of the network is on the `.clock` line only.
 void write_io_line(FILE* file, network_t* network, lsList_t* nodes, int short_names) {
     for (lsHandle_t* item = nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
         int real = node->type == NODE_PI ? network_is_real_pi(network, node)
                                          : network_is_real_po(network, node);
-        if (!real || (node->type == NODE_PI && is_clock_input(network, node)))
+        if (!real || (node->type == NODE_PI && clock_get_by_name(network, node->name)))
             continue;
         io_fputc_break(file, ' ');
         io_write_name(file, node, short_names);
@@ -158,52 +150,11 @@ void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
     }
 }
 
-// Deletes an output of the don't-care copy, and its driver when nothing
-// else reads that.
-void delete_with_driver(network_t* copy, node_t* output) {
-    node_t* driver = output->nin > 0 ? output->fanin[0] : nullptr;
-    network_delete_node(copy, output);
-    if (driver && lsLength(driver->fanout) == 0)
-        network_delete_node(copy, driver);
-}
-
-// The care network writes a latch input (or control output) under its
-// driver's written name: the don't-care function of that output moves to
-// the driver's name in the copy, or goes when it cannot.
-void move_latch_dc_names(network_t* network, network_t* copy, int netlist) {
-    for (lsHandle_t* item = network->po->first; item; item = item->next) {
-        node_t* output = (node_t*)item->data;
-        if (network_is_real_po(network, output))
-            continue;
-        node_t* dc_output = network_find_node(copy, output->name);
-        if (!dc_output || dc_output->type != NODE_PO)
-            continue;
-
-        /* a driver that is an input or drives real outputs has its own line */
-        node_t* driver = output->fanin[0];
-        if (driver->type == NODE_PI || io_rpo_fanout_count(driver, nullptr) > 0) {
-            delete_with_driver(copy, dc_output);
-            continue;
-        }
-        driver = dc_latch_gate_driver(driver, netlist);
-        if (!driver) {
-            delete_with_driver(copy, dc_output);
-            continue;
-        }
-
-        /* the driver's name, unless the copy has a node of that name */
-        if (network_find_node(copy, driver->name))
-            network_delete_node(copy, dc_output);
-        else
-            network_change_node_name(copy, dc_output, util_strsav(driver->name));
-    }
-}
-
 // The `.exdc` section: a cleaned copy of the don't-care network under the
 // names the care network is written with.
 void write_dc_section(FILE* file, network_t* network, int short_names, int netlist) {
     network_t* copy = network_dup(network->dc_network);
-    move_latch_dc_names(network, copy, netlist);
+    io_dc_latch_names(network, copy, netlist, 0);
     network_cleanup(copy);
 
     io_fputs_break(file, ".exdc \n.inputs");
@@ -218,6 +169,7 @@ void write_dc_section(FILE* file, network_t* network, int short_names, int netli
 void write_model(FILE* file, network_t* network, int short_names, int netlist) {
     /* buffers that keep latch output names for the don't-care section */
     st_table_t* buffers = write_add_buffers(network);
+    io_index_real_outputs(network);
 
     /* header, inputs and outputs */
     io_fprintf_break(file, ".model %s\n.inputs", network_name(network));
@@ -237,6 +189,7 @@ void write_model(FILE* file, network_t* network, int short_names, int netlist) {
     if (network->dc_network)
         write_dc_section(file, network, short_names, netlist);
     io_fputs_break(file, ".end\n");
+    io_drop_real_output_index();
     write_remove_buffers(network, buffers);
 }
 

@@ -114,10 +114,12 @@ void write_eqn(FILE* file, network_t* network, int short_names) {
     io_fput_params("\n", 78);
 
     /* the orders of the inputs and the outputs */
+    io_index_real_outputs(network);
     write_order(file, "INORDER =", network->pi, short_names);
     write_order(file, "OUTORDER =", network->po, short_names);
 
     /* one line for every node that needs one, in node order */
     for (lsHandle_t* item = network->nodes->first; item; item = item->next)
         write_sop(file, (node_t*)item->data, short_names, 0);
+    io_drop_real_output_index();
 }

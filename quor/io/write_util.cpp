@@ -1,6 +1,7 @@
 // What the netlist writers share beyond the line breaking: the counts of a
-// node's output fanouts, whether a node needs a line of its own, and the
-// node writer of the BLIF `.names` tables.
+// node's output fanouts (that of real outputs also serves the written
+// names), whether a node needs a line of its own, and the node writer of the
+// BLIF `.names` tables.
 #include <cstdio>
 
 #include "io/io.h"
@@ -62,6 +63,12 @@ void write_names(FILE* file, node_t* node, int short_names) {
 }
 
 } // namespace
+
+int io_rpo_fanout_count(node_t* node, node_t** first) {
+    return count_fanouts(node, first, [node](node_t* fanout) {
+        return fanout->type == NODE_PO && network_is_real_po(node->network, fanout);
+    });
+}
 
 int io_po_fanout_count(node_t* node, node_t** first) {
     return count_fanouts(node, first, [](node_t* fanout) { return fanout->type == NODE_PO; });

@@ -5,20 +5,17 @@
 #include "maxflow/maxflow_internal.h"
 #include "quor.h"
 
+using namespace maxflow_internal;
+
 namespace {
 
 // "%s -> %s : Cap = %d, flow = %d" per cut edge.
 void print_cut_edges(mf_graph_t* graph) {
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            if (edge->flags & 1)
-                fprintf(quorout, "%s -> %s : Cap = %d, flow = %d\n",
-                        maxflow_internal::mf_shown_name(node),
-                        maxflow_internal::mf_shown_name(edge->to), edge->capacity, edge->flow);
-        }
-    }
+    mf_foreach_edge(graph, [](mf_node_t* node, mf_edge_t* edge) {
+        if (mf_is_cut_edge(edge))
+            fprintf(quorout, "%s -> %s : Cap = %d, flow = %d\n", mf_shown_name(node),
+                    mf_shown_name(edge->to), edge->capacity, edge->flow);
+    });
 }
 
 mf_graph_t* fixed_graph() {
@@ -46,6 +43,19 @@ namespace maxflow_internal {
 
 int maxflow_debug = 0;
 
+void print_cutset_table(mf_graph_t* graph) {
+    array_t *from_names, *to_names, *flows;
+    mf_cutset_t* cut = mf_get_cutset(graph, &from_names, &to_names, &flows);
+    fprintf(quorout, "    From       to       flow\n");
+    for (int i = 0; i < cut->n_edges; i++)
+        fprintf(quorout, " %-10s%-10s  %3d\n", array_item(char*, from_names, i),
+                array_item(char*, to_names, i), array_item(int, flows, i));
+    array_free(from_names);
+    array_free(to_names);
+    array_free(flows);
+    mf_free_cutset(cut);
+}
+
 int com_maxflow(network_t** network, int argc, char** argv) {
     maxflow_debug = !maxflow_debug;
     return 0;
@@ -56,18 +66,9 @@ int com_test_mf(network_t** network, int argc, char** argv) {
     mf_graph_t* graph = fixed_graph();
     mf_display_graph(quorout, graph);
     maxflow(graph, 0);
-    array_t *from_names, *to_names, *flows;
-    mf_cutset_t* cut = mf_get_cutset(graph, &from_names, &to_names, &flows);
-    fprintf(quorout, "    From       to       flow\n");
-    for (int i = 0; i < cut->n_edges; i++)
-        fprintf(quorout, " %-10s%-10s  %3d\n", array_item(char*, from_names, i),
-                array_item(char*, to_names, i), array_item(int, flows, i));
+    print_cutset_table(graph);
     fprintf(quorout, "Cutset has %d arcs\n", mf_sizeof_cutset(graph));
     print_cut_edges(graph);
-    array_free(from_names);
-    array_free(to_names);
-    array_free(flows);
-    mf_free_cutset(cut);
 
     /* without d, more room into the sink, a as the source */
     mf_remove_node(graph, "d");

@@ -19,6 +19,21 @@ void mf_free_node(mf_node_t* node);
 void forget_in_edges(mf_node_t* node);
 // The name a cut edge shows for a node: a fictitious node's original name.
 const char* mf_shown_name(const mf_node_t* node);
+// Flushes quorout, writes the formatted text on quorerr (standard error
+// without one) and aborts.
+[[noreturn]] void mf_abort(const char* format, ...);
+
+// Whether maxflow marked the edge as an edge of the minimum cut.
+inline bool mf_is_cut_edge(const mf_edge_t* edge) { return (edge->flags & 1) != 0; }
+// Calls visit(node, edge) for every out-edge of every node, in node and
+// out-edge order.
+template <typename Visit> void mf_foreach_edge(mf_graph_t* graph, Visit visit) {
+    for (int k = 0; k < graph->n_nodes; k++) {
+        mf_node_t* node = graph->nodes[k];
+        for (int i = 0; i < node->out_degree; i++)
+            visit(node, node->out_edges[i]);
+    }
+}
 
 /* the steps of a run */
 // Splits every cycle through fictitious nodes until none is left.
@@ -45,6 +60,9 @@ int trace_path(mf_graph_t* graph, mf_node_t* start);
 
 /* package state and commands */
 extern int maxflow_debug;
+// The cut edges of a graph after maxflow on quorout: a "From to flow" head,
+// then a line per edge.
+void print_cutset_table(mf_graph_t* graph);
 int com_maxflow(network_t** network, int argc, char** argv);
 int com_test_mf(network_t** network, int argc, char** argv);
 int com__run_maxflow(network_t** network, int argc, char** argv);

@@ -2,42 +2,24 @@
 // flow conserved, every path from the source to the sink cut, and (on
 // request) no cut edge superfluous. A failure is an internal error that
 // stops the process.
-#include <cstdio>
-#include <cstdlib>
-
 #include "maxflow/maxflow_internal.h"
-#include "quor.h"
 #include "util/util.h"
+
+using namespace maxflow_internal;
 
 namespace {
 
-[[noreturn]] void check_failure(const char* message, const char* detail_format = nullptr,
-                                const char* first = nullptr, const char* second = nullptr) {
-    if (quorout)
-        fflush(quorout);
-    FILE* stream = quorerr ? quorerr : stderr;
-    fprintf(stream, "\n%s", message);
-    if (detail_format)
-        fprintf(stream, detail_format, first, second);
-    fflush(stream);
-    abort();
-}
-
 void check_edges(mf_graph_t* graph) {
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            if (edge->flow > edge->capacity)
-                check_failure("Internal Error: flow is larger than the capacity!\n",
-                              "edge: input node = %s; output node = %s\n", edge->from->name,
-                              edge->to->name);
-            if ((edge->flags & 1) && edge->flow != edge->capacity)
-                check_failure("Internal Error: flow in cutset edge is not equal to capacity!\n",
-                              "edge: input node = %s; output node = %s\n", edge->from->name,
-                              edge->to->name);
-        }
-    }
+    mf_foreach_edge(graph, [](mf_node_t*, mf_edge_t* edge) {
+        if (edge->flow > edge->capacity)
+            mf_abort("\nInternal Error: flow is larger than the capacity!\n"
+                     "edge: input node = %s; output node = %s\n",
+                     edge->from->name, edge->to->name);
+        if (mf_is_cut_edge(edge) && edge->flow != edge->capacity)
+            mf_abort("\nInternal Error: flow in cutset edge is not equal to capacity!\n"
+                     "edge: input node = %s; output node = %s\n",
+                     edge->from->name, edge->to->name);
+    });
 }
 
 void check_conservation(mf_graph_t* graph) {
@@ -51,8 +33,8 @@ void check_conservation(mf_graph_t* graph) {
         for (int i = 0; i < node->out_degree; i++)
             out_flow += node->out_edges[i]->flow;
         if (in_flow != out_flow)
-            check_failure("Internal Error: Violation of conservation of flow!\n", "node: %s\n",
-                          node->name);
+            mf_abort("\nInternal Error: Violation of conservation of flow!\nnode: %s\n",
+                     node->name);
     }
 }
 
@@ -80,7 +62,7 @@ int trace_path(mf_graph_t* graph, mf_node_t* start) {
         }
         for (int i = 0; i < node->out_degree; i++) {
             mf_edge_t* edge = node->out_edges[i];
-            if (!(edge->flags & 1) && !(edge->to->flags & MF_VISITED)) {
+            if (!mf_is_cut_edge(edge) && !(edge->to->flags & MF_VISITED)) {
                 edge->to->flags |= MF_VISITED;
                 stack[depth++] = edge->to;
             }
@@ -95,27 +77,22 @@ void check(mf_graph_t* graph) {
     check_conservation(graph);
     unmark_every_node(graph);
     if (graph->source == graph->sink || trace_path(graph, graph->source))
-        check_failure("Internal Error: Cutset unable to cut all the paths from source to sink!\n");
+        mf_abort("\nInternal Error: Cutset unable to cut all the paths from source to sink!\n");
 }
 
 void min_cutset_check(mf_graph_t* graph) {
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            if (!(edge->flags & 1))
-                continue;
+    mf_foreach_edge(graph, [graph](mf_node_t*, mf_edge_t* edge) {
+        if (!mf_is_cut_edge(edge))
+            return;
 
-            /* without this edge in the cut the sink must be reachable */
-            unmark_every_node(graph);
-            edge->flags &= ~1;
-            mf_node_t* source = graph->source;
-            if (source->out_degree == 0 || (source->flags & MF_VISITED) ||
-                !trace_path(graph, source))
-                check_failure("Internal Error: Cutset is not minimum!\n");
-            edge->flags |= 1;
-        }
-    }
+        /* without this edge in the cut the sink must be reachable */
+        unmark_every_node(graph);
+        edge->flags &= ~1;
+        mf_node_t* source = graph->source;
+        if (source->out_degree == 0 || (source->flags & MF_VISITED) || !trace_path(graph, source))
+            mf_abort("\nInternal Error: Cutset is not minimum!\n");
+        edge->flags |= 1;
+    });
 }
 
 } // namespace maxflow_internal

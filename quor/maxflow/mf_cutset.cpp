@@ -16,18 +16,14 @@ void get_cutset(mf_graph_t* graph, mf_cutset_t* cutset) {
     if (!cutset->from_names || !cutset->to_names || !cutset->flows)
         mf_error("Memory allocation failure", "get_cutset");
     int n = 0;
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            if (!(edge->flags & 1))
-                continue;
-            cutset->from_names[n] = const_cast<char*>(mf_shown_name(edge->from));
-            cutset->to_names[n] = const_cast<char*>(mf_shown_name(edge->to));
-            cutset->flows[n] = edge->flow;
-            n++;
-        }
-    }
+    mf_foreach_edge(graph, [cutset, &n](mf_node_t*, mf_edge_t* edge) {
+        if (!mf_is_cut_edge(edge))
+            return;
+        cutset->from_names[n] = const_cast<char*>(mf_shown_name(edge->from));
+        cutset->to_names[n] = const_cast<char*>(mf_shown_name(edge->to));
+        cutset->flows[n] = edge->flow;
+        n++;
+    });
     cutset->n_edges = n;
 }
 
@@ -61,10 +57,7 @@ void mf_free_cutset(mf_cutset_t* cutset) {
 
 int mf_sizeof_cutset(mf_graph_t* graph) {
     int count = 0;
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++)
-            count += node->out_edges[i]->flags & 1;
-    }
+    mf_foreach_edge(graph,
+                    [&count](mf_node_t*, mf_edge_t* edge) { count += mf_is_cut_edge(edge); });
     return count;
 }

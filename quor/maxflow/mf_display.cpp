@@ -1,6 +1,8 @@
 // Text displays of a flow graph: its edges with capacities, its cut edges
 // and its flows.
-#include "maxflow/maxflow.h"
+#include "maxflow/maxflow_internal.h"
+
+using namespace maxflow_internal;
 
 namespace {
 
@@ -11,40 +13,28 @@ const char* name_of(const mf_node_t* node) { return node ? node->name : ""; }
 void mf_display_graph(FILE* stream, mf_graph_t* graph) {
     fprintf(stream, "Source:%-14s Sink:%-14s\n", name_of(graph->source), name_of(graph->sink));
     fprintf(stream, "%-14s %-14s %-14s\n", "From", "To", "Capacity");
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            fprintf(stream, "%-14s %-14s %-14d\n", node->name, edge->to->name, edge->capacity);
-        }
-    }
+    mf_foreach_edge(graph, [stream](mf_node_t* node, mf_edge_t* edge) {
+        fprintf(stream, "%-14s %-14s %-14d\n", node->name, edge->to->name, edge->capacity);
+    });
 }
 
 void mf_display_cutset(FILE* stream, mf_graph_t* graph) {
     fprintf(stream, "Cutset Edges:\n");
     fprintf(stream, "-------------\n");
     fprintf(stream, "Input node     Output node    Flow\n");
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            if (!(edge->flags & 1))
-                continue;
-            fprintf(stream, "\n");
-            fprintf(stream, "%-14s %-14s %-14d\n", node->name, edge->to->name, edge->capacity);
-        }
-    }
+    mf_foreach_edge(graph, [stream](mf_node_t* node, mf_edge_t* edge) {
+        if (!mf_is_cut_edge(edge))
+            return;
+        fprintf(stream, "\n");
+        fprintf(stream, "%-14s %-14s %-14d\n", node->name, edge->to->name, edge->capacity);
+    });
 }
 
 void mf_display_flow(FILE* stream, mf_graph_t* graph) {
     fprintf(stream, "\n\n");
     fprintf(stream, "debugging output flow...\n");
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            fprintf(stream, "\n");
-            fprintf(stream, "%-9s %-9s %-9d\n", node->name, edge->to->name, edge->flow);
-        }
-    }
+    mf_foreach_edge(graph, [stream](mf_node_t* node, mf_edge_t* edge) {
+        fprintf(stream, "\n");
+        fprintf(stream, "%-9s %-9s %-9d\n", node->name, edge->to->name, edge->flow);
+    });
 }

@@ -67,15 +67,11 @@ void maxflow_init(mf_graph_t* graph) {
     }
 
     /* flows and cut marks cleared, every edge entered at its target */
-    for (int k = 0; k < graph->n_nodes; k++) {
-        mf_node_t* node = graph->nodes[k];
-        for (int i = 0; i < node->out_degree; i++) {
-            mf_edge_t* edge = node->out_edges[i];
-            edge->flow = 0;
-            edge->flags = 0;
-            edge->to->in_edges[edge->to->in_degree++] = edge;
-        }
-    }
+    mf_foreach_edge(graph, [](mf_node_t*, mf_edge_t* edge) {
+        edge->flow = 0;
+        edge->flags = 0;
+        edge->to->in_edges[edge->to->in_degree++] = edge;
+    });
 }
 
 int augmentation(mf_graph_t* graph) {

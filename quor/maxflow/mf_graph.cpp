@@ -1,5 +1,6 @@
 // Flow graphs: allocation, nodes and edges, roles, removal and release, and
 // the package's fatal error.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,15 +181,22 @@ const char* mf_shown_name(const mf_node_t* node) {
     return (node->flags & MF_FICT) ? node->orig_name : node->name;
 }
 
-} // namespace maxflow_internal
-
-void mf_error(const char* message, const char* routine) {
+void mf_abort(const char* format, ...) {
     if (quorout)
         fflush(quorout);
     FILE* stream = quorerr ? quorerr : stderr;
-    fprintf(stream, "\n%s in routine %s\n", message, routine);
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stream, format, arguments);
+    va_end(arguments);
     fflush(stream);
     abort();
+}
+
+} // namespace maxflow_internal
+
+void mf_error(const char* message, const char* routine) {
+    mf_abort("\n%s in routine %s\n", message, routine);
 }
 
 mf_graph_t* mf_alloc_graph() {

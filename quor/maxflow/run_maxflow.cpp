@@ -101,19 +101,10 @@ int com__run_maxflow(network_t** network, int argc, char** argv) {
 
     /* its cut */
     maxflow(graph, 0);
-    array_t *from_names, *to_names, *flows;
-    mf_cutset_t* cut = mf_get_cutset(graph, &from_names, &to_names, &flows);
     fprintf(quorout, "Following maxflow/mincut found:\n");
-    fprintf(quorout, "    From       to       flow\n");
-    for (int i = 0; i < cut->n_edges; i++)
-        fprintf(quorout, " %-10s%-10s  %3d\n", array_item(char*, from_names, i),
-                array_item(char*, to_names, i), array_item(int, flows, i));
+    print_cutset_table(graph);
 
     fclose(file);
-    array_free(from_names);
-    array_free(to_names);
-    array_free(flows);
-    mf_free_cutset(cut);
     mf_free_graph(graph);
     return 0;
 }

@@ -33,3 +33,50 @@ int com_check(network_t** network, int argc, char** argv) {
         fprintf(quorout, "check: network passes consistency check\n");
     return 0;
 }
+
+int com_ripup(network_t** network, int argc, char** argv) {
+    /* the current network gives way to one of copies of the nodes */
+    array_t* nodes = com_get_nodes(*network, argc, argv);
+    network_t* ripped = network_from_nodevec(nodes);
+    array_free(nodes);
+    network_free(*network);
+    *network = ripped;
+    return 0;
+}
+
+int com_collapse(network_t** network, int argc, char** argv) {
+    /* none, one or two nodes */
+    if (argc > 3) {
+        fprintf(quorerr, "usage: clp [n1] [n2]\n");
+        return 1;
+    }
+    if (argc == 1) {
+        network_collapse(*network);
+        return 0;
+    }
+    array_t* nodes = com_get_nodes(*network, argc, argv);
+    if (array_length(nodes) == 1)
+        network_collapse_single(array_item(node_t*, nodes, 0));
+    else if (array_length(nodes) == 2)
+        node_collapse(array_item(node_t*, nodes, 0), array_item(node_t*, nodes, 1));
+    array_free(nodes);
+    return 0;
+}
+
+// A command without arguments that runs one sweep.
+static int run_sweep(network_t** network, int argc, const char* usage, int (*sweep)(network_t*)) {
+    if (argc != 1) {
+        fprintf(quorerr, "%s", usage);
+        return 1;
+    }
+    sweep(*network);
+    return 0;
+}
+
+int com_sweep(network_t** network, int argc, char** argv) {
+    return run_sweep(network, argc, "usage: sweep\n", network_sweep);
+}
+
+int com_csweep(network_t** network, int argc, char** argv) {
+    return run_sweep(network, argc, "usage: csweep\n", network_csweep);
+}

@@ -124,6 +124,40 @@ int network_cleanup(network_t* network);
 // Deletes internal nodes without fanouts only; latches stay.
 int network_ccleanup(network_t* network);
 
+/* sweep: each 1 when it changed the network */
+// Folds constant, buffer and inverter fanins into the node; an output skips
+// a buffer driving it.
+int network_sweep_node(node_t* node);
+// Removes a latch whose input is a constant matching its initial value, or
+// whose output is not in the observable set; 1 when it went.
+int network_sweep_latch(latch_t* latch, st_table_t* observable);
+// The pointer set of every node whose value reaches a real primary output
+// through logic and latches. The caller frees it.
+st_table_t* snetwork_tfi_po(network_t* network);
+// Folds, removes constant and unobservable latches, merges equal latches
+// and deletes what nobody reads; the don't-care network is swept, and freed
+// when a latch went.
+int network_sweep(network_t* network);
+// Folds and deletes unused internal nodes only; latches stay.
+int network_csweep(network_t* network);
+
+/* collapse, networks from nodes, append */
+// Every internal node re-expressed over the primary inputs; then cleanup.
+int network_collapse(network_t* network);
+// One node re-expressed over the primary inputs; its former fanins stay.
+int network_collapse_single(node_t* node);
+// A new network of copies of the nodes (of one network), with inputs for
+// the fanins outside the set and outputs for the copies nothing reads.
+network_t* network_from_nodevec(array_t* nodes);
+network_t* network_create_from_node(node_t* node);
+// Adds a copy of network2 to network1, joining nodes of equal long names;
+// 0 after a doubly driven name or a cycle (messages in the error buffer),
+// the networks joined either way, else 1.
+int network_append(network_t* network1, network_t* network2);
+// Brings a gate's network into library form: collapsed, minimised, and
+// every internal node over all primary inputs in input order.
+void node_lib_process(network_t* network);
+
 /* depth-first orders: new arrays of nodes that the caller frees */
 // Every node reached backwards from the outputs and the fanout-free nodes,
 // each after all of its fanins; a cycle is fatal.

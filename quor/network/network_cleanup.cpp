@@ -70,10 +70,11 @@ int delete_unused_latches(network_t* network) {
     return changed;
 }
 
-// The don't-care network is swept once the network is clean; the sweep comes
-// with the sweep commands, and until then the don't-care network stays as
-// it is.
-void sweep_dc_network(network_t* network) {}
+// The don't-care network is swept once the network is clean.
+void sweep_dc_network(network_t* network) {
+    if (network->dc_network)
+        network_sweep(network->dc_network);
+}
 
 } // namespace
 

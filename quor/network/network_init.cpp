@@ -2,6 +2,12 @@
 #include "command/command.h"
 #include "network/network_internal.h"
 
-void init_network() { com_add_command("_check", com_check, 0); }
+void init_network() {
+    com_add_command("collapse", com_collapse, 1);
+    com_add_command("sweep", com_sweep, 1);
+    com_add_command("csweep", com_csweep, 1);
+    com_add_command("_check", com_check, 0);
+    com_add_command("_ripup", com_ripup, 1);
+}
 
 void end_network() {}

@@ -9,10 +9,7 @@ const char cofactor_source[] = "node/cofct";
 
 // A new node over a copy of f's fanins, brought to minimum base.
 node_t* over_fanins_of(node_t* f, set_family_t* F) {
-    node_t* node = node_create(F, nodevec_dup(f->fanin, f->nin), f->nin);
-    node->fanins_distinct = f->fanins_distinct;
-    node_minimum_base(node);
-    return node;
+    return node_from_cover(F, nodevec_dup(f->fanin, f->nin), f->nin, f->fanins_distinct, 0);
 }
 
 void require_function(node_t* f) {
@@ -34,10 +31,8 @@ node_t* literal_cofactor(node_t* f, node_t* x, unsigned int literal) {
         unsigned int bits = node_variable_bits(cube, position);
         if (bits == 0)
             fail(cofactor_source, 103, "node_cofactor: bad cube");
-        if (bits == literal || bits == 3) {
-            F = sf_addset(F, cube);
-            node_free_variable(sf_set(F, F->count - 1), position);
-        }
+        if (bits == literal || bits == 3)
+            F = node_add_cube_freed(F, cube, position);
     }
     return over_fanins_of(f, F);
 }
@@ -52,8 +47,7 @@ node_t* cube_cofactor(node_t* f, node_t* c) {
     make_common_base(f, c, &fanin, &nin, &Ff, &Fc);
     define_cube_size(nin);
     const unsigned int* by = sf_set(Fc, 0);
-    set_t full = set_fill(set_new(2 * nin), 2 * nin);
-    set_t outside = set_diff(set_new(2 * nin), full, by);
+    set_t outside = node_parts_outside(by, nin);
 
     set_family_t* F = sf_new(Ff->count, 2 * nin);
     for (int i = 0; i < Ff->count; i++) {
@@ -63,15 +57,10 @@ node_t* cube_cofactor(node_t* f, node_t* c) {
             set_or(sf_set(F, F->count - 1), cube, outside);
         }
     }
-    set_free(full);
     set_free(outside);
     sf_free(Ff);
     sf_free(Fc);
-
-    node_t* node = node_create(F, fanin, nin);
-    node->fanins_distinct = 1;
-    node_minimum_base(node);
-    return node;
+    return node_from_cover(F, fanin, nin, 1, 0);
 }
 
 } // namespace
@@ -105,9 +94,7 @@ void node_algebraic_cofactor(node_t* f, node_t* g, node_t** pos, node_t** neg, n
         if (bits == 0)
             fail(cofactor_source, 48, "node_algebraic_cofactor: bad cube");
         set_family_t*& part = bits == 2 ? P : bits == 1 ? N : R;
-        part = sf_addset(part, cube);
-        if (bits != 3)
-            node_free_variable(sf_set(part, part->count - 1), position);
+        part = bits == 3 ? sf_addset(part, cube) : node_add_cube_freed(part, cube, position);
     }
 
     *pos = over_fanins_of(f, P);

@@ -5,10 +5,6 @@
 
 namespace {
 
-int is_io(node_t* node) { return node->type == NODE_PI || node->type == NODE_PO; }
-
-int is_constant_zero(node_t* node) { return node->nin == 0 && node->F->count == 0; }
-
 // g is constant `value`: the cubes of f that need g to be the other value
 // go, and g's variable is freed in the others.
 void collapse_constant(node_t* f, int position, int value) {
@@ -16,10 +12,8 @@ void collapse_constant(node_t* f, int position, int value) {
     set_family_t* F = sf_new(f->F->count, 2 * f->nin);
     for (int c = 0; c < f->F->count; c++) {
         const unsigned int* cube = sf_set(f->F, c);
-        if (node_variable_bits(cube, position) == dropped)
-            continue;
-        F = sf_addset(F, cube);
-        node_free_variable(sf_set(F, F->count - 1), position);
+        if (node_variable_bits(cube, position) != dropped)
+            F = node_add_cube_freed(F, cube, position);
     }
     sf_free(f->F);
     f->F = F;
@@ -32,14 +26,14 @@ node_t* expanded_function(node_t* f, node_t* g) {
     node_t *pos, *neg, *rest;
     node_algebraic_cofactor(f, g, &pos, &neg, &rest);
     node_t* function = rest;
-    if (!is_constant_zero(pos)) {
+    if (!node_is_constant_zero(pos)) {
         node_t* term = node_and(pos, g);
         node_t* sum = node_or(function, term);
         node_free(term);
         node_free(function);
         function = sum;
     }
-    if (!is_constant_zero(neg)) {
+    if (!node_is_constant_zero(neg)) {
         node_t* not_g = node_not(g);
         node_t* term = node_and(neg, not_g);
         node_t* sum = node_or(function, term);
@@ -56,7 +50,7 @@ node_t* expanded_function(node_t* f, node_t* g) {
 } // namespace
 
 int node_collapse(node_t* f, node_t* g) {
-    if (is_io(f) || is_io(g))
+    if (node_is_terminal(f) || node_is_terminal(g))
         return 0;
     int position = node_get_fanin_index(f, g);
     if (position < 0)

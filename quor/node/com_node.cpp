@@ -108,7 +108,7 @@ int com_sim(network_t** network, int argc, char** argv) {
     array_t* nodes = nodes_after_options(*network, argc, argv);
     for (int i = 0; i < array_length(nodes); i++) {
         node_t* node = array_item(node_t*, nodes, i);
-        if (node->type != NODE_PI && node->type != NODE_PO)
+        if (!node_is_terminal(node))
             node_simplify_replace(node, nullptr, method);
     }
     array_free(nodes);

@@ -34,10 +34,11 @@ node_t* node_create(set_family_t* F, node_t** fanin, int nin) {
     return node;
 }
 
-node_t* node_from_cover(set_family_t* F, node_t** fanin, int nin, int fanins_distinct) {
+node_t* node_from_cover(set_family_t* F, node_t** fanin, int nin, int fanins_distinct,
+                        int cover_minimal) {
     node_t* node = node_create(F, fanin, nin);
     node->fanins_distinct = fanins_distinct ? 1 : 0;
-    node->cover_minimal = 1;
+    node->cover_minimal = cover_minimal ? 1 : 0;
     node_minimum_base(node);
     return node;
 }

@@ -17,34 +17,16 @@ node_t* zero_quotient(node_t* f, node_t** r) {
     return node_constant(0);
 }
 
-node_t* division_part(set_family_t* F, node_t** fanin, int nin, int fanins_distinct,
-                      int cover_minimal) {
-    node_t* node = node_create(F, fanin, nin);
-    node->fanins_distinct = fanins_distinct ? 1 : 0;
-    node->cover_minimal = cover_minimal ? 1 : 0;
-    node_minimum_base(node);
-    return node;
-}
-
 // The quotient node over the fanin list (taken over) and, when asked, the
 // remainder node over a copy of it.
 node_t* division_nodes(node_t* f, set_family_t* Q, set_family_t* remainder, node_t** fanin, int nin,
                        int fanins_distinct, node_t** r) {
     if (r)
-        *r = division_part(remainder, nodevec_dup(fanin, nin), nin, fanins_distinct,
-                           f->cover_minimal);
+        *r = node_from_cover(remainder, nodevec_dup(fanin, nin), nin, fanins_distinct,
+                             f->cover_minimal);
     else
         sf_free(remainder);
-    return division_part(Q, fanin, nin, fanins_distinct, f->cover_minimal);
-}
-
-// The parts of a cube over n variables that a divisor cube lacks: OR-ed into
-// a dividend cube, they remove the divisor's literals.
-set_t parts_outside(const unsigned int* divisor, int n) {
-    set_t full = set_fill(set_new(2 * n), 2 * n);
-    set_t outside = set_diff(set_new(2 * n), full, divisor);
-    set_free(full);
-    return outside;
+    return node_from_cover(Q, fanin, nin, fanins_distinct, f->cover_minimal);
 }
 
 // g is a single cube of several literals, or constant 1: the cubes of f
@@ -55,7 +37,7 @@ node_t* divide_by_cube(node_t* f, node_t* g, node_t** r) {
     set_family_t *Ff, *Fg;
     make_common_base(f, g, &fanin, &nin, &Ff, &Fg);
     const unsigned int* divisor = sf_set(Fg, 0);
-    set_t outside = parts_outside(divisor, nin);
+    set_t outside = node_parts_outside(divisor, nin);
     set_t quotient_cube = set_new(2 * nin);
 
     set_family_t* Q = sf_new(Ff->count, 2 * nin);
@@ -86,12 +68,10 @@ node_t* divide_by_literal(node_t* f, node_t* g, node_t** r) {
     set_family_t* remainder = sf_new(f->F->count, 2 * f->nin);
     for (int c = 0; c < f->F->count; c++) {
         const unsigned int* cube = sf_set(f->F, c);
-        if (node_variable_bits(cube, position) == literal) {
-            Q = sf_addset(Q, cube);
-            node_free_variable(sf_set(Q, Q->count - 1), position);
-        } else {
+        if (node_variable_bits(cube, position) == literal)
+            Q = node_add_cube_freed(Q, cube, position);
+        else
             remainder = sf_addset(remainder, cube);
-        }
     }
 
     /* the fanins of f, which may hold a node twice */
@@ -148,7 +128,7 @@ std::vector<candidate_t> quotient_candidates(const std::vector<division_record_t
     for (std::size_t i = 0; i < records.size(); i++) {
         if (!records[i].divisor)
             continue;
-        set_t outside = parts_outside(records[i].cube, nin);
+        set_t outside = node_parts_outside(records[i].cube, nin);
         for (std::size_t j = i + 1; j < records.size() && !records[j].divisor &&
                                     setp_equal(records[j].key, records[i].key);
              j++) {
@@ -222,8 +202,8 @@ node_t* divide_by_cover(node_t* f, node_t* g, node_t** r) {
 } // namespace
 
 node_t* node_div(node_t* f, node_t* g, node_t** r) {
-    if (!f->F || !g->F)
-        fail(divide_source, 364, "node_div: node does not have a function");
+    node_require_function(f, divide_source, 364, "node_div: node does not have a function");
+    node_require_function(g, divide_source, 364, "node_div: node does not have a function");
 
     /* fewer cubes than the divisor: nothing divides */
     if (f->F->count < g->F->count)

@@ -33,7 +33,7 @@ void reverse_literal(node_t* fanout, int pin) {
 } // namespace
 
 int node_invert(node_t* f) {
-    if (f->type == NODE_PI || f->type == NODE_PO)
+    if (node_is_terminal(f))
         return 0;
     node_require_function(f, invert_source, 30, "node_invert: node does not have a function");
 

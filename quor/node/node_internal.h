@@ -20,19 +20,43 @@ void node_require_function(node_t* node, const char* source, int line, const cha
 // A copy of a node as a new node of no network: unassigned, no names.
 node_t* node_nameless_copy(node_t* node);
 
-// Frees variable i of a cube (both parts set).
-inline void node_free_variable(set_t cube, int i) {
-    set_insert(cube, 2 * i);
-    set_insert(cube, 2 * i + 1);
+// Primary inputs and outputs, whose functions node operations leave alone.
+inline bool node_is_terminal(const node_t* node) {
+    return node->type == NODE_PI || node->type == NODE_PO;
+}
+
+// The constant 0: no fanins and no cubes.
+inline bool node_is_constant_zero(const node_t* node) {
+    return node->nin == 0 && node->F->count == 0;
+}
+
+// Appends a copy of a cube to F with variable i freed (both parts set); the
+// family, which may have moved.
+inline set_family_t* node_add_cube_freed(set_family_t* F, const unsigned int* cube, int i) {
+    F = sf_addset(F, cube);
+    set_t copy = sf_set(F, F->count - 1);
+    set_insert(copy, 2 * i);
+    set_insert(copy, 2 * i + 1);
+    return F;
+}
+
+// The parts of a cube over nin variables that `cube` lacks, as a new set:
+// OR-ed into another cube, they free the variables that `cube` fixes.
+inline set_t node_parts_outside(const unsigned int* cube, int nin) {
+    set_t full = set_fill(set_new(2 * nin), 2 * nin);
+    set_t outside = set_diff(set_new(2 * nin), full, cube);
+    set_free(full);
+    return outside;
 }
 
 // A cover of no variables: constant 1 holds one empty cube, constant 0 none.
 set_family_t* node_constant_cover(int phase);
 
-// A new node over a cover and a fanin array (both taken over), with its
-// cover marked free of contained cubes and fanins_distinct as given, brought
-// to minimum base.
-node_t* node_from_cover(set_family_t* F, node_t** fanin, int nin, int fanins_distinct);
+// A new node over a cover and a fanin array (both taken over), with
+// fanins_distinct and cover_minimal (the cover free of contained cubes) as
+// given, brought to minimum base.
+node_t* node_from_cover(set_family_t* F, node_t** fanin, int nin, int fanins_distinct,
+                        int cover_minimal = 1);
 
 // Order of node pointers by id (qsort).
 int node_order_by_id(const void* pa, const void* pb);

@@ -62,11 +62,7 @@ node_t* node_simplify(node_t* f, node_t* dc, int method) {
     /* the minimised on-set over the common fanins */
     set_family_t* F = minimised_onset(on, dc_cover, method);
     sf_free(dc_cover);
-    node_t* node = node_create(F, fanin, nin);
-    node->fanins_distinct = 1;
-    node->cover_minimal = 1;
-    node_minimum_base(node);
-    return node;
+    return node_from_cover(F, fanin, nin, 1);
 }
 
 int node_simplify_replace(node_t* f, node_t* dc, int method) {

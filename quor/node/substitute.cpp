@@ -7,10 +7,6 @@ namespace {
 
 const char substitute_source[] = "node/substitute";
 
-int is_io(node_t* node) { return node->type == NODE_PI || node->type == NODE_PO; }
-
-int is_constant_zero(node_t* node) { return node->nin == 0 && node->F->count == 0; }
-
 // quotient AND the literal of g in `phase`, OR remainder; the three nodes
 // given are released.
 node_t* recombined(node_t* quotient, node_t* g, int phase, node_t* remainder) {
@@ -31,7 +27,7 @@ node_t* divided_by_complement(node_t* h, node_t* g) {
     node_t* remainder;
     node_t* quotient = node_div(h, not_g, &remainder);
     node_free(not_g);
-    if (is_constant_zero(quotient)) {
+    if (node_is_constant_zero(quotient)) {
         node_free(quotient);
         node_free(remainder);
         return nullptr;
@@ -42,17 +38,19 @@ node_t* divided_by_complement(node_t* h, node_t* g) {
 } // namespace
 
 int node_substitute(node_t* f, node_t* g, int use_complement) {
-    if (is_io(f) || is_io(g) || f == g)
+    if (node_is_terminal(f) || node_is_terminal(g) || f == g)
         return 0;
-    if (!f->F || !g->F)
-        fail(substitute_source, 34, "node_substitute: node does not have a function");
+    node_require_function(f, substitute_source, 34,
+                          "node_substitute: node does not have a function");
+    node_require_function(g, substitute_source, 34,
+                          "node_substitute: node does not have a function");
     if (!node_base_contain(f, g))
         return 0;
 
     /* f by g */
     node_t* remainder;
     node_t* quotient = node_div(f, g, &remainder);
-    int divided = !is_constant_zero(quotient);
+    int divided = !node_is_constant_zero(quotient);
     node_t* h;
     if (divided) {
         h = recombined(quotient, g, 1, remainder);
@@ -60,21 +58,16 @@ int node_substitute(node_t* f, node_t* g, int use_complement) {
         node_free(quotient);
         h = remainder;
     }
-    if (!use_complement) {
-        if (divided)
-            node_replace(f, h);
-        else
-            node_free(h);
-        return divided;
-    }
 
-    /* then by g's complement */
-    node_t* with_complement = divided_by_complement(h, g);
+    /* then, when asked, by g's complement */
+    node_t* with_complement = use_complement ? divided_by_complement(h, g) : nullptr;
     if (with_complement) {
         node_free(h);
-        node_replace(f, with_complement);
-        return 1;
+        h = with_complement;
+        divided = 1;
     }
+
+    /* f takes the new function when either division found a quotient */
     if (divided)
         node_replace(f, h);
     else

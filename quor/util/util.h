@@ -47,6 +47,14 @@ char* util_inttostr(int n);
 char* util_strcat3(const char* a, const char* b, const char* c);
 char* util_strcat4(const char* a, const char* b, const char* c, const char* d);
 char* util_tilde_expand(const char* name);
+// Replaces every `from` of s by `to`, in place; s.
+char* util_strchch(char* s, char from, char to);
+// The name as the FPGA vendor tools accept it: a leading "*" becomes "e_",
+// any other name gets the prefix "z_"; then "[", "]", "{", "}" and backslash
+// become "_", "<" and ">" become "b", "/" becomes "o", "*" becomes "e" and
+// "$" becomes "S". The result is held until the next call, which overwrites
+// it: copy it before mapping a second name.
+char* util_map_pathname(const char* name);
 
 // Internal inconsistency: "Fatal error: file %s, line %d\n%s\n" on standard
 // error, standard output flushed, process aborted.

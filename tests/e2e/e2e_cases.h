@@ -20,7 +20,8 @@
 // converter does, runs every line of the script file named by its argument
 // through the command interpreter (stopping after a line whose status is -1
 // or -2) and exits with the status of the last line run, taken modulo 256;
-// its cases give the script as an input and name it in `args`:
+// its cases give the script as an input and name it in `args` (preceded by
+// `-g` for an environment started with the graphics protocol on):
 //
 //   === an unknown command ends its line
 //   program: quor_driver

@@ -11,10 +11,6 @@
 namespace {
 
 typedef std::vector<double> values_t;
-typedef ::testing::AssertionResult Result;
-Result fails(const std::string& what) { return ::testing::AssertionFailure() << what; }
-Result holds() { return ::testing::AssertionSuccess(); }
-
 // The ADD of the values by Shannon expansion from the top level, through
 // if-then-else on the variables' ADDs.
 dd_edge_t expand(dd_manager_t* m, const values_t& v, int n, int level, unsigned fixed) {

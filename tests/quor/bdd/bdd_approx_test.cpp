@@ -11,10 +11,6 @@
 
 namespace {
 
-typedef ::testing::AssertionResult Result;
-Result fails(const std::string& what) { return ::testing::AssertionFailure() << what; }
-Result holds() { return ::testing::AssertionSuccess(); }
-
 // The function nodes of f: the non-constant edges reached from it.
 int function_nodes(dd_manager_t* m, dd_edge_t f) {
     std::set<dd_edge_t> seen;

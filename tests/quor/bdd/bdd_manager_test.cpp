@@ -191,6 +191,19 @@ TEST(BddManager, CollectsGarbageInsideOperations) {
     dd_manager_free(m);
 }
 
+// Fills storage with live random functions of n variables until one more
+// does not fit; their edges and tables in kept and tables.
+void fill_storage(dd_manager_t* m, std::mt19937& rng, int n, std::vector<dd_edge_t>* kept,
+                  std::vector<TruthTable>* tables) {
+    while (true) {
+        TruthTable t = tt_random(rng, n);
+        dd_edge_t f = bdd_of(m, t);
+        if (f == DD_NO_EDGE) break;
+        kept->push_back(f);
+        tables->push_back(t);
+    }
+}
+
 // Storage grows to a limit between two powers of two, short of doubling at
 // the last step: the unique table still finds every node.
 TEST(BddManager, StorageGrowsToALimitBetweenPowersOfTwo) {
@@ -201,13 +214,7 @@ TEST(BddManager, StorageGrowsToALimitBetweenPowersOfTwo) {
     m->node_limit = 3 * start + 5;
     std::vector<dd_edge_t> kept;
     std::vector<TruthTable> tables;
-    while (true) {
-        TruthTable t = tt_random(rng, n);
-        dd_edge_t f = bdd_of(m, t);
-        if (f == DD_NO_EDGE) break;
-        kept.push_back(f);
-        tables.push_back(t);
-    }
+    fill_storage(m, rng, n, &kept, &tables);
     EXPECT_EQ(m->node_capacity, 3 * start + 5);
     EXPECT_EQ(manager_violation(m), "");
     for (size_t k = 0; k < kept.size(); k++) {
@@ -488,13 +495,7 @@ TEST(BddManager, ExhaustionGivesNoEdgeAndRecovers) {
         std::vector<dd_edge_t> kept;
         std::vector<TruthTable> tables;
         /* fill storage with live functions until one more does not fit */
-        while (true) {
-            TruthTable t = tt_random(rng, n);
-            dd_edge_t f = bdd_of(m, t);
-            if (f == DD_NO_EDGE) break;
-            kept.push_back(f);
-            tables.push_back(t);
-        }
+        fill_storage(m, rng, n, &kept, &tables);
         /* then keep the operation's results until it runs out of room */
         int failures = 0, successes = 0;
         for (int attempt = 0; attempt < 300 && failures < 10; attempt++) {

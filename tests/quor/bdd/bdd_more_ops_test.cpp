@@ -36,11 +36,6 @@ struct Case {
     int size(dd_edge_t e) const { return dd_dag_size(m, e); }
 };
 
-typedef ::testing::AssertionResult Result;
-
-Result fails(const std::string& what) { return ::testing::AssertionFailure() << what; }
-Result holds() { return ::testing::AssertionSuccess(); }
-
 // Compares a result with the oracle and releases it.
 Result same(const Case& c, dd_edge_t r, const TruthTable& expected) {
     if (r == DD_NO_EDGE)

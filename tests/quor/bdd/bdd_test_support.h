@@ -2,11 +2,19 @@
 // tests, conversions between them and BDDs, and manager invariant checks.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <bitset>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bdd/bdd.h"
+
+// A check's verdict, saying what failed.
+typedef ::testing::AssertionResult Result;
+inline Result fails(const std::string& what) { return ::testing::AssertionFailure() << what; }
+inline Result holds() { return ::testing::AssertionSuccess(); }
 
 const int TT_MAX_VARS = 10;
 typedef std::bitset<1 << TT_MAX_VARS> table_bits_t;

@@ -11,11 +11,6 @@
 
 namespace {
 
-typedef ::testing::AssertionResult Result;
-
-Result fails(const std::string& what) { return ::testing::AssertionFailure() << what; }
-Result holds() { return ::testing::AssertionSuccess(); }
-
 // One manager's operands of a round.
 struct Round {
     bdd_manager_t* mgr;

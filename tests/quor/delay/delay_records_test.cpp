@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../stream_text.h"
 #include "array/array.h"
 #include "clock/clock.h"
 #include "delay/delay_internal.h"
@@ -237,14 +238,7 @@ TEST_F(DelayRecords, OutputsCopyTheirDriversConstraints) {
 
 TEST_F(DelayRecords, PrintedWireLoads) {
     auto printed = [](network_t* network) {
-        char* buffer = nullptr;
-        size_t length = 0;
-        FILE* stream = open_memstream(&buffer, &length);
-        delay_print_wire_loads(network, stream);
-        fclose(stream);
-        std::string text(buffer, length);
-        free(buffer);
-        return text;
+        return stream_text([network](FILE* stream) { delay_print_wire_loads(network, stream); });
     };
     EXPECT_EQ(printed(network), "\t\twire_load slope= UNSET \n");
     EXPECT_NE(network->default_delay, nullptr);

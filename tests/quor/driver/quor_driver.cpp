@@ -2,12 +2,19 @@
 // converter does, runs every line of the script named by its argument through
 // the interpreter on one current network (empty at the start), and exits with
 // the status of the last line run. A line whose status is -1 or -2 (quit)
-// ends the script.
+// ends the script. With -g the environment starts with the graphics line
+// protocol on standard output, as the converter never does; the blocks that
+// the start-up itself writes (version, search path, command list) are
+// dropped, so that standard output holds only what the script's commands
+// write.
 //
-//   quor_driver SCRIPT
+//   quor_driver [-g] SCRIPT
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "command/command.h"
 #include "espresso/espresso.h"
@@ -36,22 +43,43 @@ int run_script(FILE* script) {
     return status;
 }
 
+// init_quor with the graphics protocol on, its start-up blocks sent nowhere.
+void init_quor_with_graphics() {
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int nowhere = open("/dev/null", O_WRONLY);
+    if (saved < 0 || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) {
+        perror("quor_driver");
+        exit(2);
+    }
+    close(nowhere);
+    init_quor(1);
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: quor_driver script\n");
+    int graphics = argc == 3 && strcmp(argv[1], "-g") == 0;
+    if (argc != 2 + graphics) {
+        fprintf(stderr, "usage: quor_driver [-g] script\n");
         return 2;
     }
-    FILE* script = fopen(argv[1], "r");
+    const char* script_name = argv[1 + graphics];
+    FILE* script = fopen(script_name, "r");
     if (!script) {
-        perror(argv[1]);
+        perror(script_name);
         return 2;
     }
 
-    /* the converter's start-up */
+    /* the converter's start-up, with graphics only when asked */
     define_cube_size(64);
-    init_quor(0);
+    if (graphics)
+        init_quor_with_graphics();
+    else
+        init_quor(0);
 
     int status = run_script(script);
     fclose(script);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../stream_text.h"
 #include "espresso/espresso.h"
 
 struct SetDeleter {
@@ -56,18 +57,6 @@ inline std::vector<std::vector<int>> family_elements(const set_family_t* A) {
     for (int i = 0; i < A->count; i++)
         sets.push_back(elements_of(sf_set(A, i)));
     return sets;
-}
-
-// Text written to a memory stream by `write`.
-template <typename Write> std::string stream_text(Write write) {
-    char* buffer = nullptr;
-    size_t length = 0;
-    FILE* fp = open_memstream(&buffer, &length);
-    write(fp);
-    fclose(fp);
-    std::string text(buffer, length);
-    free(buffer);
-    return text;
 }
 
 // A read-only stream over a text; the caller closes it.

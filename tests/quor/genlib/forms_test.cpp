@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../stream_text.h"
 #include "genlib_test_support.h"
 
 namespace {
@@ -268,14 +269,7 @@ TEST(FormsTest, InvertingAndDualizingTrees) {
 }
 
 std::string printed(void (*print)(FILE*, gl_node_t*), gl_node_t* tree) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&text, &size);
-    print(stream, tree);
-    fclose(stream);
-    std::string result(text, size);
-    free(text);
-    return result;
+    return stream_text([&](FILE* stream) { print(stream, tree); });
 }
 
 TEST(FormsTest, PrintingFunctions) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../stream_text.h"
 #include "maxflow/maxflow_internal.h"
 #include "maxflow_test_support.h"
 
@@ -265,13 +266,7 @@ TEST(Maxflow, Displays) {
     maxflow(graph, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        char* text = nullptr;
-        std::size_t size = 0;
-        FILE* stream = open_memstream(&text, &size);
-        c.display(stream, graph);
-        fclose(stream);
-        EXPECT_EQ(std::string(text, size), c.text);
-        free(text);
+        EXPECT_EQ(stream_text([&](FILE* stream) { c.display(stream, graph); }), c.text);
     }
     mf_free_graph(graph);
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../quor_streams.h"
 #include "mincov/mincov.h"
 #include "quor.h"
 
@@ -161,26 +162,7 @@ inline std::string stdout_of(const std::function<void()>& run) {
     return testing::internal::GetCapturedStdout();
 }
 
-// What `run` prints on quorout and on quorerr (the streams restored after).
-inline std::pair<std::string, std::string> quor_streams_of(const std::function<void()>& run) {
-    FILE* saved_out = quorout;
-    FILE* saved_err = quorerr;
-    char* out_text = nullptr;
-    char* err_text = nullptr;
-    size_t out_size = 0, err_size = 0;
-    quorout = open_memstream(&out_text, &out_size);
-    quorerr = open_memstream(&err_text, &err_size);
-    run();
-    fclose(quorout);
-    fclose(quorerr);
-    quorout = saved_out;
-    quorerr = saved_err;
-    std::pair<std::string, std::string> texts(std::string(out_text, out_size),
-                                              std::string(err_text, err_size));
-    free(out_text);
-    free(err_text);
-    return texts;
-}
+using quor_test::quor_streams_of;
 
 // Processor times ("%ld.%02ld sec") replaced by "T sec".
 inline std::string without_times(const std::string& text) {

@@ -207,8 +207,9 @@ inline std::string invariant_faults(network_t* network) {
 // among the last 256, as logic cones are local, the others anywhere) with
 // covers of one to three cubes, and one output in fifty driven by the last
 // internal nodes. Internal nodes carry made-up names; outputs take their
-// drivers'.
-inline network_t* generated_network(int size, unsigned seed = 1) {
+// drivers'. With `chains`, one node in eight among the others starts a chain
+// of one to sixteen buffers and inverters, each reading the node before it.
+inline network_t* generated_network(int size, unsigned seed = 1, bool chains = false) {
     std::mt19937 random(seed);
     network_t* network = network_alloc();
     int inputs = size / 50 > 2 ? size / 50 : 2;
@@ -220,7 +221,16 @@ inline network_t* generated_network(int size, unsigned seed = 1) {
 
     /* internal nodes over earlier nodes */
     const char literals[] = "01-";
+    int chain_left = 0;
     for (int k = inputs; k < size - outputs; k++) {
+        if (chains && chain_left == 0 && random() % 8 == 0)
+            chain_left = 1 + (int)(random() % 16);
+        if (chain_left > 0) {
+            chain_left--;
+            nodes.push_back(
+                add_internal(network, nullptr, {nodes.back()}, {random() % 2 ? "1" : "0"}));
+            continue;
+        }
         node_t* node = node_alloc();
         node->nin = 2 + (int)(random() % 3);
         node->fanin = ALLOC(node_t*, node->nin);
@@ -244,6 +254,17 @@ inline network_t* generated_network(int size, unsigned seed = 1) {
     for (int k = 0; k < outputs; k++)
         network_add_primary_output(network, nodes[nodes.size() - 1 - k]);
     return network;
+}
+
+// Reduces every internal node as the BLIF reader leaves it (node_scc): no
+// repeated fanin, no cube inside another, every fanin used, as the node
+// functions need.
+inline void reduce_nodes(network_t* network) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (node->type == NODE_INTERNAL)
+            node_scc(node);
+    }
 }
 
 } // namespace network_test

@@ -21,11 +21,11 @@ using network_test::add_output;
 using network_test::invariant_faults;
 using network_test::node_of;
 using network_test::truth_table;
+using node_test::combine;
 using node_test::free_all;
 using node_test::leaves;
-using node_test::printed;
-
-std::string rhs(node_t* node) { return printed(node_print_rhs, node); }
+using node_test::random_cubes;
+using node_test::rhs;
 
 /* ------------------------------------------------------------------------ */
 /* Division                                                                  */
@@ -80,29 +80,9 @@ TEST(NodeDivision, QuotientAndRemainderOfTheKindsOfDivisor) {
     free_all(in);
 }
 
-// One character per assignment: c(x, y) of two tables.
-std::string combine(const std::string& x, const std::string& y, char (*c)(char, char)) {
-    std::string z;
-    for (std::size_t i = 0; i < x.size(); i++)
-        z += c(x[i], y[i]);
-    return z;
-}
-
 char and_of(char x, char y) { return x == '1' && y == '1' ? '1' : '0'; }
 char or_of(char x, char y) { return x == '1' || y == '1' ? '1' : '0'; }
 char implies(char x, char y) { return x == '0' || y == '1' ? '1' : '0'; }
-
-// Random cubes over some fanins: one character per fanin.
-std::vector<std::string> random_cubes(std::mt19937& random, int count, int nin) {
-    std::vector<std::string> cubes;
-    for (int c = 0; c < count; c++) {
-        std::string cube;
-        for (int i = 0; i < nin; i++)
-            cube += "01--"[random() % 4];
-        cubes.push_back(cube);
-    }
-    return cubes;
-}
 
 TEST(NodeDivision, RandomDividendsAreQuotientTimesDivisorPlusRemainder) {
     // a, b, c carry the divisors, d, e, f the quotients; g the remainders too

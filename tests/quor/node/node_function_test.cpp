@@ -26,6 +26,7 @@ using network_test::cubes_of;
 using network_test::invariant_faults;
 using network_test::node_of;
 using network_test::truth_table;
+using node_test::combine;
 using node_test::free_all;
 using node_test::leaves;
 using node_test::minimum_base_faults;
@@ -346,14 +347,6 @@ TEST(NodeFunction, StartUpSetsTheMinimiserFlags) {
 /* ------------------------------------------------------------------------ */
 /* Random nodes against truth tables                                         */
 /* ------------------------------------------------------------------------ */
-
-// One character per assignment: c(x, y) of two tables.
-std::string combine(const std::string& x, const std::string& y, char (*c)(char, char)) {
-    std::string z;
-    for (std::size_t i = 0; i < x.size(); i++)
-        z += c(x[i], y[i]);
-    return z;
-}
 
 TEST(NodeFunction, RandomNodesAgreeWithTruthTables) {
     std::vector<node_t*> pool = leaves(6), twins = leaves(6);

@@ -23,9 +23,7 @@ using network_test::truth_table;
 using node_test::free_all;
 using node_test::leaves;
 using node_test::minimum_base_faults;
-using node_test::printed;
-
-std::string rhs(node_t* node) { return printed(node_print_rhs, node); }
+using node_test::rhs;
 
 // The assignments where the two tables differ and `dc` is 0.
 std::string differences(const std::string& x, const std::string& y, const std::string& dc) {

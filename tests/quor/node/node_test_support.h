@@ -1,13 +1,13 @@
 // Helpers of the node tests: leaf nodes, random nodes, the minimum-base
-// check and printed text.
+// check, printed text and truth tables combined.
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../stream_text.h"
 #include "../network/network_test_support.h"
 #include "node/node.h"
 
@@ -51,6 +51,18 @@ inline std::string minimum_base_faults(node_t* node) {
     return faults;
 }
 
+// Random cubes over some fanins: one character per fanin.
+inline std::vector<std::string> random_cubes(std::mt19937& random, int count, int nin) {
+    std::vector<std::string> cubes;
+    for (int c = 0; c < count; c++) {
+        std::string cube;
+        for (int i = 0; i < nin; i++)
+            cube += "01--"[random() % 4];
+        cubes.push_back(cube);
+    }
+    return cubes;
+}
+
 // A node of up to max_fanins fanins drawn from `pool` (so fanins repeat and
 // nodes share them) with up to max_cubes random cubes; not in minimum base.
 inline node_t* random_node(std::mt19937& random, const std::vector<node_t*>& pool,
@@ -60,13 +72,7 @@ inline node_t* random_node(std::mt19937& random, const std::vector<node_t*>& poo
     for (int i = 0; i < nin; i++)
         fanins.push_back(pool[random() % pool.size()]);
     int cubes = (int)(random() % (max_cubes + 1));
-    std::vector<std::string> cover;
-    for (int c = 0; c < cubes; c++) {
-        std::string cube;
-        for (int i = 0; i < nin; i++)
-            cube += "01--"[random() % 4];
-        cover.push_back(cube);
-    }
+    std::vector<std::string> cover = random_cubes(random, cubes, nin);
     node_t* node = network_test::node_of(nullptr, fanins);
     node->F = cubes ? network_test::cover_of(nin, cover) : sf_new(1, 2 * nin);
     return node;
@@ -74,14 +80,18 @@ inline node_t* random_node(std::mt19937& random, const std::vector<node_t*>& poo
 
 // What a print function writes for a node.
 inline std::string printed(void (*print)(FILE*, node_t*), node_t* node) {
-    char* buffer = nullptr;
-    size_t length = 0;
-    FILE* stream = open_memstream(&buffer, &length);
-    print(stream, node);
-    fclose(stream);
-    std::string text(buffer, length);
-    free(buffer);
-    return text;
+    return stream_text([&](FILE* stream) { print(stream, node); });
+}
+
+// The expression node_print_rhs writes for a node.
+inline std::string rhs(node_t* node) { return printed(node_print_rhs, node); }
+
+// One character per assignment: c(x, y) of two truth tables.
+inline std::string combine(const std::string& x, const std::string& y, char (*c)(char, char)) {
+    std::string z;
+    for (std::size_t i = 0; i < x.size(); i++)
+        z += c(x[i], y[i]);
+    return z;
 }
 
 } // namespace node_test

@@ -1,0 +1,201 @@
+// Helpers of the map tests: the map and delay packages started once per
+// process, gate libraries built by hand (gate networks from cube texts,
+// gates with pin records, latch gates), gate types registered by model
+// name, and the text a call prints on quorout or quorerr.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../network/network_test_support.h"
+#include "../quor_streams.h"
+#include "delay/delay.h"
+#include "latch/latch.h"
+#include "map/map_internal.h"
+#include "network/network.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace map_test {
+
+using network_test::add_input;
+using network_test::add_internal;
+using network_test::add_output;
+
+// Registers the delay and mapping daemons and makes the gate-type table,
+// once per process; quorout and quorerr default to the standard streams.
+inline void start_map() {
+    static bool started = (init_delay(), init_map(), true);
+    (void)started;
+    if (!quorout)
+        quorout = stdout;
+    if (!quorerr)
+        quorerr = stderr;
+}
+
+// Registers (or re-registers) the gate type of a model name.
+inline void register_type(const char* name, int type) {
+    int* value = ALLOC(int, 1);
+    *value = type;
+    char* key = util_strsav(name);
+    char* old_key = key;
+    char* old_value;
+    if (st_delete(network_type_table, &old_key, &old_value)) {
+        FREE(old_key);
+        FREE(old_value);
+    }
+    st_insert(network_type_table, key, (char*)value);
+}
+
+// A gate network named `name`: inputs `pins`, one internal node "f" over
+// them with the given cubes, and the output `output` driven by it.
+inline network_t* gate_network(const char* name, const std::vector<const char*>& pins,
+                               const std::vector<std::string>& cubes, const char* output = "O") {
+    network_t* network = network_alloc();
+    network_set_name(network, name);
+    std::vector<node_t*> inputs;
+    for (const char* pin : pins)
+        inputs.push_back(add_input(network, pin));
+    node_t* function = add_internal(network, "f", inputs, cubes);
+    add_output(network, function, output);
+    return network;
+}
+
+// A pin record with the given block delay and input load.
+inline delay_pin_t* pin_record(double block, double load) {
+    delay_pin_t* pin = ALLOC(delay_pin_t, 1);
+    *pin = {{block, block}, {1.0, 1.0}, DELAY_PHASE_INVERTING, load, 10.0, {0.0, 0.0}};
+    return pin;
+}
+
+// A combinational gate over a gate network: a pin record per input (block
+// delay 1.0 + i, load 1.0), no latch data.
+inline lib_gate_t* make_gate(const char* name, network_t* network, double area) {
+    lib_gate_t* gate = ALLOC(lib_gate_t, 1);
+    *gate = lib_gate_t{};
+    gate->network = network;
+    gate->name = util_strsav(name);
+    int inputs = network_num_pi(network);
+    gate->delay_info = ALLOC(delay_pin_t*, inputs);
+    for (int i = 0; i < inputs; i++)
+        gate->delay_info[i] = pin_record(1.0 + i, 1.0);
+    gate->area = area;
+    gate->type = COMBINATIONAL;
+    gate->latch_pin = -1;
+    return gate;
+}
+
+inline void free_gate(lib_gate_t* gate) {
+    int inputs = network_num_pi(gate->network);
+    for (int i = 0; i < inputs; i++) {
+        FREE(gate->delay_info[i]);
+        if (gate->latch_time_info)
+            FREE(gate->latch_time_info[i]);
+    }
+    FREE(gate->delay_info);
+    FREE(gate->latch_time_info);
+    FREE(gate->clock_delay);
+    FREE(gate->control_name);
+    FREE(gate->name);
+    network_free(gate->network);
+    FREE(gate);
+}
+
+// A rising-edge latch gate "dlatch" whose next state N = E D + !E Q reads
+// its own output Q (inputs D, E, Q; Q is the feedback pin), with setup and
+// hold times on D and E and a clock pin "CK".
+inline lib_gate_t* make_latch_gate() {
+    network_t* network = network_alloc();
+    network_set_name(network, "dlatch");
+    node_t* d = add_input(network, "D");
+    node_t* e = add_input(network, "E");
+    node_t* q = add_input(network, "Q");
+    node_t* next = add_internal(network, "f", {d, e, q}, {"11-", "-01"});
+    node_t* latch_input = add_output(network, next, "N");
+    latch_t* latch;
+    network_create_latch(network, &latch, latch_input, q);
+
+    lib_gate_t* gate = make_gate("dlatch", network, 5.0);
+    gate->type = RISING_EDGE;
+    gate->latch_pin = 2;
+    gate->latch_time_info = ALLOC(lib_latch_time_t*, 3);
+    gate->latch_time_info[0] = ALLOC(lib_latch_time_t, 1);
+    *gate->latch_time_info[0] = {0.5, 0.25};
+    gate->latch_time_info[1] = ALLOC(lib_latch_time_t, 1);
+    *gate->latch_time_info[1] = {1.5, 0.75};
+    gate->latch_time_info[2] = nullptr;
+    gate->clock_delay = ALLOC(delay_pin_t, 1);
+    *gate->clock_delay = {{1.0, 2.0}, {3.0, 4.0}, DELAY_PHASE_NEITHER, 5.0, 6.0, {0.0, 0.0}};
+    gate->control_name = util_strsav("CK");
+    return gate;
+}
+
+// A library of hand-made gates, released with them.
+struct hand_library {
+    library_t library{};
+
+    hand_library() {
+        library.classes = lsCreate();
+        library.gates = lsCreate();
+        library.patterns = lsCreate();
+    }
+    ~hand_library() {
+        for (lsHandle_t* item = library.gates->first; item; item = item->next)
+            free_gate((lib_gate_t*)item->data);
+        lsDestroy(library.gates, nullptr);
+        lsDestroy(library.classes, nullptr);
+        lsDestroy(library.patterns, nullptr);
+    }
+    hand_library(const hand_library&) = delete;
+    hand_library& operator=(const hand_library&) = delete;
+
+    lib_gate_t* add(lib_gate_t* gate) {
+        lsNewEnd(library.gates, gate, nullptr);
+        return gate;
+    }
+    // inv (O = !a), nand2 (O = !(a b)), nor2 (O = !(a + b)).
+    void add_basic_gates() {
+        add(make_gate("inv", gate_network("inv", {"a"}, {"0"}), 1.0));
+        add(make_gate("nand2", gate_network("nand2", {"a", "b"}, {"0-", "-0"}), 2.0));
+        add(make_gate("nor2", gate_network("nor2", {"a", "b"}, {"00"}), 2.5));
+    }
+};
+
+// A new empty network `name` whose gate type is registered as `type`.
+inline network_t* named_form(const char* name, int type) {
+    register_type(name, type);
+    network_t* network = network_alloc();
+    network_set_name(network, name);
+    return network;
+}
+
+// A form network `name` registered as combinational: inputs a, b,
+// inverters i1 = !a and i2 = !b (or only i1, with b read directly, when
+// `one_sided`), and r = !(i1 + i2) driving the output O.
+inline network_t* nor_of_inverters_form(const char* name, bool one_sided = false) {
+    network_t* network = named_form(name, COMBINATIONAL);
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    node_t* i1 = add_internal(network, "i1", {a}, {"0"});
+    node_t* i2 = one_sided ? b : add_internal(network, "i2", {b}, {"0"});
+    node_t* r = add_internal(network, "r", {i1, i2}, {"00"});
+    add_output(network, r, "O");
+    return network;
+}
+
+// A network released at the end of the scope.
+using network_ptr = std::unique_ptr<network_t, void (*)(network_t*)>;
+inline network_ptr owned(network_t* network) { return network_ptr(network, network_free); }
+
+using quor_test::quor_streams_of;
+
+inline std::string quorout_of(const std::function<void()>& run) {
+    return quor_streams_of(run).first;
+}
+
+} // namespace map_test
