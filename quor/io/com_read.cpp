@@ -38,6 +38,8 @@ network_t* read_format(const char* command, FILE* file) {
         }
         return network;
     }
+    if (strcmp(command, "read_eqn") == 0)
+        return read_eqn(file);
     fail("io/com_io", 107, "com_read: called with bad argv[0]");
 }
 

@@ -73,6 +73,19 @@ int read_blif(FILE* file, network_t** network);
 int read_blif_first(FILE* file, network_t** network);
 
 /* ------------------------------------------------------------------------ */
+/* Equations                                                                 */
+/* ------------------------------------------------------------------------ */
+
+// Reads equations from a file (named after the registered file name) or
+// from a text (unnamed, and with the registered file name cleared): the new
+// network, or null after an error, whose message is in the error buffer.
+// Nodes used but never defined become inputs when no input is declared,
+// otherwise constant 0 with a warning; without OUTORDER every node that
+// nothing reads is an output.
+network_t* read_eqn(FILE* file);
+network_t* read_eqn_string(const char* text);
+
+/* ------------------------------------------------------------------------ */
 /* Written names                                                             */
 /* ------------------------------------------------------------------------ */
 
@@ -134,6 +147,14 @@ void io_write_gate(FILE* file, node_t* node, int short_names);
 void write_blif(FILE* file, network_t* network, int short_names, int netlist);
 // The same with long names, no gate lines and no line breaking.
 void write_blif_for_bdsyn(FILE* file, network_t* network);
+
+// Writes the network as equations: the input and output orders, then a line
+// for every node that needs one, under short names when `short_names` is
+// set. Lines break before column 78.
+void write_eqn(FILE* file, network_t* network, int short_names);
+// Writes one node's equation line when it needs one; 1 when it wrote it.
+// sop_form 0 writes literals as "a*!b", sop_form 1 as "a b'".
+int write_sop(FILE* file, node_t* node, int short_names, int sop_form);
 
 /* ------------------------------------------------------------------------ */
 /* FPGA net lists and the plot stream                                        */

@@ -1,9 +1,11 @@
 // Internals of the io package: the formatting that messages and writers
 // share, the BLIF parser and its tokenizer, the model table that the parsers
-// fill and the driver that completes it, and the command handlers.
+// fill and the driver that completes it, the equation reader's state, and the
+// command handlers.
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -131,6 +133,52 @@ int read_search_file(const char* name, st_table_t* models, st_table_t* search_fi
 // The timing directives of a model: 1 taken, 0 after an error, -1 when the
 // word is none of them.
 int read_delay(network_t* network, lsList_t* outputs, const char* word, char* rest, int mode);
+
+/* ------------------------------------------------------------------------ */
+/* Equation reader                                                           */
+/* ------------------------------------------------------------------------ */
+
+// The state of the one equation read in progress.
+struct eqn_reader_t {
+    network_t* network; // under construction
+    lsList_t* outputs;  // the nodes listed by OUTORDER, in listing order
+    FILE* file;         // the file read, or null when a text is read
+    const char* cursor; // the text: its next character and its end
+    const char* end;
+};
+extern eqn_reader_t eqn_reader;
+
+// The scanner's source of characters: at most max_size of them into buffer,
+// their number (0 at the end of the input). A file hands one character at a
+// time, a text one line at a time; every newline handed over counts a line.
+int eqn_input(char* buffer, int max_size);
+// Records the message through read_error and ends the read: the parse is
+// left by an exception that the reader catches.
+[[noreturn]] void EQN_yyerror(const char* message);
+int EQN_yyparse();
+int EQN_yylex();
+// A fresh scanner buffer for the next read; its release afterwards, with the
+// scanner reset.
+void eqn_scanner_begin();
+void eqn_scanner_end();
+
+// Values of a parse that nothing owns yet (expression nodes, name strings,
+// lists of them, relocated parse stacks) are held here while they wait on
+// the parser's stack, so that a read ended by an error releases them.
+enum eqn_value_kind_t {
+    EQN_NODE,      // node_t*
+    EQN_NAME,      // char*
+    EQN_NAME_LIST, // lsList_t* of char*
+    EQN_NODE_LIST, // lsList_t* of node_t*
+    EQN_STACK,     // a block of the parse stack
+};
+// Holds a value; the value.
+void* eqn_hold(void* value, eqn_value_kind_t kind);
+// Takes a held value back into the caller's ownership; the value.
+void* eqn_take(void* value);
+// The parser's stack blocks, held while they live.
+void* eqn_stack_alloc(std::size_t size);
+void eqn_stack_free(void* block);
 
 /* ------------------------------------------------------------------------ */
 /* Commands                                                                  */
