@@ -37,6 +37,7 @@ int clock_add_dependency(clock_rec_t* clock1, int edge1, clock_rec_t* clock2, in
         return 0;
     if (clock1 == clock2 && edge1 == edge2)
         return 1;
+    clock_setting_of(clock1); /* stops for edges outside any network */
     if (std::fabs(clock_get_parameter(clock1, edge1, CLOCK_NOMINAL) -
                   clock_get_parameter(clock2, edge2, CLOCK_NOMINAL)) > 1e-12)
         return 0;

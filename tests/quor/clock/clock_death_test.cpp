@@ -41,6 +41,11 @@ TEST(ClockDeath, StopsReportTheirSource) {
          "bad enum value in clock_get_parameter"},
         {"read outside a network", [] { clock_get_parameter(clock_create("x"), 0, 0); },
          "Clock not part of a network\n"},
+        {"edges outside a network",
+         [] { clock_add_dependency(clock_create("x"), 0, clock_create("y"), 0); },
+         "Edge not part of network\n"},
+        {"dependents outside a network", [] { clock_gen_dependency(clock_create("x"), 0); },
+         "Edge not part of network\n"},
         {"asymmetric lists",
          [] {
              clock_rec_t* a = linked_pair();
