@@ -26,6 +26,12 @@ std::string fatal_report(const std::string& unit, const std::string& message) {
 // Two states a and b over two inputs and one output; a goes to b on 1-.
 stg_t* pair() { return machine(2, 1, {{"a", nullptr}, {"b", nullptr}}, {{0, 1, "1-", "0"}}); }
 
+// A new transition between the states at two positions of a new pair().
+void pair_transition(int from, int to, const char* cube, const char* outputs) {
+    stg_t* stg = pair();
+    stg_create_transition(state_at(stg, from), state_at(stg, to), cube, outputs);
+}
+
 TEST(StgDeath, MisuseStopsWithItsMessage) {
     const struct {
         const char* what;
@@ -36,23 +42,11 @@ TEST(StgDeath, MisuseStopsWithItsMessage) {
         {"states of two graphs",
          [] { stg_create_transition(state_at(pair(), 0), state_at(pair(), 1), "00", "0"); },
          "stg/stg.c", "Vertices to and from belong to different stgs"},
-        {"a short cube",
-         [] {
-             stg_t* s = pair();
-             stg_create_transition(state_at(s, 1), state_at(s, 0), "0", "0");
-         },
-         "stg/stg.c", "In stg_create_transition: Invalid number of inputs specified"},
-        {"a long output string",
-         [] {
-             stg_t* s = pair();
-             stg_create_transition(state_at(s, 1), state_at(s, 0), "00", "00");
-         },
-         "stg/stg.c", "In stg_create_transition: Invalid number of outputs specified"},
-        {"a cube inside one to another state",
-         [] {
-             stg_t* s = pair();
-             stg_create_transition(state_at(s, 0), state_at(s, 0), "11", "0");
-         },
+        {"a short cube", [] { pair_transition(1, 0, "0", "0"); }, "stg/stg.c",
+         "In stg_create_transition: Invalid number of inputs specified"},
+        {"a long output string", [] { pair_transition(1, 0, "00", "00"); }, "stg/stg.c",
+         "In stg_create_transition: Invalid number of outputs specified"},
+        {"a cube inside one to another state", [] { pair_transition(0, 0, "11", "0"); },
          "stg/stg.c", "stg_create_transition: Same transition to different states"},
         {"empty cubes to two states",
          [] {
