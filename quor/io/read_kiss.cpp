@@ -16,15 +16,18 @@
 
 namespace {
 
+// White space within a line.
+constexpr const char white_space[] = " \t\v\f\r";
+
 // The whitespace-separated fields of a line, at most `limit` of them.
 std::vector<std::string> fields_of(const std::string& line, std::size_t limit) {
     std::vector<std::string> fields;
     std::size_t at = 0;
     while (fields.size() < limit) {
-        at = line.find_first_not_of(" \t\v\f\r", at);
+        at = line.find_first_not_of(white_space, at);
         if (at == std::string::npos)
             break;
-        std::size_t end = line.find_first_of(" \t\v\f\r", at);
+        std::size_t end = line.find_first_of(white_space, at);
         fields.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
         at = end;
     }
@@ -58,7 +61,11 @@ struct kiss_reader_t {
     int inputs = 0, outputs = 0; // widths of the patterns
     int transitions = 0;
 
-    int next_line() { return at_end = rk_read_line(line, file) == -1; }
+    // The next line; 1 at the end of the file.
+    int next_line() {
+        at_end = rk_read_line(line, file) == -1;
+        return at_end;
+    }
 
     // The state of that name, created when new.
     vertex_t* state_named(const std::string& name) {
@@ -270,9 +277,9 @@ int rk_read_line(std::string& line, FILE* file) {
             read_lineno++;
 
         /* without trailing white space; blank and comment lines skipped */
-        std::size_t last = line.find_last_not_of(" \t\v\f\r");
+        std::size_t last = line.find_last_not_of(white_space);
         line.erase(last == std::string::npos ? 0 : last + 1);
-        std::size_t first = line.find_first_not_of(" \t\v\f\r");
+        std::size_t first = line.find_first_not_of(white_space);
         if (first != std::string::npos && line[first] != '#')
             return 0;
     }
