@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "array/array.h"
@@ -197,6 +198,20 @@ void* eqn_take(void* value);
 // The parser's stack blocks, held while they live.
 void* eqn_stack_alloc(std::size_t size);
 void eqn_stack_free(void* block);
+
+/* ------------------------------------------------------------------------ */
+/* Sum-of-products text                                                      */
+/* ------------------------------------------------------------------------ */
+
+// The text of fanin i in a product (false, after any message, stops the
+// writing there).
+typedef std::function<bool(int fanin, std::string& text)> io_fanin_text_t;
+
+// Writes the node's cubes from the last to the first, joined by " + ", the
+// literals of a cube by " * ", a complemented one after `complement`: false
+// when `fanin_text` stopped it.
+bool io_write_cubes_reversed(FILE* file, node_t* node, const char* complement,
+                             const io_fanin_text_t& fanin_text);
 
 /* ------------------------------------------------------------------------ */
 /* Commands                                                                  */

@@ -61,20 +61,10 @@ void write_equation(FILE* file, node_t* node, int short_names) {
     default:
         break;
     }
-    for (int c = node->F->count - 1; c >= 0; c--) {
-        if (c != node->F->count - 1)
-            fprintf(file, " + ");
-        set_t cube = node_get_cube(node, c);
-        int first = 1;
-        for (int i = 0; i < node->nin; i++) {
-            int literal = node_get_literal(cube, i);
-            if (literal == 2)
-                continue;
-            fprintf(file, "%s%s%s", first ? "" : " * ", literal == 0 ? "/" : "",
-                    node_decide_name(node->fanin[i], short_names));
-            first = 0;
-        }
-    }
+    io_write_cubes_reversed(file, node, "/", [&](int i, std::string& text) {
+        text = node_decide_name(node->fanin[i], short_names);
+        return true;
+    });
     fprintf(file, "\n");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "io/io.h"
+#include "io/io_internal.h"
 #include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
@@ -120,4 +121,26 @@ void io_write_node(FILE* file, node_t* node, int short_names) {
 
 void io_write_gate(FILE* file, node_t* node, int short_names) {
     io_write_func(file, node, short_names, 1);
+}
+
+bool io_write_cubes_reversed(FILE* file, node_t* node, const char* complement,
+                             const io_fanin_text_t& fanin_text) {
+    std::string text;
+    for (int c = node->F->count - 1; c >= 0; c--) {
+        if (c != node->F->count - 1)
+            fprintf(file, " + ");
+        set_t cube = node_get_cube(node, c);
+        int first = 1;
+        for (int i = 0; i < node->nin; i++) {
+            int literal = node_get_literal(cube, i);
+            if (literal == 2)
+                continue;
+            if (!fanin_text(i, text))
+                return false;
+            fprintf(file, "%s%s%s", first ? "" : " * ", literal == 0 ? complement : "",
+                    text.c_str());
+            first = 0;
+        }
+    }
+    return true;
 }

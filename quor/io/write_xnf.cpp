@@ -175,24 +175,14 @@ void print_equation_map(FILE* file, node_t* node, int* pin_of_fanin) {
         fprintf(quorerr, "Error in size of CLB\n");
         return;
     }
-    for (int c = node->F->count - 1; c >= 0; c--) {
-        if (c != node->F->count - 1)
-            fprintf(file, " + ");
-        set_t cube = node_get_cube(node, c);
-        int first = 1;
-        for (int i = 0; i < node->nin; i++) {
-            int literal = node_get_literal(cube, i);
-            if (literal == 2)
-                continue;
-            if (pin_of_fanin[i] < 0) {
-                fprintf(quorerr, "ERROR: node %s has more than 5 inputs\n", node_name(node));
-                return;
-            }
-            fprintf(file, "%s%s%c", first ? "" : " * ", literal == 0 ? "~" : "",
-                    pin_letter[pin_of_fanin[i]]);
-            first = 0;
+    io_write_cubes_reversed(file, node, "~", [&](int i, std::string& text) {
+        if (pin_of_fanin[i] < 0) {
+            fprintf(quorerr, "ERROR: node %s has more than 5 inputs\n", node_name(node));
+            return false;
         }
-    }
+        text.assign(1, pin_letter[pin_of_fanin[i]]);
+        return true;
+    });
 }
 
 // The logic CLB of n and its partner p (or null); 0 when its inputs do not

@@ -10,8 +10,9 @@
 
 struct astg_graph_t;
 struct delay_network_t;
+struct graph_t;
 struct network_clock_t;
-struct stg_t;
+typedef graph_t stg_t; // state transition graph (stg/stg.h)
 
 struct network_t {
     char* name;                     // model name, owned; null shows as "unknown"
@@ -110,6 +111,14 @@ int network_is_control(network_t* network, node_t* node);
 // The first fanout (in fanout order) of the node, or of the driver of a
 // primary output, that is a control node; null when there is none.
 node_t* network_get_control(network_t* network, node_t* node);
+
+/* the state transition graph a network carries */
+// The attached graph, or null. Fatal for a null network.
+stg_t* network_stg(network_t* network);
+// Attaches a graph (the previous one is not released: callers release it)
+// and lets it take the names of the network's real inputs and outputs where
+// it has none. Fatal for a null network.
+void network_set_stg(network_t* network, stg_t* stg);
 
 /* consistency */
 // 1 when the network's structures are consistent; otherwise 0 with one

@@ -1,11 +1,121 @@
-// Public interface of the stg package.
+// Public interface of the stg package: the state transition graph of a
+// finite-state machine (states, transitions labelled with an input cube and
+// an output string, start and current state, input and output names, the
+// clock the machine runs on), its check, one-step simulation, its names
+// taken from a network, and the package's start-up.
 #pragma once
 
-struct stg_t;
+#include "array/array.h"
+#include "graph/graph.h"
+
+struct network_t;
+
+// A state transition graph is a slotted graph (g_alloc_static): every graph,
+// state (vertex) and transition (edge) carries numbered one-word slots that
+// other packages read and write directly by the numbers below.
+typedef graph_t stg_t;
+
+// Graph slots.
+enum {
+    STG_START_STATE = 0,     // vertex_t*, or null
+    STG_CURRENT_STATE = 1,   // vertex_t*, or null: the simulation position
+    STG_NUM_INPUTS = 2,      // int: the length of every input cube
+    STG_NUM_OUTPUTS = 3,     // int: the length of every output string
+    STG_NUM_TRANSITIONS = 4, // int
+    STG_NUM_STATES = 5,      // int
+    STG_INPUT_NAMES = 6,     // array_t* of owned strings, or null
+    STG_OUTPUT_NAMES = 7,    // array_t* of owned strings, or null
+    STG_CLOCK_DATA = 8,      // stg_clock_data_t*, owned, or null
+    STG_EDGE_KIND = 9,       // int: 0 rising edge, 1 falling edge, -1 no single clock
+    STG_GRAPH_SLOTS = 10,
+};
+
+// State (vertex) slots.
+enum {
+    STG_STATE_NAME = 0,     // owned string, or null
+    STG_STATE_ENCODING = 1, // owned string of '0' and '1', or null (not encoded)
+    STG_STATE_SLOTS = 2,
+};
+
+// Transition (edge) slots.
+enum {
+    STG_INPUT_CUBE = 0,    // owned string over "01-", one character per input
+    STG_OUTPUT_STRING = 1, // owned string over "01-", one character per output
+    STG_TRANSITION_SLOTS = 2,
+};
+
+// The clock the machine runs on, copied from a network's single clock for
+// the network's current clock setting.
+struct stg_clock_data_t {
+    char* name; // owned
+    double cycle_time;
+    double rise_nominal;
+    double fall_nominal;
+    double rise_min;
+    double fall_min;
+    double rise_max;
+    double fall_max;
+};
 
 void init_stg();
 void end_stg();
 
-// A deep copy of a state transition graph (null for null); its release.
-stg_t* stg_dup(stg_t* stg);
+/* records */
+// A new empty graph: no states, counts 0, no names, no clock, edge kind 0.
+stg_t* stg_alloc();
+// Releases the graph with every string, both name arrays and the clock
+// record; null is ignored.
 void stg_free(stg_t* stg);
+// A deep copy (null for null) whose start and current states are the copies
+// of the original's.
+stg_t* stg_dup(stg_t* stg);
+// Copies the output names, then the input names, into new arrays of new
+// strings (a missing array stays missing); the target's arrays are not
+// released first.
+void stg_copy_names(stg_t* from, stg_t* to);
+// Copies the clock record (none stays none) and the edge kind; the target's
+// record is not released first.
+void stg_copy_clock_data(stg_t* from, stg_t* to);
+
+/* states and transitions. A state's missing name reads as the empty name. */
+// A new state holding copies of the name and the encoding (either may be
+// null); the state count grows by 1.
+vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding);
+// A new transition holding copies of both strings; the transition count
+// grows by 1. Fatal for states of two graphs, strings of the wrong widths,
+// and a cube that overlaps a transition of `from` to another state.
+edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, const char* output);
+// The first state of that name (encoding), or null; states without an
+// encoding never match an encoding.
+vertex_t* stg_get_state_by_name(stg_t* stg, const char* name);
+vertex_t* stg_get_state_by_encoding(stg_t* stg, const char* encoding);
+// Release the old string and store a copy.
+void stg_set_state_name(vertex_t* state, const char* name);
+void stg_set_state_encoding(vertex_t* state, const char* encoding);
+// Start and current state; fatal for a state of another graph.
+void stg_set_start(stg_t* stg, vertex_t* state);
+void stg_set_current(stg_t* stg, vertex_t* state);
+// The input names (flag nonzero) or output names (flag 0); set stores the
+// array without releasing the previous one.
+void stg_set_names(stg_t* stg, array_t* names, int inputs);
+array_t* stg_get_names(stg_t* stg, int inputs);
+
+/* checks and simulation */
+// 1 when the graph is usable (also for null), 0 after a fatal fault; faults
+// and warnings go to quorerr. A missing current state becomes the start.
+int stg_check(stg_t* stg);
+// Current state := start state; null is ignored.
+void stg_reset(stg_t* stg);
+// One step from the current state on the input vector: the first matching
+// transition is printed on quorout and taken; without one a message goes to
+// quorerr and the state stays.
+void stg_sim(stg_t* stg, const char* vector);
+
+/* the network that carries the graph */
+// Fills the missing name arrays and the clock record from the network's
+// real inputs and outputs and its single clock; 1 when a name count does
+// not match (notes on quorerr), else 0.
+int stg_save_names(network_t* network, stg_t* stg, int verbose);
+// Prints the graph on quorout, with the network's inputs and outputs when a
+// network is given.
+void stg_dump_graph(stg_t* stg, network_t* network);

@@ -1,7 +1,133 @@
-// Copy and release of a state transition graph. No graph record exists yet,
-// so no network holds one: there is nothing to copy or release.
+// The state transition graph record: allocation, release and deep copy, and
+// the copies of its name arrays and its clock record.
 #include "stg/stg.h"
+#include "stg/stg_internal.h"
+#include "util/util.h"
 
-stg_t* stg_dup(stg_t* stg) { return nullptr; }
+using namespace stg_internal;
 
-void stg_free(stg_t* stg) {}
+namespace {
+
+// A new array of new copies of the strings, in order; null for null.
+array_t* copy_name_array(array_t* names) {
+    if (!names)
+        return nullptr;
+    array_t* copy = array_make(char*, array_length(names));
+    for (int i = 0; i < array_length(names); i++)
+        array_store_last(char*, copy, util_strsav(array_item(char*, names, i)));
+    return copy;
+}
+
+void free_name_array(array_t* names) {
+    if (!names)
+        return;
+    for (int i = 0; i < array_length(names); i++) {
+        char* name = array_item(char*, names, i);
+        FREE(name);
+    }
+    array_free(names);
+}
+
+void free_graph_slots(gGeneric* slots) {
+    free_name_array((array_t*)slots[STG_INPUT_NAMES]);
+    free_name_array((array_t*)slots[STG_OUTPUT_NAMES]);
+    free_clock_data((stg_clock_data_t*)slots[STG_CLOCK_DATA]);
+}
+
+// Both slots of a state or a transition hold owned strings.
+void free_string_slots(gGeneric* slots) {
+    FREE(slots[0]);
+    FREE(slots[1]);
+}
+
+gGeneric* copy_string_slots(gGeneric* slots) {
+    gGeneric* copy = ALLOC(gGeneric, 2);
+    copy[0] = util_strsav((const char*)slots[0]);
+    copy[1] = util_strsav((const char*)slots[1]);
+    return copy;
+}
+
+// The graph's words as they are, except the states and the owned records,
+// which the copy fills in afterwards.
+gGeneric* copy_graph_words(gGeneric* slots) {
+    gGeneric* copy = ALLOC(gGeneric, STG_GRAPH_SLOTS);
+    for (int i = 0; i < STG_GRAPH_SLOTS; i++)
+        copy[i] = slots[i];
+    copy[STG_START_STATE] = copy[STG_CURRENT_STATE] = nullptr;
+    copy[STG_INPUT_NAMES] = copy[STG_OUTPUT_NAMES] = copy[STG_CLOCK_DATA] = nullptr;
+    return copy;
+}
+
+// The state of `copy` at the position `state` has in `original`, or null.
+vertex_t* counterpart(stg_t* original, stg_t* copy, vertex_t* state) {
+    lsHandle_t* copy_item = g_get_vertices(copy)->first;
+    for (lsHandle_t* item = g_get_vertices(original)->first; item && copy_item;
+         item = item->next, copy_item = copy_item->next)
+        if ((vertex_t*)item->data == state)
+            return (vertex_t*)copy_item->data;
+    return nullptr;
+}
+
+} // namespace
+
+void stg_internal::free_clock_data(stg_clock_data_t* clock) {
+    if (!clock)
+        return;
+    FREE(clock->name);
+    FREE(clock);
+}
+
+stg_t* stg_alloc() {
+    stg_t* stg = g_alloc_static(STG_GRAPH_SLOTS, STG_STATE_SLOTS, STG_TRANSITION_SLOTS);
+    g_set_g_slot_static(stg, STG_START_STATE, nullptr);
+    g_set_g_slot_static(stg, STG_CURRENT_STATE, nullptr);
+    set_int(stg, STG_NUM_INPUTS, 0);
+    set_int(stg, STG_NUM_OUTPUTS, 0);
+    set_int(stg, STG_NUM_TRANSITIONS, 0);
+    set_int(stg, STG_NUM_STATES, 0);
+    g_set_g_slot_static(stg, STG_INPUT_NAMES, nullptr);
+    g_set_g_slot_static(stg, STG_OUTPUT_NAMES, nullptr);
+    g_set_g_slot_static(stg, STG_CLOCK_DATA, nullptr);
+    set_int(stg, STG_EDGE_KIND, 0);
+    return stg;
+}
+
+void stg_free(stg_t* stg) {
+    g_free_static(stg, free_graph_slots, free_string_slots, free_string_slots);
+}
+
+stg_t* stg_dup(stg_t* stg) {
+    if (!stg)
+        return nullptr;
+
+    /* states and transitions in order with copies of their strings; the counts word for word */
+    stg_t* copy = g_dup_static(stg, copy_graph_words, copy_string_slots, copy_string_slots);
+
+    /* start and current state: the copies of the original's, by position */
+    g_set_g_slot_static(copy, STG_START_STATE,
+                        counterpart(stg, copy, get_state(stg, STG_START_STATE)));
+    g_set_g_slot_static(copy, STG_CURRENT_STATE,
+                        counterpart(stg, copy, get_state(stg, STG_CURRENT_STATE)));
+
+    /* names, clock record and edge kind */
+    stg_copy_names(stg, copy);
+    stg_copy_clock_data(stg, copy);
+    return copy;
+}
+
+void stg_copy_names(stg_t* from, stg_t* to) {
+    g_set_g_slot_static(to, STG_OUTPUT_NAMES, copy_name_array(get_names(from, STG_OUTPUT_NAMES)));
+    g_set_g_slot_static(to, STG_INPUT_NAMES, copy_name_array(get_names(from, STG_INPUT_NAMES)));
+}
+
+void stg_copy_clock_data(stg_t* from, stg_t* to) {
+    stg_clock_data_t* clock = get_clock(from);
+    stg_clock_data_t* copy = nullptr;
+    if (clock) {
+        copy = ALLOC(stg_clock_data_t, 1);
+        *copy = *clock;
+        copy->name = util_strsav(clock->name);
+    }
+    g_set_g_slot_static(to, STG_CLOCK_DATA, copy);
+    set_int(to, STG_EDGE_KIND, get_int(from, STG_EDGE_KIND));
+}

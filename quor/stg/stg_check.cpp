@@ -1,0 +1,112 @@
+// The check of a state transition graph: a start state, the widths of the
+// state encodings and of the name arrays, reachability, fanout and
+// determinism of every state (the any-state's transitions leaving every
+// state).
+#include <cstring>
+#include <vector>
+
+#include "quor.h"
+#include "stg/stg.h"
+#include "stg/stg_internal.h"
+
+using namespace stg_internal;
+
+namespace {
+
+int encoding_width(vertex_t* state) {
+    const char* encoding = encoding_of(state);
+    return encoding ? (int)strlen(encoding) : 0;
+}
+
+// The first state named "ANY", else the first named "*", else null.
+vertex_t* find_any_state(stg_t* stg) {
+    for (const char* name : {"ANY", "*"})
+        for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
+            if (strcmp(name_text((vertex_t*)item->data), name) == 0)
+                return (vertex_t*)item->data;
+    return nullptr;
+}
+
+// A name array that exists and differs in length from the count.
+void warn_name_count(stg_t* stg, int names_slot, int count_slot, const char* which) {
+    array_t* names = get_names(stg, names_slot);
+    if (names && array_length(names) != get_int(stg, count_slot))
+        fprintf(quorerr, "Warning in stg_check: incorrect number of %s names.\n", which);
+}
+
+void append_out_edges(vertex_t* state, std::vector<edge_t*>& transitions) {
+    for (lsHandle_t* item = g_get_out_edges(state)->first; item; item = item->next)
+        transitions.push_back((edge_t*)item->data);
+}
+
+// 1 when every two intersecting transitions of the list agree in their
+// outputs and in the names of their destinations.
+int deterministic(const std::vector<edge_t*>& transitions) {
+    for (std::size_t later = 1; later < transitions.size(); later++)
+        for (std::size_t earlier = 0; earlier < later; earlier++) {
+            edge_t* a = transitions[earlier];
+            edge_t* b = transitions[later];
+            if (!cube_meets(cube_of(b), cube_of(a)))
+                continue;
+            if (strcmp(outputs_of(a), outputs_of(b)) != 0 ||
+                strcmp(name_text(g_e_dest(a)), name_text(g_e_dest(b))) != 0)
+                return 0;
+        }
+    return 1;
+}
+
+} // namespace
+
+int stg_check(stg_t* stg) {
+    if (!stg)
+        return 1;
+    g_check(stg);
+
+    /* start state, reference width, current state */
+    vertex_t* start = get_state(stg, STG_START_STATE);
+    if (!start) {
+        fprintf(quorerr, "Fatal error in stg_check: no start state specified");
+        return 0;
+    }
+    const int width = encoding_width(start);
+    if (!get_state(stg, STG_CURRENT_STATE)) {
+        fprintf(quorerr, "Warning in stg_check: no current state specified\n");
+        g_set_g_slot_static(stg, STG_CURRENT_STATE, start);
+    }
+
+    /* name arrays against the widths */
+    warn_name_count(stg, STG_INPUT_NAMES, STG_NUM_INPUTS, "input");
+    warn_name_count(stg, STG_OUTPUT_NAMES, STG_NUM_OUTPUTS, "output");
+
+    /* every state: encoding width, reachability, fanout, determinism */
+    vertex_t* any_state = find_any_state(stg);
+    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
+        vertex_t* state = (vertex_t*)item->data;
+        if (encoding_width(state) != width) {
+            fprintf(quorerr,
+                    "Fatal error in stg_check:  state %s has an encoding with the wrong number "
+                    "of bits\n",
+                    name_text(state));
+            return 0;
+        }
+        if (state != start && state != any_state && lsLength(g_get_in_edges(state)) == 0)
+            fprintf(quorerr, "Warning in stg_check: unreachable vertex, %s\n", name_text(state));
+
+        std::vector<edge_t*> transitions;
+        append_out_edges(state, transitions);
+        if (any_state)
+            append_out_edges(any_state, transitions);
+        if (transitions.empty()) {
+            fprintf(quorerr, "Warning in stg_check: vertex does not fanout, %s\n",
+                    name_text(state));
+            continue;
+        }
+        if (!deterministic(transitions)) {
+            fprintf(quorerr,
+                    "Fatal error in stg_check: machine is not deterministic (see state %s)\n",
+                    name_text(state));
+            return 0;
+        }
+    }
+    return 1;
+}
