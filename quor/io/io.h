@@ -141,6 +141,13 @@ void io_write_func(FILE* file, node_t* node, int short_names, int gate_form);
 void io_write_node(FILE* file, node_t* node, int short_names);
 void io_write_gate(FILE* file, node_t* node, int short_names);
 
+// The network's timing constraints: defaults (BLIF: with the wire-load
+// table) and the settings of real primary inputs and outputs, as BLIF
+// directives (slif 0, with synchronising edges) or as SLIF attributes
+// (slif 1), nodes under their written names. A synchronising clock without a
+// node in the network stops the process.
+void write_blif_slif_delay(FILE* file, network_t* network, int slif, int short_names);
+
 // Writes the network as one BLIF model, under short names when
 // `short_names` is set and with gate lines when `netlist` is set. The
 // network is the same afterwards.

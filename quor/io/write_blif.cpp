@@ -59,7 +59,7 @@ void write_remove_buffers(network_t* network, st_table_t* buffers) {
 }
 
 /* ------------------------------------------------------------------------ */
-/* Steps that come with clocks, timing data, state graphs and gates          */
+/* Steps that come with clocks, state graphs and gates                      */
 /* ------------------------------------------------------------------------ */
 
 // The written name of a clock's node.
@@ -147,9 +147,6 @@ void write_blif_clocks(FILE* file, network_t* network, int short_names) {
     }
     st_free_table(written);
 }
-
-// The timing directives; nothing without timing data.
-void write_timing(FILE* file, network_t* network, int short_names) {}
 
 // The embedded state transition graph; nothing without one.
 void write_state_graph(FILE* file, network_t* network, int short_names) {}
@@ -262,7 +259,7 @@ void write_model(FILE* file, network_t* network, int short_names, int netlist) {
 
     /* clocks and timing, latches, an embedded state graph, the nodes */
     write_blif_clocks(file, network, short_names);
-    write_timing(file, network, short_names);
+    write_blif_slif_delay(file, network, 0, short_names);
     write_latches(file, network, short_names, netlist);
     if (network->stg)
         write_state_graph(file, network, short_names);
