@@ -122,6 +122,11 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
                     int* pending);
 int read_blif_latch(network_t* network);
 void read_blif_latch_order(network_t* network, read_model_t* model);
+// `.cycle` (`rest` the text after the word), `.clock` or `.clocks`, and
+// `.clock_event`: 1, or 0 after an error reported through read_error.
+int read_blif_cycle(network_t* network, const char* rest);
+int read_blif_clocks(network_t* network);
+int read_blif_clock_event(network_t* network);
 // `.subckt`: a call of the named model from the current one, recorded in the
 // called model's instances (`path` names the file in the line's notes).
 int read_blif_subckt(network_t* network, read_model_t* model, st_table_t* models, const char* path);

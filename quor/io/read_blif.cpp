@@ -214,8 +214,13 @@ next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
         reader.in_model = 0;
         return next_t::read_on;
     }
-    if (is_one_of(directive, {"gate", "mlatch", "start_kiss", "code", "cycle", "clock", "clocks",
-                              "clock_event"}))
+    if (strcmp(directive, "cycle") == 0)
+        return read_blif_cycle(reader.network, rest) ? next_t::read_on : error_stop(reader);
+    if (strcmp(directive, "clock") == 0 || strcmp(directive, "clocks") == 0)
+        return read_blif_clocks(reader.network) ? next_t::read_on : error_stop(reader);
+    if (strcmp(directive, "clock_event") == 0)
+        return read_blif_clock_event(reader.network) ? next_t::read_on : error_stop(reader);
+    if (is_one_of(directive, {"gate", "mlatch", "start_kiss", "code"}))
         return not_supported(reader, directive);
 
     /* the timing directives */

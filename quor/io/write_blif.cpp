@@ -62,8 +62,91 @@ void write_remove_buffers(network_t* network, st_table_t* buffers) {
 /* Steps that come with clocks, timing data, state graphs and gates          */
 /* ------------------------------------------------------------------------ */
 
+// The written name of a clock's node.
+char* clock_node_name(network_t* network, clock_rec_t* clock, int short_names) {
+    node_t* node = network_find_node(network, clock_name(clock));
+    if (!node)
+        fail("io/write_blif", __LINE__, "clock without a node");
+    return io_name(node, short_names);
+}
+
+// Records in `written` (clock -> 1 rising, 2 falling, 3 both) that an edge
+// of the clock has been written.
+void record_edge(st_table_t* written, clock_rec_t* clock, int edge) {
+    char* entry;
+    int bits = edge == CLOCK_RISE ? 1 : 2;
+    if (st_lookup(written, (char*)clock, &entry))
+        bits = 3;
+    st_insert(written, (char*)clock, (char*)(intptr_t)bits);
+}
+
+// One `.clock_event` line: the edge and every edge that occurs with it;
+// nothing for an edge without a nominal value.
+void write_gen_event(FILE* file, clock_rec_t* clock, int edge, st_table_t* written,
+                     int short_names) {
+    double nominal = clock_get_parameter(clock, edge, CLOCK_NOMINAL);
+    if (nominal < 0)
+        return;
+    network_t* network = clock->network;
+    io_fprintf_break(file, ".clock_event ");
+    io_fprintf_break(file, "%.2lf (%c'%s %.2lf %.2lf)", nominal, edge == CLOCK_RISE ? 'r' : 'f',
+                     clock_node_name(network, clock, short_names),
+                     clock_get_parameter(clock, edge, CLOCK_LOWER_RANGE),
+                     clock_get_parameter(clock, edge, CLOCK_UPPER_RANGE));
+    record_edge(written, clock, edge);
+
+    lsGen_t* gen = clock_gen_dependency(clock, edge);
+    lsGeneric data;
+    while (lsNext(gen, &data, nullptr) == LS_OK) {
+        clock_edge_t* other = (clock_edge_t*)data;
+        io_fprintf_break(file, " (%c'%s %.2lf %.2lf)", other->transition == CLOCK_RISE ? 'r' : 'f',
+                         clock_node_name(network, other->clock, short_names),
+                         clock_get_parameter(other->clock, other->transition, CLOCK_LOWER_RANGE),
+                         clock_get_parameter(other->clock, other->transition, CLOCK_UPPER_RANGE));
+        record_edge(written, other->clock, other->transition);
+    }
+    lsFinish(gen);
+    io_fputc_break(file, '\n');
+}
+
 // The `.clock`, `.cycle` and `.clock_event` lines; nothing without clocks.
-void write_blif_clocks(FILE* file, network_t* network, int short_names) {}
+void write_blif_clocks(FILE* file, network_t* network, int short_names) {
+    if (network_num_clock(network) == 0)
+        return;
+    lsList_t* clocks = network->clock->clocks;
+
+    /* the clock inputs */
+    io_fprintf_break(file, ".clock");
+    for (lsHandle_t* item = clocks->first; item; item = item->next) {
+        io_fputc_break(file, ' ');
+        io_fprintf_break(file, "%s",
+                         clock_node_name(network, (clock_rec_t*)item->data, short_names));
+    }
+    io_fputc_break(file, '\n');
+
+    /* the cycle time */
+    double cycle = clock_get_cycletime(network);
+    if (cycle > 0)
+        io_fprintf_break(file, ".cycle %.2lf\n", cycle);
+
+    /* the events, each edge once */
+    st_table_t* written = st_init_table(st_ptrcmp, st_ptrhash);
+    for (lsHandle_t* item = clocks->first; item; item = item->next) {
+        clock_rec_t* clock = (clock_rec_t*)item->data;
+        char* entry = nullptr;
+        int bits = st_lookup(written, (char*)clock, &entry) ? (int)(intptr_t)entry : 0;
+        if (bits == 0) {
+            write_gen_event(file, clock, CLOCK_RISE, written, short_names);
+            if (!st_lookup(written, (char*)clock, &entry) || (int)(intptr_t)entry != 3)
+                write_gen_event(file, clock, CLOCK_FALL, written, short_names);
+        } else if (bits == 1) {
+            write_gen_event(file, clock, CLOCK_FALL, written, short_names);
+        } else if (bits == 2) {
+            write_gen_event(file, clock, CLOCK_RISE, written, short_names);
+        }
+    }
+    st_free_table(written);
+}
 
 // The timing directives; nothing without timing data.
 void write_timing(FILE* file, network_t* network, int short_names) {}

@@ -17,6 +17,7 @@
 #include "../command/child_process.h"
 #include "../network/network_test_support.h"
 #include "../shared_data.h"
+#include "../stream_text.h"
 #include "command/command.h"
 #include "io_test_support.h"
 
@@ -24,20 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a writer puts on a stream, caught in memory.
-template <class Write> std::string written(Write write) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    write(stream);
-    fclose(stream);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
-}
-
 std::string eqn_of(network_t* network, int short_names = 0) {
-    return written([&](FILE* stream) { write_eqn(stream, network, short_names); });
+    return stream_text([&](FILE* stream) { write_eqn(stream, network, short_names); });
 }
 
 // The outcome of a read: the network (owned by the caller) and the error
@@ -74,7 +63,7 @@ std::string summary(network_t* network) {
     for (lsHandle_t* item = network->po->first; item; item = item->next) {
         node_t* driver = ((node_t*)item->data)->fanin[0];
         if (driver->type == NODE_INTERNAL)
-            text += written([&](FILE* stream) { node_print(stream, driver); });
+            text += stream_text([&](FILE* stream) { node_print(stream, driver); });
     }
     return text;
 }
@@ -469,7 +458,7 @@ TEST_F(Eqn, SopForms) {
     std::map<int, std::string> lines;
     int results[2];
     for (int form = 0; form < 2; form++)
-        lines[form] = written([&](FILE* stream) {
+        lines[form] = stream_text([&](FILE* stream) {
             io_fput_params("\n", 78);
             results[form] = write_sop(stream, driver, 0, form);
         });
@@ -481,7 +470,7 @@ TEST_F(Eqn, SopForms) {
     /* nodes without a line of their own */
     for (node_t* node : {f, network_find_node(network, "a")}) {
         int result = -1;
-        EXPECT_EQ(written([&](FILE* stream) { result = write_sop(stream, node, 0, 1); }), "");
+        EXPECT_EQ(stream_text([&](FILE* stream) { result = write_sop(stream, node, 0, 1); }), "");
         EXPECT_EQ(result, 0);
     }
     network_free(network);
