@@ -143,5 +143,8 @@ int com_read(network_t** network, int argc, char** argv) {
 
 network_t* io_read_blif_file(const char* name) {
     int opened;
-    return read_file("read_blif", name, 1, &opened);
+    network_t* network = read_file("read_blif", name, 1, &opened);
+    if (network)
+        network_reset_short_name(network);
+    return network;
 }

@@ -41,7 +41,12 @@ int outputs_present(network_t* from, network_t* to, const char* name) {
     return present;
 }
 
-// Verification with BDDs of the network nodes; not built yet.
+// The comparison with BDDs of the network nodes is not built yet: until it
+// is, the verify command refuses that method and a direct call says so in
+// the error buffer.
+constexpr bool bdd_method_built = false;
+
+// The comparison of two copies with BDDs of their nodes; 1 when equal.
 int verify_with_bdds(network_t*, network_t*) {
     error_append("verify: the bdd method is not available yet\n");
     return 0;
@@ -97,13 +102,15 @@ int verify_by_collapse(network_t* network1, network_t* network2) {
 }
 
 int net_verify_with_dc(network_t* network1, network_t* network2, int method, int verbose) {
-    /* steps 1 and 2 */
+    /* step 1: methods above 1, and the bdd method until it is built */
     if (method > 1)
         return 1;
-    if (method == 1) {
+    if (method == 1 && !bdd_method_built) {
         fprintf(quorerr, "verify: the bdd method is not available yet\n");
         return 1;
     }
+
+    /* step 2 */
     error_init();
 
     /* step 3: don't-care networks on both sides or on neither */
