@@ -129,13 +129,14 @@ TEST(NetworkToPla, NoPlaWithoutInputsOrOutputs) {
     network_free(constant);
 }
 
-// A random PLA text of n inputs and m outputs, `rows` rows.
+// A random PLA text of n inputs and m outputs, `rows` rows of about one
+// literal in six inputs.
 std::string random_pla(int n, int m, int rows, unsigned seed) {
     std::mt19937 random(seed);
     std::string text = ".i " + std::to_string(n) + "\n.o " + std::to_string(m) + "\n";
     for (int r = 0; r < rows; r++) {
         for (int i = 0; i < n; i++)
-            text += random() % 3 ? '-' : "01"[random() % 2];
+            text += random() % 6 ? '-' : "01"[random() % 2];
         text += ' ';
         bool any = false;
         for (int k = 0; k < m; k++) {
