@@ -102,6 +102,6 @@ rect_t* choose_subkernel(sm_matrix_t* M, int* row_costs, int* col_costs, int cho
     case CHOOSE_BEST_FACTOR:
         return best_subkernel_factor(M, row_costs, col_costs);
     default:
-        fail("extract/best_subk", __LINE__, "bad option in choose_subkernel");
+        fail("extract/best_subk", 113, "bad option in choose_subkernel");
     }
 }

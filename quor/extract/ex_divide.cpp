@@ -6,13 +6,15 @@
 
 namespace {
 
-// The cubes of the saved function of target f that the row lists by cube
-// number, as a node over that function's fanins.
+// The cubes of a target's saved function that the row lists by cube number,
+// as a node over the fanins they use.
 node_t* saved_cubes(node_t* saved, sm_row_t* cube_numbers) {
     set_family_t* cover = sf_new(10, 2 * saved->nin);
     for (sm_element_t* element = cube_numbers->first_col; element; element = element->next_col)
         cover = sf_addset(cover, node_get_cube(saved, element->col_num));
-    return node_create(cover, nodevec_dup(saved->fanin, saved->nin), saved->nin);
+    node_t* cubes = node_create(cover, nodevec_dup(saved->fanin, saved->nin), saved->nin);
+    node_minimum_base(cubes);
+    return cubes;
 }
 
 // Adds the covered cubes of f's saved function back to f, so that a cube
