@@ -77,8 +77,8 @@ int com_divisor(network_t** network, int argc, char** argv) {
         node_t* node = array_item(node_t*, nodes, i);
         if (is_terminal(node))
             continue;
-        fprintf(quorout, good ? "good divisor of %s is: " : "quick divisor of %s is: ",
-                node_name(node));
+        fprintf(quorout,
+                good ? "good divisor of %s is: " : "quick divisor of %s is: ", node_name(node));
         node_t* divisor =
             good ? ex_find_divisor(node, 0, CHOOSE_BEST_SOP) : ex_find_divisor_quick(node);
         if (divisor) {

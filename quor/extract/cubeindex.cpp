@@ -5,7 +5,9 @@
 
 namespace {
 
-int cube_compare(const char* a, const char* b) { return sm_row_compare((sm_row_t*)a, (sm_row_t*)b); }
+int cube_compare(const char* a, const char* b) {
+    return sm_row_compare((sm_row_t*)a, (sm_row_t*)b);
+}
 
 int cube_hash(const char* cube, int modulus) { return sm_row_hash((sm_row_t*)cube, modulus); }
 

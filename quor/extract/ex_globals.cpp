@@ -15,7 +15,7 @@ void ex_setup_globals(network_t* network, int save) {
     /* every node but the primary outputs, in list order */
     lsGen_t* gen;
     node_t* node;
-    foreach_node (network, gen, node) {
+    foreach_node(network, gen, node) {
         if (node->type == NODE_PO)
             continue;
         int index = nodeindex_insert(global_node_index, node);

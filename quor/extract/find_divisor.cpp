@@ -17,8 +17,7 @@ node_t* ex_find_divisor(node_t* node, int all, int choice) {
     /* no kernel, or the function itself alone */
     node_t* divisor = nullptr;
     int kernels = kernel_cube_matrix->nrows;
-    bool only_itself =
-        kernels == 1 && array_item(sm_row_t*, co_kernel_table, 0)->length == 0;
+    bool only_itself = kernels == 1 && array_item(sm_row_t*, co_kernel_table, 0)->length == 0;
     if (kernels > 0 && !only_itself) {
         /* the best sub-kernel */
         rect_t* rect =

@@ -21,7 +21,7 @@ sm_matrix_t* rows_of_column(sm_matrix_t* S, sm_col_t* q) {
 // false when one of them comes before q, so that the rectangle was reached
 // from that column already.
 bool take_full_columns(sm_matrix_t* R, sm_col_t* q, rect_t* rect) {
-    for (sm_col_t* col = R->first_col, *next; col; col = next) {
+    for (sm_col_t *col = R->first_col, *next; col; col = next) {
         next = col->next_col;
         if (col->length != q->length)
             continue;

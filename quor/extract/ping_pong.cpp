@@ -149,7 +149,8 @@ rect_t* greedy_growth(sm_matrix_t* M, int* line_costs, int* cross_costs,
 
 // The line of highest score (its element values minus its cost), the first
 // one on ties, among the given lines.
-template <class L> typename L::line_t* best_line(sm_matrix_t* M, int* costs, const std::vector<int>& numbers) {
+template <class L>
+typename L::line_t* best_line(sm_matrix_t* M, int* costs, const std::vector<int>& numbers) {
     typename L::line_t* best = nullptr;
     int best_score = 0;
     for (int n : numbers) {

@@ -55,9 +55,7 @@ sm_matrix_t* ex_network_to_sm(network_t* network) {
     sm_matrix_t* M = sm_allocate();
     lsGen_t* gen;
     node_t* node;
-    foreach_node (network, gen, node)
-        if (node->type == NODE_INTERNAL)
-            ex_node_to_sm(node, M);
+    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL) ex_node_to_sm(node, M);
     return M;
 }
 

@@ -37,15 +37,16 @@ TEST(ExtractKernels, KernelsOfANode) {
         const char* all_subkernels;
     };
     const Case cases[] = {
-        {"a b + a c + d: one kernel row, which ping-pong cannot grow", node_of("f", {x.a, x.b, x.c, x.d}, {"11--", "1-1-", "---1"}), 1,
+        {"a b + a c + d: one kernel row, which ping-pong cannot grow",
+         node_of("f", {x.a, x.b, x.c, x.d}, {"11--", "1-1-", "---1"}), 1,
          "(a) * (b + c)\n(-1-) * (a b + a c + d)\n", "", ""},
         {"a c + a d + b c + b d: four kernels in column order",
          node_of("f", {x.a, x.b, x.c, x.d}, {"1-1-", "1--1", "-11-", "-1-1"}), 1,
          "(a) * (c + d)\n(b) * (c + d)\n(c) * (a + b)\n(d) * (a + b)\n"
          "(-1-) * (a c + a d + b c + b d)\n",
          "(a + b) * (c + d)\n(c + d) * (a + b)\n", "(a + b) * (c + d)\n(c + d) * (a + b)\n"},
-        {"a b + a c: not cube-free, not its own kernel", node_of("f", {x.a, x.b, x.c}, {"11-", "1-1"}),
-         1, "(a) * (b + c)\n", "", ""},
+        {"a b + a c: not cube-free, not its own kernel",
+         node_of("f", {x.a, x.b, x.c}, {"11-", "1-1"}), 1, "(a) * (b + c)\n", "", ""},
         {"a b: a single cube has no kernel", node_of("f", {x.a, x.b}, {"11"}), 1, "", "", ""},
         {"a + b c: only the function itself", node_of("f", {x.a, x.b, x.c}, {"1--", "-11"}), 1,
          "(-1-) * (a + b c)\n", "", ""},
@@ -77,8 +78,8 @@ TEST(ExtractKernels, KernelCubeMatrixOfTwoNodes) {
        a; k = a c + a d + b c + b d (index 1), four kernels c + d and a + b
        sharing their cubes */
     Leaves x;
-    node_t* f = node_of("f", {x.a, x.b, x.c, x.d, x.e, x.g, x.h},
-                        {"111----", "1--11--", "1----11"});
+    node_t* f =
+        node_of("f", {x.a, x.b, x.c, x.d, x.e, x.g, x.h}, {"111----", "1--11--", "1----11"});
     node_t* k = node_of("k", {x.a, x.b, x.c, x.d}, {"1-1-", "1--1", "-11-", "-1-1"});
     global_node_index = nodeindex_alloc();
     for (node_t* leaf : x.in)
@@ -152,11 +153,7 @@ TEST(ExtractKernels, LevelZeroKernels) {
         int level0;
     };
     const Case cases[] = {
-        {{{0}, {2, 4}}, 1},
-        {{{0}, {2}, {4, 6}}, 1},
-        {{{0, 2}}, 0},
-        {{{0}, {0, 2}}, 0},
-        {{}, 0},
+        {{{0}, {2, 4}}, 1}, {{{0}, {2}, {4, 6}}, 1}, {{{0, 2}}, 0}, {{{0}, {0, 2}}, 0}, {{}, 0},
     };
     for (const Case& c : cases) {
         sm_matrix_t* M = matrix_of(c.rows);
@@ -192,14 +189,16 @@ TEST(ExtractDivisors, BestSubkernelAndQuickDivisor) {
          node_of("f", {x.a, x.b, x.c, x.d}, {"1-1-", "1--1", "-11-", "-1-1"}),
          {"c + d", "c + d", "c + d"},
          "a + b"},
-        {"a b + a c + d: one kernel row, which ping-pong cannot grow", node_of("f", {x.a, x.b, x.c, x.d}, {"11--", "1-1-", "---1"}),
+        {"a b + a c + d: one kernel row, which ping-pong cannot grow",
+         node_of("f", {x.a, x.b, x.c, x.d}, {"11--", "1-1-", "---1"}),
          {"", "b + c", "b + c"},
          "b + c"},
         {"a (b c + d e + g h): ping-pong finds no growth that pays",
          node_of("f", {x.a, x.b, x.c, x.d, x.e, x.g, x.h}, {"111----", "1--11--", "1----11"}),
          {"", "b c + d e + g h", "b c + d e + g h"},
          "b c + d e + g h"},
-        {"a b c + a b d: two divisions", node_of("f", {x.a, x.b, x.c, x.d}, {"111-", "11-1"}),
+        {"a b c + a b d: two divisions",
+         node_of("f", {x.a, x.b, x.c, x.d}, {"111-", "11-1"}),
          {"", "c + d", "c + d"},
          "c + d"},
         {"a + b c: no divisor", node_of("f", {x.a, x.b, x.c}, {"1--", "-11"}), {"", "", ""}, ""},

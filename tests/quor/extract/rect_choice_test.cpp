@@ -60,8 +60,8 @@ TEST(ExtractChoice, CubeLiteralValueOfFullMatrices) {
                 rows_listed += (r ? " " : "") + std::to_string(r);
             sm_matrix_t* M = weighted_matrix(std::vector<Row>(nrows, row));
             int value = (nrows - 1) * (ncols - 1) - 1;
-            std::string expected = "rows " + rows_listed + " cols " + cols_listed + " value " +
-                                   std::to_string(value);
+            std::string expected =
+                "rows " + rows_listed + " cols " + cols_listed + " value " + std::to_string(value);
             EXPECT_EQ(chosen(M, unit_costs(), unit_costs(), CHOOSE_BEST_SOP), expected);
 
             best_rect = rect_alloc();
@@ -170,8 +170,7 @@ TEST(ExtractChoice, GreedyGrowthNeverReturnsItsStartingLineAlone) {
         }
         for (int choice : choices) {
             rect_t* rect = choose_subkernel(M, row_costs.data(), col_costs.data(), choice);
-            EXPECT_EQ(rectangle_faults(M, rect, row_costs, col_costs,
-                                       choice != CHOOSE_BEST_FACTOR),
+            EXPECT_EQ(rectangle_faults(M, rect, row_costs, col_costs, choice != CHOOSE_BEST_FACTOR),
                       "")
                 << choice;
             rect_free(rect);

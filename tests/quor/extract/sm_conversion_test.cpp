@@ -53,16 +53,19 @@ TEST(ExtractConversion, NodeToMatrixAndBack) {
         const char* cover_back;
     };
     const Case cases[] = {
-        {"a b' + c", {"10-", "--1"}, "0 3 | 4", "{1 3 0 1}{1 3 0 1}{1 3 1 1}", "a b c",
-         "10- --1"},
+        {"a b' + c", {"10-", "--1"}, "0 3 | 4", "{1 3 0 1}{1 3 0 1}{1 3 1 1}", "a b c", "10- --1"},
         {"b c' + b' c: one fanin per node in both phases",
          {"-10", "-01"},
          "2 5 | 3 4",
          "{1 3 0 1}{1 3 0 1}{1 3 1 1}{1 3 1 1}",
          "b c",
          "10 01"},
-        {"a cube without literals adds no row", {"---", "1--", "---", "-1-"}, "0 | 2",
-         "{1 3 0 1}{1 3 1 1}", "a b", "1- -1"},
+        {"a cube without literals adds no row",
+         {"---", "1--", "---", "-1-"},
+         "0 | 2",
+         "{1 3 0 1}{1 3 1 1}",
+         "a b",
+         "1- -1"},
         {"the constant 0", {}, "", "", "", ""},
     };
     for (const Case& c : cases) {
