@@ -73,6 +73,35 @@ TEST(ExtractChoice, CubeLiteralValueOfFullMatrices) {
         }
 }
 
+TEST(ExtractChoice, CubeHelpersOnCubesOfTwoNodes) {
+    /* cubes x y z and x y z of node 0 and x y w of node 1: the block rows
+       0, 1, 2 x columns 0, 1 spans both nodes, the block rows 0, 1 x
+       columns 0, 1, 2 only node 0 */
+    sm_matrix_t* M = weighted_matrix({{0, 1, 2}, {0, 1, 2}, {0, 1, 3}});
+    for (sm_element_t* e = M->rows[2]->first_col; e; e = e->next_col)
+        ((value_cell_t*)e->user_word)->node_index = 1;
+    struct Case {
+        const char* what;
+        ex_rectangle_fn_t helper;
+        const char* best;
+    };
+    const Case cases[] = {
+        {"literal savings: the first of two blocks worth 1", best_subcube_helper,
+         "rows 0 1 2 cols 0 1 value 1"},
+        {"factored: (2 - 1)(2 - 1) - 1 beats (3 - 1)(1 - 1) - 1", best_subcube_factored_helper,
+         "rows 0 1 2 cols 0 1 value 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        best_rect = rect_alloc();
+        gen_all_rectangles(M, c.helper, M);
+        EXPECT_EQ(rect_text(best_rect), c.best);
+        rect_free(best_rect);
+        best_rect = nullptr;
+    }
+    free_weighted(M);
+}
+
 TEST(ExtractChoice, EmptyMatrixGivesAnEmptyRectangle) {
     sm_matrix_t* M = sm_allocate();
     for (int choice : choices) {
