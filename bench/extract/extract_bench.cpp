@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,20 +86,29 @@ std::vector<node_t*> leaves(int n) {
     return nodes;
 }
 
-// A node of `cubes` random cubes over the leaves, each literal present with
-// probability 1/2 in either phase, reduced to single-cube containment.
+// A node of `cubes` distinct random cubes over the leaves, each of
+// nin / 2 + 1 literals in random phases: cubes of one size never contain one
+// another, so the cover is minimal as it stands.
 node_t* random_node(std::mt19937& random, const std::vector<node_t*>& fanins, int cubes) {
-    int nin = (int)fanins.size();
+    int nin = (int)fanins.size(), size = nin / 2 + 1;
+    std::set<std::string> drawn;
+    while ((int)drawn.size() < cubes) {
+        std::string cube(nin, '-');
+        std::vector<int> order(nin);
+        for (int i = 0; i < nin; i++)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        for (int k = 0; k < size; k++)
+            cube[order[k]] = random() % 2 ? '1' : '0';
+        drawn.insert(cube);
+    }
+
     set_family_t* F = sf_new(cubes, 2 * nin);
-    for (int c = 0; c < cubes; c++) {
+    for (const std::string& text : drawn) {
         set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
-        for (int i = 0; i < nin; i++) {
-            int kind = (int)(random() % 4);
-            if (kind == 0)
-                set_remove(cube, 2 * i + 1); // complemented literal
-            else if (kind == 1)
-                set_remove(cube, 2 * i); // positive literal
-        }
+        for (int i = 0; i < nin; i++)
+            if (text[i] != '-')
+                set_remove(cube, text[i] == '1' ? 2 * i : 2 * i + 1);
     }
     node_t** fanin = ALLOC(node_t*, nin);
     std::copy(fanins.begin(), fanins.end(), fanin);
