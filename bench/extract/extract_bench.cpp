@@ -146,42 +146,79 @@ int count_kernel(node_t* kernel, node_t* co_kernel, void* count) {
     return 1;
 }
 
+// Runs `run` (which adds the seconds of its parts to `parts`) once; when
+// that took under 50 ms, which a fresh child process spends largely on
+// touching its pages for the first time, runs it again up to 20 times or
+// 100 ms and keeps the mean of those runs instead.
+template <typename Run> void steady_seconds(Run run, double* parts, int count) {
+    for (int i = 0; i < count; i++)
+        parts[i] = 0;
+    auto start = std::chrono::steady_clock::now();
+    run(parts);
+    if (seconds_since(start) >= 0.05)
+        return;
+    for (int i = 0; i < count; i++)
+        parts[i] = 0;
+    int runs = 0;
+    start = std::chrono::steady_clock::now();
+    while (runs < 20 && seconds_since(start) < 0.1) {
+        run(parts);
+        runs++;
+    }
+    for (int i = 0; i < count; i++)
+        parts[i] /= runs;
+}
+
 // Kernels enumerated and the seconds taken.
 void measure_kernels(node_t* node, double* figures) {
     long kernels = 0;
-    auto start = std::chrono::steady_clock::now();
-    ex_kernel_gen(node, count_kernel, &kernels);
-    figures[1] = seconds_since(start);
+    steady_seconds(
+        [&](double* seconds) {
+            kernels = 0;
+            auto start = std::chrono::steady_clock::now();
+            ex_kernel_gen(node, count_kernel, &kernels);
+            seconds[0] += seconds_since(start);
+        },
+        figures + 1, 1);
     figures[0] = (double)kernels;
 }
 
 // Seconds to build the kernel-cube matrix with its costs, and of ping-pong
 // on it.
 void measure_ping_pong(node_t* node, double* figures) {
-    auto start = std::chrono::steady_clock::now();
-    ex_setup_globals_single(node);
-    kernel_extract_init();
-    sm_matrix_t* M = sm_allocate();
-    ex_node_to_sm(node, M);
-    kernel_extract(M, 0, 0);
-    free_value_cells(M);
-    sm_free_space(M);
-    kernel_extract_end();
-    figures[0] = seconds_since(start);
+    steady_seconds(
+        [&](double* seconds) {
+            auto start = std::chrono::steady_clock::now();
+            ex_setup_globals_single(node);
+            kernel_extract_init();
+            sm_matrix_t* M = sm_allocate();
+            ex_node_to_sm(node, M);
+            kernel_extract(M, 0, 0);
+            free_value_cells(M);
+            sm_free_space(M);
+            kernel_extract_end();
+            seconds[0] += seconds_since(start);
 
-    start = std::chrono::steady_clock::now();
-    rect_t* rect = ping_pong(kernel_cube_matrix, global_row_cost, global_col_cost);
-    figures[1] = seconds_since(start);
-    rect_free(rect);
-    kernel_extract_free();
-    ex_free_globals(0);
+            start = std::chrono::steady_clock::now();
+            rect_t* rect = ping_pong(kernel_cube_matrix, global_row_cost, global_col_cost);
+            seconds[1] += seconds_since(start);
+            rect_free(rect);
+            kernel_extract_free();
+            ex_free_globals(0);
+        },
+        figures, 2);
 }
 
 void measure_divisor(node_t* node, int choice, double* figures) {
-    auto start = std::chrono::steady_clock::now();
-    node_t* divisor = choice < 0 ? ex_find_divisor_quick(node) : ex_find_divisor(node, 0, choice);
-    figures[0] = seconds_since(start);
-    node_free(divisor);
+    steady_seconds(
+        [&](double* seconds) {
+            auto start = std::chrono::steady_clock::now();
+            node_t* divisor =
+                choice < 0 ? ex_find_divisor_quick(node) : ex_find_divisor(node, 0, choice);
+            seconds[0] += seconds_since(start);
+            node_free(divisor);
+        },
+        figures, 1);
 }
 
 std::string milliseconds(bool reported, double seconds) {
