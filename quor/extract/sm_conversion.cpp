@@ -31,7 +31,7 @@ void node_cubes_to_sm(node_t* node, sm_matrix_t* M, bool with_cells) {
             if (literal == 2)
                 continue;
             sm_element_t* element = sm_insert(M, row, column[i] + (literal == 0 ? 1 : 0));
-            if (with_cells) {
+            if (with_cells && !element->user_word) { // a fanin given twice: one cell
                 value_cell_t* cell = value_cell_alloc();
                 cell->node_index = node_index;
                 cell->cube_number = row;
@@ -55,7 +55,10 @@ sm_matrix_t* ex_network_to_sm(network_t* network) {
     sm_matrix_t* M = sm_allocate();
     lsGen_t* gen;
     node_t* node;
-    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL) ex_node_to_sm(node, M);
+    foreach_node(network, gen, node) {
+        if (node->type == NODE_INTERNAL)
+            ex_node_to_sm(node, M);
+    }
     return M;
 }
 
