@@ -12,6 +12,7 @@
 // Targets: the quick divisor stays below 10 ms on every node; the time per
 // kernel divided by the literal count stays bounded as nodes grow; ping-pong
 // costs no more than 5 times building the kernel-cube matrix.
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -28,8 +29,10 @@
 #include <vector>
 
 #include "extract/extract.h"
+#include "io/io.h"
 #include "network/network.h"
 #include "node/node.h"
+#include "quor.h"
 #include "util/util.h"
 
 namespace {
@@ -134,9 +137,46 @@ std::vector<bench_node_t> generated_nodes(unsigned seed, const std::vector<node_
 // network reader. That reader is not part of this tree yet: this step lists
 // no nodes until it is, and then reads each PLA with quor_read_pla(file, 0)
 // and takes every output's driver.
-std::vector<bench_node_t> pla_network_nodes(const char* directory) {
-    printf("# PLA networks of %s: skipped, no PLA network reader yet\n", directory);
-    return {};
+// Every PLA of the directory, in name order, read as a network with one node
+// per output; the drivers of its outputs stay owned by the networks, which
+// are kept in `networks` until the caller frees them.
+std::vector<bench_node_t> pla_network_nodes(const char* directory,
+                                            std::vector<network_t*>* networks) {
+    std::vector<bench_node_t> nodes;
+    DIR* dir = opendir(directory);
+    if (!dir) {
+        printf("# PLA networks of %s: no such directory\n", directory);
+        return nodes;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pla") == 0)
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string path = std::string(directory) + "/" + name;
+        FILE* file = fopen(path.c_str(), "r");
+        network_t* network = file ? quor_read_pla(file, 1) : nullptr;
+        if (file)
+            fclose(file);
+        if (!network) {
+            printf("# %s: not read\n", path.c_str());
+            continue;
+        }
+        networks->push_back(network);
+        lsGen_t* gen;
+        node_t* output;
+        foreach_primary_output(network, gen, output) {
+            node_t* driver = node_get_fanin(output, 0);
+            if (driver && node_function(driver) != FUNC_PI && driver->nin > 0)
+                nodes.push_back(
+                    {name.substr(0, name.size() - 4) + "." + node_long_name(output), driver});
+        }
+    }
+    return nodes;
 }
 
 int count_kernel(node_t* kernel, node_t* co_kernel, void* count) {
@@ -285,6 +325,8 @@ void run_node(const bench_node_t& entry, double limit, summary_t* summary) {
 int main(int argc, char** argv) {
     int seeds = argc > 1 ? atoi(argv[1]) : 1;
     double limit = argc > 2 ? atof(argv[2]) : 2.0;
+    quorout = stdout;
+    quorerr = stderr;
 
     printf("%-18s %6s %5s %8s %9s %9s %9s %9s %6s %9s %9s %9s %9s\n", "node", "cubes", "lits",
            "kernels", "kgen_ms", "us/k/lit", "build_ms", "pong_ms", "ratio", "div0_ms", "div1_ms",
@@ -296,10 +338,11 @@ int main(int argc, char** argv) {
             run_node(entry, limit, &summary);
             node_free(entry.node);
         }
-    for (const bench_node_t& entry : pla_network_nodes(PLA_DATA_DIR)) {
+    std::vector<network_t*> networks;
+    for (const bench_node_t& entry : pla_network_nodes(PLA_DATA_DIR, &networks))
         run_node(entry, limit, &summary);
-        node_free(entry.node);
-    }
+    for (network_t* network : networks)
+        network_free(network);
     for (node_t* leaf : pool)
         node_free(leaf);
 
