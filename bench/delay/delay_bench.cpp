@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "../child_measure.h"
+#include "command/command.h"
 #include "delay/delay.h"
 #include "network/network.h"
 #include "network/network_test_support.h"
+#include "quor.h"
 
 namespace {
 
@@ -50,6 +52,9 @@ constexpr int figure_count = sizeof(figures_t) / sizeof(double);
 
 // Builds and traces one network; writes the figures to `out`.
 void measure(int nodes, int out) {
+    quorout = stdout;
+    quorerr = stderr;
+    init_command(0);
     init_delay();
     figures_t figures;
     auto start = std::chrono::steady_clock::now();

@@ -173,10 +173,19 @@ delay_model_t delay_get_model_from_name(const char* name);
 // of a primary input or output). Unit and terminal records live in buffers
 // that the next call of the same kind overwrites.
 delay_pin_t* get_pin_delay(node_t* node, int pin, delay_model_t model);
+// The parameters of the tdc model: from the first line of the file (null:
+// none) that starts with three numbers, else the defaults.
+void delay_set_tdc_params(const char* file);
 // The wire load of a node with `fanout_count` fanouts.
 double compute_wire_load(network_t* network, int fanout_count);
 
+// "\t\twire_load slope= " with the slope or "UNSET ", then the table.
 void delay_print_wire_loads(network_t* network, FILE* stream);
+// The wire-load table as the BLIF line ".wire" or the SLIF line
+// ".global_attribute wire", through the line-breaking writer of the netlist
+// writers; nothing without a table.
+void delay_print_blif_wire_loads(network_t* network, FILE* stream);
+void delay_print_slif_wire_loads(network_t* network, FILE* stream);
 
 /* ------------------------------------------------------------------------ */
 /* Timing analysis and queries                                               */

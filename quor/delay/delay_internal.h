@@ -64,9 +64,14 @@ class delay_analysis_scope {
 // arrival; lets tests run one analysis inside another.
 extern void (*delay_arrival_hook)(node_t* node, delay_model_t model);
 
-/* steps filled by the delay commands, the gate mapper and the tdc model */
+/* the commands */
 // Registers print_delay, set_delay and constraints.
 void delay_register_commands();
+int com_print_delay(network_t** network, int argc, char** argv);
+int com_set_delay(network_t** network, int argc, char** argv);
+int com_constraints(network_t** network, int argc, char** argv);
+
+/* steps filled by the gate mapper and the tdc model */
 // Derives the mapped-model pin records of a node bound to no gate.
 void delay_derive_mapped_pins(node_t* node);
 // Fills the pin array of a node with tdc-model records.

@@ -1,7 +1,9 @@
 // The wire load of a node by its fanout count, from the network's wire-load
-// table and slope, and the printed table.
+// table and slope, and the table printed for the user and as BLIF and SLIF
+// lines.
 #include "array/array.h"
 #include "delay/delay_internal.h"
+#include "io/io.h"
 
 double compute_wire_load(network_t* network, int fanout_count) {
     /* no fanouts, no network */
@@ -45,4 +47,28 @@ void delay_print_wire_loads(network_t* network, FILE* stream) {
     for (int i = 1; i <= record->wire_load_count; i++)
         fprintf(stream, "  %d(%5.3f)", i, array_item(double, record->wire_loads, i - 1));
     fprintf(stream, "\n");
+}
+
+namespace {
+
+// The keyword, then " %4.2f" for every entry and a newline, through the
+// line-breaking writer; nothing without a table.
+void print_netlist_wire_loads(network_t* network, FILE* stream, const char* keyword) {
+    delay_network_t* record = network->default_delay;
+    if (!record || !record->wire_loads)
+        return;
+    io_fputs_break(stream, keyword);
+    for (int i = 0; i < record->wire_load_count; i++)
+        io_fprintf_break(stream, " %4.2f", array_item(double, record->wire_loads, i));
+    io_fputc_break(stream, '\n');
+}
+
+} // namespace
+
+void delay_print_blif_wire_loads(network_t* network, FILE* stream) {
+    print_netlist_wire_loads(network, stream, ".wire");
+}
+
+void delay_print_slif_wire_loads(network_t* network, FILE* stream) {
+    print_netlist_wire_loads(network, stream, ".global_attribute wire");
 }

@@ -1,6 +1,13 @@
 // Start-up and end of the extract package.
-#include "extract/extract.h"
+#include "extract/extract_internal.h"
 
-void init_extract() {}
+void init_extract() {
+    /* gkx and gcx, the network-wide kernel and cube extraction, come first */
 
-void end_extract() {}
+    /* print_kernel, _gdiv and _qdiv */
+    extract_register_kernel_commands();
+
+    /* fx, the fast extraction, comes last */
+}
+
+void end_extract() { sm_cleanup(); }

@@ -15,6 +15,8 @@ namespace {
 int read_usage(const char* command) {
     fprintf(quorerr, "usage: %s [-a] [file]\n", command);
     fprintf(quorerr, "    -a\t\tappend to current network\n");
+    if (strcmp(command, "read_pla") == 0)
+        fprintf(quorerr, "    -s\t\tread PLA as single-output\n");
     return 1;
 }
 
@@ -25,7 +27,7 @@ int replace_network(network_t** network, network_t* replacement) {
 }
 
 // Reads the opened file in the command's format; the new network, or null.
-network_t* read_format(const char* command, FILE* file) {
+network_t* read_format(const char* command, FILE* file, int single) {
     network_t* network = nullptr;
     if (strcmp(command, "read_blif") == 0) {
         read_lineno = 0;
@@ -44,13 +46,21 @@ network_t* read_format(const char* command, FILE* file) {
         read_lineno = 0;
         stg_t* stg;
         if (!read_kiss(file, &stg)) {
-            fprintf(quorerr, "read_kiss: error reading\n");
+            fprintf(quorerr, "read_kiss: error reading
+");
             return nullptr;
         }
         /* an empty network named after the file carries the graph */
         network = network_alloc();
         read_filename_to_netname(network, read_filename);
         network_set_stg(network, stg);
+        return network;
+    }
+    if (strcmp(command, "read_pla") == 0) {
+        network = quor_read_pla(file, single);
+        if (!network)
+            fprintf(quorerr, "read_pla: error reading PLA
+");
         return network;
     }
     fail("io/com_io", 107, "com_read: called with bad argv[0]");
@@ -75,11 +85,37 @@ int append_network(network_t** network, network_t* read) {
     return replace_network(network, joined);
 }
 
+// Opens the named file ("-" standard input) along the search path and reads
+// it in the command's format; the read's messages are shown whether it
+// succeeded or not. opened is 0 when the file could not be opened.
+network_t* read_file(const char* command, const char* name, int single, int* opened) {
+    char* path;
+    FILE* file = com_open_file(name, "r", &path, 0);
+    *opened = file != nullptr;
+    if (!file) {
+        FREE(path);
+        return nullptr;
+    }
+    error_init();
+    read_register_filename(path);
+
+    network_t* read = read_format(command, file, single);
+    const char* errors = error_string();
+    if (errors && *errors)
+        fputs(errors, quorerr);
+
+    FREE(path);
+    read_register_filename(nullptr);
+    if (file != stdin)
+        fclose(file);
+    return read;
+}
+
 } // namespace
 
 int com_read(network_t** network, int argc, char** argv) {
     /* options, then at most one file name */
-    int append = 0;
+    int append = 0, single = 1;
     util_getopt_reset();
     for (int option; (option = util_getopt(argc, argv, "acs")) != -1;) {
         switch (option) {
@@ -87,7 +123,10 @@ int com_read(network_t** network, int argc, char** argv) {
             append = 1;
             break;
         case 'c':
+            single = 0;
+            break;
         case 's':
+            single = 1;
             break;
         default:
             return read_usage(argv[0]);
@@ -97,21 +136,11 @@ int com_read(network_t** network, int argc, char** argv) {
         return read_usage(argv[0]);
     const char* name = util_optind < argc ? argv[util_optind] : "-";
 
-    /* the file, registered for the messages */
-    char* path;
-    FILE* file = com_open_file(name, "r", &path, 0);
-    if (!file) {
-        FREE(path);
+    /* the file read in the command's format */
+    int opened;
+    network_t* read = read_file(argv[0], name, single, &opened);
+    if (!opened)
         return 1;
-    }
-    error_init();
-    read_register_filename(path);
-
-    /* the read; its messages are shown whether it succeeded or not */
-    network_t* read = read_format(argv[0], file);
-    const char* errors = error_string();
-    if (errors && *errors)
-        fputs(errors, quorerr);
 
     /* a new network replaces the current one or is joined to it */
     int result = 1;
@@ -124,9 +153,13 @@ int com_read(network_t** network, int argc, char** argv) {
     if (result == 0)
         network_reset_short_name(*network);
 
-    FREE(path);
-    read_register_filename(nullptr);
-    if (file != stdin)
-        fclose(file);
     return result;
+}
+
+network_t* io_read_blif_file(const char* name) {
+    int opened;
+    network_t* network = read_file("read_blif", name, 1, &opened);
+    if (network)
+        network_reset_short_name(network);
+    return network;
 }

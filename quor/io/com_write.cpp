@@ -33,9 +33,14 @@ write_status_t write_format(const char* command, FILE* file, network_t* network,
         write_blif(file, network, short_names, netlist);
         return WRITTEN;
     }
+    if (lsLength(network->latch) > 0 &&
+        (strcmp(command, "write_eqn") == 0 || strcmp(command, "write_pla") == 0))
+        fprintf(quorout, "Warning: only combinational portion is being written.\n");
+    if (strcmp(command, "write_pla") == 0) {
+        write_pla(file, network);
+        return 0;
+    }
     if (strcmp(command, "write_eqn") == 0) {
-        if (lsLength(network->latch) > 0)
-            fprintf(quorout, "Warning: only combinational portion is being written.\n");
         write_eqn(file, network, short_names);
         if (network->dc_network) {
             io_fputs_break(file, "\nDon't care:\n");

@@ -98,6 +98,12 @@ int write_kiss(FILE* file, stg_t* stg);
 // nothing reads is an output.
 network_t* read_eqn(FILE* file);
 network_t* read_eqn_string(const char* text);
+// A PLA file as a network, single-output (single 1) or multiple-output, with
+// its don't-care network; null after a failure.
+network_t* quor_read_pla(FILE* file, int single);
+// Opens a BLIF file by name as read_blif does and reads it; null (after
+// read_blif's messages) when it cannot be opened or read.
+network_t* io_read_blif_file(const char* name);
 
 /* ------------------------------------------------------------------------ */
 /* Written names                                                             */
@@ -155,6 +161,13 @@ void io_write_func(FILE* file, node_t* node, int short_names, int gate_form);
 void io_write_node(FILE* file, node_t* node, int short_names);
 void io_write_gate(FILE* file, node_t* node, int short_names);
 
+// The network's timing constraints: defaults (BLIF: with the wire-load
+// table) and the settings of real primary inputs and outputs, as BLIF
+// directives (slif 0, with synchronising edges) or as SLIF attributes
+// (slif 1), nodes under their written names. A synchronising clock without a
+// node in the network stops the process.
+void write_blif_slif_delay(FILE* file, network_t* network, int slif, int short_names);
+
 // Writes the network as one BLIF model, under short names when
 // `short_names` is set and with gate lines when `netlist` is set. The
 // network is the same afterwards.
@@ -166,6 +179,9 @@ void write_blif_for_bdsyn(FILE* file, network_t* network);
 // for every node that needs one, under short names when `short_names` is
 // set. Lines break before column 78.
 void write_eqn(FILE* file, network_t* network, int short_names);
+// The collapsed network as a PLA of type f, or fd with a don't-care network;
+// nothing for a network without inputs or outputs.
+void write_pla(FILE* file, network_t* network);
 // Writes one node's equation line when it needs one; 1 when it wrote it.
 // sop_form 0 writes literals as "a*!b", sop_form 1 as "a b'".
 int write_sop(FILE* file, node_t* node, int short_names, int sop_form);

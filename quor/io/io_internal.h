@@ -11,6 +11,7 @@
 #include <string>
 
 #include "array/array.h"
+#include "delay/delay.h"
 #include "io/io.h"
 #include "list/list.h"
 #include "st/st.h"
@@ -140,9 +141,21 @@ int read_search_file(const char* name, st_table_t* models, st_table_t* search_fi
 // `.code`: 1, or 0 after an error reported through read_error.
 int read_blif_start_kiss(FILE* file, network_t* network);
 int read_blif_code(network_t* network);
-// The timing directives of a model: 1 taken, 0 after an error, -1 when the
-// word is none of them.
+// The timing directives of a model (mode 0 BLIF, 10 a SLIF `.attribute`,
+// 11 a SLIF `.global_attribute`, where node directives set every input or
+// the defaults): 1 taken, 0 after an error, -1 when the word is none of
+// them. `outputs` lists the nodes named on `.outputs`; `rest` is the text
+// after the word, and the token cursor stands there.
 int read_delay(network_t* network, lsList_t* outputs, const char* word, char* rest, int mode);
+// The numbers of a terminal directive (`count` 4: two numbers, optionally
+// with the side and edge of a synchronising clock; 2; or 1) stored under
+// code1 and code2 on the node, or as network defaults without one: 1, or 0
+// after an error.
+int read_delay_common(node_t* node, network_t* network, const char* word, char* rest, int count,
+                      delay_param_t code1, delay_param_t code2);
+// The node of the `.outputs` list named by the next token, `rest` moved past
+// it; null after an error.
+node_t* read_output_node(char** rest, lsList_t* outputs, const char* word);
 
 /* ------------------------------------------------------------------------ */
 /* KISS2 reader                                                              */

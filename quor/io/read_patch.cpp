@@ -230,6 +230,24 @@ void read_check_control_signals(network_t* network) {
 }
 
 void read_delay_cleanup(network_t* network) {
-    /* networks read here carry no timing constraints to copy to their
-       outputs */
+    lsGen_t* gen;
+    node_t* output;
+    foreach_primary_output(network, gen, output) {
+        if (!network_is_real_po(network, output))
+            continue;
+
+        /* the constraints given on the node `.outputs` named (a driver
+           without settings or clock has none to give) */
+        node_t* driver = node_get_fanin(output, 0);
+        delay_node_t* record = (delay_node_t*)driver->delay_slot;
+        if (!record || (!record->settings && !record->synch_clock_name))
+            continue;
+        delay_copy_terminal_constraints(output);
+
+        /* on a latch output they are no arrival time */
+        if (driver->type == NODE_PI && latch_from_node(driver)) {
+            delay_set_parameter(driver, DELAY_ARRIVAL_RISE, DELAY_NOT_SET);
+            delay_set_parameter(driver, DELAY_ARRIVAL_FALL, DELAY_NOT_SET);
+        }
+    }
 }

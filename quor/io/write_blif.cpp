@@ -61,7 +61,7 @@ void write_remove_buffers(network_t* network, st_table_t* buffers) {
 }
 
 /* ------------------------------------------------------------------------ */
-/* Steps that come with clocks, timing data, state graphs and gates          */
+/* Steps that come with clocks, state graphs and gates                      */
 /* ------------------------------------------------------------------------ */
 
 // The written name of a clock's node.
@@ -149,9 +149,6 @@ void write_blif_clocks(FILE* file, network_t* network, int short_names) {
     }
     st_free_table(written);
 }
-
-// The timing directives; nothing without timing data.
-void write_timing(FILE* file, network_t* network, int short_names) {}
 
 // The embedded state transition graph: its KISS2 table, the latch outputs
 // in latch order, and the code of every encoded state.
@@ -284,7 +281,7 @@ void write_model(FILE* file, network_t* network, int short_names, int netlist) {
 
     /* clocks and timing, latches, an embedded state graph, the nodes */
     write_blif_clocks(file, network, short_names);
-    write_timing(file, network, short_names);
+    write_blif_slif_delay(file, network, 0, short_names);
     write_latches(file, network, short_names, netlist);
     if (network->stg)
         write_state_graph(file, network, short_names);

@@ -3,6 +3,8 @@
 // primary input and output lists, copies and the don't-care network.
 #pragma once
 
+#include <cstdio>
+
 #include "array/array.h"
 #include "list/list.h"
 #include "node/node.h"
@@ -195,6 +197,38 @@ network_t* or_net_dcnet(network_t* network);
 // over the network's inputs, from the pairing of a collapsed don't-care
 // network; constant 0 without a partner.
 node_t* find_ex_dc(node_t* po, st_table_t* table);
+
+/* networks as PLAs (the PLA's cube space stands until discard_pla) */
+struct PLA_t;
+// The collapsed network as a PLA: one binary variable per input, one output
+// part per output, the don't-care network as don't-care set; null for a
+// network without inputs or outputs. The network is not changed.
+PLA_t* network_to_pla(network_t* network);
+// Releases the PLA (null too) and restores the standing cube space.
+void discard_pla(PLA_t* pla);
+// A network of one node per ON-set cube and an inverted NOR per output, or
+// of one node per output holding its cubes; the don't-care form reads the
+// don't-care set. Null for a PLA of other than binary inputs and one output
+// variable, and after a name already taken (reported on quorerr).
+network_t* pla_to_network(PLA_t* pla);
+network_t* pla_to_network_single(PLA_t* pla);
+network_t* pla_to_dcnetwork_single(PLA_t* pla);
+// Reads one PLA with its don't-care set, missing labels made up; null when
+// none was read (the standing cube space then restored).
+PLA_t* espresso_read_pla(FILE* file);
+// A new network minimised as one two-level function, or null.
+network_t* network_espresso(network_t* network);
+
+/* verification */
+// 1 when every output of the two networks has the same function; 0 with the
+// reasons in the error buffer. Method 0 by collapsing, 1 with BDDs. The
+// networks are not changed.
+int network_verify(network_t* network1, network_t* network2, int method);
+// Collapses both networks and compares their outputs by name: 1 if equal.
+int verify_by_collapse(network_t* network1, network_t* network2);
+// The verify command's comparison with don't-care networks: prints the
+// verdict; 0, or 1 for a method above 1.
+int net_verify_with_dc(network_t* network1, network_t* network2, int method, int verbose);
 
 /* iteration over the node, input and output lists (lsFinish at early exit) */
 inline int network_gen_next(lsGen_t* gen, node_t** node) {

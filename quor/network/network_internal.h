@@ -9,6 +9,8 @@ int com_ripup(network_t** network, int argc, char** argv);
 int com_collapse(network_t** network, int argc, char** argv);
 int com_sweep(network_t** network, int argc, char** argv);
 int com_csweep(network_t** network, int argc, char** argv);
+int com_espresso(network_t** network, int argc, char** argv);
+int com_verify(network_t** network, int argc, char** argv);
 
 // Deletes unused internal nodes and, with latches, latches whose outputs
 // feed nothing, until a round changes nothing; *latch_removed (when given)

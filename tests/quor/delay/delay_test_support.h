@@ -1,13 +1,15 @@
-// Helpers of the delay tests: the delay daemons started once per process,
-// small networks built in code, and times written as text.
+// Helpers of the delay tests: the delay commands and daemons started once
+// per process, small networks built in code, and times written as text.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "../network/network_test_support.h"
+#include "command/command.h"
 #include "delay/delay.h"
 #include "network/network.h"
+#include "quor.h"
 
 namespace delay_test {
 
@@ -15,9 +17,15 @@ using network_test::add_input;
 using network_test::add_internal;
 using network_test::add_output;
 
-// Registers the delay daemons, once per process.
+// Registers the delay commands (in the command table, made first) and the
+// delay daemons, once per process; quorout and quorerr default to the
+// standard streams.
 inline void start_delay() {
-    static bool started = (init_delay(), true);
+    if (!quorout)
+        quorout = stdout;
+    if (!quorerr)
+        quorerr = stderr;
+    static bool started = (init_command(0), init_delay(), true);
     (void)started;
 }
 

@@ -14,6 +14,7 @@
 
 #include "../network/network_test_support.h"
 #include "../quor_streams.h"
+#include "command/command.h"
 #include "delay/delay.h"
 #include "latch/latch.h"
 #include "map/map_internal.h"
@@ -27,15 +28,16 @@ using network_test::add_input;
 using network_test::add_internal;
 using network_test::add_output;
 
-// Registers the delay and mapping daemons and makes the gate-type table,
-// once per process; quorout and quorerr default to the standard streams.
+// Registers the delay commands (in the command table, made first), the
+// delay and mapping daemons and makes the gate-type table, once per process;
+// quorout and quorerr default to the standard streams.
 inline void start_map() {
-    static bool started = (init_delay(), init_map(), true);
-    (void)started;
     if (!quorout)
         quorout = stdout;
     if (!quorerr)
         quorerr = stderr;
+    static bool started = (init_command(0), init_delay(), init_map(), true);
+    (void)started;
 }
 
 // Registers (or re-registers) the gate type of a model name.
