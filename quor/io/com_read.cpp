@@ -46,8 +46,7 @@ network_t* read_format(const char* command, FILE* file, int single) {
         read_lineno = 0;
         stg_t* stg;
         if (!read_kiss(file, &stg)) {
-            fprintf(quorerr, "read_kiss: error reading
-");
+            fprintf(quorerr, "read_kiss: error reading\n");
             return nullptr;
         }
         /* an empty network named after the file carries the graph */
@@ -59,8 +58,7 @@ network_t* read_format(const char* command, FILE* file, int single) {
     if (strcmp(command, "read_pla") == 0) {
         network = quor_read_pla(file, single);
         if (!network)
-            fprintf(quorerr, "read_pla: error reading PLA
-");
+            fprintf(quorerr, "read_pla: error reading PLA\n");
         return network;
     }
     fail("io/com_io", 107, "com_read: called with bad argv[0]");
