@@ -38,7 +38,7 @@ write_status_t write_format(const char* command, FILE* file, network_t* network,
         fprintf(quorout, "Warning: only combinational portion is being written.\n");
     if (strcmp(command, "write_pla") == 0) {
         write_pla(file, network);
-        return 0;
+        return WRITTEN;
     }
     if (strcmp(command, "write_eqn") == 0) {
         write_eqn(file, network, short_names);
