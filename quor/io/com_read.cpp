@@ -42,6 +42,19 @@ network_t* read_format(const char* command, FILE* file, int single) {
     }
     if (strcmp(command, "read_eqn") == 0)
         return read_eqn(file);
+    if (strcmp(command, "read_kiss") == 0) {
+        read_lineno = 0;
+        stg_t* stg;
+        if (!read_kiss(file, &stg)) {
+            fprintf(quorerr, "read_kiss: error reading\n");
+            return nullptr;
+        }
+        /* an empty network named after the file carries the graph */
+        network = network_alloc();
+        read_filename_to_netname(network, read_filename);
+        network_set_stg(network, stg);
+        return network;
+    }
     if (strcmp(command, "read_pla") == 0) {
         network = quor_read_pla(file, single);
         if (!network)

@@ -19,19 +19,26 @@ int write_usage(const char* command) {
     return 1;
 }
 
-// Writes the network in the command's format; 1 for a command of no format.
-int write_format(const char* command, FILE* file, network_t* network, int short_names,
-                 int netlist) {
+// What became of a write.
+enum write_status_t {
+    WRITTEN = 0,
+    NO_FORMAT = 1,    // the command names no format
+    WRITER_FAILED = 2 // the writer wrote nothing usable; its messages stand
+};
+
+// Writes the network in the command's format.
+write_status_t write_format(const char* command, FILE* file, network_t* network, int short_names,
+                            int netlist) {
     if (strcmp(command, "write_blif") == 0) {
         write_blif(file, network, short_names, netlist);
-        return 0;
+        return WRITTEN;
     }
     if (lsLength(network->latch) > 0 &&
         (strcmp(command, "write_eqn") == 0 || strcmp(command, "write_pla") == 0))
         fprintf(quorout, "Warning: only combinational portion is being written.\n");
     if (strcmp(command, "write_pla") == 0) {
         write_pla(file, network);
-        return 0;
+        return WRITTEN;
     }
     if (strcmp(command, "write_eqn") == 0) {
         write_eqn(file, network, short_names);
@@ -40,10 +47,12 @@ int write_format(const char* command, FILE* file, network_t* network, int short_
             write_eqn(file, network->dc_network, short_names);
             io_fputc_break(file, '\n');
         }
-        return 0;
+        return WRITTEN;
     }
+    if (strcmp(command, "write_kiss") == 0)
+        return write_kiss(file, network_stg(network)) ? WRITTEN : WRITER_FAILED;
     fprintf(quorerr, " ... how did I get here ?\n");
-    return 1;
+    return NO_FORMAT;
 }
 
 } // namespace
@@ -78,8 +87,16 @@ int com_write(network_t** network, int argc, char** argv) {
         return 1;
     }
     error_init();
-    int result = write_format(argv[0], file, *network, short_names, netlist);
+    write_status_t status = write_format(argv[0], file, *network, short_names, netlist);
 
-    /* a failed write is reported like a failed open */
-    return io_output_close(&output) || result;
+    /* a writer that failed leaves no file and shows its messages; a failed
+       write is reported like a failed open */
+    if (status == WRITER_FAILED) {
+        io_output_discard(&output);
+        const char* errors = error_string();
+        if (errors)
+            fputs(errors, quorerr);
+        return 1;
+    }
+    return io_output_close(&output) || status != WRITTEN;
 }

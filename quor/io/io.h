@@ -9,9 +9,11 @@
 #include "array/array.h"
 #include "list/list.h"
 
+struct graph_t;
 struct network_t;
 struct node_t;
 struct st_table_t;
+typedef graph_t stg_t; // state transition graph (stg/stg.h)
 
 void init_io();
 void end_io();
@@ -71,6 +73,18 @@ void read_hack_outputs(network_t* network, lsList_t* outputs);
 int read_blif(FILE* file, network_t** network);
 // The same for the first model of the file only, without the buffer step.
 int read_blif_first(FILE* file, network_t** network);
+
+/* ------------------------------------------------------------------------ */
+/* KISS2 state tables                                                        */
+/* ------------------------------------------------------------------------ */
+
+// Reads a KISS2 state table from the current position to the end of the
+// file or a line beginning ".e": 1 and the new graph in *stg, or 0 and null
+// after an error, whose message is in the error buffer.
+int read_kiss(FILE* file, stg_t** stg);
+// Writes the graph as a KISS2 table: 1, or 0 with a message on quorerr when
+// there is no graph.
+int write_kiss(FILE* file, stg_t* stg);
 
 /* ------------------------------------------------------------------------ */
 /* Equations                                                                 */

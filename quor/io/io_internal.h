@@ -137,6 +137,10 @@ int read_blif_subckt(network_t* network, read_model_t* model, st_table_t* models
 // error of its own.
 int read_search_file(const char* name, st_table_t* models, st_table_t* search_files,
                      read_parser_t parser);
+// `.start_kiss` (the state table that follows becomes the model's graph) and
+// `.code`: 1, or 0 after an error reported through read_error.
+int read_blif_start_kiss(FILE* file, network_t* network);
+int read_blif_code(network_t* network);
 // The timing directives of a model (mode 0 BLIF, 10 a SLIF `.attribute`,
 // 11 a SLIF `.global_attribute`, where node directives set every input or
 // the defaults): 1 taken, 0 after an error, -1 when the word is none of
@@ -152,6 +156,15 @@ int read_delay_common(node_t* node, network_t* network, const char* word, char* 
 // The node of the `.outputs` list named by the next token, `rest` moved past
 // it; null after an error.
 node_t* read_output_node(char** rest, lsList_t* outputs, const char* word);
+
+/* ------------------------------------------------------------------------ */
+/* KISS2 reader                                                              */
+/* ------------------------------------------------------------------------ */
+
+// The next line that is neither blank nor a comment (its first character
+// after white space "#"), of any length, without trailing white space: 0,
+// or -1 at the end of the file. Every newline read counts a line.
+int rk_read_line(std::string& line, FILE* file);
 
 /* ------------------------------------------------------------------------ */
 /* Equation reader                                                           */

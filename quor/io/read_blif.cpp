@@ -220,7 +220,12 @@ next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
         return read_blif_clocks(reader.network) ? next_t::read_on : error_stop(reader);
     if (strcmp(directive, "clock_event") == 0)
         return read_blif_clock_event(reader.network) ? next_t::read_on : error_stop(reader);
-    if (is_one_of(directive, {"gate", "mlatch", "start_kiss", "code"}))
+    if (strcmp(directive, "start_kiss") == 0)
+        return read_blif_start_kiss(reader.file, reader.network) ? next_t::read_on
+                                                                 : error_stop(reader);
+    if (strcmp(directive, "code") == 0)
+        return read_blif_code(reader.network) ? next_t::read_on : error_stop(reader);
+    if (is_one_of(directive, {"gate", "mlatch"}))
         return not_supported(reader, directive);
 
     /* the timing directives */

@@ -3,9 +3,11 @@
 // top network is left, and runs the final checks of that network and of its
 // don't-care network.
 #include <cstring>
+#include <string>
 
 #include "io/io_internal.h"
 #include "network/network.h"
+#include "stg/stg.h"
 #include "util/util.h"
 
 namespace {
@@ -60,10 +62,23 @@ int resolve_models(st_table_t* models, network_t* top) {
     return 1;
 }
 
-// The don't-care states of a state graph take the encoding length of its
-// start state. The state-graph reader attaches graphs; networks read without
-// one have nothing to encode.
-void encode_dont_care_states(network_t* network) {}
+// The states "ANY" and "*" of an encoded state graph stand for every state:
+// without a code of their own they get one of "2"s, as long as the start
+// state's.
+void encode_dont_care_states(network_t* network) {
+    stg_t* stg = network_stg(network);
+    vertex_t* start = stg ? (vertex_t*)g_get_g_slot_static(stg, STG_START_STATE) : nullptr;
+    const char* code =
+        start ? (const char*)g_get_v_slot_static(start, STG_STATE_ENCODING) : nullptr;
+    if (!code)
+        return;
+    std::string dont_cares(strlen(code), '2');
+    for (const char* name : {"ANY", "*"}) {
+        vertex_t* state = stg_get_state_by_name(stg, name);
+        if (state && !g_get_v_slot_static(state, STG_STATE_ENCODING))
+            stg_set_state_encoding(state, dont_cares.c_str());
+    }
+}
 
 } // namespace
 

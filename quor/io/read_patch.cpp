@@ -1,12 +1,17 @@
 // Completion of one model of a read: its inputs and outputs, latch controls,
 // latch order and consistency checks, then its expansion into the models
 // that call it, after which the model leaves the table.
+#include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "io/io_internal.h"
 #include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
+#include "stg/stg.h"
 #include "util/util.h"
 
 namespace {
@@ -34,19 +39,108 @@ int some_input_is_read(network_t* network) {
     return 0;
 }
 
-// The names of the state graph come from the network's real inputs and
-// outputs. The state-graph reader attaches graphs; a network read without
-// one keeps its logic as it is.
-void save_stg_names(network_t* network) {}
+// Deletes every node and latch of the network, each node after the nodes
+// that read it. Nodes left on a cycle stay (the cycle check reports them).
+void delete_every_node(network_t* network) {
+    /* the latches first, with the table entries of their control outputs */
+    while (lsLength(network->latch) > 0) {
+        latch_t* latch = (latch_t*)network->latch->first->data;
+        if (latch->control) {
+            char* key = (char*)latch->control;
+            st_delete(network->latch_table, &key, nullptr);
+        }
+        network_delete_latch(network, latch);
+    }
 
-// The `.latch_order` list: unnecessary without a state graph; 0 after an
-// error of the graph's latch order.
+    /* then the nodes that nothing reads, until none is left */
+    std::vector<node_t*> unread;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+        if (lsLength(((node_t*)item->data)->fanout) == 0)
+            unread.push_back((node_t*)item->data);
+    while (!unread.empty()) {
+        node_t* node = unread.back();
+        unread.pop_back();
+        std::vector<node_t*> fanins(node->fanin, node->fanin + node->nin);
+        std::sort(fanins.begin(), fanins.end());
+        fanins.erase(std::unique(fanins.begin(), fanins.end()), fanins.end());
+        network_delete_node(network, node);
+        for (node_t* fanin : fanins)
+            if (lsLength(fanin->fanout) == 0)
+                unread.push_back(fanin);
+    }
+}
+
+// Releases the graph's input or output names.
+void release_names(stg_t* stg, int inputs) {
+    array_t* names = stg_get_names(stg, inputs);
+    if (!names)
+        return;
+    for (int i = 0; i < array_length(names); i++) {
+        char* name = array_item(char*, names, i);
+        FREE(name);
+    }
+    array_free(names);
+    stg_set_names(stg, nullptr, inputs);
+}
+
+// The state graph takes its names from the network's real inputs and
+// outputs; when their numbers do not match the graph's, the graph alone
+// describes the model and the network's nodes go.
+void save_stg_names(network_t* network) {
+    stg_t* stg = network_stg(network);
+    if (!stg)
+        return;
+    release_names(stg, 1);
+    release_names(stg, 0);
+    if (stg_save_names(network, stg, 0))
+        delete_every_node(network);
+}
+
+// The network's latch list := the latches of the listed nodes in the listed
+// order (a latch listed twice once), then the latches not listed in their
+// order. 0 after a listed node that is no latch output.
+int order_latches(const char* name, network_t* network, lsList_t* latch_order) {
+    lsList_t* ordered = lsCreate();
+    std::unordered_set<latch_t*> placed;
+    int result = 1;
+    for (lsHandle_t* item = latch_order->first; item && result; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        latch_t* latch = latch_from_node(node);
+        if (!latch || latch->latch_output != node) {
+            read_error("model `%s': %s is not the output of a latch", name, node->name);
+            result = 0;
+        } else if (placed.insert(latch).second) {
+            lsNewEnd(ordered, (lsGeneric)latch, nullptr);
+        }
+    }
+    if (result) {
+        for (lsHandle_t* item = network->latch->first; item; item = item->next)
+            if (!placed.count((latch_t*)item->data))
+                lsNewEnd(ordered, item->data, nullptr);
+        std::swap(ordered, network->latch);
+    }
+    lsDestroy(ordered, nullptr);
+    return result;
+}
+
+// The `.latch_order` list: unnecessary without a state graph or without
+// nodes; with both, required when inputs drive logic, and then the order of
+// the latches. 0 after an error.
 int check_latch_order(const char* name, read_model_t* model) {
     network_t* network = model->network;
     int listed = model->latch_order && lsLength(model->latch_order) > 0;
-    if (listed && (!network->stg || lsLength(network->nodes) == 0))
+    int described = network_stg(network) && lsLength(network->nodes) > 0;
+    if (listed && !described)
         read_error("model `%s': .latch_order unnecessary", name);
-    return 1;
+    if (!described)
+        return 1;
+    if (!model->latch_order) {
+        if (!some_input_is_read(network))
+            return 1;
+        read_error("model `%s': .latch_order & .code must be given w/ stg", name);
+        return 0;
+    }
+    return order_latches(name, network, model->latch_order);
 }
 
 // The network passes its consistency check and has no cycle.

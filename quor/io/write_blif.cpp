@@ -1,12 +1,14 @@
 // The BLIF writer: a network as one model with its inputs, outputs,
 // latches, node tables and don't-care section.
 #include <cstdio>
+#include <string>
 
 #include "clock/clock.h"
 #include "io/io_internal.h"
 #include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
+#include "stg/stg.h"
 #include "util/util.h"
 
 namespace {
@@ -148,8 +150,28 @@ void write_blif_clocks(FILE* file, network_t* network, int short_names) {
     st_free_table(written);
 }
 
-// The embedded state transition graph; nothing without one.
-void write_state_graph(FILE* file, network_t* network, int short_names) {}
+// The embedded state transition graph: its KISS2 table, the latch outputs
+// in latch order, and the code of every encoded state.
+void write_state_graph(FILE* file, network_t* network, int short_names) {
+    stg_t* stg = network_stg(network);
+    io_fputs_break(file, ".start_kiss\n");
+    write_kiss(file, stg);
+    io_fputs_break(file, ".end_kiss\n.latch_order");
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        io_fputc_break(file, ' ');
+        io_write_name(file, ((latch_t*)item->data)->latch_output, short_names);
+    }
+    io_fputc_break(file, '\n');
+    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
+        vertex_t* state = (vertex_t*)item->data;
+        const char* code = (const char*)g_get_v_slot_static(state, STG_STATE_ENCODING);
+        const char* name = (const char*)g_get_v_slot_static(state, STG_STATE_NAME);
+        if (!code)
+            continue;
+        std::string line = std::string(".code ") + (name ? name : "") + " " + code + "\n";
+        io_fputs_unbroken(file, line.c_str(), line.size());
+    }
+}
 
 // A latch bound to a library gate as an `.mlatch` line; no latch is bound to
 // a gate before the gate library exists.
