@@ -51,11 +51,13 @@ int com_pft(network_t** network, int argc, char** argv) {
     return 0;
 }
 
-// The name of a converted node, made up in the current name mode.
+// The name of a converted node, made up in the current name mode when it
+// has none yet.
 const char* made_up_name(node_t* node) {
-    if (name_mode == LONG_NAME_MODE)
+    bool missing = name_mode == LONG_NAME_MODE ? !node->name : !node->short_name;
+    if (missing && name_mode == LONG_NAME_MODE)
         node_assign_name(node);
-    else
+    else if (missing)
         node_assign_short_name(node);
     return node_name(node);
 }

@@ -86,7 +86,7 @@ bool fanouts_pass(node_t* n, int limit) {
     node_t* f;
     foreach_fanout(n, gen, f) {
         bool fails;
-        input_phase_t phase = node_input_phase(f, n);
+        input_phase_t phase = f->type == NODE_PO ? PHASE_NONE : node_input_phase(f, n);
         if (f->type == NODE_PO) {
             fails = true;
         } else if (phase == PHASE_NONE) {
