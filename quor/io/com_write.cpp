@@ -14,10 +14,13 @@ namespace {
 // What SLIF cannot say of a network, told before it is written.
 void write_slif_warnings() {
     fprintf(quorerr, "WARNING:\n\n");
-    fprintf(quorerr, "   Clock events have no equivalent SLIF structure and will not be printed.\n");
+    fprintf(quorerr,
+            "   Clock events have no equivalent SLIF structure and will not be printed.\n");
     fprintf(quorerr, "Synch edges, which depend on clock edges, will also not be printed.\n\n");
-    fprintf(quorerr, "   SLIF supports only rising edge D flip-flops. Every latch is printed as a\n");
-    fprintf(quorerr, "rising edge D-ff.  Also, SLIF does not store the reset state for a latch.\n\n");
+    fprintf(quorerr,
+            "   SLIF supports only rising edge D flip-flops. Every latch is printed as a\n");
+    fprintf(quorerr,
+            "rising edge D-ff.  Also, SLIF does not store the reset state for a latch.\n\n");
 }
 
 int write_usage(const char* command) {

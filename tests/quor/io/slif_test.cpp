@@ -186,4 +186,24 @@ TEST_F(SlifRead, SharedCircuitsWrittenAsSlifReadBackEqual) {
     }
 }
 
+TEST_F(SlifRead, GlobalDelayAttributeSetsEveryInput) {
+    write("d.slif", ".model d;\n.inputs a b c;\n.outputs f;\n"
+                    ".global_attribute delay INV 1 2 3 4 5 6;\nf = a b c;\n.endmodel d;\n");
+    network_t* network = network_alloc();
+    ASSERT_EQ(com_execute(&network, ("read_slif " + path("d.slif")).c_str()), 0);
+    EXPECT_EQ(network_num_pi(network), 3);
+    for (int i = 0; i < network_num_pi(network); i++) {
+        node_t* input = network_get_pi(network, i);
+        SCOPED_TRACE(input->name);
+        EXPECT_EQ(delay_get_parameter(input, DELAY_PHASE), DELAY_PHASE_VALUE_INVERTING);
+        EXPECT_EQ(delay_get_parameter(input, DELAY_INPUT_LOAD), 1.0);
+        EXPECT_EQ(delay_get_parameter(input, DELAY_MAX_INPUT_LOAD), 2.0);
+        EXPECT_EQ(delay_get_parameter(input, DELAY_BLOCK_RISE), 3.0);
+        EXPECT_EQ(delay_get_parameter(input, DELAY_DRIVE_RISE), 4.0);
+        EXPECT_EQ(delay_get_parameter(input, DELAY_BLOCK_FALL), 5.0);
+        EXPECT_EQ(delay_get_parameter(input, DELAY_DRIVE_FALL), 6.0);
+    }
+    network_free(network);
+}
+
 } // namespace
