@@ -40,6 +40,8 @@ network_t* read_format(const char* command, FILE* file, int single) {
         }
         return network;
     }
+    if (strcmp(command, "read_slif") == 0)
+        return read_slif(file);
     if (strcmp(command, "read_eqn") == 0)
         return read_eqn(file);
     if (strcmp(command, "read_kiss") == 0) {

@@ -11,11 +11,25 @@
 
 namespace {
 
+// What SLIF cannot say of a network, told before it is written.
+void write_slif_warnings() {
+    fprintf(quorerr, "WARNING:\n\n");
+    fprintf(quorerr,
+            "   Clock events have no equivalent SLIF structure and will not be printed.\n");
+    fprintf(quorerr, "Synch edges, which depend on clock edges, will also not be printed.\n\n");
+    fprintf(quorerr,
+            "   SLIF supports only rising edge D flip-flops. Every latch is printed as a\n");
+    fprintf(quorerr,
+            "rising edge D-ff.  Also, SLIF does not store the reset state for a latch.\n\n");
+}
+
 int write_usage(const char* command) {
     fprintf(quorerr, "usage: %s [-s] [filename]\n", command);
     fprintf(quorerr, "    -s\t\tuse network short-names\n");
-    if (strcmp(command, "write_blif") == 0)
+    if (strcmp(command, "write_blif") == 0 || strcmp(command, "write_slif") == 0)
         fprintf(quorerr, "    -n\t\tuse net-list format when possible\n");
+    if (strcmp(command, "write_slif") == 0)
+        fprintf(quorerr, "    -d\t\tprint the slif-format delay information\n");
     return 1;
 }
 
@@ -32,6 +46,16 @@ write_status_t write_format(const char* command, FILE* file, network_t* network,
     if (strcmp(command, "write_blif") == 0) {
         write_blif(file, network, short_names, netlist);
         return WRITTEN;
+    }
+    if (strcmp(command, "write_slif") == 0) {
+        write_slif_warnings();
+        write_slif(file, network, short_names, netlist, 1);
+        if (network->dc_network) {
+            io_fputs_break(file, "\nDon't care:\n");
+            write_slif(file, network->dc_network, short_names, netlist, 0);
+            io_fputc_break(file, '\n');
+        }
+        return 0;
     }
     if (lsLength(network->latch) > 0 &&
         (strcmp(command, "write_eqn") == 0 || strcmp(command, "write_pla") == 0))

@@ -87,6 +87,15 @@ int read_kiss(FILE* file, stg_t** stg);
 int write_kiss(FILE* file, stg_t* stg);
 
 /* ------------------------------------------------------------------------ */
+/* SLIF                                                                      */
+/* ------------------------------------------------------------------------ */
+
+// Reads a SLIF file with the files it includes: the network of its first
+// model, with every called model expanded into it and the buffers in front
+// of outputs removed; null after an error reported in the error buffer.
+network_t* read_slif(FILE* file);
+
+/* ------------------------------------------------------------------------ */
 /* Equations                                                                 */
 /* ------------------------------------------------------------------------ */
 
@@ -143,6 +152,8 @@ int io_node_should_be_printed(node_t* node);
 // next io_fput_params, which also starts the column at 0; the break string
 // is kept, not copied.
 void io_fput_params(const char* break_string, int break_column);
+// Keeps the break column, and breaks (if at all) with a plain newline.
+void io_fput_plain_breaks();
 int io_fputs_break(FILE* file, const char* piece);
 // One character without a break test; the new column.
 int io_fputc_break(FILE* file, int ch);
@@ -175,6 +186,15 @@ void write_blif(FILE* file, network_t* network, int short_names, int netlist);
 // The same with long names, no gate lines and no line breaking.
 void write_blif_for_bdsyn(FILE* file, network_t* network);
 
+// Writes the network as one SLIF model: inputs and outputs, the timing
+// attributes when `delay` is set, a flip-flop statement per latch and an
+// equation per node (with `netlist`, a cell call per node bound to a gate),
+// under short names when `short_names` is set. Lines break at the column
+// the last writer set, with a plain newline. With long names an inverter
+// that a quoted name denotes gets no line: an inverter named like its fanin
+// without the quote takes the fanin's name, and the fanin its name, for
+// good. Returns 0.
+int write_slif(FILE* file, network_t* network, int short_names, int netlist, int delay);
 // Writes the network as equations: the input and output orders, then a line
 // for every node that needs one, under short names when `short_names` is
 // set. Lines break before column 78.

@@ -42,6 +42,11 @@ void io_fput_params(const char* break_string, int break_column) {
     colnum = 0;
 }
 
+void io_fput_plain_breaks() {
+    if (io_break_string)
+        io_break_string = "\n";
+}
+
 int io_fputs_break(FILE* file, const char* piece) {
     write_piece(file, piece, strlen(piece));
     return 0;

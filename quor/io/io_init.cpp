@@ -9,12 +9,14 @@ void init_io() {
     com_add_command("read_pla", com_read, 1);
     com_add_command("read_eqn", com_read, 1);
     com_add_command("read_kiss", com_read, 1);
+    com_add_command("read_slif", com_read, 1);
     com_add_command("write_blif", com_write, 0);
     com_add_command("write_eqn", com_write, 0);
     com_add_command("write_pla", com_write, 0);
     com_add_command("write_pds", com_pds, 0);
     com_add_command("write_xnf", com_map, 0);
     com_add_command("write_kiss", com_write, 0);
+    com_add_command("write_slif", com_write, 0);
     com_add_command("print", com_print, 0);
     com_add_command("print_io", com_print_io, 0);
     com_add_command("chng_name", com_chname, 0);

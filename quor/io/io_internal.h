@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "array/array.h"
 #include "delay/delay.h"
@@ -34,6 +35,7 @@ struct read_model_t {
     lsList_t* latch_order; // nodes named on `.latch_order`; null until used
     lsList_t* instances;   // read_patch_t records of the calls of this model
     int pending;           // calls made by this model not yet expanded
+    int library;           // a SLIF library module (`.library`)
 };
 
 // One call of a model: the connections as the calling line writes them.
@@ -133,10 +135,11 @@ int read_blif_clock_event(network_t* network);
 // called model's instances (`path` names the file in the line's notes).
 int read_blif_subckt(network_t* network, read_model_t* model, st_table_t* models, const char* path);
 // `.search`: reads the named file (null: none was given) with the parser
-// into the same tables, once per read; the parser's result, or 0 after an
-// error of its own.
+// into the same tables, once per read, counting its lines from first_line
+// (the line number before its first line is read); the parser's result, or
+// 0 after an error of its own.
 int read_search_file(const char* name, st_table_t* models, st_table_t* search_files,
-                     read_parser_t parser);
+                     read_parser_t parser, int first_line);
 // `.start_kiss` (the state table that follows becomes the model's graph) and
 // `.code`: 1, or 0 after an error reported through read_error.
 int read_blif_start_kiss(FILE* file, network_t* network);
@@ -165,6 +168,52 @@ node_t* read_output_node(char** rest, lsList_t* outputs, const char* word);
 // after white space "#"), of any length, without trailing white space: 0,
 // or -1 at the end of the file. Every newline read counts a line.
 int rk_read_line(std::string& line, FILE* file);
+
+/* ------------------------------------------------------------------------ */
+/* SLIF parser                                                               */
+/* ------------------------------------------------------------------------ */
+
+// The size of a statement buffer; a statement holds at most
+// SLIF_STATEMENT_LIMIT characters.
+constexpr int SLIF_STATEMENT_SIZE = 1024;
+constexpr int SLIF_STATEMENT_LIMIT = 1020;
+
+// Results of read_statement besides a statement read (0).
+constexpr int SLIF_END_OF_FILE = -1;
+constexpr int SLIF_INCOMPLETE = -2; // reported as "incomplete last line"
+
+// Reads the next statement of a SLIF file into the buffer (of
+// SLIF_STATEMENT_SIZE bytes): comments dropped, white space as single
+// blanks, "(", ")" and "," as words of their own; a directive without its
+// ";", any other statement with it. Counts newlines in read_lineno.
+int read_statement(FILE* file, char* buffer);
+int read_slif_loop(FILE* file, st_table_t* models, st_table_t* search_files, network_t** top);
+// The node a SLIF name stands for, found or created: a name ending in a
+// quote stands for the complement of the name before it (for an output use
+// the named node is defined, and the other made its complement when it has
+// no function yet), "0" and "1" for the constants, a primary output for its
+// driver.
+node_t* read_slif_find_or_create_node(network_t* network, const char* name, int output);
+// The blank-separated words of a statement.
+std::vector<std::string> slif_words(const char* text);
+// Appends the nodes of the names in the text (separated by blanks and
+// commas, up to a word ";" or ")" or the end) to `nodes`; their count.
+int read_slif_nodelist(network_t* network, const char* text, array_t* nodes, int output);
+// The statements of SLIF models, each after its directive was taken from
+// the statement: 1, or 0 after an error reported through read_error.
+// `.call`, whose inouts and outputs parts are the file's next statements
+// (`rest` the text after the directive word).
+int read_slif_call(FILE* file, network_t* network, read_model_t* model, st_table_t* models,
+                   char* rest);
+// `.net` (`rest` the names): 0 after an error, which leaves the statement's
+// later names out.
+int read_slif_net(network_t* network, char* rest);
+// A flip-flop statement and an equation statement, whole.
+int read_slif_latch(network_t* network, const char* statement);
+int read_slif_equation(network_t* network, const char* statement);
+// Adds a completed `.library` model to the current gate library: 1, or 0
+// after an error reported through read_error.
+int slif_add_to_library(network_t* network);
 
 /* ------------------------------------------------------------------------ */
 /* Equation reader                                                           */

@@ -151,7 +151,7 @@ next_t read_exdc(blif_reader_t& reader) {
 // this file's read with that result.
 next_t read_search(blif_reader_t& reader) {
     int status = read_search_file(gettoken(nullptr, nullptr), reader.models, reader.search_files,
-                                  read_blif_loop);
+                                  read_blif_loop, 0);
     if (status == 1)
         return next_t::read_on;
     reader.result = status;

@@ -78,10 +78,71 @@ int map_formals(const char* name, network_t* model, read_patch_t* patch) {
     return errors == 0;
 }
 
-// The connections of a call without formal names, matched by position;
-// only the SLIF reader records such calls.
+// The inputs of a model bound by position (primary inputs that are no latch
+// outputs), and its outputs (primary outputs that are neither latch inputs
+// nor control outputs), in list order.
+array_t* positional_inputs(network_t* model) {
+    array_t* inputs = array_make(node_t*, 0);
+    for (lsHandle_t* item = model->pi->first; item; item = item->next) {
+        node_t* input = (node_t*)item->data;
+        if (!latch_from_node(input))
+            array_store_last(node_t*, inputs, input);
+    }
+    return inputs;
+}
+
+array_t* positional_outputs(network_t* model) {
+    array_t* outputs = array_make(node_t*, 0);
+    for (lsHandle_t* item = model->po->first; item; item = item->next) {
+        node_t* output = (node_t*)item->data;
+        if (!latch_from_node(output) && !network_is_control(model, output))
+            array_store_last(node_t*, outputs, output);
+    }
+    return outputs;
+}
+
+// Connects the call's first actuals to the model's inputs and the following
+// ones to the drivers of its outputs, with a warning when their numbers
+// differ. An actual that takes an output must have no function yet; a
+// driver connected before (an input, or the driver of an earlier output)
+// is buffered into it. 0 after an error.
 int map_positional_actuals(const char* name, network_t* model, read_patch_t* patch) {
-    fail("io/read_expand", __LINE__, "read_expand_model: positional calls cannot be expanded");
+    array_t* inputs = positional_inputs(model);
+    array_t* outputs = positional_outputs(model);
+    int actual_count = array_length(patch->actuals);
+    int output_actuals = actual_count - patch->input_count;
+    if (patch->input_count != array_length(inputs))
+        fprintf(quorerr, "Warning: wrong number of %s to `%s' in `%s'\n", "inputs", name,
+                patch->caller);
+    else if (output_actuals != array_length(outputs))
+        fprintf(quorerr, "Warning: wrong number of %s to `%s' in `%s'\n", "outputs", name,
+                patch->caller);
+
+    /* the inputs */
+    for (int i = 0; i < array_length(inputs) && i < patch->input_count; i++)
+        array_item(node_t*, inputs, i)->copy = array_item(node_t*, patch->actuals, i);
+
+    /* the drivers of the outputs */
+    st_table_t* taken = st_init_table(st_ptrcmp, st_ptrhash);
+    int status = 1;
+    for (int i = 0; i < array_length(outputs) && i < output_actuals; i++) {
+        node_t* actual = array_item(node_t*, patch->actuals, patch->input_count + i);
+        if (node_function(actual) != FUNC_UNDEFINED || st_insert(taken, (char*)actual, nullptr)) {
+            read_error("model `%s', \".call %s\": output \"%s\" already has function",
+                       patch->caller, name, node_name(actual));
+            status = 0;
+            break;
+        }
+        node_t* driver = array_item(node_t*, outputs, i)->fanin[0];
+        if (driver->copy)
+            node_replace(actual, node_literal(driver->copy, 1));
+        else
+            driver->copy = actual;
+    }
+    st_free_table(taken);
+    array_free(inputs);
+    array_free(outputs);
+    return status;
 }
 
 // The real inputs of the model that the call leaves unconnected.

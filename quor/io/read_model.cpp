@@ -20,6 +20,7 @@ read_model_t* read_find_or_create_model(const char* name, st_table_t* models) {
     model->latch_order = nullptr;
     model->instances = lsCreate();
     model->pending = 0;
+    model->library = 0;
     st_insert(models, util_strsav(name), (char*)model);
     return model;
 }

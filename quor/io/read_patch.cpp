@@ -189,6 +189,10 @@ int read_patch_network(char* name, char* entry, char* arg) {
         return stop_with_error(context);
     read_delay_cleanup(network);
 
+    /* a library module becomes a gate of the current library */
+    if (model->library && !slif_add_to_library(network))
+        return stop_with_error(context);
+
     /* into every caller, then out of the table */
     if (!read_expand_model(name, model, context))
         return stop_with_error(context);

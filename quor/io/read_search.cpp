@@ -7,7 +7,7 @@
 #include "util/util.h"
 
 int read_search_file(const char* name, st_table_t* models, st_table_t* search_files,
-                     read_parser_t parser) {
+                     read_parser_t parser, int first_line) {
     /* the file, found along the open path */
     if (!name) {
         read_error("missing file name for search");
@@ -33,7 +33,7 @@ int read_search_file(const char* name, st_table_t* models, st_table_t* search_fi
         char* saved_name = read_filename ? util_strsav(read_filename) : nullptr;
         int saved_lineno = read_lineno;
         read_register_filename(path);
-        read_lineno = 0;
+        read_lineno = first_line;
         network_t* not_top = nullptr;
         result = parser(file, models, search_files, &not_top);
         read_register_filename(saved_name);
