@@ -55,7 +55,7 @@ write_status_t write_format(const char* command, FILE* file, network_t* network,
             write_slif(file, network->dc_network, short_names, netlist, 0);
             io_fputc_break(file, '\n');
         }
-        return 0;
+        return WRITTEN;
     }
     if (lsLength(network->latch) > 0 &&
         (strcmp(command, "write_eqn") == 0 || strcmp(command, "write_pla") == 0))
