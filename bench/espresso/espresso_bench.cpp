@@ -6,7 +6,6 @@
 // times; the parent adds the peak memory. In the exact modes a child has a
 // limit of processor time and memory, and the heuristic cube count is shown
 // beside the minimum.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../pla_files.h"
 #include "espresso/espresso.h"
 #include "minimize/minimize.h"
 
@@ -279,19 +279,9 @@ void report_out_of_reach(const std::string& path, const Options& options) {
 }
 
 std::vector<std::string> data_set() {
-    std::vector<std::string> files;
-    DIR* dir = opendir(PLA_DATA_DIR);
-    if (!dir) {
-        perror(PLA_DATA_DIR);
-        return files;
-    }
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pla") == 0)
-            files.push_back(std::string(PLA_DATA_DIR) + "/" + name);
-    }
-    closedir(dir);
-    std::sort(files.begin(), files.end());
+    std::vector<std::string> files = pla_files(PLA_DATA_DIR);
+    if (files.empty())
+        fprintf(stderr, "%s: no PLA files\n", PLA_DATA_DIR);
     return files;
 }
 

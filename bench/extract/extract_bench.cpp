@@ -12,7 +12,6 @@
 // Targets: the quick divisor stays below 10 ms on every node; the time per
 // kernel divided by the literal count stays bounded as nodes grow; ping-pong
 // costs no more than 5 times building the kernel-cube matrix.
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -28,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../pla_files.h"
 #include "extract/extract.h"
 #include "io/io.h"
 #include "network/network.h"
@@ -133,31 +133,17 @@ std::vector<bench_node_t> generated_nodes(unsigned seed, const std::vector<node_
     return nodes;
 }
 
-// The nodes of the PLAs in the data directory, one per output, from the PLA
-// network reader. That reader is not part of this tree yet: this step lists
-// no nodes until it is, and then reads each PLA with quor_read_pla(file, 0)
-// and takes every output's driver.
 // Every PLA of the directory, in name order, read as a network with one node
 // per output; the drivers of its outputs stay owned by the networks, which
 // are kept in `networks` until the caller frees them.
 std::vector<bench_node_t> pla_network_nodes(const char* directory,
                                             std::vector<network_t*>* networks) {
     std::vector<bench_node_t> nodes;
-    DIR* dir = opendir(directory);
-    if (!dir) {
-        printf("# PLA networks of %s: no such directory\n", directory);
-        return nodes;
-    }
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pla") == 0)
-            names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        std::string path = std::string(directory) + "/" + name;
+    std::vector<std::string> paths = pla_files(directory);
+    if (paths.empty())
+        printf("# PLA networks of %s: no PLA files\n", directory);
+    for (const std::string& path : paths) {
+        std::string name = path.substr(path.rfind('/') + 1);
         FILE* file = fopen(path.c_str(), "r");
         network_t* network = file ? quor_read_pla(file, 1) : nullptr;
         if (file)

@@ -21,3 +21,8 @@ node_t* cubes_to_node(sm_row_t* const* cubes, int count);
 
 // Registers print_kernel, _gdiv and _qdiv.
 void extract_register_kernel_commands();
+
+// Sets up the shared state for the one node and builds its kernel-cube
+// matrix with its costs (kernels of all levels when `all` is set); the
+// caller ends it with kernel_extract_end.
+void ex_kernel_cube_matrix_of_node(node_t* node, int all);

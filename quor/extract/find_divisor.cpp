@@ -5,13 +5,7 @@
 
 node_t* ex_find_divisor(node_t* node, int all, int choice) {
     /* the node's kernel-cube matrix with its costs */
-    ex_setup_globals_single(node);
-    kernel_extract_init();
-    sm_matrix_t* M = sm_allocate();
-    ex_node_to_sm(node, M);
-    kernel_extract(M, 0, all);
-    free_value_cells(M);
-    sm_free_space(M);
+    ex_kernel_cube_matrix_of_node(node, all);
     kernel_extract_end();
 
     /* no kernel, or the function itself alone */

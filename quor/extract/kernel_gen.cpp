@@ -48,8 +48,7 @@ void ex_kernel_gen(node_t* node, ex_kernel_fn_t fn, void* arg) {
     ex_free_globals(0);
 }
 
-void ex_subkernel_gen(node_t* node, ex_kernel_fn_t fn, int all, void* arg) {
-    /* the node's kernel-cube matrix */
+void ex_kernel_cube_matrix_of_node(node_t* node, int all) {
     ex_setup_globals_single(node);
     kernel_extract_init();
     sm_matrix_t* M = sm_allocate();
@@ -57,6 +56,11 @@ void ex_subkernel_gen(node_t* node, ex_kernel_fn_t fn, int all, void* arg) {
     kernel_extract(M, 0, all);
     free_value_cells(M);
     sm_free_space(M);
+}
+
+void ex_subkernel_gen(node_t* node, ex_kernel_fn_t fn, int all, void* arg) {
+    /* the node's kernel-cube matrix */
+    ex_kernel_cube_matrix_of_node(node, all);
 
     /* every prime rectangle of it is a sub-kernel */
     kernel_walk_t walk = {fn, arg};

@@ -116,6 +116,11 @@ int read_line(FILE* file, char** buffer, int* size);
 char* gettoken(char* line, char** rest);
 // The remaining tokens of the current line as a new array; their count.
 int read_wordlist(char*** words);
+// The names of an input declaration, taken one by one from `next_name`, made
+// primary inputs of the network. A name already defined stops the line: the
+// error "<before><name><after>" is reported through read_error and 0 returned.
+int read_declare_inputs(network_t* network, char* (*next_name)(), const char* before,
+                        const char* after);
 
 // The `.names` and `.cover` tables, `.latch` and `.latch_order`, each after
 // its directive word was taken from the line (`rest` the text after it): 1,

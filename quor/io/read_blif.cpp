@@ -93,17 +93,12 @@ next_t open_model(blif_reader_t& reader, const char* name) {
     return next_t::read_on;
 }
 
+// The words of an `.inputs` line.
+char* next_word() { return gettoken(nullptr, nullptr); }
+
 next_t read_inputs(blif_reader_t& reader) {
-    for (char* name; (name = gettoken(nullptr, nullptr)) != nullptr;) {
-        node_t* node = read_find_or_create_node(reader.network, name);
-        if (node_function(node) != FUNC_UNDEFINED) {
-            /* the rest of the line is dropped; reading goes on */
-            read_error("input '%s' is multiply defined", name);
-            reader.result = 0;
-            break;
-        }
-        network_change_node_type(reader.network, node, NODE_PI);
-    }
+    if (!read_declare_inputs(reader.network, next_word, "input '", "' is multiply defined"))
+        reader.result = 0;
     return next_t::read_on;
 }
 

@@ -70,19 +70,6 @@ void delete_every_node(network_t* network) {
     }
 }
 
-// Releases the graph's input or output names.
-void release_names(stg_t* stg, int inputs) {
-    array_t* names = stg_get_names(stg, inputs);
-    if (!names)
-        return;
-    for (int i = 0; i < array_length(names); i++) {
-        char* name = array_item(char*, names, i);
-        FREE(name);
-    }
-    array_free(names);
-    stg_set_names(stg, nullptr, inputs);
-}
-
 // The state graph takes its names from the network's real inputs and
 // outputs; when their numbers do not match the graph's, the graph alone
 // describes the model and the network's nodes go.
@@ -90,8 +77,8 @@ void save_stg_names(network_t* network) {
     stg_t* stg = network_stg(network);
     if (!stg)
         return;
-    release_names(stg, 1);
-    release_names(stg, 0);
+    stg_release_names(stg, 1);
+    stg_release_names(stg, 0);
     if (stg_save_names(network, stg, 0))
         delete_every_node(network);
 }

@@ -55,6 +55,20 @@ node_t* read_find_or_create_node(network_t* network, const char* name) {
     return node;
 }
 
+int read_declare_inputs(network_t* network, char* (*next_name)(), const char* before,
+                        const char* after) {
+    for (char* name; (name = next_name()) != nullptr;) {
+        node_t* node = read_find_or_create_node(network, name);
+        if (node_function(node) != FUNC_UNDEFINED) {
+            /* the rest of the line is dropped; reading goes on */
+            read_error("%s%s%s", before, name, after);
+            return 0;
+        }
+        network_change_node_type(network, node, NODE_PI);
+    }
+    return 1;
+}
+
 void read_change_madeup_name(network_t* network, node_t* node) {
     int number;
     if (node_is_madeup_name(node->name, &number))

@@ -127,16 +127,8 @@ char* next_name() {
 }
 
 next_t read_inputs(slif_reader_t& reader) {
-    for (char* name; (name = next_name()) != nullptr;) {
-        node_t* node = read_find_or_create_node(reader.network, name);
-        if (node_function(node) != FUNC_UNDEFINED) {
-            /* the rest of the statement is dropped; reading goes on */
-            read_error("node %s multiply defined", name);
-            reader.result = 0;
-            break;
-        }
-        network_change_node_type(reader.network, node, NODE_PI);
-    }
+    if (!read_declare_inputs(reader.network, next_name, "node ", " multiply defined"))
+        reader.result = 0;
     return next_t::read_on;
 }
 
@@ -267,7 +259,7 @@ next_t dispatch(slif_reader_t& reader, char* buffer) {
 } // namespace
 
 int read_slif_loop(FILE* file, st_table_t* models, st_table_t* search_files, network_t** top) {
-    slif_reader_t reader{file, models, search_files, top};
+    slif_reader_t reader{file, models, search_files, top, nullptr, nullptr, 0, 1, {}};
     char buffer[SLIF_STATEMENT_SIZE];
     for (;;) {
         int status = read_statement(reader.file, buffer);

@@ -52,6 +52,17 @@ void write_defaults(FILE* file, network_t* network, int slif, const char* prefix
     write_one(slif ? "global_attribute " : "", "wire_load_slope", DELAY_WIRE_LOAD_SLOPE);
 }
 
+// One two-number line of a terminal: its word, name and rise and fall times,
+// the synchronising edge in BLIF, and the end.
+void write_time_line(FILE* file, const char* prefix, const char* word, node_t* node,
+                     const char* name, const delay_time_t& time, int slif, int short_names,
+                     char end) {
+    io_fprintf_break(file, ".%s%s %s %4.2f %4.2f", prefix, word, name, time.rise, time.fall);
+    if (!slif)
+        write_synch_edge(file, node, short_names);
+    io_fprintf_break(file, "%c\n", end);
+}
+
 // The lines of every real primary input: arrival (with its edge in BLIF),
 // drive and max input load.
 void write_inputs(FILE* file, network_t* network, int slif, int short_names, const char* prefix,
@@ -65,11 +76,8 @@ void write_inputs(FILE* file, network_t* network, int slif, int short_names, con
         delay_time_t time;
         double load;
         if (delay_get_pi_arrival_time(input, &time)) {
-            io_fprintf_break(file, ".%sinput_arrival %s %4.2f %4.2f", prefix, name, time.rise,
-                             time.fall);
-            if (!slif)
-                write_synch_edge(file, input, short_names);
-            io_fprintf_break(file, "%c\n", end);
+            write_time_line(file, prefix, "input_arrival", input, name, time, slif, short_names,
+                            end);
         }
         if (delay_get_pi_drive(input, &time))
             io_fprintf_break(file, ".%sinput_drive %s %4.2f %4.2f%c\n", prefix, name, time.rise,
@@ -92,11 +100,8 @@ void write_outputs(FILE* file, network_t* network, int slif, int short_names, co
         delay_time_t time;
         double load;
         if (delay_get_po_required_time(output, &time)) {
-            io_fprintf_break(file, ".%soutput_required %s %4.2f %4.2f", prefix, name, time.rise,
-                             time.fall);
-            if (!slif)
-                write_synch_edge(file, output, short_names);
-            io_fprintf_break(file, "%c\n", end);
+            write_time_line(file, prefix, "output_required", output, name, time, slif, short_names,
+                            end);
         }
         if (delay_get_po_load(output, &load))
             io_fprintf_break(file, ".%soutput_load %s %4.2f%c\n", prefix, name, load, end);

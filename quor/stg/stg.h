@@ -99,6 +99,8 @@ void stg_set_current(stg_t* stg, vertex_t* state);
 // array without releasing the previous one.
 void stg_set_names(stg_t* stg, array_t* names, int inputs);
 array_t* stg_get_names(stg_t* stg, int inputs);
+// Releases the input (flag nonzero) or output names; the graph keeps none.
+void stg_release_names(stg_t* stg, int inputs);
 
 /* checks and simulation */
 // 1 when the graph is usable (also for null), 0 after a fatal fault; faults

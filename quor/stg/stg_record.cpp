@@ -131,3 +131,8 @@ void stg_copy_clock_data(stg_t* from, stg_t* to) {
     g_set_g_slot_static(to, STG_CLOCK_DATA, copy);
     set_int(to, STG_EDGE_KIND, get_int(from, STG_EDGE_KIND));
 }
+
+void stg_release_names(stg_t* stg, int inputs) {
+    free_name_array(stg_get_names(stg, inputs));
+    stg_set_names(stg, nullptr, inputs);
+}
