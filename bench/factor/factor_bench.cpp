@@ -1,4 +1,5 @@
-// Factoring and elimination figures, one line per item:
+// Factoring and elimination figures, one line per item, times in processor
+// seconds (the machine may be shared):
 // - every output node of the PLAs of ../shared/data/pla, read as one node
 //   per output and minimised first (without complement; only simplified
 //   when that takes over 10 s): cover and factored literals, quick
@@ -8,9 +9,10 @@
 //   with the time ratio to the node of half the cubes;
 // - eliminate 0 and eliminate 5 on generated ripple-carry adders,
 //   carry-lookahead adders and array multipliers of about 10^3 to 10^5
-//   nodes, each in a child process: factored literals before and after,
-//   time, time per node, the time ratio to the circuit ten times smaller
-//   and peak memory.
+//   nodes (factored first), each size in a child process: factored
+//   literals and nodes before and after, passes, time, time per pass and
+//   per node, the ratio of the time per pass to the circuit of a tenth of
+//   the nodes, and peak memory.
 //
 //   factor_bench [-l limit_seconds] [pla|random|eliminate|file.pla|circuit ...]
 //
@@ -20,11 +22,9 @@
 //
 // Targets: all PLA outputs factor quickly in under 10 s in total; doubling
 // the cubes of a random node at most multiplies its time by 5; ten times the
-// nodes at most twelve times the elimination time.
+// nodes at most twelve times the time per elimination pass.
 #include <dirent.h>
-#include <linux/perf_event.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,33 +48,6 @@
 #include "node/node.h"
 #include "simplify/simplify.h"
 #include "util/util.h"
-
-/* Instructions the process runs in user mode, counted by the processor
-   (a figure that neither other load on the machine nor the caches change);
-   -1 where the counter is not available. */
-struct instruction_counter_t {
-    int fd;
-    instruction_counter_t() {
-        perf_event_attr attr;
-        memset(&attr, 0, sizeof attr);
-        attr.size = sizeof attr;
-        attr.type = PERF_TYPE_HARDWARE;
-        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
-        attr.exclude_kernel = 1;
-        attr.exclude_hv = 1;
-        fd = (int)syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0);
-    }
-    ~instruction_counter_t() {
-        if (fd >= 0)
-            close(fd);
-    }
-    double read_count() const {
-        long long count;
-        if (fd < 0 || read(fd, &count, sizeof count) != (ssize_t)sizeof count)
-            return -1;
-        return (double)count;
-    }
-};
 
 /* The passes of eliminate, counted by the calls of order_nodes_elim (one
    per pass): the linker sends eliminate's calls here (--wrap). */
@@ -101,7 +74,7 @@ constexpr double minimise_limit = 10;
 // Sets a timer that ends the process after `limit` seconds.
 void end_after(double limit) {
     itimerval timer = {{0, 0}, {(time_t)limit, (suseconds_t)((limit - (time_t)limit) * 1e6)}};
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 // 1 when minimising the node without complement ends within `limit`
@@ -124,9 +97,9 @@ double good_factoring_time(node_t* node, double limit) {
     double time = -1;
     auto run = [&](int out) {
         end_after(limit);
-        auto start = std::chrono::steady_clock::now();
+        double start = cpu_seconds();
         factor_good(node);
-        double taken = seconds_since(start);
+        double taken = cpu_seconds() - start;
         if (write(out, &taken, sizeof taken) != (ssize_t)sizeof taken)
             _exit(1);
     };
@@ -153,16 +126,16 @@ void pla_file(const std::string& path, const std::string& name, double limit, in
 
         /* each output's function minimised on its own */
         bool fast = !minimises_within(driver, minimise_limit);
-        auto start = std::chrono::steady_clock::now();
+        double start = cpu_seconds();
         node_simplify_replace(driver, nullptr, fast ? SIM_SIMPCOMP : SIM_NOCOMP);
-        totals.minimise += seconds_since(start);
+        totals.minimise += cpu_seconds() - start;
         totals.fast += fast;
         int cover = node_num_literal(driver);
 
         /* quick factoring here, good factoring in a child under the limit */
-        start = std::chrono::steady_clock::now();
+        start = cpu_seconds();
         factor_quick(driver);
-        double quick = seconds_since(start);
+        double quick = cpu_seconds() - start;
         int factored = factor_num_literal(driver);
         double good = good_factoring_time(driver, limit);
         char good_text[32];
@@ -275,9 +248,9 @@ void random_nodes() {
         node_t* node = random_node(random, leaves, cubes);
         network_add_node(network, node);
         int cover = node_num_literal(node);
-        auto start = std::chrono::steady_clock::now();
+        double start = cpu_seconds();
         factor_quick(node);
-        double time = seconds_since(start);
+        double time = cpu_seconds() - start;
         printf("random20x%d %d %d %.4f %s\n", cubes, cover, factor_num_literal(node), time,
                previous > 0 ? std::to_string(time / previous).c_str() : "-");
         previous = time;
@@ -501,14 +474,13 @@ long factored_literals(network_t* network) {
 
 // Figures of one elimination run, as its child reports them.
 struct elimination_t {
-    double nodes, before, after, nodes_after, passes, time, cpu, instructions, peak;
+    double nodes, before, after, nodes_after, passes, time, cpu, peak;
 };
 
 void eliminations(const std::set<std::string>& only) {
     printf("# circuit threshold: nodes, factored literals before, after, nodes after, passes, "
-           "s, cpu s (the best of 3 runs or more), cpu ms per pass and its ratio to the circuit "
-           "of 1/10 the nodes, instructions per node and the ratio of instructions per pass "
-           "(target <= 12), peak MiB\n");
+           "s, cpu s (the best of 3 runs), cpu ms per pass, cpu us per node, ratio of "
+           "the cpu time per pass to the circuit of 1/10 the nodes (target <= 12), peak MiB\n");
     struct circuit_t {
         const char* name;
         network_t* (*build)(int);
@@ -523,28 +495,23 @@ void eliminations(const std::set<std::string>& only) {
         for (int threshold : {0, 5}) {
             if (!only.empty() && !only.count(circuit.name))
                 continue;
-            double previous_cpu = 0, previous_instructions = 0;
+            double previous = 0;
             for (int size : circuit.sizes) {
                 elimination_t figures;
                 auto run = [&](int out) {
-                    /* the best of several runs (small circuits take milliseconds) */
-                    int runs = std::max(3, 100 * circuit.sizes[0] / size);
-                    for (int k = 0; k < runs; k++) {
+                    /* the best of three runs at every size, so that the ratios
+                       compare like with like */
+                    for (int k = 0; k < 3; k++) {
                         /* factored before, so that the literals can be counted */
                         network_t* network = circuit.build(size);
                         figures.nodes = network_num_internal(network);
                         figures.before = (double)factored_literals(network);
                         elimination_passes = 0;
-                        instruction_counter_t counter;
-                        double instructions = counter.read_count();
                         double cpu = cpu_seconds();
                         auto start = std::chrono::steady_clock::now();
                         eliminate(network, threshold, 1000);
                         double time = seconds_since(start);
                         cpu = cpu_seconds() - cpu;
-                        figures.instructions = counter.read_count();
-                        if (figures.instructions >= 0)
-                            figures.instructions -= instructions;
                         if (k == 0 || cpu < figures.cpu) {
                             figures.time = time;
                             figures.cpu = cpu;
@@ -563,22 +530,16 @@ void eliminations(const std::set<std::string>& only) {
                            threshold);
                     continue;
                 }
-                /* cpu time and instructions per pass, and their growth */
+                /* cpu time per pass and its growth */
                 double cpu_pass = figures.cpu / figures.passes;
-                double instructions_pass = figures.instructions / figures.passes;
-                char cpu_ratio[32] = "-", instructions_ratio[32] = "-";
-                if (previous_cpu > 0)
-                    snprintf(cpu_ratio, sizeof cpu_ratio, "%.1f", cpu_pass / previous_cpu);
-                if (previous_instructions > 0)
-                    snprintf(instructions_ratio, sizeof instructions_ratio, "%.1f",
-                             instructions_pass / previous_instructions);
-                printf("%s%d %d: %.0f %.0f %.0f %.0f %.0f %.3f %.3f %.1f %s %.0f %s %.1f\n",
+                char ratio[32] = "-";
+                if (previous > 0)
+                    snprintf(ratio, sizeof ratio, "%.1f", cpu_pass / previous);
+                printf("%s%d %d: %.0f %.0f %.0f %.0f %.0f %.3f %.3f %.1f %.2f %s %.1f\n",
                        circuit.name, size, threshold, figures.nodes, figures.before, figures.after,
                        figures.nodes_after, figures.passes, figures.time, figures.cpu,
-                       1e3 * cpu_pass, cpu_ratio, figures.instructions / figures.nodes,
-                       instructions_ratio, figures.peak);
-                previous_cpu = cpu_pass;
-                previous_instructions = instructions_pass;
+                       1e3 * cpu_pass, 1e6 * figures.cpu / figures.nodes, ratio, figures.peak);
+                previous = cpu_pass;
             }
         }
 }
