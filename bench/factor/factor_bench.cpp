@@ -64,7 +64,9 @@ namespace {
 
 // Totals of one PLA file, as its child reports them.
 struct pla_totals_t {
-    double outputs, cover, factored, quick, minimise, fast, good_done, good, peak;
+    double outputs, cover, factored, quick, minimise, fast;
+    double good_done, good, good_literals, quick_literals; // of the outputs within the limit
+    double peak;
 };
 
 // Minimisation without complement can still take exponential time (o64):
@@ -92,18 +94,24 @@ bool minimises_within(node_t* node, double limit) {
 }
 
 // Good factoring of a node in a child process ended by a timer after
-// `limit` seconds; the time, or -1 past the limit.
-double good_factoring_time(node_t* node, double limit) {
-    double time = -1;
+// `limit` seconds: false past the limit, else true with its time and its
+// factored literals.
+bool good_factoring(node_t* node, double limit, double* time, double* literals) {
+    double figures[2];
     auto run = [&](int out) {
         end_after(limit);
         double start = cpu_seconds();
         factor_good(node);
-        double taken = cpu_seconds() - start;
-        if (write(out, &taken, sizeof taken) != (ssize_t)sizeof taken)
+        figures[0] = cpu_seconds() - start;
+        figures[1] = factor_num_literal(node);
+        if (write(out, figures, sizeof figures) != (ssize_t)sizeof figures)
             _exit(1);
     };
-    return in_child(run, &time, 1) ? time : -1;
+    if (!in_child(run, figures, 2))
+        return false;
+    *time = figures[0];
+    *literals = figures[1];
+    return true;
 }
 
 // Factors every output of one PLA file, printing a line per output.
@@ -137,14 +145,16 @@ void pla_file(const std::string& path, const std::string& name, double limit, in
         factor_quick(driver);
         double quick = cpu_seconds() - start;
         int factored = factor_num_literal(driver);
-        double good = good_factoring_time(driver, limit);
-        char good_text[32];
-        if (good < 0) {
-            snprintf(good_text, sizeof good_text, ">%g", limit);
-        } else {
-            snprintf(good_text, sizeof good_text, "%.4f", good);
+        double good, good_literals;
+        char good_text[64];
+        if (good_factoring(driver, limit, &good, &good_literals)) {
+            snprintf(good_text, sizeof good_text, "%.0f %.4f", good_literals, good);
             totals.good_done++;
             totals.good += good;
+            totals.good_literals += good_literals;
+            totals.quick_literals += factored;
+        } else {
+            snprintf(good_text, sizeof good_text, "- >%g", limit);
         }
         printf("%s.%s %d %d %.4f %s%s\n", name.c_str(), node_long_name(output), cover, factored,
                quick, good_text, fast ? " (simplified)" : "");
@@ -176,7 +186,8 @@ void pla_outputs(const char* directory, const std::vector<std::string>& only, do
     closedir(dir);
     std::sort(names.begin(), names.end());
 
-    printf("# pla.output: cover literals, factored literals, quick s, good s (limit %g s)\n",
+    printf("# pla.output: cover literals, quick factored literals, quick s, good factored "
+           "literals, good s (limit %g s)\n",
            limit);
     pla_totals_t all = {};
     double most_peak = 0;
@@ -190,21 +201,26 @@ void pla_outputs(const char* directory, const std::vector<std::string>& only, do
             continue;
         }
         printf("# %s: %.0f outputs (%.0f simplified only), %.0f cover, %.0f factored literals, "
-               "minimise %.3f s, quick %.4f s, good %.3f s on %.0f outputs, peak %.1f MiB\n",
+               "minimise %.3f s, quick %.4f s; within the limit %.0f outputs, %.0f quick and "
+               "%.0f good literals, good %.3f s; peak %.1f MiB\n",
                name.c_str(), totals.outputs, totals.fast, totals.cover, totals.factored,
-               totals.minimise, totals.quick, totals.good, totals.good_done, totals.peak);
+               totals.minimise, totals.quick, totals.good_done, totals.quick_literals,
+               totals.good_literals, totals.good, totals.peak);
         all.outputs += totals.outputs;
         all.cover += totals.cover;
         all.factored += totals.factored;
         all.quick += totals.quick;
         all.good += totals.good;
         all.good_done += totals.good_done;
+        all.good_literals += totals.good_literals;
+        all.quick_literals += totals.quick_literals;
         most_peak = std::max(most_peak, totals.peak);
     }
     printf("# all PLA outputs: %.0f outputs, %.0f cover, %.0f factored literals, quick %.3f s "
-           "(target < 10 s); good %.3f s on the %.0f outputs within %g s; peak %.1f MiB\n",
-           all.outputs, all.cover, all.factored, all.quick, all.good, all.good_done, limit,
-           most_peak);
+           "(target < 10 s); %.0f outputs good within %g s: %.0f quick and %.0f good literals, "
+           "good %.3f s; peak %.1f MiB\n",
+           all.outputs, all.cover, all.factored, all.quick, all.good_done, limit,
+           all.quick_literals, all.good_literals, all.good, most_peak);
 }
 
 /* random nodes */
