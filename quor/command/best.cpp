@@ -6,7 +6,7 @@
 
 namespace {
 
-int bst_count = -1;                // the best count, -1 before the first use
+int bst_count = -1;               // the best count, -1 before the first use
 network_t* bst_network = nullptr; // the network that had it, owned
 
 } // namespace

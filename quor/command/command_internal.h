@@ -51,12 +51,12 @@ void com_alias_free(alias_descr_t* alias);
 
 /* scripts run by `source` */
 struct source_options_t {
-    bool interactive = false; // -i: record the lines, warn at end of input
-    bool prompt = false;      // -p
-    bool silent = false;      // -s: a missing file is no error
-    bool echo = false;        // -x
-    bool by_literals = false; // -l: again while the literal count decreases
-    bool by_arrival = false;  // -t: again while the latest arrival decreases
+    bool interactive = false;               // -i: record the lines, warn at end of input
+    bool prompt = false;                    // -p
+    bool silent = false;                    // -s: a missing file is no error
+    bool echo = false;                      // -x
+    bool by_literals = false;               // -l: again while the literal count decreases
+    bool by_arrival = false;                // -t: again while the latest arrival decreases
     delay_model_t model = DELAY_MODEL_UNIT; // -m: the model of -t
 };
 enum class source_loop_step { run_again, done, failed };
