@@ -81,8 +81,11 @@ void record_history(const char* line) {
 }
 
 // Runs the script once: steps through its lines until the end of input or a
-// failing line; the status of the run.
-int run_script(network_t** network, const char* name, const source_options_t& options) {
+// failing line; the status of the run. `missing` tells whether the script
+// could not be opened.
+int run_script(network_t** network, const char* name, const source_options_t& options,
+               bool& missing) {
+    missing = false;
     /* a script that sources itself stops at the nesting limit */
     if (nesting_depth >= nesting_limit) {
         fprintf(quorerr, "source: scripts nested more than %d deep\n", nesting_limit);
@@ -93,6 +96,7 @@ int run_script(network_t** network, const char* name, const source_options_t& op
     FILE* stream = com_open_file(name, "r", &path, options.silent);
     if (!stream) {
         FREE(path);
+        missing = true;
         return options.silent ? 0 : 1;
     }
     ++nesting_depth;
@@ -187,15 +191,16 @@ int com_source(network_t** network, int argc, char** argv) {
         return source_usage();
     const char* name = argv[util_optind];
 
-    /* the first run is not measured */
-    int status = run_script(network, name, options);
-    if (status != 0 || !(options.by_literals || options.by_arrival))
+    /* the first run is not measured; a missing script ends the command */
+    bool missing;
+    int status = run_script(network, name, options, missing);
+    if (status != 0 || missing || !(options.by_literals || options.by_arrival))
         return status;
 
     /* then run by run while the measure improves */
     for (;;) {
-        status = run_script(network, name, options);
-        if (status != 0)
+        status = run_script(network, name, options, missing);
+        if (status != 0 || missing)
             return status;
         source_loop_step step = source_measure_run(network, options);
         if (step != source_loop_step::run_again)
