@@ -23,7 +23,6 @@
 // Targets: all PLA outputs factor quickly in under 10 s in total; doubling
 // the cubes of a random node at most multiplies its time by 5; ten times the
 // nodes at most twelve times the time per elimination pass.
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -41,6 +40,8 @@
 #include <vector>
 
 #include "../child_measure.h"
+#include "../cube_nodes.h"
+#include "../pla_files.h"
 #include "../network/bench_measure.h"
 #include "factor/factor.h"
 #include "io/io.h"
@@ -171,20 +172,14 @@ void pla_file(const std::string& path, const std::string& name, double limit, in
 }
 
 void pla_outputs(const char* directory, const std::vector<std::string>& only, double limit) {
-    DIR* dir = opendir(directory);
-    if (!dir) {
-        printf("# PLAs of %s: no such directory\n", directory);
-        return;
-    }
     std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pla") == 0 &&
-            (only.empty() || std::find(only.begin(), only.end(), name) != only.end()))
+    for (const std::string& path : pla_files(directory)) {
+        std::string name = path.substr(path.rfind('/') + 1);
+        if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
             names.push_back(name);
     }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
+    if (names.empty())
+        printf("# PLAs of %s: none\n", directory);
 
     printf("# pla.output: cover literals, quick factored literals, quick s, good factored "
            "literals, good s (limit %g s)\n",
@@ -225,28 +220,6 @@ void pla_outputs(const char* directory, const std::vector<std::string>& only, do
 
 /* random nodes */
 
-// A node of `cubes` distinct random cubes of 11 literals over the leaves.
-node_t* random_node(std::mt19937& random, const std::vector<node_t*>& leaves, int cubes) {
-    int nin = (int)leaves.size();
-    std::set<std::string> drawn;
-    while ((int)drawn.size() < cubes) {
-        std::string cube(nin, '-');
-        for (int k = 0; k < nin / 2 + 1; k++)
-            cube[random() % nin] = random() % 2 ? '1' : '0';
-        drawn.insert(cube);
-    }
-    set_family_t* F = sf_new(cubes, 2 * nin);
-    for (const std::string& text : drawn) {
-        set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
-        for (int i = 0; i < nin; i++)
-            if (text[i] != '-')
-                set_remove(cube, text[i] == '1' ? 2 * i : 2 * i + 1);
-    }
-    node_t** fanin = ALLOC(node_t*, nin);
-    std::copy(leaves.begin(), leaves.end(), fanin);
-    return node_create(F, fanin, nin);
-}
-
 void random_nodes() {
     network_t* network = network_alloc();
     std::vector<node_t*> leaves;
@@ -280,17 +253,7 @@ void random_nodes() {
 // ('1', '0', '-' per fanin).
 node_t* gate(network_t* network, const std::vector<node_t*>& fanins,
              const std::vector<std::string>& cubes) {
-    int nin = (int)fanins.size();
-    set_family_t* F = sf_new((int)cubes.size(), 2 * nin);
-    for (const std::string& text : cubes) {
-        set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
-        for (int i = 0; i < nin; i++)
-            if (text[i] != '-')
-                set_remove(cube, text[i] == '1' ? 2 * i : 2 * i + 1);
-    }
-    node_t** fanin = ALLOC(node_t*, nin);
-    std::copy(fanins.begin(), fanins.end(), fanin);
-    node_t* node = node_create(F, fanin, nin);
+    node_t* node = cube_node(fanins, cubes);
     network_add_node(network, node);
     return node;
 }
