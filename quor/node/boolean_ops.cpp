@@ -13,6 +13,20 @@ set_family_t* offset_of(node_t* f) {
     return sf_contain(complement(cube1list(f->F)));
 }
 
+// The intersection of the covers of f and g over their common base; a side
+// that is a sum of single literals meets a containment-free other side
+// without pairwise containment checks.
+set_family_t* intersect_covers(const node_t* f, const set_family_t* Ff, const node_t* g,
+                               const set_family_t* Fg, int nin) {
+    bool f_free = f->cover_minimal && f->fanins_distinct;
+    bool g_free = g->cover_minimal && g->fanins_distinct;
+    if (f_free && node_is_literal_sum(Fg, nin))
+        return node_literal_sum_product(Ff, Fg, nin);
+    if (g_free && node_is_literal_sum(Ff, nin))
+        return node_literal_sum_product(Fg, Ff, nin);
+    return cv_intersect(Ff, Fg);
+}
+
 } // namespace
 
 node_t* node_nameless_copy(node_t* node) {
@@ -39,7 +53,7 @@ node_t* node_and(node_t* f, node_t* g) {
     set_family_t *Ff, *Fg;
     make_common_base(f, g, &fanin, &nin, &Ff, &Fg);
     define_cube_size(nin);
-    set_family_t* F = cv_intersect(Ff, Fg);
+    set_family_t* F = intersect_covers(f, Ff, g, Fg, nin);
     sf_free(Ff);
     sf_free(Fg);
     return node_from_cover(F, fanin, nin, 1);
