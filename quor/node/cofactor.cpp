@@ -90,16 +90,23 @@ namespace {
 void split_by_fanin(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest,
                     bool keep_order) {
     int position = node_get_fanin_index(f, g);
-    set_family_t* P = sf_new(f->F->count, 2 * f->nin);
-    set_family_t* N = sf_new(f->F->count, 2 * f->nin);
-    set_family_t* R = sf_new(f->F->count, 2 * f->nin);
+
+    /* the size of each part */
+    int count[4] = {0, 0, 0, 0};
+    for (int c = 0; c < f->F->count; c++) {
+        unsigned int bits = position < 0 ? 3 : node_variable_bits(sf_set(f->F, c), position);
+        if (bits == 0)
+            fail(cofactor_source, 48, "node_algebraic_cofactor: bad cube");
+        count[bits]++;
+    }
+    set_family_t* P = sf_new(count[2], 2 * f->nin);
+    set_family_t* N = sf_new(count[1], 2 * f->nin);
+    set_family_t* R = sf_new(count[3], 2 * f->nin);
 
     /* each cube by the pattern of g in it */
     for (int c = 0; c < f->F->count; c++) {
         const unsigned int* cube = sf_set(f->F, c);
         unsigned int bits = position < 0 ? 3 : node_variable_bits(cube, position);
-        if (bits == 0)
-            fail(cofactor_source, 48, "node_algebraic_cofactor: bad cube");
         set_family_t*& part = bits == 2 ? P : bits == 1 ? N : R;
         part = bits == 3 ? sf_addset(part, cube) : node_add_cube_freed(part, cube, position);
     }

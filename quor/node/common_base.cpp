@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "node/cube_parts.h"
 #include "node/node_internal.h"
 #include "util/util.h"
 
@@ -126,17 +127,6 @@ void copy_parts(set_t dst, int to, const unsigned int* src, int from, int count)
     }
 }
 
-// Whether some of the nin variables of a cube has neither part.
-bool has_empty_part_pair(const unsigned int* cube, int nin) {
-    for (int w = 1; 32 * (w - 1) < 2 * nin; w++) {
-        int below = 2 * nin - 32 * (w - 1);
-        unsigned int needed = (below >= 32 ? ~0u : (1u << below) - 1) & 0x55555555u;
-        if (((cube[w] | cube[w] >> 1) & needed) != needed)
-            return true;
-    }
-    return false;
-}
-
 // Each cube of f over the new variables when no two old variables share a
 // new position: it starts full, and each run of variables is copied over.
 set_family_t* permute_by_runs(node_t* f, const int* position, int n) {
@@ -144,7 +134,7 @@ set_family_t* permute_by_runs(node_t* f, const int* position, int n) {
     set_family_t* R = sf_new(f->F->count, 2 * n);
     for (int c = 0; c < f->F->count; c++) {
         const unsigned int* old_cube = sf_set(f->F, c);
-        if (has_empty_part_pair(old_cube, f->nin))
+        if (node_has_empty_variable(old_cube, f->nin))
             fail(nodemisc_source, 209, "do_sf_permute: improper set encountered\n");
         set_t cube = set_fill(sf_set(R, R->count++), 2 * n);
         for (const run_t& run : runs)

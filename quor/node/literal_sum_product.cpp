@@ -2,9 +2,11 @@
 // distinct variables (the complement of one cube), without the pairwise
 // containment checks of the general cover intersection: the same cubes in
 // the same order.
+#include <cstdlib>
 #include <vector>
 
-#include "node/node_internal.h"
+#include "node/cube_parts.h"
+#include "util/util.h"
 
 namespace {
 
@@ -37,60 +39,56 @@ bool literals_of(const set_family_t* B, int nin, std::vector<literal_t>* literal
     return true;
 }
 
-// The parts of data word w that belong to the nin variables.
-unsigned valid_parts(int w, int nin) {
-    int below = 2 * nin - 32 * (w - 1);
-    return below >= 32 ? ~0u : (1u << below) - 1;
-}
+// The cubes of A split by B's literals: per cube its pattern at each
+// literal's variable, and per literal the cubes that hold it.
+struct split_t {
+    int k;
+    std::vector<unsigned char> pattern; // per cube, k patterns (0: empty cube)
+    std::vector<int> start;             // per literal, first holder; one more
+    std::vector<int> holder;            // holders' cube indices, by literal
+    std::vector<int> others;            // the cubes holding no literal
 
-// Whether some variable has neither part, word by word.
-bool has_empty_variable(const unsigned int* cube, int nin) {
-    for (int w = 1; w <= set_word_count(cube); w++) {
-        unsigned int either = (cube[w] | cube[w] >> 1) & 0x55555555u;
-        unsigned int needed = valid_parts(w, nin) & 0x55555555u;
-        if ((either & needed) != needed)
-            return true;
-    }
-    return false;
-}
-
-// The cubes of A by the words in which some of them differ, the only words
-// in which one product can fail to lie within another: per cube, its
-// missing parts in those words.
-struct missing_parts_t {
-    std::vector<int> words;      // the varying data words
-    std::vector<int> slot;       // per data word, its index in `words` or -1
-    std::vector<unsigned> parts; // per cube, one entry per varying word
-
-    missing_parts_t(const set_family_t* A, int nin) : slot(A->set_words, -1) {
-        const unsigned int* first = A->count > 0 ? sf_set(A, 0) : nullptr;
-        for (int w = 1; first && w < A->set_words; w++)
-            for (int c = 1; c < A->count; c++)
-                if (sf_set(A, c)[w] != first[w]) {
-                    slot[w] = (int)words.size();
-                    words.push_back(w);
-                    break;
+    split_t(const set_family_t* A, const std::vector<literal_t>& literals, int nin)
+        : k((int)literals.size()), pattern((size_t)A->count * k, 0), start(k + 1, 0) {
+        for (int c = 0; c < A->count; c++) {
+            const unsigned int* a = sf_set(A, c);
+            if (node_has_empty_variable(a, nin)) // meets nothing
+                continue;
+            bool holds = false;
+            for (int j = 0; j < k; j++) {
+                unsigned int bits = node_variable_bits(a, literals[j].variable);
+                pattern[(size_t)c * k + j] = (unsigned char)bits;
+                if (bits == literals[j].bits) {
+                    start[j + 1]++;
+                    holds = true;
                 }
-        int n = (int)words.size();
-        parts.resize((size_t)A->count * n);
+            }
+            if (!holds)
+                others.push_back(c);
+        }
+        for (int j = 0; j < k; j++)
+            start[j + 1] += start[j];
+        holder.resize(start[k]);
+        std::vector<int> next(start.begin(), start.end() - 1);
         for (int c = 0; c < A->count; c++)
-            for (int i = 0; i < n; i++)
-                parts[(size_t)c * n + i] = ~sf_set(A, c)[words[i]] & valid_parts(words[i], nin);
+            for (int j = 0; j < k; j++)
+                if (pattern[(size_t)c * k + j] == literals[j].bits)
+                    holder[next[j]++] = c;
     }
 
-    int width() const { return (int)words.size(); }
-    const unsigned* of(int c) const { return &parts[(size_t)c * words.size()]; }
-
-    // The bit, among the varying words, of a part; -1 when its word is fixed.
-    int bit_of(int part) const {
-        int s = slot[part / 32 + 1];
-        return s < 0 ? -1 : 32 * s + part % 32;
+    unsigned int bits(int c, int j) const { return pattern[(size_t)c * k + j]; }
+    // The first literal cube c holds, or -1.
+    int first_held(int c, const std::vector<literal_t>& literals) const {
+        for (int j = 0; j < k; j++)
+            if (bits(c, j) == literals[j].bits)
+                return j;
+        return -1;
     }
 };
 
-// The cubes of A holding literal j of B, each filed under one of its other
-// missing parts (the rarest in A): a product lacking that part cannot lie
-// within it. A cube with no other missing part in the varying words
+// The holders of each literal j of B, each filed under one of its missing
+// parts outside j's variable (the rarest in A): a product lacking that part
+// cannot lie within it. A holder with no such part in the varying words
 // contains every product with literal j.
 struct holders_t {
     int bits;
@@ -98,82 +96,91 @@ struct holders_t {
     std::vector<int> cube;   // entries: cube index in A
     std::vector<char> whole; // per j, a holder that contains every product
 
-    holders_t(const missing_parts_t& missing, const std::vector<std::vector<int>>& holding,
-              const std::vector<literal_t>& literals, int count)
-        : bits(32 * missing.width()), start((size_t)holding.size() * bits + 1, 0),
-          whole(holding.size(), 0) {
-        int n = missing.width();
-
-        /* how often each part is missing in A */
-        std::vector<int> frequency(bits, 0);
-        for (int c = 0; c < count; c++)
-            for (int i = 0; i < n; i++)
-                for (unsigned word = missing.of(c)[i]; word; word &= word - 1)
-                    frequency[32 * i + __builtin_ctz(word)]++;
-
-        /* each holder under its rarest other missing part */
-        std::vector<int> key;
-        std::vector<int> member;
-        for (size_t j = 0; j < holding.size(); j++) {
-            int own = missing.bit_of(2 * literals[j].variable);
+    holders_t(const cube_parts_t& parts, const split_t& split,
+              const std::vector<literal_t>& literals)
+        : bits(parts.bits()), start((size_t)split.k * bits + 1, 0), whole(split.k, 0) {
+        /* each holder under its rarest missing part outside the literal */
+        std::vector<int> key(split.holder.size(), -1);
+        for (int j = 0; j < split.k; j++) {
+            int own = parts.bit_of(2 * literals[j].variable);
             if (own < 0) // every cube holds the literal: no product to test
                 continue;
-            for (int c : holding[j]) {
-                int best = -1;
-                for (int i = 0; i < n; i++)
-                    for (unsigned word = missing.of(c)[i]; word; word &= word - 1) {
-                        int bit = 32 * i + __builtin_ctz(word);
-                        if (bit / 2 == own / 2)
-                            continue;
-                        if (best < 0 || frequency[bit] < frequency[best])
-                            best = bit;
-                    }
-                if (best < 0) {
+            for (int e = split.start[j]; e < split.start[j + 1]; e++) {
+                const int* two = &parts.rarest[2 * (size_t)split.holder[e]];
+                int best = two[0] >= 0 && two[0] / 2 == own / 2 ? two[1] : two[0];
+                if (best < 0)
                     whole[j] = 1;
-                    continue;
-                }
-                key.push_back((int)j * bits + best);
-                member.push_back(c);
+                else
+                    key[e] = j * bits + best;
             }
         }
 
         /* entries grouped by (j, part) */
         for (int k : key)
-            start[k + 1]++;
+            if (k >= 0)
+                start[k + 1]++;
         for (size_t k = 1; k < start.size(); k++)
             start[k] += start[k - 1];
-        cube.resize(key.size());
+        cube.resize(start.back());
         std::vector<int> next(start.begin(), start.end() - 1);
         for (size_t e = 0; e < key.size(); e++)
-            cube[next[key[e]]++] = member[e];
+            if (key[e] >= 0)
+                cube[next[key[e]]++] = split.holder[e];
     }
 };
 
 // Whether a holder of literal j contains the product of cube a (free at
-// j's variable) with that literal: the holder's missing parts, outside j's
-// variable, are all missing in a as well.
-bool product_contained(const missing_parts_t& missing, const holders_t& holders, int a, int j,
-                       int own) {
+// j's variable, whose first part is bit `own`) with that literal: the
+// holder's missing parts, outside j's variable, are all missing in a too.
+bool product_contained(const cube_parts_t& parts, const holders_t& holders, int a, int j, int own) {
     if (holders.whole[j])
         return true;
-    int n = missing.width();
-    const unsigned* lacks = missing.of(a);
+    int n = parts.width();
+    const unsigned* lacks = parts.of(a);
+    unsigned allowed[SET_MAX_WORDS];
+    for (int w = 0; w < n; w++)
+        allowed[w] = lacks[w] | (w == own / 32 ? 3u << (own % 32) : 0u);
     for (int i = 0; i < n; i++)
         for (unsigned word = lacks[i]; word; word &= word - 1) {
             int key = j * holders.bits + 32 * i + __builtin_ctz(word);
-            for (int e = holders.start[key]; e < holders.start[key + 1]; e++) {
-                const unsigned* other = missing.of(holders.cube[e]);
-                bool within = true;
-                for (int w = 0; w < n && within; w++) {
-                    unsigned other_parts =
-                        w == own / 32 ? other[w] & ~(3u << (own % 32 & ~1)) : other[w];
-                    within = (other_parts & ~lacks[w]) == 0;
-                }
-                if (within)
+            for (int e = holders.start[key]; e < holders.start[key + 1]; e++)
+                if (parts.lacks_within(holders.cube[e], allowed))
                     return true;
-            }
         }
     return false;
+}
+
+bool precedes(const unsigned int* a, const unsigned int* b) { return descend(&a, &b) < 0; }
+
+// R in the order of `sf_sort` by `descend` (stamped with sizes), as a new
+// family. Its first `kept` cubes are often in that order already (they keep
+// the order of a sorted A): then only the others are sorted and merged in.
+set_family_t* sorted_by_descend(set_family_t* R, int kept) {
+    /* every cube stamped with its size, as sf_sort does */
+    set_t* list = ALLOC(set_t, R->count + 1);
+    for (int c = 0; c < R->count; c++) {
+        list[c] = sf_set(R, c);
+        put_set_stamp(list[c], set_ord(list[c]));
+    }
+    list[R->count] = nullptr;
+
+    /* the kept cubes in order: the others sorted and merged in */
+    bool ordered = true;
+    for (int i = 0; i + 1 < kept && ordered; i++)
+        ordered = precedes(list[i], list[i + 1]);
+    if (!ordered) {
+        qsort(list, R->count, sizeof(set_t), descend);
+        return sf_unlist(list, R->count, R->sf_size);
+    }
+    qsort(list + kept, R->count - kept, sizeof(set_t), descend);
+    set_t* merged = ALLOC(set_t, R->count + 1);
+    int i = 0, j = kept, m = 0;
+    while (i < kept || j < R->count)
+        merged[m++] =
+            j == R->count || (i < kept && precedes(list[i], list[j])) ? list[i++] : list[j++];
+    merged[m] = nullptr;
+    FREE(list);
+    return sf_unlist(merged, R->count, R->sf_size);
 }
 
 } // namespace
@@ -193,42 +200,30 @@ set_family_t* node_literal_sum_product(const set_family_t* A, const set_family_t
     std::vector<literal_t> literals;
     literals_of(B, nin, &literals);
     int k = (int)literals.size();
-    set_family_t* R = sf_new(A->count, 2 * nin);
+    cube_parts_t parts(A, nin);
+    split_t split(A, literals, nin);
 
-    /* the cubes holding a literal of B stay, listed by that literal */
-    std::vector<std::vector<int>> holding(k);
-    std::vector<int> others;
+    /* the cubes holding a literal of B stay */
+    set_family_t* R = sf_new(A->count, 2 * nin);
     for (int c = 0; c < A->count; c++) {
-        const unsigned int* a = sf_set(A, c);
-        if (has_empty_variable(a, nin))
+        int first = split.first_held(c, literals);
+        if (first < 0)
             continue;
-        int first = -1;
-        for (int j = 0; j < k; j++)
-            if (node_variable_bits(a, literals[j].variable) == literals[j].bits) {
-                holding[j].push_back(c);
-                if (first < 0)
-                    first = j;
-            }
-        if (first < 0) {
-            others.push_back(c);
-            continue;
-        }
         set_t q = sf_set(R, R->count++);
         q[0] = (unsigned int)(R->set_words - 1);
-        set_and(q, a, sf_set(B, first));
+        set_and(q, sf_set(A, c), sf_set(B, first));
     }
+    int kept = R->count;
 
     /* each other cube with each literal on a free variable, unless contained */
-    missing_parts_t missing(A, nin);
-    holders_t holders(missing, holding, literals, A->count);
+    holders_t holders(parts, split, literals);
     set_t product = set_new(2 * nin);
-    for (int a : others) {
+    for (int a : split.others) {
         for (int j = 0; j < k; j++) {
-            int variable = literals[j].variable;
-            if (node_variable_bits(sf_set(A, a), variable) != 3)
+            if (split.bits(a, j) != 3)
                 continue;
-            if (!holding[j].empty() &&
-                product_contained(missing, holders, a, j, missing.bit_of(2 * variable)))
+            if (split.start[j + 1] > split.start[j] &&
+                product_contained(parts, holders, a, j, parts.bit_of(2 * literals[j].variable)))
                 continue;
             set_and(product, sf_set(A, a), sf_set(B, j));
             R = sf_addset(R, product);
@@ -237,9 +232,7 @@ set_family_t* node_literal_sum_product(const set_family_t* A, const set_family_t
     set_free(product);
 
     /* in the order the containment removal leaves */
-    int count = R->count;
-    set_t* sorted = sf_sort(R, descend);
-    set_family_t* result = sf_unlist(sorted, count, R->sf_size);
+    set_family_t* result = sorted_by_descend(R, kept);
     sf_free(R);
     return result;
 }

@@ -68,9 +68,9 @@ void node_cofactor_parts(node_t* f, node_t* g, node_t** pos, node_t** neg, node_
 // (the complement of a single cube).
 bool node_is_literal_sum(const set_family_t* B, int nin);
 
-// The intersection of a containment-free cover A with such a sum B over nin
-// variables: the cubes and order of `cv_intersect(A, B)`, found without its
-// pairwise containment checks.
+// The intersection of a containment-free cover A (leaving out cubes with an
+// empty variable) with such a sum B over nin variables: the cubes and order
+// of `cv_intersect(A, B)`, found without its pairwise containment checks.
 set_family_t* node_literal_sum_product(const set_family_t* A, const set_family_t* B, int nin);
 
 // Order of node pointers by id (qsort).
