@@ -13,6 +13,47 @@ set_family_t* offset_of(node_t* f) {
     return sf_contain(complement(cube1list(f->F)));
 }
 
+// Whether a node's cover, over its common base with another node, is free
+// of contained cubes: its flag says so and no fanin repeats (merging
+// repeated fanins can make cubes contain others).
+bool containment_free(const node_t* f) { return f->cover_minimal && f->fanins_distinct; }
+
+// The intersection of the covers of f and g over their common base; a side
+// that is a sum of single literals meets a containment-free other side
+// without pairwise containment checks.
+set_family_t* intersect_covers(const node_t* f, const set_family_t* Ff, const node_t* g,
+                               const set_family_t* Fg, int nin) {
+    if (containment_free(f) && node_is_literal_sum(Fg, nin))
+        return node_literal_sum_product(Ff, Fg, nin);
+    if (containment_free(g) && node_is_literal_sum(Ff, nin))
+        return node_literal_sum_product(Fg, Ff, nin);
+    return cv_intersect(Ff, Fg);
+}
+
+// Whether the cubes of F, stamped with their sizes as sorting does, stand
+// in the order that removing contained cubes leaves.
+bool stamped_in_descend_order(set_family_t* F) {
+    for (int c = 0; c < F->count; c++)
+        put_set_stamp(sf_set(F, c), set_ord(sf_set(F, c)));
+    for (int c = 0; c + 1 < F->count; c++) {
+        set_t pair[2] = {sf_set(F, c), sf_set(F, c + 1)};
+        if (descend(&pair[0], &pair[1]) >= 0)
+            return false;
+    }
+    return true;
+}
+
+// The covers of f and g over their common base joined, contained cubes
+// removed (both taken over). Two containment-free covers, each in that
+// order already, are merged as a union: the same cubes in the same order,
+// without sorting them again.
+set_family_t* join_covers(const node_t* f, set_family_t* Ff, const node_t* g, set_family_t* Fg) {
+    if (containment_free(f) && containment_free(g) && stamped_in_descend_order(Ff) &&
+        stamped_in_descend_order(Fg))
+        return sf_union(Ff, Fg);
+    return sf_contain(sf_append(Ff, Fg));
+}
+
 } // namespace
 
 node_t* node_nameless_copy(node_t* node) {
@@ -39,7 +80,7 @@ node_t* node_and(node_t* f, node_t* g) {
     set_family_t *Ff, *Fg;
     make_common_base(f, g, &fanin, &nin, &Ff, &Fg);
     define_cube_size(nin);
-    set_family_t* F = cv_intersect(Ff, Fg);
+    set_family_t* F = intersect_covers(f, Ff, g, Fg, nin);
     sf_free(Ff);
     sf_free(Fg);
     return node_from_cover(F, fanin, nin, 1);
@@ -60,7 +101,7 @@ node_t* node_or(node_t* f, node_t* g) {
     int nin;
     set_family_t *Ff, *Fg;
     make_common_base(f, g, &fanin, &nin, &Ff, &Fg);
-    set_family_t* F = sf_contain(sf_append(Ff, Fg));
+    set_family_t* F = join_covers(f, Ff, g, Fg);
     return node_from_cover(F, fanin, nin, 1);
 }
 

@@ -8,8 +8,9 @@ namespace {
 const char cofactor_source[] = "node/cofct";
 
 // A new node over a copy of f's fanins, brought to minimum base.
-node_t* over_fanins_of(node_t* f, set_family_t* F) {
-    return node_from_cover(F, nodevec_dup(f->fanin, f->nin), f->nin, f->fanins_distinct, 0);
+node_t* over_fanins_of(node_t* f, set_family_t* F, int cover_minimal = 0) {
+    return node_from_cover(F, nodevec_dup(f->fanin, f->nin), f->nin, f->fanins_distinct,
+                           cover_minimal);
 }
 
 void require_function(node_t* f) {
@@ -81,23 +82,48 @@ node_t* node_cofactor(node_t* f, node_t* c) {
     }
 }
 
-void node_algebraic_cofactor(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest) {
+namespace {
+
+// The split of f's cubes by fanin g. With `keep_order`, the cubes that read
+// g in a containment-free f stay containment-free with g freed, and keep
+// f's order rather than being sorted by the containment removal.
+void split_by_fanin(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest,
+                    bool keep_order) {
     int position = node_get_fanin_index(f, g);
-    set_family_t* P = sf_new(f->F->count, 2 * f->nin);
-    set_family_t* N = sf_new(f->F->count, 2 * f->nin);
-    set_family_t* R = sf_new(f->F->count, 2 * f->nin);
+
+    /* the size of each part */
+    int count[4] = {0, 0, 0, 0};
+    for (int c = 0; c < f->F->count; c++) {
+        unsigned int bits = position < 0 ? 3 : node_variable_bits(sf_set(f->F, c), position);
+        if (bits == 0)
+            fail(cofactor_source, 48, "node_algebraic_cofactor: bad cube");
+        count[bits]++;
+    }
+    set_family_t* P = sf_new(count[2], 2 * f->nin);
+    set_family_t* N = sf_new(count[1], 2 * f->nin);
+    set_family_t* R = sf_new(count[3], 2 * f->nin);
 
     /* each cube by the pattern of g in it */
     for (int c = 0; c < f->F->count; c++) {
         const unsigned int* cube = sf_set(f->F, c);
         unsigned int bits = position < 0 ? 3 : node_variable_bits(cube, position);
-        if (bits == 0)
-            fail(cofactor_source, 48, "node_algebraic_cofactor: bad cube");
         set_family_t*& part = bits == 2 ? P : bits == 1 ? N : R;
         part = bits == 3 ? sf_addset(part, cube) : node_add_cube_freed(part, cube, position);
     }
 
-    *pos = over_fanins_of(f, P);
-    *neg = over_fanins_of(f, N);
+    /* freeing g in cubes that agree on it keeps them containment-free */
+    int minimal = keep_order && f->cover_minimal;
+    *pos = over_fanins_of(f, P, minimal);
+    *neg = over_fanins_of(f, N, minimal);
     *rest = over_fanins_of(f, R);
+}
+
+} // namespace
+
+void node_algebraic_cofactor(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest) {
+    split_by_fanin(f, g, pos, neg, rest, false);
+}
+
+void node_cofactor_parts(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest) {
+    split_by_fanin(f, g, pos, neg, rest, true);
 }

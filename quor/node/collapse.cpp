@@ -21,10 +21,11 @@ void collapse_constant(node_t* f, int position, int value) {
     node_minimum_base(f);
 }
 
-// f as rest + pos g + neg g'.
+// f as rest + pos g + neg g'. The products and the sum come out in the
+// order of their own containment removal, whatever the order of the parts.
 node_t* expanded_function(node_t* f, node_t* g) {
     node_t *pos, *neg, *rest;
-    node_algebraic_cofactor(f, g, &pos, &neg, &rest);
+    node_cofactor_parts(f, g, &pos, &neg, &rest);
     node_t* function = rest;
     if (!node_is_constant_zero(pos)) {
         node_t* term = node_and(pos, g);
@@ -35,6 +36,8 @@ node_t* expanded_function(node_t* f, node_t* g) {
     }
     if (!node_is_constant_zero(neg)) {
         node_t* not_g = node_not(g);
+        if (not_g->nin == 0) // a constant hands neg on as it is: sorted
+            node_scc(neg);
         node_t* term = node_and(neg, not_g);
         node_t* sum = node_or(function, term);
         node_free(not_g);

@@ -3,7 +3,9 @@
 // (ordered by id) or by their long names.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "node/cube_parts.h"
 #include "node/node_internal.h"
 #include "util/util.h"
 
@@ -88,9 +90,64 @@ int* positions_in(node_t* f, node_t** list, int n, const matching_t& matching) {
     return position;
 }
 
+// A stretch of consecutive old variables that land on consecutive new
+// positions: its parts move as one block of bits.
+struct run_t {
+    int from, to, parts; // first old part, first new part, number of parts
+};
+
+std::vector<run_t> runs_of(const int* position, int nin) {
+    std::vector<run_t> runs;
+    for (int i = 0; i < nin; i++) {
+        if (position[i] < 0)
+            continue;
+        if (!runs.empty() && i > 0 && position[i - 1] >= 0 && position[i] == position[i - 1] + 1)
+            runs.back().parts += 2;
+        else
+            runs.push_back({2 * i, 2 * position[i], 2});
+    }
+    return runs;
+}
+
+// Copies `count` parts of src from part `from` onto dst from part `to`.
+void copy_parts(set_t dst, int to, const unsigned int* src, int from, int count) {
+    while (count > 0) {
+        int chunk = count;
+        if (chunk > 32 - from % 32)
+            chunk = 32 - from % 32;
+        if (chunk > 32 - to % 32)
+            chunk = 32 - to % 32;
+        unsigned int mask = chunk == 32 ? ~0u : (1u << chunk) - 1;
+        unsigned int bits = (src[from / 32 + 1] >> (from % 32)) & mask;
+        unsigned int& word = dst[to / 32 + 1];
+        word = (word & ~(mask << (to % 32))) | (bits << (to % 32));
+        from += chunk;
+        to += chunk;
+        count -= chunk;
+    }
+}
+
+// Each cube of f over the new variables when no two old variables share a
+// new position: it starts full, and each run of variables is copied over.
+set_family_t* permute_by_runs(node_t* f, const int* position, int n) {
+    std::vector<run_t> runs = runs_of(position, f->nin);
+    set_family_t* R = sf_new(f->F->count, 2 * n);
+    for (int c = 0; c < f->F->count; c++) {
+        const unsigned int* old_cube = sf_set(f->F, c);
+        if (node_has_empty_variable(old_cube, f->nin))
+            fail(nodemisc_source, 209, "do_sf_permute: improper set encountered\n");
+        set_t cube = set_fill(sf_set(R, R->count++), 2 * n);
+        for (const run_t& run : runs)
+            copy_parts(cube, run.to, old_cube, run.from, run.parts);
+    }
+    return R;
+}
+
 // Each cube of f over the new variables: it starts full, and every old
 // variable with a position puts its literal there.
 set_family_t* permute_cubes(node_t* f, const int* position, int n, bool drop_empty) {
+    if (!drop_empty)
+        return permute_by_runs(f, position, n);
     set_family_t* R = sf_new(f->F->count, 2 * n);
     for (int c = 0; c < f->F->count; c++) {
         const unsigned int* old_cube = sf_set(f->F, c);

@@ -58,6 +58,21 @@ set_family_t* node_constant_cover(int phase);
 node_t* node_from_cover(set_family_t* F, node_t** fanin, int nin, int fanins_distinct,
                         int cover_minimal = 1);
 
+// The parts of `node_algebraic_cofactor`, the same cubes; for a
+// containment-free f, pos and neg keep f's cube order instead of being
+// sorted (rest is sorted as there). For callers whose results do not depend
+// on the order of pos and neg.
+void node_cofactor_parts(node_t* f, node_t* g, node_t** pos, node_t** neg, node_t** rest);
+
+// Whether every cube of B holds exactly one literal, no two on one variable
+// (the complement of a single cube).
+bool node_is_literal_sum(const set_family_t* B, int nin);
+
+// The intersection of a containment-free cover A (leaving out cubes with an
+// empty variable) with such a sum B over nin variables: the cubes and order
+// of `cv_intersect(A, B)`, found without its pairwise containment checks.
+set_family_t* node_literal_sum_product(const set_family_t* A, const set_family_t* B, int nin);
+
 // Order of node pointers by id (qsort).
 int node_order_by_id(const void* pa, const void* pb);
 

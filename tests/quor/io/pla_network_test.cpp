@@ -110,8 +110,9 @@ TEST_F(PlaNetwork, EveryPlaCommandLeavesTheStandingSpace) {
 // a second under the sanitizers go through every step in both forms; the
 // others are read in both forms and written as netlists (the benchmark
 // bench/network_espresso runs every step on all of them).
-const std::set<std::string> quick_plas = {"5xp1.pla", "9sym.pla", "e64.pla",  "misex2.pla",
-                                          "rd73.pla", "rd84.pla", "sao2.pla", "vg2.pla"};
+const std::set<std::string> quick_plas = {"5xp1.pla", "9sym.pla",   "b12.pla",  "clip.pla",
+                                          "e64.pla",  "misex2.pla", "rd73.pla", "rd84.pla",
+                                          "sao2.pla", "vg2.pla"};
 
 TEST_F(PlaNetwork, SharedPlasComeBackEqualFromEveryRound) {
     const fs::path data = PLA_DATA_DIR;
