@@ -39,7 +39,7 @@ void ntbdd_set_at_node(node_t* node, bdd_t* bdd) {
     node->bdd_slot = bdd;
     ntbdd_manager_info_t* info = info_of(bdd_get_manager(bdd));
     network_t* network = node->network;
-    if (network && network != info->last_network) {
+    if (info && network && network != info->last_network) {
         info->last_network = network;
         st_insert(info->networks, (const char*)network, nullptr);
     }

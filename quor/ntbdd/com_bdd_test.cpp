@@ -118,11 +118,18 @@ node_t* last_internal_node(network_t* network) {
     return last;
 }
 
+// The output name of a node's function printed as a network: its long
+// name, or for a primary input (whose name the printed network's input
+// takes) the first output's.
+const char* output_name(bdd_test_t* t, node_t* node) {
+    return node->type == NODE_PI ? network_get_po(t->network, 0)->name : node_long_name(node);
+}
+
 // Step 5: D's function printed and walked.
 void show_function(bdd_test_t* t, node_t* d, bdd_t* f) {
     std::string name = node_name(d);
     fprintf(quorout, "\nFunction and BDD for node: %s\n", name.c_str());
-    print_both(t, f, node_long_name(d));
+    print_both(t, f, output_name(t, d));
 
     fprintf(quorout, "\nforeach_bdd_node of BDD for node: %s\n", name.c_str());
     bdd_node_t* node;
@@ -271,7 +278,7 @@ int com_bdd_test(network_t** network, int argc, char** argv) {
     show_function(&t, d, f);
     fprintf(quorout, "\nFunction and BDD for node: %s\n", node_name(m));
     bdd_t* g = bdd_dup(ntbdd_at_node(m));
-    print_both(&t, g, node_long_name(m));
+    print_both(&t, g, output_name(&t, m));
 
     /* step 7 */
     fprintf(quorout, "make a new variable\n");

@@ -44,6 +44,7 @@ int com_bdd_verify(network_t**, int argc, char** argv) {
     if (!files[0] || !files[1]) {
         close_file(files[0]);
         FREE(paths[0]);
+        FREE(paths[1]);
         fprintf(quorerr, "usage: %s blif_file1 blif_file2\n", argv[0]);
         return 1;
     }

@@ -26,6 +26,7 @@ void util_time_limit_start(unsigned int seconds) {
     }
     struct sigaction action = {};
     action.sa_handler = on_alarm;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous);
     running = true;

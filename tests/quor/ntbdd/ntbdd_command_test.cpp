@@ -166,3 +166,18 @@ TEST(NtbddCommands, ManagersEndWithTheirBddsOrTheirTimeOut) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NtbddCommands, BddTestOnANetworkWithoutOutputs) {
+    network_t* network = network_alloc();
+    network_test::add_input(network, "a");
+    int status = 0;
+    auto texts = quor_test::quor_streams_of([&] { status = com_execute(&network, "_bdd_test"); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(texts.first, "");
+    EXPECT_EQ(texts.second, "_bdd_test: network has no primary outputs\n");
+    network_free(network);
+}
+
+} // namespace
