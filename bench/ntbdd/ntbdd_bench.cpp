@@ -6,7 +6,8 @@
 // - n-bit array multipliers (rows of ripple adders) against carry-save
 //   column-compression multipliers, n = 4 to 12, under a time limit.
 // Each line gives the verdict, the comparison's time, and the peak of live
-// BDD nodes of the same comparison made again step by step.
+// BDD nodes and the largest output BDD of the same comparison made again
+// step by step (every node's BDD stays cached at it until the manager ends).
 //
 //   ntbdd_bench [limit_seconds]   (default 120, per multiplier)
 //
@@ -194,10 +195,11 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The peak of live nodes of the comparison's steps: a's inputs ordered
+// The peak of live nodes of the comparison's steps, and in *largest the
+// largest output BDD: a's inputs ordered
 // depth first from its output drivers, the others after them, b's inputs
 // by name, every driver built in one manager.
-double peak_live_nodes(network_t* a, network_t* b) {
+double peak_live_nodes(network_t* a, network_t* b, double* largest) {
     array_t* drivers = array_make(node_t*, 0);
     lsGen_t* gen;
     node_t* node;
@@ -228,7 +230,12 @@ double peak_live_nodes(network_t* a, network_t* b) {
         st_insert(leaves_b, (const char*)node, (char*)(intptr_t)index);
     }
     bdd_manager_t* manager = ntbdd_start_manager(next);
-    foreach_primary_output(a, gen, node) ntbdd_node_to_bdd(node, manager, leaves_a);
+    *largest = 0;
+    foreach_primary_output(a, gen, node) {
+        int size = bdd_size(ntbdd_node_to_bdd(node, manager, leaves_a));
+        if (size > *largest)
+            *largest = size;
+    }
     foreach_primary_output(b, gen, node) ntbdd_node_to_bdd(node, manager, leaves_b);
     double peak = bdd_read_peak_live_node(manager);
     ntbdd_end_manager(manager);
@@ -241,7 +248,7 @@ double peak_live_nodes(network_t* a, network_t* b) {
 // Verdict, time and peak live nodes of one pair, in a child process.
 void measure(const char* what, int n, network_t* (*first)(int), network_t* (*second)(int),
              int limit) {
-    double figures[3] = {0, 0, 0};
+    double figures[4] = {0, 0, 0, 0};
     bool done = in_child(
         [&](int out) {
             alarm((unsigned)limit);
@@ -251,17 +258,18 @@ void measure(const char* what, int n, network_t* (*first)(int), network_t* (*sec
             auto start = std::chrono::steady_clock::now();
             double equal = ntbdd_verify_network(a, b, 0, 1);
             double time = seconds_since(start);
-            double peak = peak_live_nodes(a, b);
-            double result[3] = {equal, time, peak};
+            double largest = 0;
+            double peak = peak_live_nodes(a, b, &largest);
+            double result[4] = {equal, time, peak, largest};
             if (write(out, result, sizeof result) != (ssize_t)sizeof result)
                 _exit(1);
         },
-        figures, 3);
+        figures, 4);
     if (!done) {
         printf("%-10s n=%-4d over the %d s limit\n", what, n, limit);
     } else {
-        printf("%-10s n=%-4d %-6s %9.3f s  peak live nodes %10.0f\n", what, n,
-               figures[0] ? "equal" : "DIFFER", figures[1], figures[2]);
+        printf("%-10s n=%-4d %-6s %9.3f s  peak live nodes %10.0f  largest output BDD %8.0f\n",
+               what, n, figures[0] ? "equal" : "DIFFER", figures[1], figures[2], figures[3]);
     }
     fflush(stdout);
 }
