@@ -154,6 +154,8 @@ struct dd_manager_t {
 
     /* collection settings of the client */
     int collection_disabled;
+    // Set while a variable is made: the time-limit poll leaves that alone.
+    int making_variable;
     dd_collection_hook_t collection_hook;
 
     /* ADDs */

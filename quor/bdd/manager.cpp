@@ -153,7 +153,10 @@ dd_edge_t dd_new_var(dd_manager_t* m) {
     return dd_new_var_at_level(m, m->var_count);
 }
 
-dd_edge_t dd_new_var_at_level(dd_manager_t* m, int level) {
+namespace {
+
+// The variable of dd_new_var_at_level.
+dd_edge_t make_variable(dd_manager_t* m, int level) {
     if (level < 0 || level > m->var_count || m->var_count >= DD_MAX_VARS) return DD_NO_EDGE;
     /* take the projection node's storage first: nothing changes on failure */
     uint32_t id = dd_allocate_node(m);
@@ -187,6 +190,15 @@ dd_edge_t dd_new_var_at_level(dd_manager_t* m, int level) {
     dd_ref_fast(m, projection);
     m->projections[index] = projection;
     return dd_hand_over(m, projection);
+}
+
+} // namespace
+
+dd_edge_t dd_new_var_at_level(dd_manager_t* m, int level) {
+    m->making_variable = 1;
+    dd_edge_t var = make_variable(m, level);
+    m->making_variable = 0;
+    return var;
 }
 
 dd_edge_t dd_var(dd_manager_t* m, int index) {

@@ -156,6 +156,9 @@ void dd_unique_rebuild(dd_manager_t* m) {
 // a quarter of it; storage stays within about three times the most nodes
 // alive, which keeps the nodes an operation visits close together.
 uint32_t dd_allocate_node(dd_manager_t* m) {
+    /* an expired time limit reads as exhausted memory: the operation gives
+       up with no result and the manager stays consistent */
+    if (util_time_limit_expired() && !m->making_variable) return 0;
     uint32_t id = pop_free(m);
     if (id) return id;
     uint32_t capacity = m->node_capacity;

@@ -129,6 +129,11 @@ bdd_t* bdd_var_with_index(bdd_manager_t* mgr, int index);
 bdd_t* bdd_dup(bdd_t* f);
 // Fatal for NULL and for a handle whose freed flag reads 1.
 void bdd_free(bdd_t* f);
+// The manager's live handles: made and not yet freed.
+long bdd_num_handles(bdd_manager_t* mgr);
+// Leaves the manager to its handles: when the last live handle is freed,
+// end(mgr) runs (it must end the manager); NULL takes that back.
+void bdd_end_with_last_handle(bdd_manager_t* mgr, void (*end)(bdd_manager_t* mgr));
 // A handle over a node whose reference the caller hands over; NULL (with
 // the reference released) when none can be made.
 bdd_t* bdd_construct_bdd_t(bdd_manager_t* mgr, bdd_node_t* node);

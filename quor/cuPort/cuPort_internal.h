@@ -64,6 +64,9 @@ struct bdd_port_t {
     array_t* attributes;    // of bdd_var_attributes_t, grown as set
     array_t* blocks;        // of bdd_block_t*
     st_table_t* next_links; // node word -> node word
+    /* handles */
+    long live_handles;                     // made and not yet freed
+    void (*end_with_last_handle)(bdd_manager_t*); // run when they reach 0
 };
 
 bdd_port_t* bdd_port(bdd_manager_t* mgr);

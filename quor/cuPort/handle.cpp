@@ -10,6 +10,8 @@ bdd_t* bdd_handle(bdd_manager_t* mgr, dd_edge_t owned) {
     f->free = 0;
     f->node = bdd_edge_node(owned);
     f->mgr = mgr;
+    if (bdd_port_t* port = bdd_port(mgr))
+        port->live_handles++;
     return f;
 }
 
@@ -27,8 +29,19 @@ void bdd_free(bdd_t* f) {
         bdd_port_fail(__LINE__, "bdd_free: trying to free a NULL bdd_t");
     if (f->free == 1)
         bdd_port_fail(__LINE__, "bdd_free: trying to free a freed bdd_t");
-    dd_deref(f->mgr, bdd_edge(f));
+    bdd_manager_t* mgr = f->mgr;
+    dd_deref(mgr, bdd_edge(f));
     FREE(f);
+    /* a manager left to its handles ends with the last of them */
+    bdd_port_t* port = bdd_port(mgr);
+    if (port && --port->live_handles == 0 && port->end_with_last_handle)
+        port->end_with_last_handle(mgr);
+}
+
+long bdd_num_handles(bdd_manager_t* mgr) { return bdd_port(mgr)->live_handles; }
+
+void bdd_end_with_last_handle(bdd_manager_t* mgr, void (*end)(bdd_manager_t* mgr)) {
+    bdd_port(mgr)->end_with_last_handle = end;
 }
 
 bdd_t* bdd_construct_bdd_t(bdd_manager_t* mgr, bdd_node_t* node) {

@@ -5,6 +5,7 @@
 
 #include "error/error.h"
 #include "network/network.h"
+#include "ntbdd/ntbdd.h"
 #include "quor.h"
 #include "util/util.h"
 
@@ -41,15 +42,13 @@ int outputs_present(network_t* from, network_t* to, const char* name) {
     return present;
 }
 
-// The comparison with BDDs of the network nodes is not built yet: until it
-// is, the verify command refuses that method and a direct call says so in
-// the error buffer.
+// The verify command does not offer the comparison with BDDs yet: until it
+// does, it refuses that method (direct calls of network_verify have it).
 constexpr bool bdd_method_built = false;
 
 // The comparison of two copies with BDDs of their nodes; 1 when equal.
-int verify_with_bdds(network_t*, network_t*) {
-    error_append("verify: the bdd method is not available yet\n");
-    return 0;
+int verify_with_bdds(network_t* copy1, network_t* copy2) {
+    return ntbdd_verify_network(copy1, copy2, 0, 1);
 }
 
 } // namespace

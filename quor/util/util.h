@@ -102,3 +102,29 @@ FILE* util_tmpfile();
 // unchanged when it is made only of letters, digits and "@%+=:,./_-",
 // else in single quotes (an empty name gives '').
 char* util_shell_quote(const char* name);
+
+// ---- Time limits and the project's random numbers ----
+
+#include <csignal>
+
+// Set once the running time limit has expired (by SIGALRM, or at once by the
+// test hook); 0 whenever no limit runs. Long computations poll it through
+// util_time_limit_expired and give up, returning no result.
+extern volatile sig_atomic_t util_time_limit_flag;
+inline int util_time_limit_expired() { return util_time_limit_flag != 0; }
+// Starts a limit of `seconds` (> 0): SIGALRM, caught by a handler that only
+// sets the flag, arrives after that many seconds. The flag starts clear, or
+// set when the test hook is armed (the hook is then used up).
+void util_time_limit_start(unsigned int seconds);
+// Ends the limit: the alarm is cancelled, the previous SIGALRM disposition
+// restored and the flag cleared.
+void util_time_limit_stop();
+// Test hook: the next limit started reports its budget expired at its first
+// poll.
+void util_time_limit_expire_next();
+
+// The project's pseudo-random numbers: one generator for the whole process,
+// giving the same sequence after the same seed.
+void util_srandom(unsigned long seed);
+// The next number, 0 to 2^31 - 1.
+long util_random();

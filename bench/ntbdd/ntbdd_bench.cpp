@@ -1,0 +1,289 @@
+// Network comparison with BDDs (ntbdd_verify_network, depth-first order,
+// all outputs at once), one line per pair, each in a child process:
+// - n-bit ripple-carry adders against carry-lookahead adders (4-bit
+//   lookahead blocks), n = 16 to 256; the ripple adder comes first, so that
+//   its depth-first order interleaves the operand bits;
+// - n-bit array multipliers (rows of ripple adders) against carry-save
+//   column-compression multipliers, n = 4 to 12, under a time limit.
+// Each line gives the verdict, the comparison's time, and the peak of live
+// BDD nodes and the largest output BDD of the same comparison made again
+// step by step (every node's BDD stays cached at it until the manager ends).
+//
+//   ntbdd_bench [limit_seconds]   (default 120, per multiplier)
+//
+// Targets: the 256-bit adders verify in under 1 s, and doubling n at most
+// multiplies the adders' peak live nodes by 2.5; the multipliers, whose BDDs
+// grow exponentially under any order, are reported only.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../child_measure.h"
+#include "error/error.h"
+#include "espresso/espresso.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "ntbdd/ntbdd.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace {
+
+// Networks built gate by gate; every gate is a node over its operands.
+struct builder_t {
+    network_t* network = network_alloc();
+
+    node_t* input(const std::string& name) {
+        node_t* node = node_alloc();
+        node->name = util_strsav(name.c_str());
+        network_add_primary_input(network, node);
+        return node;
+    }
+    node_t* add(node_t* node) {
+        network_add_node(network, node);
+        return node;
+    }
+    node_t* gate(node_t* (*op)(node_t*, node_t*), node_t* x, node_t* y) {
+        node_t* lx = node_literal(x, 1);
+        node_t* ly = node_literal(y, 1);
+        node_t* r = op(lx, ly);
+        node_free(lx);
+        node_free(ly);
+        return add(r);
+    }
+    node_t* and2(node_t* x, node_t* y) { return gate(node_and, x, y); }
+    node_t* or2(node_t* x, node_t* y) { return gate(node_or, x, y); }
+    node_t* xor2(node_t* x, node_t* y) { return gate(node_xor, x, y); }
+    node_t* zero() { return add(node_constant(0)); }
+    // Sum and carry of a full adder.
+    void full_adder(node_t* a, node_t* b, node_t* c, node_t** sum, node_t** carry) {
+        node_t* half = xor2(a, b);
+        *sum = xor2(half, c);
+        *carry = or2(and2(a, b), and2(c, half));
+    }
+    void output(node_t* driver, const std::string& name) {
+        node_t* po = network_add_primary_output(network, driver);
+        network_change_node_name(network, po, util_strsav(name.c_str()));
+    }
+};
+
+// Operand bits a0 .. a(n-1), then b0 .. b(n-1).
+void operands(builder_t& b, int n, std::vector<node_t*>& x, std::vector<node_t*>& y) {
+    for (int i = 0; i < n; i++)
+        x.push_back(b.input("a" + std::to_string(i)));
+    for (int i = 0; i < n; i++)
+        y.push_back(b.input("b" + std::to_string(i)));
+}
+
+network_t* ripple_adder(int n) {
+    builder_t b;
+    std::vector<node_t*> x, y;
+    operands(b, n, x, y);
+    node_t* carry = b.zero();
+    for (int i = 0; i < n; i++) {
+        node_t* sum;
+        b.full_adder(x[i], y[i], carry, &sum, &carry);
+        b.output(sum, "s" + std::to_string(i));
+    }
+    b.output(carry, "cout");
+    return b.network;
+}
+
+// Carries by lookahead inside blocks of four bits, rippling from block to
+// block: c(i+1) = g(i) + p(i) g(i-1) + ... + p(i) .. p(k) c(k).
+network_t* lookahead_adder(int n) {
+    builder_t b;
+    std::vector<node_t*> x, y;
+    operands(b, n, x, y);
+    std::vector<node_t*> g, p;
+    for (int i = 0; i < n; i++) {
+        g.push_back(b.and2(x[i], y[i]));
+        p.push_back(b.xor2(x[i], y[i]));
+    }
+    node_t* block_carry = b.zero();
+    std::vector<node_t*> carry(n + 1);
+    for (int k = 0; k < n; k += 4) {
+        carry[k] = block_carry;
+        for (int i = k; i < n && i < k + 4; i++) {
+            /* c(i+1) as a sum of products over the block so far */
+            node_t* term = block_carry;
+            for (int j = k; j <= i; j++)
+                term = b.and2(term, p[j]);
+            node_t* sum = term;
+            for (int j = k; j <= i; j++) {
+                node_t* product = g[j];
+                for (int m = j + 1; m <= i; m++)
+                    product = b.and2(product, p[m]);
+                sum = b.or2(sum, product);
+            }
+            carry[i + 1] = sum;
+        }
+        block_carry = carry[n < k + 4 ? n : k + 4];
+    }
+    for (int i = 0; i < n; i++)
+        b.output(b.xor2(p[i], carry[i]), "s" + std::to_string(i));
+    b.output(carry[n], "cout");
+    return b.network;
+}
+
+// Rows of partial products added one after another by ripple adders.
+network_t* array_multiplier(int n) {
+    builder_t b;
+    std::vector<node_t*> x, y;
+    operands(b, n, x, y);
+    std::vector<node_t*> acc(2 * n, nullptr);
+    for (int i = 0; i < 2 * n; i++)
+        acc[i] = b.zero();
+    for (int j = 0; j < n; j++) {
+        node_t* carry = b.zero();
+        for (int i = 0; i < n; i++) {
+            node_t* sum;
+            b.full_adder(acc[i + j], b.and2(x[i], y[j]), carry, &sum, &carry);
+            acc[i + j] = sum;
+        }
+        for (int k = j + n; k < 2 * n; k++) {
+            node_t* sum = b.xor2(acc[k], carry);
+            carry = b.and2(acc[k], carry);
+            acc[k] = sum;
+        }
+    }
+    for (int k = 0; k < 2 * n; k++)
+        b.output(acc[k], "m" + std::to_string(k));
+    return b.network;
+}
+
+// Partial products compressed column by column with full adders until two
+// rows are left, then one ripple adder.
+network_t* carry_save_multiplier(int n) {
+    builder_t b;
+    std::vector<node_t*> x, y;
+    operands(b, n, x, y);
+    std::vector<std::vector<node_t*>> columns(2 * n + 1);
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++)
+            columns[i + j].push_back(b.and2(x[i], y[j]));
+    for (int k = 0; k < 2 * n; k++)
+        while (columns[k].size() > 2) {
+            node_t* c3 = columns[k].back();
+            columns[k].pop_back();
+            node_t* c2 = columns[k].back();
+            columns[k].pop_back();
+            node_t* c1 = columns[k].back();
+            columns[k].pop_back();
+            node_t *sum, *carry;
+            b.full_adder(c1, c2, c3, &sum, &carry);
+            columns[k].insert(columns[k].begin(), sum);
+            columns[k + 1].push_back(carry);
+        }
+    node_t* carry = b.zero();
+    for (int k = 0; k < 2 * n; k++) {
+        while (columns[k].size() < 2)
+            columns[k].push_back(b.zero());
+        node_t* sum;
+        b.full_adder(columns[k][0], columns[k][1], carry, &sum, &carry);
+        b.output(sum, "m" + std::to_string(k));
+    }
+    return b.network;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The peak of live nodes of the comparison's steps, and in *largest the
+// largest output BDD: a's inputs ordered
+// depth first from its output drivers, the others after them, b's inputs
+// by name, every driver built in one manager.
+double peak_live_nodes(network_t* a, network_t* b, double* largest) {
+    array_t* drivers = array_make(node_t*, 0);
+    lsGen_t* gen;
+    node_t* node;
+    foreach_primary_output(a, gen, node)
+        array_store_last(node_t*, drivers, node_get_fanin(node, 0));
+    st_table_t* leaves_a = st_init_table(st_ptrcmp, st_ptrhash);
+    st_table_t* leaves_b = st_init_table(st_ptrcmp, st_ptrhash);
+    foreach_primary_input(a, gen, node) st_insert(leaves_a, (const char*)node, (char*)(intptr_t)-1);
+    array_t* order = order_dfs(drivers, leaves_a, 0);
+    if (order)
+        array_free(order);
+    int next = 0;
+    foreach_primary_input(a, gen, node) {
+        int index;
+        st_lookup_int(leaves_a, (const char*)node, &index);
+        if (index >= next)
+            next = index + 1;
+    }
+    foreach_primary_input(a, gen, node) {
+        int index;
+        st_lookup_int(leaves_a, (const char*)node, &index);
+        if (index < 0)
+            st_insert(leaves_a, (const char*)node, (char*)(intptr_t)next++);
+    }
+    foreach_primary_input(b, gen, node) {
+        int index;
+        st_lookup_int(leaves_a, (const char*)network_find_node(a, node->name), &index);
+        st_insert(leaves_b, (const char*)node, (char*)(intptr_t)index);
+    }
+    bdd_manager_t* manager = ntbdd_start_manager(next);
+    *largest = 0;
+    foreach_primary_output(a, gen, node) {
+        int size = bdd_size(ntbdd_node_to_bdd(node, manager, leaves_a));
+        if (size > *largest)
+            *largest = size;
+    }
+    foreach_primary_output(b, gen, node) ntbdd_node_to_bdd(node, manager, leaves_b);
+    double peak = bdd_read_peak_live_node(manager);
+    ntbdd_end_manager(manager);
+    st_free_table(leaves_a);
+    st_free_table(leaves_b);
+    array_free(drivers);
+    return peak;
+}
+
+// Verdict, time and peak live nodes of one pair, in a child process.
+void measure(const char* what, int n, network_t* (*first)(int), network_t* (*second)(int),
+             int limit) {
+    double figures[4] = {0, 0, 0, 0};
+    bool done = in_child(
+        [&](int out) {
+            alarm((unsigned)limit);
+            network_t* a = first(n);
+            network_t* b = second(n);
+            error_init();
+            auto start = std::chrono::steady_clock::now();
+            double equal = ntbdd_verify_network(a, b, 0, 1);
+            double time = seconds_since(start);
+            double largest = 0;
+            double peak = peak_live_nodes(a, b, &largest);
+            double result[4] = {equal, time, peak, largest};
+            if (write(out, result, sizeof result) != (ssize_t)sizeof result)
+                _exit(1);
+        },
+        figures, 4);
+    if (!done) {
+        printf("%-10s n=%-4d over the %d s limit\n", what, n, limit);
+    } else {
+        printf("%-10s n=%-4d %-6s %9.3f s  peak live nodes %10.0f  largest output BDD %8.0f\n",
+               what, n, figures[0] ? "equal" : "DIFFER", figures[1], figures[2], figures[3]);
+    }
+    fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int limit = argc > 1 ? atoi(argv[1]) : 120;
+    define_cube_size(64);
+    init_quor(0);
+    for (int n = 16; n <= 256; n *= 2)
+        measure("adder", n, ripple_adder, lookahead_adder, limit);
+    for (int n = 4; n <= 12; n++)
+        measure("multiplier", n, array_multiplier, carry_save_multiplier, limit);
+    end_quor();
+    return 0;
+}
