@@ -65,7 +65,8 @@ void record_new_node(sm_matrix_t* M, rect_t* rect, int n) {
     /* each covered cube takes n's literal */
     for (sm_element_t* r = rect->rows->first_row; r; r = r->next_row) {
         value_cell_t* first = element_value_cell(M->rows[r->row_num]->first_col);
-        sm_insert(M, r->row_num, 2 * n)->user_word = new_cell(first->node_index, first->cube_number);
+        sm_insert(M, r->row_num, 2 * n)->user_word =
+            new_cell(first->node_index, first->cube_number);
     }
 
     /* n's cube, one row past the last */

@@ -93,8 +93,8 @@ int kernel_extract_loop(int threshold, int choice, bool overlap) {
         /* its sub-kernel as a new node of the network */
         divide_covered_nodes(rect, overlap);
         if (kernel_extract_debug) {
-            fprintf(quorout, "subkernel rectangle is %d by %d with value %d\n",
-                    rect->rows->length, rect->cols->length, rect->value);
+            fprintf(quorout, "subkernel rectangle is %d by %d with value %d\n", rect->rows->length,
+                    rect->cols->length, rect->value);
             if (kernel_extract_debug > 1)
                 print_subkernel(rect);
         }
