@@ -1,9 +1,10 @@
 // Public interface of the extract package: nodes and networks as sparse
 // cube-literal matrices, the shared state of one extraction call, kernels
 // and divisors of a node, the choice of a rectangle of a weighted matrix,
-// and the extraction of common kernels and cubes over a whole network. The package keeps its
-// working state in package-wide variables: its operations are not re-entrant, and none may be
-// called from inside the callback of another.
+// and the extraction of common kernels and cubes over a whole network. The
+// package keeps its working state in package-wide variables: its operations
+// are not re-entrant, and none may be called from inside the callback of
+// another.
 #pragma once
 
 #include "array/array.h"
