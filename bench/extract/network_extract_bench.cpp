@@ -7,7 +7,9 @@
 // process of its own under a time limit; one that exceeds it is reported as
 // ">limit".
 //
-//   network_extract_bench [limit_seconds]   (default 20)
+//   network_extract_bench [limit_seconds [name_part]]   (default 20, all)
+//
+// With a name part only the networks whose name contains it are run.
 //
 // Targets: with ping-pong (gcx, gkx) every PLA of at most 500 cubes and
 // every generated network finishes within 5 s; larger PLAs and the
@@ -167,6 +169,7 @@ int pla_cubes(const std::string& path) {
 
 int main(int argc, char** argv) {
     double limit = argc > 1 ? atof(argv[1]) : 20.0;
+    std::string only = argc > 2 ? argv[2] : "";
     define_cube_size(64);
     init_quor(0);
     quorout = stdout;
@@ -177,11 +180,13 @@ int main(int argc, char** argv) {
 
     /* the shared PLAs, one node per output */
     for (const std::string& path : pla_files(PLA_DATA_DIR)) {
+        std::string name = path.substr(path.rfind('/') + 1);
+        if (name.find(only) == std::string::npos)
+            continue;
         FILE* file = fopen(path.c_str(), "r");
         network_t* network = file ? quor_read_pla(file, 1) : nullptr;
         if (file)
             fclose(file);
-        std::string name = path.substr(path.rfind('/') + 1);
         if (!network) {
             printf("# %s: not read\n", name.c_str());
             continue;
@@ -192,6 +197,8 @@ int main(int argc, char** argv) {
 
     /* generated multi-level networks */
     for (int nodes : {1000, 3000, 10000}) {
+        if (("generated" + std::to_string(nodes)).find(only) == std::string::npos)
+            continue;
         network_t* network = network_test::generated_network(nodes, 1);
         network_test::reduce_nodes(network);
         run_network("generated" + std::to_string(nodes), network, -1, limit, &summary);
