@@ -309,6 +309,50 @@ int sop_literals(network_t* network) {
     return literals;
 }
 
+// Inputs a to f; x = a c + b c + e and y = a d + b d + f share the kernel
+// a + b, p = a b c, q = a b d and r = a b e the cube a b.
+network_t* common_divisors() {
+    network_t* network = network_alloc();
+    std::vector<node_t*> in;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        in.push_back(add_input(network, name));
+    node_t *a = in[0], *b = in[1], *c = in[2], *d = in[3], *e = in[4], *f = in[5];
+    add_internal(network, "x", {a, b, c, e}, {"1-1-", "-11-", "---1"});
+    add_internal(network, "y", {a, b, d, f}, {"1-1-", "-11-", "---1"});
+    add_internal(network, "p", {a, b, c}, {"111"});
+    add_internal(network, "q", {a, b, d}, {"111"});
+    add_internal(network, "r", {a, b, e}, {"111"});
+    return network;
+}
+
+TEST(ExtractCommands, LiteralsAndNodesAfterExtraction) {
+    /* 19 literals in 5 nodes: gcx saves one with a b, gkx two with a + b */
+    struct Case {
+        const char* line;
+        int literals, nodes;
+    };
+    const Case cases[] = {
+        {"gcx", 18, 6},
+        {"gkx", 17, 6},
+        {"gkx; gcx", 16, 7},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.line);
+        quor_test::ChildRun run = quor_test::run_in_child([&] {
+            quor_test::start_environment();
+            network_t* network = common_divisors();
+            printf("%d %d", sop_literals(network), network_num_internal(network));
+            com_execute(&network, t.line);
+            printf(" -> %d %d", sop_literals(network), network_num_internal(network));
+            network_free(network);
+            quor_test::stop_environment();
+            return 0;
+        });
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "19 5 -> " + std::to_string(t.literals) + " " + std::to_string(t.nodes));
+    }
+}
+
 TEST(ExtractCommands, RandomNetworksKeepTheirFunctions) {
     struct Command {
         const char* line;
