@@ -1,11 +1,11 @@
 // gcx and gkx over whole networks, one line per network and command: the
-// literals before and after, the nodes added, the time, and whether every
-// output still computes what it did (random-vector simulation of 4096
-// vectors against the network as read). The networks are the PLAs of
-// ../shared/data/pla read with one node per output, and generated
-// multi-level networks of 10^3 to 10^4 nodes. Each command runs in a child
-// process of its own under a time limit; one that exceeds it is reported as
-// ">limit".
+// literals before and after, the nodes added, the processor time, and
+// whether every output still computes what it did (random-vector
+// simulation of 4096 vectors against the network as read). The networks
+// are the PLAs of ../shared/data/pla read with one node per output, and
+// generated multi-level networks of 10^3 to 10^4 nodes. Each command runs
+// in a child process of its own under a (wall-clock) time limit; one that
+// exceeds it is reported as ">limit".
 //
 //   network_extract_bench [limit_seconds [name_part]]   (default 20, all)
 //
@@ -14,10 +14,10 @@
 // Targets: with ping-pong (gcx, gkx) every PLA of at most 500 cubes and
 // every generated network finishes within 5 s; larger PLAs and the
 // exhaustive choices (gkx -b, gkx -f) are reported with their times.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -34,8 +34,12 @@
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor seconds of this process, so that the figures hold on a busy
+// machine.
+double cpu_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
 }
 
 long sop_literals(network_t* network) {
@@ -106,9 +110,9 @@ void run_command(network_t* original, const char* line, figures_t* figures) {
     network_t* network = network_dup(original);
     figures->literals_before = (double)sop_literals(network);
     int nodes = network_num_internal(network);
-    auto start = std::chrono::steady_clock::now();
+    double start = cpu_seconds();
     com_execute(&network, line);
-    figures->seconds = seconds_since(start);
+    figures->seconds = cpu_seconds() - start;
     figures->literals_after = (double)sop_literals(network);
     figures->nodes_added = network_num_internal(network) - nodes;
     figures->equal = simulation_equal(original, network);
