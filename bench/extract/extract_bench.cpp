@@ -12,11 +12,6 @@
 // Targets: the quick divisor stays below 10 ms on every node; the time per
 // kernel divided by the literal count stays bounded as nodes grow; ping-pong
 // costs no more than 5 times building the kernel-cube matrix.
-#include <poll.h>
-#include <signal.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../child_measure.h"
 #include "../cube_nodes.h"
 #include "../pla_files.h"
 #include "extract/extract.h"
@@ -40,38 +36,6 @@ namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Runs `measure` in a child process that writes `count` figures back; false
-// when the child did not report them within the limit (it is then killed).
-template <typename Measure>
-bool within_limit(Measure measure, double* figures, int count, double limit_seconds) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return false;
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
-        return false;
-    }
-    if (pid == 0) {
-        close(pipe_ends[0]);
-        measure(figures);
-        ssize_t bytes = (ssize_t)(count * sizeof(double));
-        _exit(write(pipe_ends[1], figures, bytes) == bytes ? 0 : 1);
-    }
-    close(pipe_ends[1]);
-    pollfd ready = {pipe_ends[0], POLLIN, 0};
-    bool reported =
-        poll(&ready, 1, (int)(limit_seconds * 1000)) == 1 &&
-        read(pipe_ends[0], figures, count * sizeof(double)) == (ssize_t)(count * sizeof(double));
-    if (!reported)
-        kill(pid, SIGKILL);
-    close(pipe_ends[0]);
-    waitpid(pid, nullptr, 0);
-    return reported;
 }
 
 struct bench_node_t {

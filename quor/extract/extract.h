@@ -1,9 +1,10 @@
 // Public interface of the extract package: nodes and networks as sparse
 // cube-literal matrices, the shared state of one extraction call, kernels
-// and divisors of a node, and the choice of a rectangle of a weighted
-// matrix. The package keeps its working state in package-wide variables:
-// its operations are not re-entrant, and none may be called from inside the
-// callback of another.
+// and divisors of a node, the choice of a rectangle of a weighted matrix,
+// and the extraction of common kernels and cubes over a whole network. The
+// package keeps its working state in package-wide variables: its operations
+// are not re-entrant, and none may be called from inside the callback of
+// another.
 #pragma once
 
 #include "array/array.h"
@@ -182,3 +183,33 @@ rect_t* greedy_col(sm_matrix_t* M, int* col_costs, int* row_costs, sm_col_t* col
 extern rect_t* best_rect;
 int best_subcube_helper(sm_matrix_t* sub, rect_t* rect, void* M);
 int best_subcube_factored_helper(sm_matrix_t* sub, rect_t* rect, void* M);
+
+/* ------------------------------------------------------------------------ */
+/* Network-wide kernel and cube extraction                                   */
+/* ------------------------------------------------------------------------ */
+
+// Debug levels of kernel extraction (gkx) and cube extraction (gcx); 0 is
+// silent.
+extern int kernel_extract_debug;
+extern int cube_extract_debug;
+
+// Extracts sub-kernels common to the kernels of the kernel-cube matrix
+// (filled for every node of global_network) while the chosen rectangle is
+// worth more than the threshold: each becomes a new node that the covered
+// nodes are re-expressed with. The total value extracted.
+int sparse_kernel_extract(int threshold, int choice);
+// The same where extracted factors may share node cubes: each target gets
+// its covered cubes back from global_old_fct before the division.
+int overlapping_kernel_extract(int threshold, int choice);
+// Extracts cubes common to the rows of M, the cube-literal matrix (with
+// value cells) of every node of global_network, while the chosen rectangle
+// of at least 2 x 2 is worth more than the threshold. Choices as for
+// choose_subkernel. The total value extracted.
+int sparse_cube_extract(sm_matrix_t* M, int threshold, int choice);
+
+// The distinct node indices of the value cells of the rectangle's elements
+// (the nodes it covers), int array in hash-table order.
+array_t* find_rectangle_fanout(sm_matrix_t* M, rect_t* rect);
+// The same, and in *rows a parallel array with, for each of those nodes, an
+// sm_row_t of the cube numbers of its covered cubes.
+array_t* find_rectangle_fanout_cubes(sm_matrix_t* M, rect_t* rect, array_t** rows);

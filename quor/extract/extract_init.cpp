@@ -2,7 +2,8 @@
 #include "extract/extract_internal.h"
 
 void init_extract() {
-    /* gkx and gcx, the network-wide kernel and cube extraction, come first */
+    /* gkx and gcx, the network-wide kernel and cube extraction */
+    extract_register_network_commands();
 
     /* print_kernel, _gdiv and _qdiv */
     extract_register_kernel_commands();

@@ -14,6 +14,19 @@ inline value_cell_t* element_value_cell(sm_element_t* element) {
 
 inline int element_value(sm_element_t* element) { return element_value_cell(element)->value; }
 
+// Calls visit(element) for every element of M in the rectangle, row by row.
+template <typename Visit> void for_each_rect_element(sm_matrix_t* M, rect_t* rect, Visit visit) {
+    for (sm_element_t* r = rect->rows->first_row; r; r = r->next_row) {
+        sm_element_t* c = rect->cols->first_col;
+        for (sm_element_t* e = M->rows[r->row_num]->first_col; e && c; e = e->next_col) {
+            while (c && c->col_num < e->col_num)
+                c = c->next_col;
+            if (c && c->col_num == e->col_num)
+                visit(e);
+        }
+    }
+}
+
 // A new node in no network with one cube per given row of literal columns
 // (an empty row is the cube without literals) over one fanin per node of
 // their columns, in column order.
@@ -26,3 +39,12 @@ void extract_register_kernel_commands();
 // matrix with its costs (kernels of all levels when `all` is set); the
 // caller ends it with kernel_extract_end.
 void ex_kernel_cube_matrix_of_node(node_t* node, int all);
+
+// Debug output of kernel extraction on quorout: the kernel-cube matrix (in
+// full at level 99) and its size, and a chosen sub-kernel with the
+// co-kernels of its rows.
+void print_kernel_cube_matrix(int debug);
+void print_subkernel(rect_t* rect);
+
+// Registers gkx and gcx.
+void extract_register_network_commands();

@@ -23,10 +23,8 @@ struct by_rows {
     static sm_element_t* first_along(cross_t* cross) { return cross->first_row; }
     static sm_element_t* next_along(sm_element_t* e) { return e->next_row; }
     static int line_number(sm_element_t* e) { return e->row_num; }
-    static void insert(rect_t* rect, int line, int cross) {
-        sm_col_insert(rect->rows, line);
-        sm_row_insert(rect->cols, cross);
-    }
+    static void add_line(rect_t* rect, int line) { sm_col_insert(rect->rows, line); }
+    static void add_cross(rect_t* rect, int cross) { sm_row_insert(rect->cols, cross); }
 };
 
 // Columns as the lines grown over and rows as the lines they cross.
@@ -44,10 +42,8 @@ struct by_cols {
     static sm_element_t* first_along(cross_t* cross) { return cross->first_col; }
     static sm_element_t* next_along(sm_element_t* e) { return e->next_col; }
     static int line_number(sm_element_t* e) { return e->col_num; }
-    static void insert(rect_t* rect, int line, int cross) {
-        sm_row_insert(rect->cols, line);
-        sm_col_insert(rect->rows, cross);
-    }
+    static void add_line(rect_t* rect, int line) { sm_row_insert(rect->cols, line); }
+    static void add_cross(rect_t* rect, int cross) { sm_col_insert(rect->rows, cross); }
 };
 
 // The working rectangle of a greedy growth: the lines taken, the crossing
@@ -65,11 +61,16 @@ template <class L> struct growth_t {
         return value;
     }
 
+    // Each line and crossing line entered once, in increasing order, so
+    // that every insertion appends.
     rect_t* rectangle() const {
         rect_t* rect = rect_alloc();
-        for (int line : lines)
-            for (int c : crosses)
-                L::insert(rect, line, c);
+        std::vector<int> sorted_lines(lines);
+        std::sort(sorted_lines.begin(), sorted_lines.end());
+        for (int line : sorted_lines)
+            L::add_line(rect, line);
+        for (int c : crosses)
+            L::add_cross(rect, c);
         rect->value = value();
         return rect;
     }
