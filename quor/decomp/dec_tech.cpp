@@ -105,6 +105,44 @@ void build_trees(network_t* network, int and_limit, int or_limit) {
     array_free(order);
 }
 
+// 1 for a constant or a buffer, the nodes the last pass folds away.
+bool foldable(node_t* node) {
+    node_function_t kind = node_function(node);
+    return kind == FUNC_ZERO || kind == FUNC_ONE || kind == FUNC_BUF;
+}
+
+// Folds a node's constant and buffer fanins into it (an output skips a
+// buffer driving it); 1 when it changed.
+int fold_node(node_t* node) {
+    if (node->type == NODE_PO) {
+        node_t* driver = node->fanin[0];
+        return node_function(driver) == FUNC_BUF && node_patch_fanin(node, driver, driver->fanin[0]);
+    }
+    int changed = 0;
+    for (int i = 0; i < node->nin;) {
+        if (foldable(node->fanin[i]) && node_collapse(node, node->fanin[i])) {
+            changed = 1;
+            i = 0;
+        } else {
+            i++;
+        }
+    }
+    return changed;
+}
+
+// Pass 5: constants and buffers folded until none is left, then the nodes
+// nobody reads deleted. Inverters stay: they are gates of the result.
+void sweep_keeping_inverters(network_t* network) {
+    for (int changed = 1; changed;) {
+        changed = 0;
+        array_t* order = network_dfs(network);
+        for (int i = 0; i < array_length(order); i++)
+            changed |= fold_node(array_item(node_t*, order, i));
+        array_free(order);
+    }
+    network_cleanup(network);
+}
+
 } // namespace
 
 node_t* dec_node_cube(node_t* node, int i) {
@@ -139,5 +177,5 @@ void decomp_tech_network(network_t* network, int and_limit, int or_limit) {
     /* phases, trees, then the sweep */
     adjust_phases(network, and_limit, or_limit);
     build_trees(network, and_limit, or_limit);
-    network_sweep(network);
+    sweep_keeping_inverters(network);
 }
