@@ -1,0 +1,295 @@
+// Decomposition and resubstitution figures, one line per network and
+// rewrite: internal nodes and literals before and after, time, and whether
+// the outputs still compute the same functions (random-vector simulation
+// of 1024 vectors over the inputs, matched by name).
+// - the PLAs of ../shared/data/pla read as networks (one node per output):
+//   quick and good decomposition, technology decomposition -a 2 -o 2 and
+//   network resubstitution (with its number of passes);
+// - generated layered random networks of 10^3, 10^4 and 10^5 small nodes:
+//   the same rewrites, with the time ratio to the network ten times smaller
+//   and, for technology decomposition, to its literal ratio.
+//
+//   decomp_bench [limit_seconds]   (default 20; a rewrite of one network
+//                                   past the limit is reported as ">limit")
+//
+// Targets: technology decomposition grows linearly with the literals (ten
+// times the literals, at most twelve times the time); quick decomposition
+// of all PLA outputs in under 10 s in total.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../child_measure.h"
+#include "../pla_files.h"
+#include "decomp/decomp.h"
+#include "io/io.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "resub/resub.h"
+#include "util/util.h"
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long literal_count(network_t* network) {
+    long literals = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node->type == NODE_INTERNAL)
+            literals += node_num_literal(node);
+    }
+    return literals;
+}
+
+/* random-vector simulation */
+
+constexpr int kWords = 16; // 1024 vectors
+typedef std::vector<uint64_t> Values;
+
+// The value words of every output by name, the inputs given the words of
+// `inputs` by name.
+std::map<std::string, Values> simulate(network_t* network,
+                                       std::map<std::string, Values>& inputs) {
+    std::map<node_t*, Values> value;
+    array_t* order = network_dfs(network);
+    std::map<std::string, Values> outputs;
+    for (int k = 0; k < array_length(order); k++) {
+        node_t* node = array_item(node_t*, order, k);
+        Values& v = value[node];
+        if (node->type == NODE_PI) {
+            v = inputs[node->name];
+        } else if (node->type == NODE_PO) {
+            v = value[node->fanin[0]];
+            outputs[node->name] = v;
+        } else {
+            v.assign(kWords, 0);
+            for (int c = 0; c < node->F->count; c++) {
+                set_t cube = sf_set(node->F, c);
+                for (int w = 0; w < kWords; w++) {
+                    uint64_t product = ~0ull;
+                    for (int i = 0; i < node->nin; i++) {
+                        int literal = node_get_literal(cube, i);
+                        if (literal != 2)
+                            product &= literal ? value[node->fanin[i]][w] : ~value[node->fanin[i]][w];
+                    }
+                    v[w] |= product;
+                }
+            }
+        }
+    }
+    array_free(order);
+    return outputs;
+}
+
+// 1 when both networks give every output the same values on the same
+// random input vectors.
+int simulated_equal(network_t* one, network_t* two) {
+    std::mt19937_64 random(7);
+    std::map<std::string, Values> inputs;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_primary_input(one, gen, node) {
+        Values& v = inputs[node->name];
+        for (int w = 0; w < kWords; w++)
+            v.push_back(random());
+    }
+    return simulate(one, inputs) == simulate(two, inputs);
+}
+
+/* the rewrites */
+
+struct Rewrite {
+    const char* name;
+    int (*run)(network_t*); // the passes of resubstitution, else 0
+};
+
+int quick(network_t* network) { decomp_quick_network(network); return 0; }
+int good(network_t* network) { decomp_good_network(network); return 0; }
+int tech(network_t* network) { decomp_tech_network(network, 2, 2); return 0; }
+
+// The network form of resubstitution, its passes counted.
+int resub(network_t* network) {
+    int passes = 0;
+    for (int changed = 1; changed; passes++) {
+        changed = 0;
+        lsGen_t* gen;
+        node_t* node;
+        foreach_node(network, gen, node) {
+            changed |= resub_alge_node(node, 1);
+        }
+    }
+    return passes;
+}
+
+const Rewrite rewrites[] = {{"quick", quick}, {"good", good}, {"tech", tech}, {"resub", resub}};
+
+// Runs a rewrite on a copy of the network in a child process ended after
+// `limit` seconds; figures: nodes, literals, seconds, equal, passes. False
+// past the limit.
+bool measure(network_t* network, const Rewrite& rewrite, int limit, double* figures) {
+    return in_child(
+        [&](int out) {
+            alarm((unsigned)limit);
+            network_t* copy = network_dup(network);
+            auto start = std::chrono::steady_clock::now();
+            int passes = rewrite.run(copy);
+            double time = seconds_since(start);
+            alarm(0);
+            double result[5] = {(double)network_num_internal(copy), (double)literal_count(copy),
+                                time, (double)simulated_equal(network, copy), (double)passes};
+            ssize_t written = write(out, result, sizeof result);
+            (void)written;
+        },
+        figures, 5);
+}
+
+void report(const std::string& item, network_t* network, const Rewrite& rewrite, int limit,
+            double* figures, bool* done) {
+    *done = measure(network, rewrite, limit, figures);
+    if (!*done) {
+        printf("%s %s %d %ld >%d\n", item.c_str(), rewrite.name, network_num_internal(network),
+               literal_count(network), limit);
+        return;
+    }
+    printf("%s %s %d %ld %.0f %.0f %.4f %s", item.c_str(), rewrite.name,
+           network_num_internal(network), literal_count(network), figures[0], figures[1],
+           figures[2], figures[3] ? "equal" : "DIFFERENT");
+    if (rewrite.run == resub)
+        printf(" passes %.0f", figures[4]);
+}
+
+void pla_networks(int limit) {
+    std::vector<std::string> files = pla_files(PLA_DATA_DIR);
+    if (files.empty()) {
+        printf("# PLAs of %s: none found\n", PLA_DATA_DIR);
+        return;
+    }
+    printf("# pla rewrite: nodes lits before, nodes lits after, s, simulation\n");
+    double totals[4] = {0, 0, 0, 0};
+    bool complete[4] = {true, true, true, true};
+    for (const std::string& path : files) {
+        FILE* file = fopen(path.c_str(), "r");
+        network_t* network = file ? quor_read_pla(file, 1) : nullptr;
+        if (file)
+            fclose(file);
+        if (!network) {
+            printf("# %s: not read\n", path.c_str());
+            continue;
+        }
+        std::string item = path.substr(path.rfind('/') + 1);
+        for (int r = 0; r < 4; r++) {
+            double figures[5];
+            bool done;
+            report(item, network, rewrites[r], limit, figures, &done);
+            if (done) {
+                totals[r] += figures[2];
+                printf("\n");
+            }
+            complete[r] = complete[r] && done;
+        }
+        network_free(network);
+    }
+    for (int r = 0; r < 4; r++)
+        printf("# all PLAs, %s: %.3f s%s%s\n", rewrites[r].name, totals[r],
+               complete[r] ? "" : " (some past the limit, not counted)",
+               r == 0 ? " (target < 10 s)" : "");
+}
+
+/* generated layered networks */
+
+// Layers of `width` nodes over sqrt-many inputs; each node reads two to
+// four nodes of the three layers before it with one to three random cubes;
+// the last layer drives the outputs.
+network_t* layered_network(int size, unsigned seed) {
+    std::mt19937 random(seed);
+    network_t* network = network_alloc();
+    int inputs = 8;
+    while (inputs * inputs < size)
+        inputs++;
+    int width = inputs;
+    std::vector<node_t*> nodes;
+    for (int i = 0; i < inputs; i++) {
+        node_t* input = node_alloc();
+        input->name = util_strsav(("x" + std::to_string(i)).c_str());
+        network_add_primary_input(network, input);
+        nodes.push_back(input);
+    }
+    for (int k = 0; k < size; k++) {
+        int layer_start = (int)nodes.size() - (k % width) - 3 * width;
+        if (layer_start < 0)
+            layer_start = 0;
+        int reach = (int)nodes.size() - (k % width) - layer_start;
+        if (reach < 2)
+            reach = (int)nodes.size();
+        int nin = 2 + (int)(random() % 3);
+        node_t** fanin = ALLOC(node_t*, nin);
+        for (int j = 0; j < nin; j++)
+            fanin[j] = nodes[layer_start + random() % reach];
+        int cubes = 1 + (int)(random() % 3);
+        set_family_t* F = sf_new(cubes, 2 * nin);
+        for (int c = 0; c < cubes; c++) {
+            set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
+            for (int j = 0; j < nin; j++) {
+                int literal = (int)(random() % 3);
+                if (literal < 2)
+                    set_remove(cube, 2 * j + literal);
+            }
+        }
+        node_t* node = node_create(F, fanin, nin);
+        network_add_node(network, node);
+        node_scc(node);
+        nodes.push_back(node);
+    }
+    for (int k = 0; k < width; k++)
+        network_add_primary_output(network, nodes[nodes.size() - 1 - k]);
+    return network;
+}
+
+void layered_networks(int limit) {
+    printf("# layered rewrite: nodes lits before, nodes lits after, s, simulation, "
+           "time ratio to 10x fewer nodes (literal ratio)\n");
+    double previous_time[4] = {0, 0, 0, 0};
+    long previous_literals = 0;
+    for (int size : {1000, 10000, 100000}) {
+        network_t* network = layered_network(size, 1);
+        long literals = literal_count(network);
+        for (int r = 0; r < 4; r++) {
+            double figures[5];
+            bool done;
+            report("layered" + std::to_string(size), network, rewrites[r], limit, figures, &done);
+            if (!done) {
+                previous_time[r] = 0;
+                continue;
+            }
+            if (previous_time[r] > 0)
+                printf(" ratio %.2f (%.2f)", figures[2] / previous_time[r],
+                       (double)literals / previous_literals);
+            printf("\n");
+            previous_time[r] = figures[2];
+        }
+        previous_literals = literals;
+        network_free(network);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int limit = argc > 1 ? atoi(argv[1]) : 20;
+    if (limit < 1)
+        limit = 1;
+    pla_networks(limit);
+    layered_networks(limit);
+    return 0;
+}
