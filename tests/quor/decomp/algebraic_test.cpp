@@ -11,7 +11,6 @@
 
 namespace {
 
-using network_test::cubes_of;
 using network_test::node_of;
 using network_test::truth_table;
 
@@ -35,11 +34,12 @@ TEST(DecompAlgebraic, NodesAndTheirDivisors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         node_t* f = node_of(nullptr, in, c.cubes);
-        std::string cover = cubes_of(f);
+        node_scc(f);
+        std::string expression = node_test::rhs(f);
         array_t* parts = c.decompose(f);
 
-        /* f itself is not changed; the first element is its new form */
-        EXPECT_EQ(cubes_of(f), cover);
+        /* f keeps its function; the first element is its new form */
+        EXPECT_EQ(node_test::rhs(f), expression);
         node_t* first = array_item(node_t*, parts, 0);
         EXPECT_NE(first, f);
         EXPECT_EQ(truth_table(first, in), truth_table(f, in));
@@ -48,7 +48,7 @@ TEST(DecompAlgebraic, NodesAndTheirDivisors) {
             divisors.insert(node_test::rhs(array_item(node_t*, parts, i)));
         EXPECT_EQ(divisors, c.divisors);
         if (c.divisors.empty())
-            EXPECT_EQ(cubes_of(first), cover);
+            EXPECT_EQ(node_test::rhs(first), expression);
 
         for (int i = 0; i < array_length(parts); i++)
             node_free(array_item(node_t*, parts, i));

@@ -44,7 +44,7 @@ TEST(Gcd, PrimeFactors) {
     };
     const Case cases[] = {
         {{"11---", "1-1--"}, "a * b + c"},
-        {{"110--"}, "a b'"},
+        {{"110--"}, "a b c'"},
         {{"1-1--", "1--1-", "-11--", "-1-1-"}, "-1- * a + b * c + d"},
         {{"11-1-", "11--1", "1-11-", "1-1-1"}, "a * b + c * d + e"},
         {{"11---", "--11-"}, "-1- * a b + c d"},
@@ -52,6 +52,7 @@ TEST(Gcd, PrimeFactors) {
     std::vector<node_t*> in = node_test::leaves(5);
     for (const Case& c : cases) {
         node_t* f = node_of(nullptr, in, c.cubes);
+        node_scc(f);
         EXPECT_EQ(factors_text(gcd_prime_factorize(f)), c.factors);
         node_free(f);
     }
@@ -78,6 +79,7 @@ TEST(Gcd, GcdOfNodeLists) {
         array_t* nodes = array_make(node_t*, 0);
         for (const auto& cubes : c.nodes) {
             node_t* node = cubes.empty() ? node_constant(0) : node_of(nullptr, in, cubes);
+            node_scc(node);
             array_store_last(node_t*, nodes, node);
         }
         node_t* gcd = gcd_nodevec(nodes);

@@ -7,12 +7,26 @@
 #include "../network/network_test_support.h"
 #include "../node/node_test_support.h"
 #include "phase/phase.h"
+#include "util/util.h"
 
 namespace {
 
 using network_test::add_input;
 using network_test::add_internal;
 using network_test::add_output;
+
+// Gives every inverter with a made-up name the name of its fanin followed
+// by "_inv", so that expressions read the same whatever names were made.
+void name_inverters(network_t* network) {
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        int number;
+        if (node_function(node) == FUNC_INV && node_is_madeup_name(node->name, &number))
+            network_change_node_name(network, node,
+                                     util_strsav((std::string(node->fanin[0]->name) + "_inv").c_str()));
+    }
+}
 
 // Inputs a .. e; f = a b (with an output), g = a + c, h = a d', n = e',
 // m = b e, q = f c.
@@ -47,11 +61,11 @@ TEST(AddInverter, SingleNodes) {
     };
     const Case cases[] = {
         {"a: one new inverter for all its positive uses", &InverterNetwork::a, 1, 1,
-         &InverterNetwork::h, "[0]' d'"},
+         &InverterNetwork::h, "a_inv' d'"},
         {"d: used only complemented", &InverterNetwork::d, 0, 0, &InverterNetwork::h, "a d'"},
         {"e: its inverter n is reused", &InverterNetwork::e, 1, 0, &InverterNetwork::m, "b n'"},
         {"f: the output keeps reading f", &InverterNetwork::f, 1, 1, &InverterNetwork::q,
-         "[0]' c"},
+         "c f_inv'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +73,7 @@ TEST(AddInverter, SingleNodes) {
         int internal = network_num_internal(net.network);
         EXPECT_EQ(add_inv_node(net.network, net.*c.node), c.changed);
         EXPECT_EQ(network_num_internal(net.network), internal + c.new_nodes);
+        name_inverters(net.network);
         EXPECT_EQ(node_test::rhs(net.*c.reader), c.rhs);
         EXPECT_EQ(network_get_po(net.network, 0)->fanin[0], net.f);
         EXPECT_EQ(network_test::invariant_faults(net.network), "");
@@ -68,9 +83,12 @@ TEST(AddInverter, SingleNodes) {
 TEST(AddInverter, TheWholeNetworkSharesOneInverterPerNode) {
     InverterNetwork net;
     add_inv_network(net.network);
-    EXPECT_EQ(node_test::rhs(net.f), "[0]' [1]'");
-    EXPECT_EQ(node_test::rhs(net.g), "[0]' + [3]'");
-    EXPECT_EQ(node_test::rhs(net.q), "[2]' [3]'");
+    name_inverters(net.network);
+    EXPECT_EQ(node_test::rhs(net.f), "a_inv' b_inv'");
+    EXPECT_EQ(node_test::rhs(net.g), "a_inv' + c_inv'");
+    EXPECT_EQ(node_test::rhs(net.h), "a_inv' d'");
+    EXPECT_EQ(node_test::rhs(net.m), "b_inv' n'");
+    EXPECT_EQ(node_test::rhs(net.q), "c_inv' f_inv'");
     EXPECT_EQ(network_test::invariant_faults(net.network), "");
 }
 

@@ -49,7 +49,7 @@ TEST(Resub, AlgebraicNode) {
         {"w by y alone", &ResubNetwork::w, 0, 1, "a y + b' c'"},
         {"z has no candidate but itself", &ResubNetwork::z, 1, 0, "e f"},
         {"an input", &ResubNetwork::a, 1, 0, ""},
-        {"an output", &ResubNetwork::o, 1, 0, "x"},
+        {"an output", &ResubNetwork::o, 1, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
