@@ -59,8 +59,7 @@ typedef std::vector<uint64_t> Values;
 
 // The value words of every output by name, the inputs given the words of
 // `inputs` by name.
-std::map<std::string, Values> simulate(network_t* network,
-                                       std::map<std::string, Values>& inputs) {
+std::map<std::string, Values> simulate(network_t* network, std::map<std::string, Values>& inputs) {
     std::map<node_t*, Values> value;
     array_t* order = network_dfs(network);
     std::map<std::string, Values> outputs;
@@ -81,7 +80,8 @@ std::map<std::string, Values> simulate(network_t* network,
                     for (int i = 0; i < node->nin; i++) {
                         int literal = node_get_literal(cube, i);
                         if (literal != 2)
-                            product &= literal ? value[node->fanin[i]][w] : ~value[node->fanin[i]][w];
+                            product &=
+                                literal ? value[node->fanin[i]][w] : ~value[node->fanin[i]][w];
                     }
                     v[w] |= product;
                 }
@@ -114,9 +114,18 @@ struct Rewrite {
     int (*run)(network_t*); // the passes of resubstitution, else 0
 };
 
-int quick(network_t* network) { decomp_quick_network(network); return 0; }
-int good(network_t* network) { decomp_good_network(network); return 0; }
-int tech(network_t* network) { decomp_tech_network(network, 2, 2); return 0; }
+int quick(network_t* network) {
+    decomp_quick_network(network);
+    return 0;
+}
+int good(network_t* network) {
+    decomp_good_network(network);
+    return 0;
+}
+int tech(network_t* network) {
+    decomp_tech_network(network, 2, 2);
+    return 0;
+}
 
 // The network form of resubstitution, its passes counted.
 int resub(network_t* network) {
@@ -125,9 +134,7 @@ int resub(network_t* network) {
         changed = 0;
         lsGen_t* gen;
         node_t* node;
-        foreach_node(network, gen, node) {
-            changed |= resub_alge_node(node, 1);
-        }
+        foreach_node(network, gen, node) { changed |= resub_alge_node(node, 1); }
     }
     return passes;
 }

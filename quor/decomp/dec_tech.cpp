@@ -116,7 +116,8 @@ bool foldable(node_t* node) {
 int fold_node(node_t* node) {
     if (node->type == NODE_PO) {
         node_t* driver = node->fanin[0];
-        return node_function(driver) == FUNC_BUF && node_patch_fanin(node, driver, driver->fanin[0]);
+        return node_function(driver) == FUNC_BUF &&
+               node_patch_fanin(node, driver, driver->fanin[0]);
     }
     int changed = 0;
     for (int i = 0; i < node->nin;) {

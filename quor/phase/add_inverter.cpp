@@ -13,9 +13,7 @@ std::vector<node_t*> fanouts_of(node_t* node) {
     std::vector<node_t*> fanouts;
     lsGen_t* gen;
     node_t* fanout;
-    foreach_fanout(node, gen, fanout) {
-        fanouts.push_back(fanout);
-    }
+    foreach_fanout(node, gen, fanout) { fanouts.push_back(fanout); }
     return fanouts;
 }
 

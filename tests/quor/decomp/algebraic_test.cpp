@@ -18,7 +18,7 @@ TEST(DecompAlgebraic, NodesAndTheirDivisors) {
     struct Case {
         const char* what;
         array_t* (*decompose)(node_t*);
-        std::vector<std::string> cubes;  // over a .. e
+        std::vector<std::string> cubes; // over a .. e
         std::set<std::string> divisors; // the divisor nodes, in any order
     };
     const std::vector<std::string> four_products = {"1-1--", "1--1-", "-11--", "-1-1-"};

@@ -29,12 +29,8 @@ TEST(DecompTech, BalancedTree) {
         const char* shape;
     };
     const Case cases[] = {
-        {1, 2, "L"},
-        {2, 2, "(LL)"},
-        {5, 2, "(((LL)L)(LL))"},
-        {7, 3, "((LLL)(LLL)L)"},
-        {4, 4, "(LLLL)"},
-        {3, 8, "(LLL)"},
+        {1, 2, "L"},      {2, 2, "(LL)"},  {5, 2, "(((LL)L)(LL))"}, {7, 3, "((LLL)(LLL)L)"},
+        {4, 4, "(LLLL)"}, {3, 8, "(LLL)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);

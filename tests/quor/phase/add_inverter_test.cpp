@@ -23,8 +23,8 @@ void name_inverters(network_t* network) {
     foreach_node(network, gen, node) {
         int number;
         if (node_function(node) == FUNC_INV && node_is_madeup_name(node->name, &number))
-            network_change_node_name(network, node,
-                                     util_strsav((std::string(node->fanin[0]->name) + "_inv").c_str()));
+            network_change_node_name(
+                network, node, util_strsav((std::string(node->fanin[0]->name) + "_inv").c_str()));
     }
 }
 
