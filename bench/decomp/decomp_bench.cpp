@@ -195,6 +195,12 @@ void pla_networks(int limit) {
             continue;
         }
         std::string item = path.substr(path.rfind('/') + 1);
+        lsGen_t* gen;
+        node_t* node;
+        foreach_node(network, gen, node) {
+            if (node->type == NODE_INTERNAL)
+                node_scc(node); // as the BLIF reader leaves its nodes
+        }
         for (int r = 0; r < 4; r++) {
             double figures[5];
             bool done;
