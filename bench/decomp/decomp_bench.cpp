@@ -1,7 +1,7 @@
 // Decomposition and resubstitution figures, one line per network and
-// rewrite: internal nodes and literals before and after, time, and whether
-// the outputs still compute the same functions (random-vector simulation
-// of 1024 vectors over the inputs, matched by name).
+// rewrite: internal nodes and literals before and after, processor time,
+// and whether the outputs still compute the same functions (random-vector
+// simulation of 1024 vectors over the inputs, matched by name).
 // - the PLAs of ../shared/data/pla read as networks (one node per output):
 //   quick and good decomposition, technology decomposition -a 2 -o 2 and
 //   network resubstitution (with its number of passes);
@@ -9,18 +9,23 @@
 //   the same rewrites, with the time ratio to the network ten times smaller
 //   and, for technology decomposition, to its literal ratio.
 //
-//   decomp_bench [limit_seconds]   (default 20; a rewrite of one network
-//                                   past the limit is reported as ">limit")
+//   decomp_bench [limit_seconds [pla|layered|all [quick|good|tech|resub]]]
+//
+// limit_seconds (default 20) bounds one rewrite of one network (">limit"
+// beyond); pla or layered runs only that part, a rewrite's name only it.
 //
 // Targets: technology decomposition grows linearly with the literals (ten
 // times the literals, at most twelve times the time); quick decomposition
 // of all PLA outputs in under 10 s in total.
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -37,8 +42,12 @@
 
 namespace {
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Processor time of this process: the machine may be shared, and the
+// figures should not depend on what else runs.
+double cpu_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
 long literal_count(network_t* network) {
@@ -141,39 +150,80 @@ int resub(network_t* network) {
 
 const Rewrite rewrites[] = {{"quick", quick}, {"good", good}, {"tech", tech}, {"resub", resub}};
 
-// Runs a rewrite on a copy of the network in a child process ended after
-// `limit` seconds; figures: nodes, literals, seconds, equal, passes. False
-// past the limit.
-bool measure(network_t* network, const Rewrite& rewrite, int limit, double* figures) {
+// The rewrite asked for on the command line, or empty for all.
+std::string only_rewrite;
+
+bool wanted(const Rewrite& rewrite) { return only_rewrite.empty() || only_rewrite == rewrite.name; }
+
+// Builds a network in a child process (so that it shares no memory pages
+// with the benchmark) and runs a rewrite on a copy of it, ended after
+// `limit` seconds. Figures: nodes and literals before, nodes and literals
+// after, seconds, equal, passes; nodes before -1 when nothing was built.
+// False past the limit.
+constexpr int kFigures = 7;
+bool measure(const std::function<network_t*()>& make, const Rewrite& rewrite, int limit,
+             double* figures) {
     return in_child(
         [&](int out) {
-            alarm((unsigned)limit);
-            network_t* copy = network_dup(network);
-            auto start = std::chrono::steady_clock::now();
-            int passes = rewrite.run(copy);
-            double time = seconds_since(start);
-            alarm(0);
-            double result[5] = {(double)network_num_internal(copy), (double)literal_count(copy),
-                                time, (double)simulated_equal(network, copy), (double)passes};
+            double result[kFigures] = {-1, 0, 0, 0, 0, 0, 0};
+            network_t* network = make();
+            if (network) {
+                alarm((unsigned)limit);
+                network_t* copy = network_dup(network);
+                double start = cpu_seconds();
+                int passes = rewrite.run(copy);
+                double time = cpu_seconds() - start;
+                alarm(0);
+                double figures_of_run[kFigures] = {(double)network_num_internal(network),
+                                                   (double)literal_count(network),
+                                                   (double)network_num_internal(copy),
+                                                   (double)literal_count(copy),
+                                                   time,
+                                                   (double)simulated_equal(network, copy),
+                                                   (double)passes};
+                std::copy(figures_of_run, figures_of_run + kFigures, result);
+            }
             ssize_t written = write(out, result, sizeof result);
             (void)written;
         },
-        figures, 5);
+        figures, kFigures);
 }
 
-void report(const std::string& item, network_t* network, const Rewrite& rewrite, int limit,
-            double* figures, bool* done) {
-    *done = measure(network, rewrite, limit, figures);
-    if (!*done) {
-        printf("%s %s %d %ld >%d\n", item.c_str(), rewrite.name, network_num_internal(network),
-               literal_count(network), limit);
-        return;
+// One line for a rewrite of a network; false when it did not end in time
+// or there was no network (no line ended then).
+bool report(const std::string& item, const std::function<network_t*()>& make,
+            const Rewrite& rewrite, int limit, double* figures) {
+    if (!measure(make, rewrite, limit, figures)) {
+        printf("%s %s >%d\n", item.c_str(), rewrite.name, limit);
+        return false;
     }
-    printf("%s %s %d %ld %.0f %.0f %.4f %s", item.c_str(), rewrite.name,
-           network_num_internal(network), literal_count(network), figures[0], figures[1],
-           figures[2], figures[3] ? "equal" : "DIFFERENT");
+    if (figures[0] < 0) {
+        printf("# %s: not read\n", item.c_str());
+        return false;
+    }
+    printf("%s %s %.0f %.0f %.0f %.0f %.4f %s", item.c_str(), rewrite.name, figures[0], figures[1],
+           figures[2], figures[3], figures[4], figures[5] ? "equal" : "DIFFERENT");
     if (rewrite.run == resub)
-        printf(" passes %.0f", figures[4]);
+        printf(" passes %.0f", figures[6]);
+    return true;
+}
+
+// A PLA read as a network of one node per output, the nodes reduced as the
+// BLIF reader leaves them; null when it cannot be read.
+network_t* pla_network(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "r");
+    network_t* network = file ? quor_read_pla(file, 1) : nullptr;
+    if (file)
+        fclose(file);
+    if (!network)
+        return nullptr;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node->type == NODE_INTERNAL)
+            node_scc(node);
+    }
+    return network;
 }
 
 void pla_networks(int limit) {
@@ -186,44 +236,33 @@ void pla_networks(int limit) {
     double totals[4] = {0, 0, 0, 0};
     bool complete[4] = {true, true, true, true};
     for (const std::string& path : files) {
-        FILE* file = fopen(path.c_str(), "r");
-        network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-        if (file)
-            fclose(file);
-        if (!network) {
-            printf("# %s: not read\n", path.c_str());
-            continue;
-        }
         std::string item = path.substr(path.rfind('/') + 1);
-        lsGen_t* gen;
-        node_t* node;
-        foreach_node(network, gen, node) {
-            if (node->type == NODE_INTERNAL)
-                node_scc(node); // as the BLIF reader leaves its nodes
-        }
         for (int r = 0; r < 4; r++) {
-            double figures[5];
-            bool done;
-            report(item, network, rewrites[r], limit, figures, &done);
+            if (!wanted(rewrites[r]))
+                continue;
+            double figures[kFigures];
+            bool done = report(
+                item, [&] { return pla_network(path); }, rewrites[r], limit, figures);
             if (done) {
-                totals[r] += figures[2];
+                totals[r] += figures[4];
                 printf("\n");
             }
             complete[r] = complete[r] && done;
         }
-        network_free(network);
     }
     for (int r = 0; r < 4; r++)
-        printf("# all PLAs, %s: %.3f s%s%s\n", rewrites[r].name, totals[r],
-               complete[r] ? "" : " (some past the limit, not counted)",
-               r == 0 ? " (target < 10 s)" : "");
+        if (wanted(rewrites[r]))
+            printf("# all PLAs, %s: %.3f s%s%s\n", rewrites[r].name, totals[r],
+                   complete[r] ? "" : " (some past the limit, not counted)",
+                   r == 0 ? " (target < 10 s)" : "");
 }
 
 /* generated layered networks */
 
 // Layers of `width` nodes over sqrt-many inputs; each node reads two to
-// four nodes of the three layers before it with one to three random cubes;
-// the last layer drives the outputs.
+// four distinct nodes of the three layers before it with one to three random
+// cubes of two literals or more, the first of them the oldest node that nothing reads yet; the
+// nodes left unread drive the outputs, so that no logic is dead.
 network_t* layered_network(int size, unsigned seed) {
     std::mt19937 random(seed);
     network_t* network = network_alloc();
@@ -232,67 +271,84 @@ network_t* layered_network(int size, unsigned seed) {
         inputs++;
     int width = inputs;
     std::vector<node_t*> nodes;
+    std::deque<node_t*> unread;
     for (int i = 0; i < inputs; i++) {
         node_t* input = node_alloc();
         input->name = util_strsav(("x" + std::to_string(i)).c_str());
         network_add_primary_input(network, input);
         nodes.push_back(input);
+        unread.push_back(input);
     }
     for (int k = 0; k < size; k++) {
         int layer_start = (int)nodes.size() - (k % width) - 3 * width;
         if (layer_start < 0)
             layer_start = 0;
         int reach = (int)nodes.size() - (k % width) - layer_start;
-        if (reach < 2)
-            reach = (int)nodes.size();
+        if (reach < 8)
+            reach = (int)nodes.size() - layer_start;
         int nin = 2 + (int)(random() % 3);
         node_t** fanin = ALLOC(node_t*, nin);
-        for (int j = 0; j < nin; j++)
-            fanin[j] = nodes[layer_start + random() % reach];
+        while (!unread.empty() && node_num_fanout(unread.front()) > 0)
+            unread.pop_front();
+        for (int j = 0; j < nin; j++) {
+            bool repeated = true;
+            while (repeated) {
+                fanin[j] = j == 0 && !unread.empty() ? unread.front()
+                                                     : nodes[layer_start + random() % reach];
+                repeated = std::find(fanin, fanin + j, fanin[j]) != fanin + j;
+            }
+        }
+        if (!unread.empty())
+            unread.pop_front();
         int cubes = 1 + (int)(random() % 3);
         set_family_t* F = sf_new(cubes, 2 * nin);
         for (int c = 0; c < cubes; c++) {
             set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
-            for (int j = 0; j < nin; j++) {
-                int literal = (int)(random() % 3);
-                if (literal < 2)
-                    set_remove(cube, 2 * j + literal);
+            for (int literals = 0; literals < 2;) {
+                int j = (int)(random() % nin), literal = (int)(random() % 2);
+                if (!is_in_set(cube, 2 * j) || !is_in_set(cube, 2 * j + 1))
+                    continue;
+                set_remove(cube, 2 * j + literal);
+                literals++;
             }
+            for (int j = 0; j < nin; j++)
+                if (is_in_set(cube, 2 * j) && is_in_set(cube, 2 * j + 1) && random() % 3 == 0)
+                    set_remove(cube, 2 * j + (int)(random() % 2));
         }
         node_t* node = node_create(F, fanin, nin);
         network_add_node(network, node);
         node_scc(node);
         nodes.push_back(node);
+        unread.push_back(node);
     }
-    for (int k = 0; k < width; k++)
-        network_add_primary_output(network, nodes[nodes.size() - 1 - k]);
+    for (node_t* node : nodes)
+        if (node->type == NODE_INTERNAL && node_num_fanout(node) == 0)
+            network_add_primary_output(network, node);
     return network;
 }
 
 void layered_networks(int limit) {
     printf("# layered rewrite: nodes lits before, nodes lits after, s, simulation, "
            "time ratio to 10x fewer nodes (literal ratio)\n");
-    double previous_time[4] = {0, 0, 0, 0};
-    long previous_literals = 0;
+    double previous_time[4] = {0, 0, 0, 0}, previous_literals[4] = {0, 0, 0, 0};
     for (int size : {1000, 10000, 100000}) {
-        network_t* network = layered_network(size, 1);
-        long literals = literal_count(network);
         for (int r = 0; r < 4; r++) {
-            double figures[5];
-            bool done;
-            report("layered" + std::to_string(size), network, rewrites[r], limit, figures, &done);
-            if (!done) {
+            if (!wanted(rewrites[r]))
+                continue;
+            double figures[kFigures];
+            if (!report(
+                    "layered" + std::to_string(size), [&] { return layered_network(size, 1); },
+                    rewrites[r], limit, figures)) {
                 previous_time[r] = 0;
                 continue;
             }
             if (previous_time[r] > 0)
-                printf(" ratio %.2f (%.2f)", figures[2] / previous_time[r],
-                       (double)literals / previous_literals);
+                printf(" ratio %.2f (%.2f)", figures[4] / previous_time[r],
+                       figures[1] / previous_literals[r]);
             printf("\n");
-            previous_time[r] = figures[2];
+            previous_time[r] = figures[4];
+            previous_literals[r] = figures[1];
         }
-        previous_literals = literals;
-        network_free(network);
     }
 }
 
@@ -302,7 +358,11 @@ int main(int argc, char** argv) {
     int limit = argc > 1 ? atoi(argv[1]) : 20;
     if (limit < 1)
         limit = 1;
-    pla_networks(limit);
-    layered_networks(limit);
+    std::string part = argc > 2 ? argv[2] : "";
+    only_rewrite = argc > 3 ? argv[3] : "";
+    if (part != "layered")
+        pla_networks(limit);
+    if (part != "pla")
+        layered_networks(limit);
     return 0;
 }
