@@ -47,8 +47,9 @@ TEST(DecompAlgebraic, NodesAndTheirDivisors) {
         for (int i = 1; i < array_length(parts); i++)
             divisors.insert(node_test::rhs(array_item(node_t*, parts, i)));
         EXPECT_EQ(divisors, c.divisors);
-        if (c.divisors.empty())
+        if (c.divisors.empty()) {
             EXPECT_EQ(node_test::rhs(first), expression);
+        }
 
         for (int i = 0; i < array_length(parts); i++)
             node_free(array_item(node_t*, parts, i));

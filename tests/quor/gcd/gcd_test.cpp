@@ -123,9 +123,10 @@ TEST(Gcd, RandomNodes) {
             node_t* node = array_item(node_t*, nodes, k);
             node_t* remainder;
             node_t* quotient = node_div(node, gcd, &remainder);
-            if (node_function(node) != FUNC_ZERO)
+            if (node_function(node) != FUNC_ZERO) {
                 EXPECT_EQ(node_function(remainder), FUNC_ZERO)
                     << node_test::rhs(node) << " by " << node_test::rhs(gcd);
+            }
             node_free(quotient);
             node_free(remainder);
             node_free(node);
