@@ -11,12 +11,14 @@
 //
 //   decomp_bench [limit_seconds [pla|layered|all [quick|good|tech|resub]]]
 //
-// limit_seconds (default 20) bounds one rewrite of one network (">limit"
-// beyond); pla or layered runs only that part, a rewrite's name only it.
+// limit_seconds (default 20) bounds the processor time of one rewrite of
+// one network (">limit" beyond); pla or layered runs only that part, a
+// rewrite's name only that rewrite.
 //
 // Targets: technology decomposition grows linearly with the literals (ten
 // times the literals, at most twelve times the time); quick decomposition
 // of all PLA outputs in under 10 s in total.
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,9 +159,9 @@ bool wanted(const Rewrite& rewrite) { return only_rewrite.empty() || only_rewrit
 
 // Builds a network in a child process (so that it shares no memory pages
 // with the benchmark) and runs a rewrite on a copy of it, ended after
-// `limit` seconds. Figures: nodes and literals before, nodes and literals
-// after, seconds, equal, passes; nodes before -1 when nothing was built.
-// False past the limit.
+// `limit` seconds of processor time. Figures: nodes and literals before,
+// nodes and literals after, seconds, equal, passes; nodes before -1 when
+// nothing was built. False past the limit.
 constexpr int kFigures = 7;
 bool measure(const std::function<network_t*()>& make, const Rewrite& rewrite, int limit,
              double* figures) {
@@ -168,12 +170,14 @@ bool measure(const std::function<network_t*()>& make, const Rewrite& rewrite, in
             double result[kFigures] = {-1, 0, 0, 0, 0, 0, 0};
             network_t* network = make();
             if (network) {
-                alarm((unsigned)limit);
+                itimerval timer = {{0, 0}, {limit, 0}};
+                setitimer(ITIMER_VIRTUAL, &timer, nullptr);
                 network_t* copy = network_dup(network);
                 double start = cpu_seconds();
                 int passes = rewrite.run(copy);
                 double time = cpu_seconds() - start;
-                alarm(0);
+                timer.it_value.tv_sec = 0;
+                setitimer(ITIMER_VIRTUAL, &timer, nullptr);
                 double figures_of_run[kFigures] = {(double)network_num_internal(network),
                                                    (double)literal_count(network),
                                                    (double)network_num_internal(copy),
