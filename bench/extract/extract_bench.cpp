@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../cube_nodes.h"
 #include "../pla_files.h"
 #include "extract/extract.h"
 #include "io/io.h"
@@ -87,37 +88,6 @@ std::vector<node_t*> leaves(int n) {
         nodes.push_back(leaf);
     }
     return nodes;
-}
-
-// A node of `cubes` distinct random cubes over the leaves, each of
-// nin / 2 + 1 literals in random phases: cubes of one size never contain one
-// another, so the cover is minimal as it stands.
-node_t* random_node(std::mt19937& random, const std::vector<node_t*>& fanins, int cubes) {
-    int nin = (int)fanins.size(), size = nin / 2 + 1;
-    std::set<std::string> drawn;
-    while ((int)drawn.size() < cubes) {
-        std::string cube(nin, '-');
-        std::vector<int> order(nin);
-        for (int i = 0; i < nin; i++)
-            order[i] = i;
-        std::shuffle(order.begin(), order.end(), random);
-        for (int k = 0; k < size; k++)
-            cube[order[k]] = random() % 2 ? '1' : '0';
-        drawn.insert(cube);
-    }
-
-    set_family_t* F = sf_new(cubes, 2 * nin);
-    for (const std::string& text : drawn) {
-        set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
-        for (int i = 0; i < nin; i++)
-            if (text[i] != '-')
-                set_remove(cube, text[i] == '1' ? 2 * i : 2 * i + 1);
-    }
-    node_t** fanin = ALLOC(node_t*, nin);
-    std::copy(fanins.begin(), fanins.end(), fanin);
-    node_t* node = node_create(F, fanin, nin);
-    node_scc(node);
-    return node;
 }
 
 std::vector<bench_node_t> generated_nodes(unsigned seed, const std::vector<node_t*>& pool) {

@@ -48,6 +48,7 @@ void init_command(int graphics) {
     com_add_command("usage", com_usage, 0);
     com_add_command("history", com_history, 0);
     com_add_command("_which", com_which, 0);
+    com_add_command("_best", com_best, 1);
 
     /* the current directory, then the library directory */
     char* library = quor_library();
@@ -69,9 +70,13 @@ void end_command() {
     lsDestroy(command_hist, free_history_line);
     command_hist = nullptr;
 
+    /* the saved copy and the best networks, while the node daemons that
+       release their nodes' data are still registered */
     if (backup_network)
         network_free(backup_network);
     backup_network = nullptr;
+    com_best_free();
+    source_loop_free();
 
     error_cleanup();
 }

@@ -1,12 +1,13 @@
 // State shared by the files of the command package: the three name tables,
-// the history, the saved network, the shell character and the built-in
-// commands.
+// the history, the saved network, the shell character, the built-in
+// commands and the best networks they keep.
 #pragma once
 
 #include <csignal>
 
 #include "avl/avl.h"
 #include "command/command.h"
+#include "delay/delay.h"
 #include "list/list.h"
 
 // One registered command; `name` is also its key in the command table.
@@ -48,6 +49,31 @@ void sigterm(int signal_number);
 void com_command_free(command_descr_t* command);
 void com_alias_free(alias_descr_t* alias);
 
+/* scripts run by `source` */
+struct source_options_t {
+    bool interactive = false;               // -i: record the lines, warn at end of input
+    bool prompt = false;                    // -p
+    bool silent = false;                    // -s: a missing file is no error
+    bool echo = false;                      // -x
+    bool by_literals = false;               // -l: again while the literal count decreases
+    bool by_arrival = false;                // -t: again while the latest arrival decreases
+    delay_model_t model = DELAY_MODEL_UNIT; // -m: the model of -t
+};
+enum class source_loop_step { run_again, done, failed };
+// Measures the network after a run of a looping `source`: keeps a copy when
+// it is the best so far (run_again), or puts the best copy back and clears
+// the best state (done); failed when the timing analysis fails, the best
+// state kept.
+source_loop_step source_measure_run(network_t** network, const source_options_t& options);
+// Releases the best network of the looping `source`.
+void source_loop_free();
+
+/* the best networks of `_best` */
+// Factored-form literals of the network's internal nodes (0 for none).
+int network_factored_literals(network_t* network);
+// Releases the network kept by `_best`.
+void com_best_free();
+
 /* the graphics stream: null, stdout or stderr */
 void com_graphics_init(int graphics);
 
@@ -66,3 +92,4 @@ int com_time(network_t** network, int argc, char** argv);
 int com_usage(network_t** network, int argc, char** argv);
 int com_history(network_t** network, int argc, char** argv);
 int com_which(network_t** network, int argc, char** argv);
+int com_best(network_t** network, int argc, char** argv);

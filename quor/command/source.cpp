@@ -1,6 +1,7 @@
 // `source`: runs the lines of a script file, or of standard input, through
-// the interpreter; with -i the lines are recorded in the history. Over-long
-// lines, lines holding a NUL character and too deep nesting stop a script.
+// the interpreter; with -i the lines are recorded in the history, with -l
+// or -t the script runs again while the network improves. Over-long lines,
+// lines holding a NUL character and too deep nesting stop a script.
 #include <cstdio>
 
 #include "command/command_internal.h"
@@ -79,32 +80,12 @@ void record_history(const char* line) {
     }
 }
 
-} // namespace
-
-int com_source(network_t** network, int argc, char** argv) {
-    bool interactive = false, prompt = false, silent = false, echo = false;
-    util_getopt_reset();
-    for (int option; (option = util_getopt(argc, argv, "ipsx")) != -1;) {
-        switch (option) {
-        case 'i':
-            interactive = true;
-            break;
-        case 'p':
-            prompt = true;
-            break;
-        case 's':
-            silent = true;
-            break;
-        case 'x':
-            echo = true;
-            break;
-        default:
-            return source_usage();
-        }
-    }
-    if (util_optind >= argc)
-        return source_usage();
-
+// Runs the script once: steps through its lines until the end of input or a
+// failing line; the status of the run. `missing` tells whether the script
+// could not be opened.
+int run_script(network_t** network, const char* name, const source_options_t& options,
+               bool& missing) {
+    missing = false;
     /* a script that sources itself stops at the nesting limit */
     if (nesting_depth >= nesting_limit) {
         fprintf(quorerr, "source: scripts nested more than %d deep\n", nesting_limit);
@@ -112,10 +93,11 @@ int com_source(network_t** network, int argc, char** argv) {
     }
 
     char* path;
-    FILE* stream = com_open_file(argv[util_optind], "r", &path, silent);
+    FILE* stream = com_open_file(name, "r", &path, options.silent);
     if (!stream) {
         FREE(path);
-        return silent ? 0 : 1;
+        missing = true;
+        return options.silent ? 0 : 1;
     }
     ++nesting_depth;
 
@@ -126,14 +108,14 @@ int com_source(network_t** network, int argc, char** argv) {
     for (;;) {
         /* the next line, after the prompt */
         clearerr(stream);
-        if (prompt) {
+        if (options.prompt) {
             const char* text = com_get_flag("prompt");
             fputs(text ? text : "quor> ", stdout);
             fflush(stdout);
         }
         line_read result = read_script_line(stream, line);
         if (result == line_read::end_of_input) {
-            if (!interactive)
+            if (!options.interactive)
                 break;
             if (ends_in_a_row++ < end_of_input_warnings) {
                 fprintf(quorerr, "\nUse \"quit\" to leave quor.\n");
@@ -148,9 +130,9 @@ int com_source(network_t** network, int argc, char** argv) {
         if (result != line_read::line) {
             status = refuse_line(result, path, line_number);
         } else {
-            if (echo)
+            if (options.echo)
                 fputs(line, quorout);
-            if (interactive && line[0] != '\0')
+            if (options.interactive && line[0] != '\0')
                 record_history(line);
             status = com_execute(network, line);
         }
@@ -167,4 +149,61 @@ int com_source(network_t** network, int argc, char** argv) {
         fclose(stream);
     FREE(path);
     return status;
+}
+
+} // namespace
+
+int com_source(network_t** network, int argc, char** argv) {
+    source_options_t options;
+    util_getopt_reset();
+    for (int option; (option = util_getopt(argc, argv, "ipsxltm:")) != -1;) {
+        switch (option) {
+        case 'i':
+            options.interactive = true;
+            break;
+        case 'p':
+            options.prompt = true;
+            break;
+        case 's':
+            options.silent = true;
+            break;
+        case 'x':
+            options.echo = true;
+            break;
+        case 'l':
+            options.by_literals = true;
+            break;
+        case 't':
+            options.by_arrival = true;
+            break;
+        case 'm':
+            options.model = delay_get_model_from_name(util_optarg);
+            if (options.model == DELAY_MODEL_UNKNOWN) {
+                fprintf(quorerr, "Unknown delay model %s\n", util_optarg);
+                return source_usage();
+            }
+            break;
+        default:
+            return source_usage();
+        }
+    }
+    if (util_optind >= argc)
+        return source_usage();
+    const char* name = argv[util_optind];
+
+    /* the first run is not measured; a missing script ends the command */
+    bool missing;
+    int status = run_script(network, name, options, missing);
+    if (status != 0 || missing || !(options.by_literals || options.by_arrival))
+        return status;
+
+    /* then run by run while the measure improves */
+    for (;;) {
+        status = run_script(network, name, options, missing);
+        if (status != 0 || missing)
+            return status;
+        source_loop_step step = source_measure_run(network, options);
+        if (step != source_loop_step::run_again)
+            return step == source_loop_step::failed ? 1 : 0;
+    }
 }

@@ -19,6 +19,7 @@ void init_io() {
     com_add_command("write_slif", com_write, 0);
     com_add_command("print", com_print, 0);
     com_add_command("print_io", com_print_io, 0);
+    com_add_command("print_stats", com_print_stats, 0);
     com_add_command("chng_name", com_chname, 0);
     com_add_command("reset_name", com_reset_name, 0);
     com_add_command("print_altname", com_print_altname, 0);

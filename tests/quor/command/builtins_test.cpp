@@ -64,7 +64,7 @@ TEST(Builtins, HelpListsCommandsFivePerLine) {
                  "bds_a                    bds_b                    bds_c                    \n"
                  "bds_d                    \n"
                  "\n"},
-        {"help -a", "_iloop         _which         \n"
+        {"help -a", "_best          _iloop         _which         \n"
                     "\nBDS-2 Commands:\n\n"
                     "\n"},
     };

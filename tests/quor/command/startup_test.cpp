@@ -52,9 +52,9 @@ TEST(Startup, WritesNothingWithoutGraphics) {
 }
 
 TEST(Startup, GraphicsBlocksOnTheChosenStream) {
-    const char* own_commands[] = {"_iloop",  "_which", "alias", "echo",   "help",
-                                  "history", "quit",   "set",   "source", "time",
-                                  "unalias", "undo",   "unset", "usage"};
+    const char* own_commands[] = {"_best", "_iloop",  "_which", "alias", "echo",
+                                  "help",  "history", "quit",   "set",   "source",
+                                  "time",  "unalias", "undo",   "unset", "usage"};
     for (int graphics : {1, 2}) {
         SCOPED_TRACE(graphics);
         ChildRun run = run_in_child([graphics] {

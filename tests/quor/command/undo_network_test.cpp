@@ -1,9 +1,11 @@
 // The interpreter on real networks: the copy saved before network-changing
-// commands, `undo`, the copy's release at the end of the environment, and
-// `_iloop` releasing the current network.
+// commands, `undo`, the release of that copy and of the best networks of
+// `_best` and `source -l` at the end of the environment, and `_iloop`
+// releasing the current network.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <string>
 
 #include <sys/mman.h>
@@ -153,6 +155,31 @@ TEST(UndoNetwork, EndReleasesTheSavedCopyBeforeTheDaemonsGo) {
         return 0;
     });
     EXPECT_EQ(run.out, "current 3\nsaved 2\n");
+}
+
+TEST(UndoNetwork, EndReleasesTheBestNetworksBeforeTheDaemonsGo) {
+    // The script's runs add b, then c, then fail; the second run is the best
+    // of the loop. At the end: the saved copy [a b], the best of `_best` [a]
+    // and the best of the loop [a b c].
+    std::string script = quor_test::new_output_file();
+    std::ofstream(script) << "next\n";
+    ChildRun run = run_in_child([&script] {
+        network_t* network = start_with_test_commands();
+        std::string line = "t a; _best; alias next s1; alias s1 \"t b; alias next s2\"; "
+                           "alias s2 \"t c; alias next s3\"; alias s3 nosuch; source -l " +
+                           script;
+        int status = com_execute(&network, line.c_str());
+        node_register_daemon(DAEMON_FREE, count_release);
+        network_free(network);
+        printf("status %d, current %d\n", status, released_nodes);
+
+        released_nodes = 0;
+        quor_test::stop_environment();
+        printf("kept %d\n", released_nodes);
+        return 0;
+    });
+    remove(script.c_str());
+    EXPECT_EQ(run.out, "status 1, current 3\nkept 6\n");
 }
 
 // In memory shared with the parent: the child's current network pointer and
