@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "../child_measure.h"
+#include "../cube_nodes.h"
 #include "../pla_files.h"
 #include "decomp/decomp.h"
 #include "io/io.h"
@@ -291,7 +292,7 @@ network_t* layered_network(int size, unsigned seed) {
         if (reach < 8)
             reach = (int)nodes.size() - layer_start;
         int nin = 2 + (int)(random() % 3);
-        node_t** fanin = ALLOC(node_t*, nin);
+        std::vector<node_t*> fanin(nin);
         while (!unread.empty() && node_num_fanout(unread.front()) > 0)
             unread.pop_front();
         for (int j = 0; j < nin; j++) {
@@ -299,27 +300,27 @@ network_t* layered_network(int size, unsigned seed) {
             while (repeated) {
                 fanin[j] = j == 0 && !unread.empty() ? unread.front()
                                                      : nodes[layer_start + random() % reach];
-                repeated = std::find(fanin, fanin + j, fanin[j]) != fanin + j;
+                repeated =
+                    std::find(fanin.begin(), fanin.begin() + j, fanin[j]) != fanin.begin() + j;
             }
         }
         if (!unread.empty())
             unread.pop_front();
-        int cubes = 1 + (int)(random() % 3);
-        set_family_t* F = sf_new(cubes, 2 * nin);
-        for (int c = 0; c < cubes; c++) {
-            set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
+        std::vector<std::string> cubes(1 + random() % 3);
+        for (std::string& cube : cubes) {
+            cube.assign(nin, '-');
             for (int literals = 0; literals < 2;) {
                 int j = (int)(random() % nin), literal = (int)(random() % 2);
-                if (!is_in_set(cube, 2 * j) || !is_in_set(cube, 2 * j + 1))
+                if (cube[j] != '-')
                     continue;
-                set_remove(cube, 2 * j + literal);
+                cube[j] = literal ? '0' : '1';
                 literals++;
             }
             for (int j = 0; j < nin; j++)
-                if (is_in_set(cube, 2 * j) && is_in_set(cube, 2 * j + 1) && random() % 3 == 0)
-                    set_remove(cube, 2 * j + (int)(random() % 2));
+                if (cube[j] == '-' && random() % 3 == 0)
+                    cube[j] = random() % 2 ? '0' : '1';
         }
-        node_t* node = node_create(F, fanin, nin);
+        node_t* node = cube_node(fanin, cubes);
         network_add_node(network, node);
         node_scc(node);
         nodes.push_back(node);
