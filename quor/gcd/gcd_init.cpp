@@ -1,6 +1,6 @@
 // Start-up and end of the gcd package.
-#include "gcd/gcd.h"
+#include "gcd/gcd_internal.h"
 
-void init_gcd() {}
+void init_gcd() { gcd_register_commands(); }
 
 void end_gcd() {}

@@ -260,6 +260,9 @@ int node_equal(node_t* f, node_t* g);
 int node_equal_by_name(node_t* f, node_t* g);
 // 1 when every fanin of g is a fanin of f.
 int node_base_contain(node_t* f, node_t* g);
+// Order of two node pointers (given by their addresses) by node id, for
+// sorting arrays of nodes.
+int node_compare_id(const void* pa, const void* pb);
 
 // Changing a node in place.
 void node_minimum_base(node_t* f);

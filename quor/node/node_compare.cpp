@@ -85,3 +85,5 @@ int node_base_contain(node_t* f, node_t* g) {
     FREE(g_fanins);
     return contained;
 }
+
+int node_compare_id(const void* pa, const void* pb) { return node_order_by_id(pa, pb); }
