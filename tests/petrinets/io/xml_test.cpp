@@ -391,8 +391,9 @@ TEST(XmlNesting, CountsWhatTheParserOpens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(xml_nesting_within(c.text, c.depth));
-        if (c.depth > 0)
+        if (c.depth > 0) {
             EXPECT_FALSE(xml_nesting_within(c.text, c.depth - 1));
+        }
     }
 }
 

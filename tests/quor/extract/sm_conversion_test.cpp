@@ -84,8 +84,9 @@ TEST(ExtractConversion, NodeToMatrixAndBack) {
         EXPECT_EQ(back->network, nullptr);
         EXPECT_EQ(fanin_names(back), c.fanins_back);
         EXPECT_EQ(cubes_of(back), c.cover_back);
-        if (c.cover.empty())
+        if (c.cover.empty()) {
             EXPECT_EQ(node_function(back), FUNC_ZERO);
+        }
 
         /* the fast-extraction forms: the same rows without cells */
         sm_matrix_t* plain = sm_allocate();
@@ -151,8 +152,9 @@ TEST(ExtractConversion, NetworkStateAndMatrix) {
                 EXPECT_NE(copy, node);
                 EXPECT_EQ(copy->network, nullptr);
                 EXPECT_EQ(fanin_names(copy), fanin_names(node));
-                if (node->type == NODE_INTERNAL)
+                if (node->type == NODE_INTERNAL) {
                     EXPECT_EQ(cubes_of(copy), cubes_of(node));
+                }
             }
         } else {
             EXPECT_EQ(global_old_fct, nullptr);
