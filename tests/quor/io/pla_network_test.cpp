@@ -98,8 +98,9 @@ TEST_F(PlaNetwork, EveryPlaCommandLeavesTheStandingSpace) {
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         run(line);
-        if (std::string(line).rfind("verify", 0) != 0)
+        if (std::string(line).rfind("verify", 0) != 0) {
             EXPECT_EQ(space_shape(), "20 binary of 20 variables");
+        }
     }
     EXPECT_EQ(out(), "Networks compared equal.\n");
     EXPECT_EQ(err(), "Error reading pla: node a is already in the network.\n"

@@ -65,8 +65,9 @@ TEST(Names, MadeUpNamesAreANumberInBrackets) {
         SCOPED_TRACE(c.name);
         int number = -1;
         EXPECT_EQ(node_is_madeup_name(c.name, &number), c.madeup);
-        if (c.madeup)
+        if (c.madeup) {
             EXPECT_EQ(number, c.number);
+        }
     }
 }
 

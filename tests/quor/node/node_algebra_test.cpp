@@ -127,8 +127,9 @@ TEST(NodeDivision, RandomDividendsAreQuotientTimesDivisorPlusRemainder) {
             EXPECT_EQ(node_get_fanin_index(g, quotient->fanin[i]), -1);
 
         /* a quotient built in is found */
-        if (built && kept_every_cube)
+        if (built && kept_every_cube) {
             EXPECT_EQ(combine(truth_table(q0, pool), tq, implies), std::string(tf.size(), '1'));
+        }
         free_all({f, g, q0, quotient, remainder});
     }
     free_all(pool);

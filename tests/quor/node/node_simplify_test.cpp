@@ -61,10 +61,11 @@ TEST(NodeSimplify, EveryMethodKeepsTheFunctionOutsideTheDontCares) {
                 EXPECT_EQ(result->network, nullptr);
 
                 /* containment and simplify give the same cover with or without */
-                if (!with)
+                if (!with) {
                     without_dc = rhs(result);
-                else if (!uses_dc)
+                } else if (!uses_dc) {
                     EXPECT_EQ(rhs(result), without_dc);
+                }
                 node_free(result);
             }
         }

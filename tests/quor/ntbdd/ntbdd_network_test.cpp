@@ -44,8 +44,9 @@ TEST(NtbddToNetwork, ConstantsAndSingleVariables) {
         EXPECT_STREQ(output->name, "out");
         node_t* driver = node_get_fanin(output, 0);
         EXPECT_EQ(node_test::rhs(driver), c.driver);
-        if (c.inputs)
+        if (c.inputs) {
             EXPECT_STREQ(network_get_pi(network, 0)->name, "v1");
+        }
         EXPECT_EQ(network_test::invariant_faults(network), "");
         network_free(network);
         bdd_free(c.f);
