@@ -146,10 +146,7 @@ bool report(const std::string& item, const std::function<network_t*()>& make,
 // A PLA read as a network of one node per output, the nodes reduced as the
 // BLIF reader leaves them; null when it cannot be read.
 network_t* pla_network(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "r");
-    network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-    if (file)
-        fclose(file);
+    network_t* network = read_pla_file(path);
     if (!network)
         return nullptr;
     lsGen_t* gen;

@@ -121,10 +121,7 @@ int main(int argc, char** argv) {
         std::string name = path.substr(path.rfind('/') + 1);
         if (name.find(only) == std::string::npos)
             continue;
-        FILE* file = fopen(path.c_str(), "r");
-        network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-        if (file)
-            fclose(file);
+        network_t* network = read_pla_file(path);
         if (!network) {
             printf("# %s: not read\n", name.c_str());
             continue;

@@ -118,10 +118,7 @@ bool good_factoring(node_t* node, double limit, double* time, double* literals) 
 // Factors every output of one PLA file, printing a line per output.
 void pla_file(const std::string& path, const std::string& name, double limit, int out) {
     pla_totals_t totals = {};
-    FILE* file = fopen(path.c_str(), "r");
-    network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-    if (file)
-        fclose(file);
+    network_t* network = read_pla_file(path);
     if (!network) {
         printf("# %s: not read\n", path.c_str());
         return;
