@@ -440,14 +440,6 @@ network_t* array_multiplier(int bits) {
     return network;
 }
 
-long factored_literals(network_t* network) {
-    long literals = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) literals += factor_num_literal(node);
-    return literals;
-}
-
 // Figures of one elimination run, as its child reports them.
 struct elimination_t {
     double nodes, before, after, nodes_after, passes, time, cpu, peak;
@@ -481,7 +473,7 @@ void eliminations(const std::set<std::string>& only) {
                         /* factored before, so that the literals can be counted */
                         network_t* network = circuit.build(size);
                         figures.nodes = network_num_internal(network);
-                        figures.before = (double)factored_literals(network);
+                        figures.before = (double)network_factored_literals(network);
                         elimination_passes = 0;
                         double cpu = cpu_seconds();
                         auto start = std::chrono::steady_clock::now();
@@ -493,7 +485,7 @@ void eliminations(const std::set<std::string>& only) {
                             figures.cpu = cpu;
                         }
                         figures.passes = elimination_passes;
-                        figures.after = (double)factored_literals(network);
+                        figures.after = (double)network_factored_literals(network);
                         figures.nodes_after = network_num_internal(network);
                         network_free(network);
                     }
