@@ -269,6 +269,25 @@ void bin_for_all_nodes_outputs_first(network_t* network, void (*visit)(node_t*))
 void map_report_node_data(node_t* node);
 
 /* ------------------------------------------------------------------------ */
+/* Inverters around mapping                                                  */
+/* ------------------------------------------------------------------------ */
+
+// 1 when every internal node is a constant, an inverter or a two-input NAND
+// (nand_flag 1) or NOR (0) of complemented fanins; else 0 with
+// "\"network\": 'node' is not a 1 or 2-input nand|nor gate\n" in the error
+// buffer for the first bad node.
+int map_check_form(network_t* network, int nand_flag);
+// Puts inverter pairs behind primary inputs with several fanouts and behind
+// AND/OR nodes, so every reader finds both polarities; `all` 1 also treats
+// single-fanout inputs and nodes that drive a primary output. Buffers and
+// complex nodes are left alone.
+void map_add_inverter(network_t* network, int all);
+// Bypasses inverters in series and merges inverters on one signal, then
+// removes dead nodes; `report`, when given, is called before each phase.
+// 1 when the final cleanup changed the network.
+int map_remove_inverter(network_t* network, void (*report)(network_t*));
+
+/* ------------------------------------------------------------------------ */
 /* Pattern graphs                                                            */
 /* ------------------------------------------------------------------------ */
 
