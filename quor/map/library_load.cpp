@@ -186,6 +186,13 @@ node_t* first_latch_input(network_t* network) {
 
 node_t* driver_of(node_t* output) { return node_get_fanin(output, 0); }
 
+// 1 when parameters were set on the node (reading one would make the
+// record, and with it a pin record for the gate).
+bool has_settings(node_t* node) {
+    delay_node_t* record = (delay_node_t*)node->delay_slot;
+    return record && record->settings;
+}
+
 // The node a pattern is laid onto in a model of the given type.
 node_t* model_root(network_t* network, int type) {
     node_t* output = network_get_po(network, 0);
@@ -475,9 +482,11 @@ lib_gate_t* find_or_create_gate(library_t* library, network_t* network) {
         gate->latch_time_info = ALLOC(lib_latch_time_t*, inputs);
         for (int i = 0; i < inputs; i++) {
             gate->latch_time_info[i] = nullptr;
+            if (network_latch_end(pins[i]) || !has_settings(pins[i]))
+                continue;
             double setup = delay_get_parameter(pins[i], DELAY_ARRIVAL_RISE);
             double hold = delay_get_parameter(pins[i], DELAY_ARRIVAL_FALL);
-            if (network_latch_end(pins[i]) || setup == DELAY_NOT_SET || hold == DELAY_NOT_SET)
+            if (setup == DELAY_NOT_SET || hold == DELAY_NOT_SET)
                 continue;
             gate->latch_time_info[i] = ALLOC(lib_latch_time_t, 1);
             *gate->latch_time_info[i] = {setup, hold};

@@ -153,9 +153,10 @@ const std::string inv_body = ".inputs a\n.outputs O\n.names a O\n0 1\n";
 
 TEST(MapLoad, RawBlifChecks) {
     start_map();
-    const std::string latch_body = ".inputs D\n.names D x\n0 1\n.names x Q\n0 1\n.area 5\n"
-                                   ".delay D NONINV 1 999 1 0.2 1 0.2\n.clock CLK\n"
-                                   ".delay CLK UNKNOWN 1 999 1 0.2 1 0.2\n";
+    const std::string latch_function = ".inputs D\n.names D x\n0 1\n.names x Q\n0 1\n.area 5\n";
+    const std::string latch_clock = ".clock CLK\n.delay CLK UNKNOWN 1 999 1 0.2 1 0.2\n"
+                                    ".latch Q ANY re CLK 0\n";
+    const std::string pin_d = ".delay D NONINV 1 999 1 0.2 1 0.2\n";
     struct {
         const char* what;
         std::string text;
@@ -164,9 +165,10 @@ TEST(MapLoad, RawBlifChecks) {
         {"no area", model("inv0", inv_body + pin_a), "'inv0': area not given"},
         {"a pin without delay", model("nor2", nor2_body + ".area 2\n" + pin_a),
          "'nor2': missing delay information for pin 'b'"},
-        {"a latch input without setup and hold",
-         model("dff", latch_body + ".latch Q ANY re CLK 0\n"),
+        {"a latch input without setup and hold", model("dff", latch_function + pin_d + latch_clock),
          "'dff': missing latch time for pin 'D'"},
+        {"a latch input without anything", model("dff", latch_function + latch_clock),
+         "'dff': missing delay information for pin 'D'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
