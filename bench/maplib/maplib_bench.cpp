@@ -3,8 +3,8 @@
 // patterns, classes and gates. Targets: the whole load under 2 s, and the
 // time per form of the last tenth of the forms within a factor 3 of the
 // first tenth's (each pattern search matches a form only against the
-// patterns of its size). The tenths are timed as the difference between
-// loads of growing prefixes of the forms, best of several runs.
+// patterns of its size). The first tenth is loaded alone, the last tenth
+// appended to a library of the rest; best of several runs.
 //   maplib_bench [runs]
 #include <algorithm>
 #include <chrono>
@@ -60,25 +60,42 @@ struct load_t {
     int patterns, classes, gates;
 };
 
-// Loads the first `count` forms into a new library, best of `runs`.
-load_t load(const std::vector<std::string>& forms, int count, int use_nand, int runs) {
+std::string joined(const std::vector<std::string>& forms, int from, int to) {
     std::string text;
-    for (int i = 0; i < count; i++)
+    for (int i = from; i < to; i++)
         text += forms[i];
+    return text;
+}
+
+// Loads the text into the library (a new one when it is null): the time.
+double load_into(const std::string& text, int use_nand, library_t** library) {
+    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+    error_init();
+    auto start = std::chrono::steady_clock::now();
+    int loaded = lib_read_blif(file, "bench.blif", 1, use_nand, library);
+    double seconds = seconds_since(start);
+    fclose(file);
+    read_register_filename(nullptr);
+    if (!loaded) {
+        fprintf(stderr, "load failed: %s", error_string());
+        exit(1);
+    }
+    return seconds;
+}
+
+// Loads forms [from, to) (or the text `extra` when given) into a new
+// library holding forms [0, from) already; the time of that load (best of
+// `runs`) and the final counts.
+load_t load(const std::vector<std::string>& forms, int from, int to, int use_nand, int runs,
+            const std::string& extra = "") {
+    std::string before = joined(forms, 0, from);
+    std::string text = extra.empty() ? joined(forms, from, to) : extra;
     load_t best{1e30, 0, 0, 0};
     for (int run = 0; run < runs; run++) {
-        FILE* file = fmemopen((void*)text.data(), text.size(), "r");
         library_t* library = nullptr;
-        error_init();
-        auto start = std::chrono::steady_clock::now();
-        int loaded = lib_read_blif(file, "bench.blif", 1, use_nand, &library);
-        double seconds = seconds_since(start);
-        fclose(file);
-        read_register_filename(nullptr);
-        if (!loaded) {
-            fprintf(stderr, "load failed: %s", error_string());
-            exit(1);
-        }
+        if (from > 0)
+            load_into(before, use_nand, &library);
+        double seconds = load_into(text, use_nand, &library);
         best = {std::min(best.seconds, seconds), lsLength(library->patterns),
                 lsLength(library->classes), lsLength(library->gates)};
         lib_free(library);
@@ -86,20 +103,25 @@ load_t load(const std::vector<std::string>& forms, int count, int use_nand, int 
     return best;
 }
 
+// The whole load, and the time per form of the first tenth of the forms
+// loaded alone and of the last tenth appended to the rest (both loads end
+// with the pass over every class for the duals).
 void bench(const std::vector<std::string>& forms, int use_nand, int runs) {
     int n = (int)forms.size();
     int tenth = std::max(1, n / 10);
-    load_t all = load(forms, n, use_nand, runs);
-    load_t first = load(forms, tenth, use_nand, runs);
-    load_t but_last = load(forms, n - tenth, use_nand, runs);
-    double first_per_form = first.seconds / tenth;
-    double last_per_form = std::max(0.0, all.seconds - but_last.seconds) / tenth;
+    load_t all = load(forms, 0, n, use_nand, runs);
+    double first = load(forms, 0, tenth, use_nand, runs).seconds / tenth;
+    double last = load(forms, n - tenth, n, use_nand, runs).seconds / tenth;
+    double duals = load(forms, n, n, use_nand, runs, forms[0]).seconds;
     printf("%s  forms %4d  patterns %4d  classes %3d  gates %3d  load %7.3f s%s\n",
            use_nand ? "NAND" : "NOR ", n, all.patterns, all.classes, all.gates, all.seconds,
            all.seconds < 2.0 ? "" : "  (target 2 s missed)");
     printf("      per form: first tenth %8.3f ms  last tenth %8.3f ms  ratio %5.2f%s\n",
-           1000.0 * first_per_form, 1000.0 * last_per_form, last_per_form / first_per_form,
-           last_per_form <= 3.0 * first_per_form ? "" : "  (target 3 missed)");
+           1000.0 * first, 1000.0 * last, last / first,
+           last <= 3.0 * first ? "" : "  (target 3 missed)");
+    printf("      a form of a known gate appended to the whole library (the pass for the duals "
+           "of every class): %.3f ms\n",
+           1000.0 * duals);
 }
 
 } // namespace

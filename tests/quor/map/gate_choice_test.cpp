@@ -13,10 +13,6 @@ namespace {
 
 using namespace map_test;
 
-std::string gate(const std::string& name, const std::string& area, const std::string& function) {
-    return "GATE " + name + " " + area + " " + function + "\n" + ANY_PIN;
-}
-
 const char* name_or_null(lib_gate_t* gate) { return gate ? gate->name : nullptr; }
 
 // Makes a loaded library current while a test runs.
@@ -31,12 +27,13 @@ TEST(MapGateChoice, DefaultInverterIsTheSecondSmallest) {
         std::string library;
         const char* inverter;
     } cases[] = {
-        {gate("inv", "1", "O=!a;"), "inv"},
-        {gate("inv1", "1", "O=!a;") + gate("inv2", "2", "O=!a;"), "inv2"},
-        {gate("inv2", "2", "O=!a;") + gate("inv1", "1", "O=!a;"), "inv2"},
-        {gate("invA", "1", "O=!a;") + gate("invB", "1", "O=!a;") + gate("invC", "1", "O=!a;"),
+        {genlib_gate("inv", "1", "O=!a;"), "inv"},
+        {genlib_gate("inv1", "1", "O=!a;") + genlib_gate("inv2", "2", "O=!a;"), "inv2"},
+        {genlib_gate("inv2", "2", "O=!a;") + genlib_gate("inv1", "1", "O=!a;"), "inv2"},
+        {genlib_gate("invA", "1", "O=!a;") + genlib_gate("invB", "1", "O=!a;") +
+             genlib_gate("invC", "1", "O=!a;"),
          "invB"},
-        {gate("nand2", "2", "O=!(a*b);"), nullptr},
+        {genlib_gate("nand2", "2", "O=!(a*b);"), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.library);
@@ -51,12 +48,12 @@ TEST(MapGateChoice, DefaultInverterIsTheSecondSmallest) {
 TEST(MapGateChoice, DefaultInverterIsRenewedByALoad) {
     start_map();
     library_ptr first = no_library(), second = no_library();
-    ASSERT_EQ(load_genlib(gate("inv", "1", "O=!a;"), first).status, 1);
+    ASSERT_EQ(load_genlib(genlib_gate("inv", "1", "O=!a;"), first).status, 1);
     {
         current_library current(first.get());
         EXPECT_EQ(lib_get_default_inverter(), lib_get_gate(first.get(), "inv"));
     }
-    ASSERT_EQ(load_genlib(gate("inv", "1", "O=!a;"), second).status, 1);
+    ASSERT_EQ(load_genlib(genlib_gate("inv", "1", "O=!a;"), second).status, 1);
     current_library current(second.get());
     EXPECT_EQ(lib_get_default_inverter(), lib_get_gate(second.get(), "inv"));
 }
@@ -64,11 +61,12 @@ TEST(MapGateChoice, DefaultInverterIsRenewedByALoad) {
 TEST(MapGateChoice, ChoicesByFunction) {
     start_map();
     library_ptr library = no_library();
-    std::string text = gate("big", "1073741824", "O=!(a*b);") + gate("inv", "1", "O=!a;") +
-                       gate("huge", "2000000000", "O=a*b;") + gate("and2", "3", "O=a*b;") +
-                       "LATCH dff 5 Q=D;\nPIN D NONINV 1 999 1 0.2 1 0.2\n"
-                       "SEQ Q ANY RISING_EDGE\nCONTROL CLK 1 999 1 0.2 1 0.2\n"
-                       "CONSTRAINT D 0.2 0.2\n";
+    std::string text =
+        genlib_gate("big", "1073741824", "O=!(a*b);") + genlib_gate("inv", "1", "O=!a;") +
+        genlib_gate("huge", "2000000000", "O=a*b;") + genlib_gate("and2", "3", "O=a*b;") +
+        "LATCH dff 5 Q=D;\nPIN D NONINV 1 999 1 0.2 1 0.2\n"
+        "SEQ Q ANY RISING_EDGE\nCONTROL CLK 1 999 1 0.2 1 0.2\n"
+        "CONSTRAINT D 0.2 0.2\n";
     ASSERT_EQ(load_genlib(text, library).status, 1);
     struct {
         const char* equation;
@@ -93,9 +91,9 @@ TEST(MapGateChoice, BufferClassOnlyFromABufferGate) {
     start_map();
     for (bool with_buffer : {false, true}) {
         library_ptr library = no_library();
-        std::string text = gate("inv", "1", "O=!a;");
+        std::string text = genlib_gate("inv", "1", "O=!a;");
         if (with_buffer)
-            text += gate("buf", "2", "O=a;");
+            text += genlib_gate("buf", "2", "O=a;");
         ASSERT_EQ(load_genlib(text, library).status, 1);
         network_ptr wire = owned(read_eqn_string("f=a;"));
         lib_class_t* class_p = lib_get_class(wire.get(), library.get());
@@ -106,8 +104,9 @@ TEST(MapGateChoice, BufferClassOnlyFromABufferGate) {
 TEST(MapGateChoice, PatternsOfAClassOncePerPattern) {
     start_map();
     library_ptr library = no_library();
-    ASSERT_EQ(load_genlib(gate("inv1", "1", "O=!a;") + gate("nand4", "4", "O=!(a*b*c*d);") +
-                              gate("inv2", "2", "O=!a;"),
+    ASSERT_EQ(load_genlib(genlib_gate("inv1", "1", "O=!a;") +
+                              genlib_gate("nand4", "4", "O=!(a*b*c*d);") +
+                              genlib_gate("inv2", "2", "O=!a;"),
                           library)
                   .status,
               1);
@@ -130,7 +129,8 @@ TEST(MapGateChoice, PatternsOfAClassOncePerPattern) {
 TEST(MapGateChoice, WholeNetworkMatchesNeedPrimaryInputsAtThePins) {
     start_map();
     library_ptr library = no_library();
-    ASSERT_EQ(load_genlib(gate("inv", "1", "O=!a;") + gate("nor2", "2", "O=!(a+b);"), library, 0, 0)
+    ASSERT_EQ(load_genlib(genlib_gate("inv", "1", "O=!a;") + genlib_gate("nor2", "2", "O=!(a+b);"),
+                          library, 0, 0)
                   .status,
               1);
     prim_t* inverter = (prim_t*)library->patterns->first->data;

@@ -13,13 +13,9 @@ namespace {
 
 using namespace map_test;
 
-std::string gate(const std::string& name, const std::string& area, const std::string& function) {
-    return "GATE " + name + " " + area + " " + function + "\n" + ANY_PIN;
-}
-
-const std::string basic_gates = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n" +
-                                gate("inv", "1", "O=!a;") + gate("nand2", "2", "O=!(a*b);") +
-                                gate("nor2", "2", "O=!(a+b);");
+const std::string basic_gates =
+    "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n" + genlib_gate("inv", "1", "O=!a;") +
+    genlib_gate("nand2", "2", "O=!(a*b);") + genlib_gate("nor2", "2", "O=!(a+b);");
 
 const std::string flip_flop = "LATCH dff 5 Q=D;\n"
                               "PIN D NONINV 1 999 1 0.2 1 0.2\n"
@@ -83,10 +79,10 @@ TEST(MapLoad, ClassesAndTheirDuals) {
 TEST(MapLoad, FormsPatternsAndClassesOfGates) {
     start_map();
     library_ptr library = no_library();
-    load_result loaded =
-        load_genlib(gate("nand3", "3", "O=!(a*b*c);") + gate("nand4", "4", "O=!(a*b*c*d);") +
-                        gate("inv1", "1", "O=!a;") + gate("inv2", "2", "O=!a;"),
-                    library);
+    load_result loaded = load_genlib(
+        genlib_gate("nand3", "3", "O=!(a*b*c);") + genlib_gate("nand4", "4", "O=!(a*b*c*d);") +
+            genlib_gate("inv1", "1", "O=!a;") + genlib_gate("inv2", "2", "O=!a;"),
+        library);
     ASSERT_EQ(loaded.status, 1) << loaded.errors;
 
     /* a four-input NAND: one gate, two forms, one class entry */
@@ -185,14 +181,15 @@ TEST(MapLoad, RawBlifChecks) {
 TEST(MapLoad, AppendJoinsClassesAndRecomputesDuals) {
     start_map();
     library_ptr library = no_library();
-    ASSERT_EQ(
-        load_genlib(gate("inv", "1", "O=!a;") + gate("nand2", "2", "O=!(a*b);"), library).status,
-        1);
+    ASSERT_EQ(load_genlib(genlib_gate("inv", "1", "O=!a;") + genlib_gate("nand2", "2", "O=!(a*b);"),
+                          library)
+                  .status,
+              1);
     EXPECT_EQ(dual_name(library.get(), "nand2"), nullptr);
     library_t* before = library.get();
 
-    load_result loaded =
-        load_genlib(gate("inv2", "2", "O=!a;") + gate("nor2", "2", "O=!(a+b);"), library);
+    load_result loaded = load_genlib(
+        genlib_gate("inv2", "2", "O=!a;") + genlib_gate("nor2", "2", "O=!(a+b);"), library);
     ASSERT_EQ(loaded.status, 1) << loaded.errors;
     EXPECT_EQ(library.get(), before);
     EXPECT_EQ(names_of(library->gates),

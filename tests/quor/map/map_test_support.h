@@ -243,6 +243,12 @@ inline load_result load_genlib(const std::string& text, library_ptr& library, in
 // The pin line every combinational test gate carries.
 constexpr const char* ANY_PIN = "PIN * INV 1 999 1 0.2 1 0.2\n";
 
+// A gate of library text with that pin line.
+inline std::string genlib_gate(const std::string& name, const std::string& area,
+                               const std::string& function) {
+    return "GATE " + name + " " + area + " " + function + "\n" + ANY_PIN;
+}
+
 // The library printed as print_library prints it.
 inline std::string dump_of(library_t* library) {
     return quor_test::quor_streams_of([&] { lib_dump(quorout, library, 0); }).first;

@@ -11,8 +11,7 @@ using namespace map_test;
 TEST(MapPrintGate, BoundNodesWithPinsAndSummary) {
     start_map();
     library_ptr library = no_library();
-    ASSERT_EQ(load_genlib(std::string("GATE inv 1 O=!a;\n") + ANY_PIN + "GATE nand2 2 O=!(a*b);\n" +
-                              ANY_PIN,
+    ASSERT_EQ(load_genlib(genlib_gate("inv", "1", "O=!a;") + genlib_gate("nand2", "2", "O=!(a*b);"),
                           library)
                   .status,
               1);
