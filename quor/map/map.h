@@ -187,6 +187,61 @@ void lib_dump_gate(lib_gate_t* gate);
 void st_print(st_table_t* table);
 
 /* ------------------------------------------------------------------------ */
+/* Gate choice by function                                                   */
+/* ------------------------------------------------------------------------ */
+
+struct array_t;
+
+// The class implementing the function of a single-output network as a gate
+// of the given type (lib_get_class: combinational): the network is
+// decomposed as the library's gates were and matched against the library's
+// patterns; the wire's class is never the answer. Null when none (or no
+// library).
+lib_class_t* lib_get_class(network_t* network, library_t* library);
+lib_class_t* lib_get_class_by_type(network_t* network, library_t* library, int type);
+// The gate of least area (n 0) or second least area (n 1, or the least when
+// the class has one) of the class of an equation text ("f=!a;"); gates of
+// area 2^30 or more are never chosen, among equal areas the earlier wins.
+// Null when the text does not parse, no class or gate qualifies, or n is
+// neither 0 nor 1.
+lib_gate_t* choose_nth_smallest_gate(library_t* library, const char* equation, int n);
+lib_gate_t* choose_smallest_gate(library_t* library, const char* equation);
+// The second-smallest inverter of the current library, kept until the next
+// load.
+lib_gate_t* lib_get_default_inverter();
+// The first gate of least area (below 2^30) of the class of the equation as
+// a gate of the given type, or null.
+lib_gate_t* lib_choose_smallest_latch(library_t* library, const char* equation, int type);
+// The patterns of the class's library that carry a gate of the class, each
+// once in pattern order (prim_t pointers); kept until the next load, owned
+// by the library package.
+array_t* lib_get_prims_from_class(lib_class_t* class_p);
+// 1 when the pattern matches the whole network (equal input and output
+// counts, the gate type too unless ignore_type, and every pattern input on
+// a primary input); the network's nodes need mapping records.
+int lib_pattern_matches(network_t* network, prim_t* pattern, int ignore_type);
+
+/* ------------------------------------------------------------------------ */
+/* Library loading, release and dumps                                        */
+/* ------------------------------------------------------------------------ */
+
+// Reads every model of a library BLIF stream into *library_ref, or into a
+// new library (NAND forms when use_nand, inverter pairs when add_inverters)
+// when it is null; file_name names the stream in messages. 1 with
+// *library_ref set; or 0 with the message in the error buffer, *library_ref
+// and the library it pointed to exactly as before, and everything the call
+// made released.
+int lib_read_blif(FILE* file, const char* file_name, int add_inverters, int use_nand,
+                  library_t** library_ref);
+// Releases a library with its classes, gates and patterns.
+void lib_free(library_t* library);
+// Every class, a newline, then every pattern (in detail with `detail`).
+void lib_dump(FILE* file, library_t* library, int detail);
+// The class's name, a line per gate with its area and dual class, and the
+// complement of each output's function.
+void lib_dump_class(FILE* file, lib_class_t* class_p);
+
+/* ------------------------------------------------------------------------ */
 /* Mapping records                                                           */
 /* ------------------------------------------------------------------------ */
 
@@ -267,6 +322,25 @@ void bin_for_all_nodes_outputs_first(network_t* network, void (*visit)(node_t*))
 
 // A node's mapping data on quorout.
 void map_report_node_data(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Inverters around mapping                                                  */
+/* ------------------------------------------------------------------------ */
+
+// 1 when every internal node is a constant, an inverter or a two-input NAND
+// (nand_flag 1) or NOR (0) of complemented fanins; else 0 with
+// "\"network\": 'node' is not a 1 or 2-input nand|nor gate\n" in the error
+// buffer for the first bad node.
+int map_check_form(network_t* network, int nand_flag);
+// Puts inverter pairs behind primary inputs with several fanouts and behind
+// AND/OR nodes, so every reader finds both polarities; `all` 1 also treats
+// single-fanout inputs and nodes that drive a primary output. Buffers and
+// complex nodes are left alone.
+void map_add_inverter(network_t* network, int all);
+// Bypasses inverters in series and merges inverters on one signal, then
+// removes dead nodes; `report`, when given, is called before each phase.
+// 1 when the final cleanup changed the network.
+int map_remove_inverter(network_t* network, void (*report)(network_t*));
 
 /* ------------------------------------------------------------------------ */
 /* Pattern graphs                                                            */

@@ -2,15 +2,18 @@
 // records and the table of registered gate types.
 #include <cstring>
 
+#include "command/command.h"
 #include "map/map_internal.h"
 #include "util/util.h"
 
 namespace {
 
-// The current library is released by the library loader's release, which
-// is not part of the package yet: nothing to do until a library can be
-// loaded.
-void release_current_library() {}
+void release_current_library() {
+    if (lib_current_library)
+        lib_free(lib_current_library);
+    lib_current_library = nullptr;
+    lib_release_choice_caches();
+}
 
 // The fanout algorithm array does not exist yet: nothing to release.
 void release_fanout_algorithms() {}
@@ -24,6 +27,14 @@ int free_type_entry(char* key, char* value, char*) {
 } // namespace
 
 void init_map() {
+    /* commands, in table order */
+    com_add_command("read_library", com_read_library, 0);
+    com_add_command("print_gate", com_print_gate, 0);
+    com_add_command("print_library", com_print_library, 0);
+    com_add_command("_dump_patterns", com_dump_patterns, 0);
+    com_add_command("_addinv", com_map_addinv, 1);
+    com_add_command("_reminv", com_map_reminv, 1);
+
     /* node daemons: free, invalid, dup */
     node_register_daemon(DAEMON_FREE, [](node_t* node, node_t*) { map_free(node); });
     node_register_daemon(DAEMON_INVALID, [](node_t* node, node_t*) { map_invalid(node); });

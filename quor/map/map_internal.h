@@ -20,6 +20,39 @@ extern lib_gate_t* default_inverter;
 // by every load.
 extern st_table_t* lib_prim_table;
 
+// Set by found_match, the match callback of the whole-network matches.
+extern int match_flag;
+// Accepts (sets match_flag, stops) the first match whose pattern inputs all
+// lie on primary inputs of the subject.
+int found_match(prim_t* prim);
+// Forgets the default inverter and releases the pattern arrays of classes.
+void lib_release_choice_caches();
+
+/* ------------------------------------------------------------------------ */
+/* Steps of a library load                                                   */
+/* ------------------------------------------------------------------------ */
+
+// Model name to the clock pin and clock delay of a latch model (a record
+// private to the loader), while a load runs.
+extern st_table_t* clock_table;
+// Registers the gate type of a model under its name: the type of the latch
+// of its first latch input, else combinational.
+void lib_register_type(network_t* network);
+// Reduces a latch model to its function: the latch input's driver takes the
+// output's name, the clock goes into clock_table and its nodes go, and a
+// latch whose output is "ANY" goes. 1, or 0 after a message.
+int lib_reduce_network(network_t* network);
+// The first class whose function equals the network's (same input and
+// output counts and gate type, outputs of equal names computing the same
+// function over pins of equal names), or null.
+lib_class_t* find_class(lsList_t* classes, network_t* network);
+// A gate made from the first form of a model, which it takes over, appended
+// to the library's gates; null after a failed check (the gate stays).
+lib_gate_t* find_or_create_gate(library_t* library, network_t* network);
+// Adds one form of a gate (taken over): its pattern, found or made, its
+// gate and the gate's class. 1, or 0 after a message.
+int process_pattern(library_t* library, network_t* network);
+
 // "ah", "al", "re", "fe", "comb", "as"; "unknown" for any other code.
 const char* lib_gate_type_short_text(int type);
 // " [type=ACTIVE_HIGH]\n" ... " [type=ASYNCH]\n"; " [type=UNKNOWN]\n" for
@@ -51,3 +84,14 @@ namespace pipo {
 // The run's options.
 extern map_options_t global;
 } // namespace pipo
+
+/* ------------------------------------------------------------------------ */
+/* Command handlers                                                          */
+/* ------------------------------------------------------------------------ */
+
+int com_read_library(network_t** network, int argc, char** argv);
+int com_print_gate(network_t** network, int argc, char** argv);
+int com_print_library(network_t** network, int argc, char** argv);
+int com_dump_patterns(network_t** network, int argc, char** argv);
+int com_map_addinv(network_t** network, int argc, char** argv);
+int com_map_reminv(network_t** network, int argc, char** argv);

@@ -16,6 +16,9 @@
 #include "../quor_streams.h"
 #include "command/command.h"
 #include "delay/delay.h"
+#include "error/error.h"
+#include "genlib/genlib.h"
+#include "io/io.h"
 #include "latch/latch.h"
 #include "map/map_internal.h"
 #include "network/network.h"
@@ -188,6 +191,67 @@ inline network_t* nor_of_inverters_form(const char* name, bool one_sided = false
     node_t* r = add_internal(network, "r", {i1, i2}, {"00"});
     add_output(network, r, "O");
     return network;
+}
+
+// A library loaded by a test, released at the end of the scope.
+using library_ptr = std::unique_ptr<library_t, void (*)(library_t*)>;
+inline library_ptr no_library() { return library_ptr(nullptr, lib_free); }
+
+// The outcome of a load: its result and the error buffer.
+struct load_result {
+    int status;
+    std::string errors;
+};
+
+// Loads library BLIF text registered as "t.blif" into *library (a new
+// library when it is null).
+inline load_result load_blif(const std::string& text, library_ptr& library, int use_nand = 0,
+                             int add_inverters = 1) {
+    FILE* file = tmpfile();
+    fputs(text.c_str(), file);
+    rewind(file);
+    error_init();
+    library_t* target = library.get();
+    load_result result{lib_read_blif(file, "t.blif", add_inverters, use_nand, &target), ""};
+    result.errors = error_string();
+    fclose(file);
+    read_register_filename(nullptr);
+    if (target != library.get())
+        library.reset(target);
+    return result;
+}
+
+// The same for gate-library text, converted to BLIF models first (NOR
+// forms unless use_nand).
+inline load_result load_genlib(const std::string& text, library_ptr& library, int use_nand = 0,
+                               int add_inverters = 1) {
+    FILE* in = fmemopen((void*)text.data(), text.size(), "r");
+    FILE* blif = tmpfile();
+    error_init();
+    int converted = genlib_parse_library(in, "t.genlib", blif, !use_nand);
+    fclose(in);
+    std::string models;
+    rewind(blif);
+    for (int c; (c = getc(blif)) != EOF;)
+        models += (char)c;
+    fclose(blif);
+    if (!converted)
+        return {0, error_string()};
+    return load_blif(models, library, use_nand, add_inverters);
+}
+
+// The pin line every combinational test gate carries.
+constexpr const char* ANY_PIN = "PIN * INV 1 999 1 0.2 1 0.2\n";
+
+// A gate of library text with that pin line.
+inline std::string genlib_gate(const std::string& name, const std::string& area,
+                               const std::string& function) {
+    return "GATE " + name + " " + area + " " + function + "\n" + ANY_PIN;
+}
+
+// The library printed as print_library prints it.
+inline std::string dump_of(library_t* library) {
+    return quor_test::quor_streams_of([&] { lib_dump(quorout, library, 0); }).first;
 }
 
 // A network released at the end of the scope.
