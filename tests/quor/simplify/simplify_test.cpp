@@ -1,0 +1,279 @@
+// Don't-care generators, the filter matrix and its filters, the node's
+// simplification record and simplify_node.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../factor/factor_test_support.h"
+#include "../network/network_test_support.h"
+#include "../quor_streams.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "simplify/simplify.h"
+#include "sparse/sparse.h"
+
+namespace {
+
+using network_test::add_input;
+using network_test::add_internal;
+using network_test::add_output;
+using network_test::cubes_of;
+using network_test::node_of;
+using network_test::truth_table;
+
+void register_simp_daemons() {
+    factor_test::register_daemons();
+    static bool registered = false;
+    if (registered)
+        return;
+    node_register_daemon(DAEMON_FREE, simp_free);
+    node_register_daemon(DAEMON_ALLOC, simp_alloc);
+    node_register_daemon(DAEMON_DUP, simp_dup);
+    node_register_daemon(DAEMON_INVALID, simp_invalid);
+    registered = true;
+}
+
+std::string record_of(node_t* node) {
+    simp_record_t* r = SIMP_RECORD(node);
+    return std::to_string(r->method) + "," + std::to_string(r->accept) + "," +
+           std::to_string(r->dctype);
+}
+
+// The network's outputs as truth tables over its inputs.
+std::string outputs_of(network_t* network) {
+    std::vector<node_t*> inputs;
+    for (lsHandle_t* h = network->pi->first; h; h = h->next)
+        inputs.push_back((node_t*)h->data);
+    std::string text;
+    for (lsHandle_t* h = network->po->first; h; h = h->next)
+        text += truth_table((node_t*)h->data, inputs) + " ";
+    return text;
+}
+
+// x = a b, y = x + a b' driving the output o; z = a + b without fanouts.
+struct Small {
+    network_t* network;
+    node_t *a, *b, *x, *y, *z;
+    Small() {
+        register_simp_daemons();
+        network = network_alloc();
+        a = add_input(network, "a");
+        b = add_input(network, "b");
+        x = add_internal(network, "x", {a, b}, {"11"});
+        y = add_internal(network, "y", {x, a, b}, {"1--", "-10"});
+        z = add_internal(network, "z", {a, b}, {"1-", "-1"});
+        add_output(network, y, "o");
+    }
+    ~Small() { network_free(network); }
+};
+
+TEST(SimplifyGenerators, FanoutFaninAndSatisfiability) {
+    Small s;
+    struct Case {
+        const char* what;
+        node_t* dc;
+        node_function_t function;
+    } cases[] = {
+        {"no fanouts: 1", simp_fanout_dc(s.z), FUNC_ONE},
+        {"feeds an output: 0", simp_fanout_dc(s.y), FUNC_ZERO},
+        {"fanin level 0: 0", simp_tfanin_dc(s.y, 0, 0), FUNC_ZERO},
+        {"fanins are inputs: 0", simp_tfanin_dc(s.x, 1, 0), FUNC_ZERO},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(node_function(c.dc), c.function) << c.what;
+        node_free(c.dc);
+    }
+
+    /* the defaults give the satisfiability don't cares of internal fanins */
+    node_t* dc = simp_tfanin_dc(s.y, 1, 0);
+    node_t* sdc = simp_DI(s.x);
+    EXPECT_TRUE(node_equal(dc, sdc));
+    EXPECT_EQ(truth_table(sdc, {s.x, s.a, s.b}), "00011110");
+    node_free(dc);
+    node_free(sdc);
+}
+
+TEST(SimplifyGenerators, SupportCandidates) {
+    register_simp_daemons();
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    node_t* c = add_input(network, "c");
+    node_t* single = add_internal(network, "single", {a}, {"0"});
+    node_t* p = add_internal(network, "p", {a, b}, {"10", "01"});
+    node_t* q = add_internal(network, "q", {p, c}, {"11"});
+    node_t* outside = add_internal(network, "outside", {a, c}, {"11"});
+    node_t* n = add_internal(network, "n", {a, b, c}, {"11-", "-11", "1-1"});
+    add_output(network, n, "o");
+    add_output(network, q, "o2");
+    add_output(network, single, "o3");
+    add_output(network, outside, "o4");
+
+    std::string names = network_test::names_of(get_sub_list(n));
+    EXPECT_EQ(names.find(" n"), std::string::npos);
+    EXPECT_NE(names.find("p"), std::string::npos);
+    EXPECT_NE(names.find("outside"), std::string::npos);
+
+    /* the walk skips the single literal and keeps the node itself out */
+    node_t* dc = simp_sub_fanin_dc(n);
+    for (int i = 0; i < node_num_fanin(dc); i++) {
+        EXPECT_NE(node_get_fanin(dc, i), n);
+        EXPECT_NE(node_get_fanin(dc, i), single);
+    }
+    node_free(dc);
+
+    /* the level form uses only lower levels: p and outside sit at level 1 */
+    st_table_t* levels = find_node_level(network);
+    int level = 0;
+    st_lookup_int(levels, (const char*)q, &level);
+    EXPECT_EQ(level, 2);
+    node_t* dc_q = simp_level_dc(q, levels);
+    for (int i = 0; i < node_num_fanin(dc_q); i++)
+        EXPECT_NE(node_get_fanin(dc_q, i), q);
+    node_free(dc_q);
+    st_free_table(levels);
+    network_free(network);
+}
+
+TEST(SimplifyGenerators, OutputsKeepTheirFunctions) {
+    register_simp_daemons();
+    const int dctypes[] = {SIM_DCTYPE_FANIN, SIM_DCTYPE_FANOUT, SIM_DCTYPE_INOUT,
+                           SIM_DCTYPE_SUB_FANIN};
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        for (int dctype : dctypes) {
+            network_t* network = network_test::generated_network(40, seed);
+            network_test::reduce_nodes(network);
+            std::string before = outputs_of(network);
+            array_t* nodes = network_dfs(network);
+            for (int i = 0; i < array_length(nodes); i++) {
+                node_t* node = array_item(node_t*, nodes, i);
+                if (node_type(node) == NODE_INTERNAL)
+                    simplify_node(node, SIM_METHOD_ESPRESSO, dctype, SIM_ACCEPT_ALWAYS,
+                                  SIM_FILTER_NONE, nullptr);
+            }
+            array_free(nodes);
+            EXPECT_EQ(outputs_of(network), before) << "seed " << seed << " dctype " << dctype;
+            network_free(network);
+        }
+    }
+}
+
+// A don't-care node over fresh variables and f's.
+struct Filter {
+    node_t *a, *b, *c, *d, *e;
+    Filter() {
+        register_simp_daemons();
+        a = node_of("a", {});
+        b = node_of("b", {});
+        c = node_of("c", {});
+        d = node_of("d", {});
+        e = node_of("e", {});
+    }
+    ~Filter() {
+        for (node_t* p : {a, b, c, d, e})
+            node_free(p);
+    }
+};
+
+TEST(SimplifyFilters, RowsKeptByEachFilter) {
+    Filter v;
+    struct Case {
+        const char* what;
+        std::vector<std::string> f;  // over a b c d
+        std::vector<std::string> dc; // over a b c d e
+        int filter;
+        std::string kept; // cubes of the result over its own fanins
+    } cases[] = {
+        {"none keeps a cube over foreign variables", {"11--"}, {"----1"}, SIM_FILTER_NONE, "1"},
+        {"disj_sup drops it", {"11--"}, {"----1"}, SIM_FILTER_DISJ_SUPPORT, ""},
+        {"size keeps four literals inside the support",
+         {"1111"},
+         {"0101-"},
+         SIM_FILTER_SIZE,
+         "0101"},
+        {"size drops them with one outside", {"111-"}, {"010-1"}, SIM_FILTER_SIZE, ""},
+        {"fdist keeps two outside literals", {"11--"}, {"00-11"}, SIM_FILTER_FDIST, "0011"},
+        {"fdist drops three", {"11--"}, {"00111"}, SIM_FILTER_FDIST, ""},
+        {"exact drops a cube sharing one variable", {"11--"}, {"0---1"}, SIM_FILTER_EXACT, ""},
+        {"sdist keeps distance two", {"11--"}, {"00---"}, SIM_FILTER_SDIST, "00"},
+        {"sdist drops distance three", {"11--"}, {"00--1"}, SIM_FILTER_SDIST, ""},
+    };
+    for (Case& c : cases) {
+        node_t* f = node_of("f", {v.a, v.b, v.c, v.d}, c.f);
+        node_t* dc = node_of(nullptr, {v.a, v.b, v.c, v.d, v.e}, c.dc);
+        node_minimum_base(dc);
+        node_t* result = simp_dc_filter(f, dc, c.filter);
+        EXPECT_EQ(cubes_of(result), c.kept) << c.what;
+        node_free(result);
+        node_free(f);
+    }
+}
+
+TEST(SimplifyFilters, ConstantsPassAndColumnsStayApart) {
+    Filter v;
+    node_t* f = node_of("f", {v.a, v.b, v.c}, {"1--", "-1-"});
+    for (int filter : {0, 1, 2, 3, 4, 5, 7, 6, 42}) {
+        node_t* zero = node_constant(0);
+        EXPECT_EQ(simp_dc_filter(f, zero, filter), zero);
+        node_free(zero);
+    }
+
+    /* c is a fanin of f that no cube uses: d must not take its column */
+    node_t* dc = node_of(nullptr, {v.d}, {"1"});
+    sm_matrix_t* matrix = simp_node_to_sm(f, dc);
+    EXPECT_EQ(matrix->cols[3]->user_word, v.d);
+    EXPECT_EQ(matrix->cols[2], nullptr);
+    auto printed = quor_test::quor_streams_of([&] { simp_sm_print(matrix); });
+    EXPECT_EQ(printed.first, "\n     a  b  d\n f   1  .  .\n f   .  1  .\n d   .  .  1\n");
+    sm_free_space(matrix);
+    node_free(dc);
+    node_free(f);
+}
+
+TEST(SimplifyFiltersDeathTest, WrongFilterType) {
+    Filter v;
+    node_t* f = node_of("f", {v.a}, {"1"});
+    node_t* dc = node_of(nullptr, {v.b}, {"1"});
+    EXPECT_DEATH(simp_dc_filter(f, dc, 6), "simplify/dc_filter.*\nWrong filter type");
+    node_free(dc);
+    node_free(f);
+}
+
+TEST(SimplifyRecord, CodesAndAcceptance) {
+    Small s;
+    EXPECT_EQ(record_of(s.x), "7,4,7");
+    simplify_node(s.y, SIM_METHOD_SNOCOMP, SIM_DCTYPE_SUB_FANIN, SIM_ACCEPT_FCT_LITS,
+                  SIM_FILTER_EXACT, nullptr);
+    EXPECT_EQ(record_of(s.y), "6,0,5");
+    node_t* copy = node_dup(s.y);
+    EXPECT_EQ(record_of(copy), "6,0,5");
+    node_free(copy);
+    node_invalid(s.y);
+    EXPECT_EQ(record_of(s.y), "7,4,7");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> old_cubes, new_cubes; // over a b c
+        int accept;
+        bool replaced;
+    } cases[] = {
+        {"cubes refuses equal counts", {"11-", "1-1"}, {"1--", "-1-"}, SIM_ACCEPT_CUBES, false},
+        {"always takes a larger one", {"1--"}, {"11-", "10-"}, SIM_ACCEPT_ALWAYS, true},
+        {"fct_lits refuses equal counts", {"11-"}, {"1-1"}, SIM_ACCEPT_FCT_LITS, false},
+        {"fct_lits takes fewer literals", {"11-", "10-"}, {"1--"}, SIM_ACCEPT_FCT_LITS, true},
+        {"sop_lits refuses more", {"1--"}, {"11-", "10-"}, SIM_ACCEPT_SOP_LITS, false},
+    };
+    for (Case& c : cases) {
+        node_t* node = node_of("n", {s.a, s.b, s.z}, c.old_cubes);
+        node_t* candidate = node_of(nullptr, {s.a, s.b, s.z}, c.new_cubes);
+        simp_accept(node, candidate, c.accept);
+        node_t* kept = node_of(nullptr, {s.a, s.b, s.z}, c.replaced ? c.new_cubes : c.old_cubes);
+        EXPECT_EQ(truth_table(node, {s.a, s.b, s.z}), truth_table(kept, {s.a, s.b, s.z})) << c.what;
+        EXPECT_EQ(node_num_cube(node), node_num_cube(kept)) << c.what;
+        node_free(kept);
+        node_free(node);
+    }
+}
+
+} // namespace
