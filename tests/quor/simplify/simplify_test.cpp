@@ -40,11 +40,16 @@ std::string record_of(node_t* node) {
            std::to_string(r->dctype);
 }
 
-// The network's outputs as truth tables over its inputs.
-std::string outputs_of(network_t* network) {
+std::vector<node_t*> inputs_of(network_t* network) {
     std::vector<node_t*> inputs;
     for (lsHandle_t* h = network->pi->first; h; h = h->next)
         inputs.push_back((node_t*)h->data);
+    return inputs;
+}
+
+// The network's outputs as truth tables over its inputs.
+std::string outputs_of(network_t* network) {
+    std::vector<node_t*> inputs = inputs_of(network);
     std::string text;
     for (lsHandle_t* h = network->po->first; h; h = h->next)
         text += truth_table((node_t*)h->data, inputs) + " ";
@@ -159,6 +164,84 @@ TEST(SimplifyGenerators, OutputsKeepTheirFunctions) {
     }
 }
 
+// A network of the inputs i0, i1, ...
+network_t* alloc_inputs_network(int inputs) {
+    network_t* network = network_alloc();
+    for (int i = 0; i < inputs; i++)
+        add_input(network, ("i" + std::to_string(i)).c_str());
+    return network;
+}
+
+// Whether the node reads the candidate.
+bool reads(node_t* node, node_t* candidate) {
+    for (int i = 0; i < node_num_fanin(node); i++)
+        if (node_get_fanin(node, i) == candidate)
+            return true;
+    return false;
+}
+
+// The cube of minterm m over n inputs.
+std::string minterm(int m, int n) {
+    std::string cube;
+    for (int i = 0; i < n; i++)
+        cube += (m >> i) & 1 ? '1' : '0';
+    return cube;
+}
+
+TEST(SimplifyGenerators, SupportCubeLimit) {
+    /* n has 60 cubes, so the twice-the-cubes rule leaves 100 and 101 alone */
+    register_simp_daemons();
+    network_t* network = alloc_inputs_network(8);
+    std::vector<node_t*> in = inputs_of(network);
+    auto minterms = [](int from, int count) {
+        std::vector<std::string> cubes;
+        for (int m = from; m < from + count; m++)
+            cubes.push_back(minterm(m, 8));
+        return cubes;
+    };
+    node_t* n = add_internal(network, "n", in, minterms(0, 60));
+    node_t* hundred = add_internal(network, "hundred", in, minterms(100, 100));
+    node_t* over = add_internal(network, "over", in, minterms(50, 101));
+    add_output(network, n, "o");
+    node_t* dc = simp_sub_fanin_dc(n);
+    EXPECT_TRUE(reads(dc, hundred));
+    EXPECT_FALSE(reads(dc, over));
+    EXPECT_FALSE(reads(dc, n));
+    node_free(dc);
+    network_free(network);
+}
+
+TEST(SimplifyGenerators, SupportLiteralLimit) {
+    /* each candidate a b adds the 7 literals of p' a b + p a' + p b' */
+    register_simp_daemons();
+    struct Case {
+        int fanins;
+        bool stops; // at the first set above 375 literals
+    } cases[] = {{16, true}, {15, false}};
+    for (const Case& c : cases) {
+        network_t* network = alloc_inputs_network(c.fanins);
+        std::vector<node_t*> in = inputs_of(network);
+        node_t* n = add_internal(network, "n", in, {std::string(c.fanins, '1')});
+        add_output(network, n, "o");
+        const int candidates = 60;
+        for (int k = 0, i = 0; k < candidates; i++)
+            for (int j = i + 1; j < c.fanins && k < candidates; j++, k++)
+                add_internal(network, ("p" + std::to_string(k)).c_str(), {in[i], in[j]}, {"11"});
+        node_t* dc = simp_sub_fanin_dc(n);
+        int literals = node_num_literal(dc);
+        int used = node_num_fanin(dc) - c.fanins;
+        if (c.stops) {
+            EXPECT_GT(literals, 375);
+            EXPECT_LE(literals, 375 + 7);
+            EXPECT_LT(used, candidates);
+        } else {
+            EXPECT_EQ(used, candidates);
+        }
+        node_free(dc);
+        network_free(network);
+    }
+}
+
 // A don't-care node over fresh variables and f's.
 struct Filter {
     node_t *a, *b, *c, *d, *e;
@@ -198,6 +281,8 @@ TEST(SimplifyFilters, RowsKeptByEachFilter) {
         {"exact drops a cube sharing one variable", {"11--"}, {"0---1"}, SIM_FILTER_EXACT, ""},
         {"sdist keeps distance two", {"11--"}, {"00---"}, SIM_FILTER_SDIST, "00"},
         {"sdist drops distance three", {"11--"}, {"00--1"}, SIM_FILTER_SDIST, ""},
+        {"fdist decides row by row", {"11--"}, {"00-11", "11111"}, SIM_FILTER_FDIST, "0011"},
+        {"sdist decides row by row", {"11--"}, {"01---", "10-11"}, SIM_FILTER_SDIST, "01"},
     };
     for (Case& c : cases) {
         node_t* f = node_of("f", {v.a, v.b, v.c, v.d}, c.f);
@@ -274,6 +359,34 @@ TEST(SimplifyRecord, CodesAndAcceptance) {
         node_free(kept);
         node_free(node);
     }
+}
+
+TEST(SimplifyRecord, FaninsAfterAcceptanceAndRefusal) {
+    /* n = a b c reads p = a b after the support don't cares give p c */
+    register_simp_daemons();
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    node_t* c = add_input(network, "c");
+    node_t* p = add_internal(network, "p", {a, b}, {"11"});
+    node_t* n = add_internal(network, "n", {a, b, c}, {"111"});
+    add_output(network, p, "o1");
+    add_output(network, n, "o2");
+    std::string before = outputs_of(network);
+
+    simplify_node(n, SIM_METHOD_ESPRESSO, SIM_DCTYPE_SUB_FANIN, SIM_ACCEPT_FCT_LITS,
+                  SIM_FILTER_EXACT, nullptr);
+    EXPECT_TRUE(reads(n, p));
+    EXPECT_EQ(node_num_literal(n), 2);
+
+    /* p = a b cannot shrink: refused, it keeps a and b */
+    simplify_node(p, SIM_METHOD_ESPRESSO, SIM_DCTYPE_SUB_FANIN, SIM_ACCEPT_FCT_LITS,
+                  SIM_FILTER_EXACT, nullptr);
+    ASSERT_EQ(node_num_fanin(p), 2);
+    EXPECT_TRUE(reads(p, a) && reads(p, b));
+    EXPECT_EQ(record_of(p), "1,0,5");
+    EXPECT_EQ(outputs_of(network), before);
+    network_free(network);
 }
 
 } // namespace
