@@ -39,9 +39,8 @@ TEST(SimplifyCommands, CodesLevelsAndUsage) {
     struct Case {
         std::vector<const char*> lines;
         int status;
-        const char* out; // records of x and y, then the fanin and fanout levels
-        const char* usage; // the command named in the usage (the full text is
-                           // in the command cases), or null
+        const char* out;   // records of x and y, then the fanin and fanout levels
+        const char* usage; // the command named in the usage, or null
     } cases[] = {
         {{"simplify"}, 0, "x 6,0,5 y 6,0,5 levels 1:0", nullptr},
         {{"simplify -i 2:1"}, 0, "x 6,0,1 y 6,0,1 levels 2:1", nullptr},
@@ -64,6 +63,7 @@ TEST(SimplifyCommands, CodesLevelsAndUsage) {
         {{"_simp -m bogus"}, 1, "x 7,4,7 y 7,4,7 levels 1:0", "_simp"},
         {{"_simp -d level"}, 1, "x 7,4,7 y 7,4,7 levels 1:0", "_simp"},
     };
+    std::string usage_text; // after the command's name; in full in the command cases
     for (const Case& c : cases) {
         std::string line = c.lines.back();
         SCOPED_TRACE(line);
@@ -87,8 +87,13 @@ TEST(SimplifyCommands, CodesLevelsAndUsage) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
         if (c.usage) {
-            EXPECT_EQ(run.err.rfind("usage: " + std::string(c.usage) + " [-d][-i <num>", 0), 0u)
-                << run.err;
+            /* the same text every time, the command's name in its first line */
+            std::string head = "usage: " + std::string(c.usage) + " [-d]";
+            ASSERT_EQ(run.err.rfind(head, 0), 0u) << run.err;
+            std::string text = run.err.substr(head.size());
+            if (usage_text.empty())
+                usage_text = text;
+            EXPECT_EQ(text, usage_text);
         } else {
             EXPECT_EQ(run.err, "");
         }
