@@ -171,53 +171,46 @@ node_t* simp_all_dc(node_t* node) {
 }
 
 array_t* get_sub_list(node_t* node) {
-    // Step 1: discovery order: the fanins, then the internal nodes of each
-    // fanin's transitive fanout, each once.
-    st_table_t* seen = ptr_table();
-    array_t* candidates = array_make(node_t*, 0);
+    // Step 1: the base: the node's fanins.
     st_table_t* base = ptr_table();
     int i;
     node_t* fanin;
-    foreach_fanin(node, i, fanin) {
-        st_insert(base, (const char*)fanin, nullptr);
-        if (!st_is_member(seen, (const char*)fanin)) {
-            st_insert(seen, (const char*)fanin, nullptr);
-            array_store_last(node_t*, candidates, fanin);
-        }
-    }
-    foreach_fanin(node, i, fanin) {
-        array_t* tfo = network_tfo(fanin, UNBOUNDED_LEVELS);
-        for (int j = 0; j < array_length(tfo); j++) {
-            node_t* p = array_item(node_t*, tfo, j);
-            if (node_type(p) == NODE_INTERNAL && !st_is_member(seen, (const char*)p)) {
-                st_insert(seen, (const char*)p, nullptr);
-                array_store_last(node_t*, candidates, p);
-            }
-        }
-        array_free(tfo);
-    }
-
-    // Step 2: keep the candidates expressible over the growing base.
-    array_t* list = array_make(node_t*, 0);
-    for (int k = 0; k < array_length(candidates); k++) {
-        node_t* p = array_item(node_t*, candidates, k);
-        if (p == node)
-            continue;
-        bool inside = true;
+    foreach_fanin(node, i, fanin) st_insert(base, (const char*)fanin, nullptr);
+    auto inside = [&](node_t* p) {
         int m;
         node_t* q;
         foreach_fanin(p, m, q) {
             if (!st_is_member(base, (const char*)q))
-                inside = false;
+                return false;
         }
-        if (!inside)
-            continue;
-        array_store_last(node_t*, list, p);
-        st_insert(base, (const char*)p, nullptr);
+        return true;
+    };
+
+    // Step 2: the fanins whose own fanins lie in the base, then the internal
+    // nodes of the fanins' transitive fanouts that read the base alone. Such
+    // a node reads a fanin directly; and a node reading another candidate
+    // never qualifies, since it comes before that candidate in the fanout
+    // search that finds both, so only the direct fanouts need a look.
+    st_table_t* seen = ptr_table();
+    array_t* list = array_make(node_t*, 0);
+    auto consider = [&](node_t* p) {
+        if (st_is_member(seen, (const char*)p))
+            return;
+        st_insert(seen, (const char*)p, nullptr);
+        if (p != node && inside(p))
+            array_store_last(node_t*, list, p);
+    };
+    foreach_fanin(node, i, fanin) consider(fanin);
+    foreach_fanin(node, i, fanin) {
+        lsGen_t* gen;
+        node_t* p;
+        foreach_fanout(fanin, gen, p) {
+            if (node_type(p) == NODE_INTERNAL)
+                consider(p);
+        }
     }
-    array_free(candidates);
-    st_free_table(base);
     st_free_table(seen);
+    st_free_table(base);
     return list;
 }
 

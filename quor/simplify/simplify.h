@@ -131,7 +131,10 @@ node_t* simp_inout_dc(node_t* node, int fanin_levels, int fanout_levels);
 node_t* simp_all_dc(node_t* node);
 node_t* simp_sub_fanin_dc(node_t* node);
 node_t* simp_level_dc(node_t* node, st_table_t* levels);
-// Candidates of the support don't cares, in discovery order (new array).
+// Candidates of the support don't cares (new array): the node's fanins and
+// the internal nodes of their transitive fanouts (the node aside) whose
+// fanins are all fanins of the node; the qualifying fanins first, in fanin
+// order, then the others as the fanins' fanout lists give them.
 array_t* get_sub_list(node_t* node);
 // One node's satisfiability don't care: node XOR its positive literal.
 node_t* simp_DI(node_t* node);

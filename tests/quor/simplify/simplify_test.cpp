@@ -2,6 +2,8 @@
 // simplification record and simplify_node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,52 @@ std::string minterm(int m, int n) {
     for (int i = 0; i < n; i++)
         cube += (m >> i) & 1 ? '1' : '0';
     return cube;
+}
+
+// The support candidates found the long way: the fanins, then the whole
+// transitive fanout of each in search order, each node once; a node enters
+// when its fanins lie among the fanins and the nodes entered before it.
+std::set<node_t*> sub_list_by_search(node_t* node) {
+    std::vector<node_t*> order(node->fanin, node->fanin + node->nin);
+    for (int i = 0; i < node->nin; i++) {
+        array_t* tfo = network_tfo(node->fanin[i], 1 << 30);
+        for (int j = 0; j < array_length(tfo); j++)
+            if (node_type(array_item(node_t*, tfo, j)) == NODE_INTERNAL)
+                order.push_back(array_item(node_t*, tfo, j));
+        array_free(tfo);
+    }
+    std::set<node_t*> base(node->fanin, node->fanin + node->nin), seen, kept;
+    for (node_t* p : order) {
+        if (!seen.insert(p).second || p == node)
+            continue;
+        if (std::all_of(p->fanin, p->fanin + p->nin, [&](node_t* q) { return base.count(q); })) {
+            kept.insert(p);
+            base.insert(p);
+        }
+    }
+    return kept;
+}
+
+TEST(SimplifyGenerators, SupportCandidatesAsTheWholeSearchFindsThem) {
+    register_simp_daemons();
+    for (unsigned seed = 1; seed <= 3; seed++) {
+        network_t* network = network_test::generated_network(120, seed);
+        array_t* nodes = network_dfs(network);
+        for (int i = 0; i < array_length(nodes); i++) {
+            node_t* node = array_item(node_t*, nodes, i);
+            if (node_type(node) != NODE_INTERNAL)
+                continue;
+            array_t* list = get_sub_list(node);
+            std::set<node_t*> found;
+            for (int k = 0; k < array_length(list); k++)
+                found.insert(array_item(node_t*, list, k));
+            EXPECT_EQ(found.size(), (std::size_t)array_length(list));
+            EXPECT_TRUE(found == sub_list_by_search(node)) << "seed " << seed << " node " << i;
+            array_free(list);
+        }
+        array_free(nodes);
+        network_free(network);
+    }
 }
 
 TEST(SimplifyGenerators, SupportCubeLimit) {
