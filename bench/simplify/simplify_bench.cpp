@@ -142,7 +142,7 @@ void pla_networks(int limit) {
 
 void circuits(int limit) {
     printf("# circuit command: nodes, factored literals before, after, cpu s, check, ratio "
-           "of the time to the circuit of 1/10 the nodes (target <= 12)\n");
+           "of the time to the circuit of about 1/10 the nodes (target <= 12) and of the nodes\n");
     struct Circuit {
         const char* name;
         network_t* (*build)(int);
@@ -156,16 +156,18 @@ void circuits(int limit) {
         for (int c = 0; c < kCommands; c++) {
             if (!wanted(commands[c]))
                 continue;
-            double previous = 0;
+            double previous = 0, previous_nodes = 0;
             for (int size : circuit.sizes) {
                 double figures[kFigures];
                 bool done = report(
                     circuit.name + std::to_string(size), [&] { return circuit.build(size); },
                     "decomp; tech_decomp -a 2 -o 2", commands[c], limit, figures);
                 if (done && previous > 0)
-                    printf(" ratio %.2f", figures[3] / previous);
+                    printf(" ratio %.2f (nodes %.2f)", figures[3] / previous,
+                           figures[0] / previous_nodes);
                 printf("\n");
                 previous = done ? figures[3] : 0;
+                previous_nodes = figures[0];
             }
         }
 }
