@@ -38,3 +38,142 @@ int level_node_cmp1(const void* a, const void* b); // level, value, index: highe
 int level_node_cmp2(const void* a, const void* b); // level, index: highest first
 int level_node_cmp3(const void* a, const void* b); // level lowest, then fewest cubes
 int level_elim_cmp(const void* a, const void* b);  // level lowest, then index highest
+
+struct st_table_t;
+struct sm_matrix_t;
+struct sm_row_t;
+
+/* ------------------------------------------------------------------------ */
+/* Simplification codes and the node's record                                */
+/* ------------------------------------------------------------------------ */
+
+// The minimiser: node_simplify runs with mode = code + 1.
+enum simp_method_t {
+    SIM_METHOD_SIMPCOMP = 0,
+    SIM_METHOD_ESPRESSO = 1,
+    SIM_METHOD_EXACT = 2,
+    SIM_METHOD_EXACT_LITS = 3,
+    SIM_METHOD_DCSIMP = 4,
+    SIM_METHOD_NOCOMP = 5,
+    SIM_METHOD_SNOCOMP = 6,
+};
+
+// The source of the don't-care set.
+enum simp_dctype_t {
+    SIM_DCTYPE_NONE = 0,
+    SIM_DCTYPE_FANIN = 1,
+    SIM_DCTYPE_FANOUT = 2,
+    SIM_DCTYPE_INOUT = 3,
+    SIM_DCTYPE_ALL = 4,
+    SIM_DCTYPE_SUB_FANIN = 5,
+    SIM_DCTYPE_LEVEL = 6,
+};
+
+// The filter thinning a don't-care set before minimisation (6 is none).
+enum simp_filter_t {
+    SIM_FILTER_NONE = 0,
+    SIM_FILTER_EXACT = 1,
+    SIM_FILTER_DISJ_SUPPORT = 2,
+    SIM_FILTER_SIZE = 3,
+    SIM_FILTER_FDIST = 4,
+    SIM_FILTER_SDIST = 5,
+    SIM_FILTER_ALL = 7,
+};
+
+// When the minimised node replaces the old function.
+enum simp_accept_t {
+    SIM_ACCEPT_FCT_LITS = 0,
+    SIM_ACCEPT_CUBES = 1,
+    SIM_ACCEPT_SOP_LITS = 2,
+    SIM_ACCEPT_ALWAYS = 3,
+};
+
+// How the node was last simplified; 7, 4, 7 when not since it last changed.
+struct simp_record_t {
+    int method;
+    int accept;
+    int dctype;
+};
+
+#define SIMP_RECORD(node) ((simp_record_t*)(node)->simplify_slot)
+
+// The record's node daemons.
+void simp_alloc(node_t* node, node_t* unused);
+void simp_free(node_t* node, node_t* unused);
+void simp_invalid(node_t* node, node_t* unused);
+void simp_dup(node_t* old, node_t* copy);
+
+// Process-wide settings, reset by every command.
+extern int simp_trace;
+extern int simp_debug;
+extern int simp_fanin_level;
+extern int simp_fanin_fanout_level;
+
+/* ------------------------------------------------------------------------ */
+/* Node simplification                                                       */
+/* ------------------------------------------------------------------------ */
+
+// Minimises an internal node against a don't-care set from the network;
+// `levels` (node to level) is read for the level type only.
+void simplify_node(node_t* node, int method, int dctype, int accept, int filter,
+                   st_table_t* levels);
+// Gives node the candidate's function when it is strictly smaller by the
+// accept code (consuming the candidate), else frees the candidate.
+void simp_accept(node_t* node, node_t* candidate, int accept);
+
+/* ------------------------------------------------------------------------ */
+/* Don't-care generators (new nodes the caller owns)                         */
+/* ------------------------------------------------------------------------ */
+
+node_t* simp_tfanin_dc(node_t* node, int fanin_levels, int fanout_levels);
+node_t* simp_fanout_dc(node_t* node);
+node_t* simp_inout_dc(node_t* node, int fanin_levels, int fanout_levels);
+node_t* simp_all_dc(node_t* node);
+node_t* simp_sub_fanin_dc(node_t* node);
+node_t* simp_level_dc(node_t* node, st_table_t* levels);
+// Candidates of the support don't cares (new array): the node's fanins and
+// the internal nodes of their transitive fanouts (the node aside) whose
+// fanins are all fanins of the node; the qualifying fanins first, in fanin
+// order, then the others as the fanins' fanout lists give them.
+array_t* get_sub_list(node_t* node);
+// One node's satisfiability don't care: node XOR its positive literal.
+node_t* simp_DI(node_t* node);
+node_t* unused_simp_fanin_dc(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Filters and the filter matrix                                             */
+/* ------------------------------------------------------------------------ */
+
+// Row user words of the filter matrix.
+constexpr long SIMP_F_ROW = 1;
+constexpr long SIMP_D_ROW = 2;
+
+// Consumes dc and returns the filtered don't-care node.
+node_t* simp_dc_filter(node_t* f, node_t* dc, int filter);
+node_t* simp_obssatdc_filter(node_t* dc, node_t* f, int max_outside);
+node_t* simp_obsdc_filter(node_t* dc, st_table_t* allowed, int max_outside, node_t* extra);
+void node_d2merge(node_t* node);
+
+sm_matrix_t* simp_node_to_sm(node_t* f, node_t* dc);
+node_t* simp_sm_to_node(sm_matrix_t* matrix);
+void simp_sm_print(sm_matrix_t* matrix);
+// Clear flags, one per column number up to the highest in use.
+int* sm_col_count_init(int ncols);
+// The longest column with a clear flag (first among equals), or -1.
+int sm_get_long_col(sm_matrix_t* matrix, int* flags);
+int dist_check(sm_matrix_t* matrix, sm_row_t* f_row, sm_row_t* d_row, int limit);
+void fdc_sm_bp_1(sm_matrix_t* matrix, int excluded_col);
+void fdc_sm_bp_2(sm_matrix_t* matrix);
+void fdc_sm_bp_4(sm_matrix_t* matrix);
+void fdc_sm_bp_6(sm_matrix_t* matrix, int limit);
+void fdc_sm_bp_7(sm_matrix_t* matrix, int limit);
+void fobsdc_sm_bp_1(sm_matrix_t* matrix, int max_outside);
+
+/* ------------------------------------------------------------------------ */
+/* Commands' helpers                                                         */
+/* ------------------------------------------------------------------------ */
+
+// Node to level for every node but the primary inputs; the caller frees it.
+st_table_t* find_node_level(network_t* network);
+// Larger factored forms first; returns the array.
+array_t* simp_order(array_t* nodes);
