@@ -140,4 +140,37 @@ TEST(TdcModel, RecordsAreComputedAgainAfterInvalidation) {
     EXPECT_EQ(net.blocks(), "1.5 1.15 ");
 }
 
+TEST(TdcModel, FactoredNetworkComputesTheFirstOutputWithItsSettings) {
+    default_params();
+    /* out = a b + c, with a arriving late */
+    TdcNetwork net({4, 0, 1}, {"11-", "--1"});
+    node_t* out = network_get_po(net.network, 0);
+    delay_set_parameter(net.inputs[0], DELAY_ARRIVAL_RISE, 4.0);
+    delay_set_parameter(net.inputs[0], DELAY_ARRIVAL_FALL, 4.5);
+    delay_set_parameter(net.inputs[1], DELAY_DRIVE_RISE, 0.25);
+    delay_set_parameter(net.inputs[1], DELAY_DRIVE_FALL, 0.5);
+    delay_set_parameter(out, DELAY_REQUIRED_RISE, 7.0);
+    delay_set_parameter(out, DELAY_REQUIRED_FALL, 8.0);
+    delay_set_parameter(out, DELAY_OUTPUT_LOAD, 2.0);
+    delay_set_default_parameter(net.network, DELAY_WIRE_LOAD_SLOPE, 0.125);
+
+    network_t* rebuilt = tdc_factor_network(net.network);
+    EXPECT_EQ(network_num_po(rebuilt), 1);
+    EXPECT_STREQ(network_get_po(rebuilt, 0)->name, "o0");
+    EXPECT_EQ(network_verify(net.network, rebuilt, 0), 1);
+    node_t* a = network_find_node(rebuilt, "i0");
+    node_t* b = network_find_node(rebuilt, "i1");
+    node_t* po = network_get_po(rebuilt, 0);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(delay_get_parameter(a, DELAY_ARRIVAL_RISE), 4.0);
+    EXPECT_EQ(delay_get_parameter(a, DELAY_ARRIVAL_FALL), 4.5);
+    EXPECT_EQ(delay_get_parameter(b, DELAY_DRIVE_RISE), 0.25);
+    EXPECT_EQ(delay_get_parameter(b, DELAY_DRIVE_FALL), 0.5);
+    EXPECT_EQ(delay_get_parameter(po, DELAY_REQUIRED_RISE), 7.0);
+    EXPECT_EQ(delay_get_parameter(po, DELAY_REQUIRED_FALL), 8.0);
+    EXPECT_EQ(delay_get_parameter(po, DELAY_OUTPUT_LOAD), 2.0);
+    EXPECT_EQ(delay_get_default_parameter(rebuilt, DELAY_WIRE_LOAD_SLOPE), 0.125);
+    network_free(rebuilt);
+}
+
 } // namespace
