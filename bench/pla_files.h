@@ -4,9 +4,13 @@
 
 #include <dirent.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "io/io.h"
 
 // The paths of the `.pla` files of `directory`, in name order; empty when the
 // folder cannot be read.
@@ -23,4 +27,15 @@ inline std::vector<std::string> pla_files(const char* directory) {
     closedir(dir);
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The PLA file read as a network with one node per output (the PLA network
+// reader's single-output form); null when it cannot be opened or read.
+inline network_t* read_pla_file(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "r");
+    if (!file)
+        return nullptr;
+    network_t* network = quor_read_pla(file, 1);
+    fclose(file);
+    return network;
 }

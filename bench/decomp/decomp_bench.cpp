@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "../child_measure.h"
+#include "../network/bench_measure.h"
+#include "../network_checks.h"
 #include "../cube_nodes.h"
 #include "../pla_files.h"
 #include "decomp/decomp.h"
@@ -45,79 +47,7 @@
 
 namespace {
 
-// Processor time of this process: the machine may be shared, and the
-// figures should not depend on what else runs.
-double cpu_seconds() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
-
-long literal_count(network_t* network) {
-    long literals = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node->type == NODE_INTERNAL)
-            literals += node_num_literal(node);
-    }
-    return literals;
-}
-
-/* random-vector simulation */
-
 constexpr int kWords = 16; // 1024 vectors
-typedef std::vector<uint64_t> Values;
-
-// The value words of every output by name, the inputs given the words of
-// `inputs` by name.
-std::map<std::string, Values> simulate(network_t* network, std::map<std::string, Values>& inputs) {
-    std::map<node_t*, Values> value;
-    array_t* order = network_dfs(network);
-    std::map<std::string, Values> outputs;
-    for (int k = 0; k < array_length(order); k++) {
-        node_t* node = array_item(node_t*, order, k);
-        Values& v = value[node];
-        if (node->type == NODE_PI) {
-            v = inputs[node->name];
-        } else if (node->type == NODE_PO) {
-            v = value[node->fanin[0]];
-            outputs[node->name] = v;
-        } else {
-            v.assign(kWords, 0);
-            for (int c = 0; c < node->F->count; c++) {
-                set_t cube = sf_set(node->F, c);
-                for (int w = 0; w < kWords; w++) {
-                    uint64_t product = ~0ull;
-                    for (int i = 0; i < node->nin; i++) {
-                        int literal = node_get_literal(cube, i);
-                        if (literal != 2)
-                            product &=
-                                literal ? value[node->fanin[i]][w] : ~value[node->fanin[i]][w];
-                    }
-                    v[w] |= product;
-                }
-            }
-        }
-    }
-    array_free(order);
-    return outputs;
-}
-
-// 1 when both networks give every output the same values on the same
-// random input vectors.
-int simulated_equal(network_t* one, network_t* two) {
-    std::mt19937_64 random(7);
-    std::map<std::string, Values> inputs;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_primary_input(one, gen, node) {
-        Values& v = inputs[node->name];
-        for (int w = 0; w < kWords; w++)
-            v.push_back(random());
-    }
-    return simulate(one, inputs) == simulate(two, inputs);
-}
 
 /* the rewrites */
 
@@ -180,11 +110,11 @@ bool measure(const std::function<network_t*()>& make, const Rewrite& rewrite, in
                 timer.it_value.tv_sec = 0;
                 setitimer(ITIMER_VIRTUAL, &timer, nullptr);
                 double figures_of_run[kFigures] = {(double)network_num_internal(network),
-                                                   (double)literal_count(network),
+                                                   (double)sop_literals(network),
                                                    (double)network_num_internal(copy),
-                                                   (double)literal_count(copy),
+                                                   (double)sop_literals(copy),
                                                    time,
-                                                   (double)simulated_equal(network, copy),
+                                                   (double)simulated_equal(network, copy, kWords, 7),
                                                    (double)passes};
                 std::copy(figures_of_run, figures_of_run + kFigures, result);
             }
@@ -216,10 +146,7 @@ bool report(const std::string& item, const std::function<network_t*()>& make,
 // A PLA read as a network of one node per output, the nodes reduced as the
 // BLIF reader leaves them; null when it cannot be read.
 network_t* pla_network(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "r");
-    network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-    if (file)
-        fclose(file);
+    network_t* network = read_pla_file(path);
     if (!network)
         return nullptr;
     lsGen_t* gen;

@@ -78,10 +78,7 @@ std::vector<bench_node_t> pla_network_nodes(const char* directory,
         printf("# PLA networks of %s: no PLA files\n", directory);
     for (const std::string& path : paths) {
         std::string name = path.substr(path.rfind('/') + 1);
-        FILE* file = fopen(path.c_str(), "r");
-        network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-        if (file)
-            fclose(file);
+        network_t* network = read_pla_file(path);
         if (!network) {
             printf("# %s: not read\n", path.c_str());
             continue;

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "../child_measure.h"
+#include "../network/bench_measure.h"
+#include "../network_checks.h"
 #include "../pla_files.h"
 #include "command/command.h"
 #include "io/io.h"
@@ -33,74 +35,6 @@
 #include "quor.h"
 
 namespace {
-
-// Processor seconds of this process, so that the figures hold on a busy
-// machine.
-double cpu_seconds() {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec * 1e-9;
-}
-
-long sop_literals(network_t* network) {
-    long literals = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node->type == NODE_INTERNAL)
-            literals += node_num_literal(node);
-    }
-    return literals;
-}
-
-// The value of every node on 64 input vectors at once, inputs drawn from
-// the seed by name order of appearance.
-std::map<std::string, uint64_t> simulate(network_t* network, unsigned seed) {
-    std::mt19937_64 random(seed);
-    std::map<node_t*, uint64_t> value;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_primary_input(network, gen, node) value[node] = random();
-
-    /* every node after its fanins */
-    array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++) {
-        node = array_item(node_t*, order, i);
-        if (node->type == NODE_PI)
-            continue;
-        if (node->type == NODE_PO) {
-            value[node] = value[node->fanin[0]];
-            continue;
-        }
-        uint64_t sum = 0;
-        for (int c = 0; c < node->F->count; c++) {
-            set_t cube = sf_set(node->F, c);
-            uint64_t product = ~(uint64_t)0;
-            for (int j = 0; j < node->nin; j++) {
-                int literal = node_get_literal(cube, j);
-                if (literal == 1)
-                    product &= value[node->fanin[j]];
-                else if (literal == 0)
-                    product &= ~value[node->fanin[j]];
-            }
-            sum |= product;
-        }
-        value[node] = sum;
-    }
-    array_free(order);
-
-    std::map<std::string, uint64_t> outputs;
-    foreach_primary_output(network, gen, node) outputs[node->name] = value[node];
-    return outputs;
-}
-
-// 1 when the outputs of both networks agree on 64 x 64 random vectors.
-int simulation_equal(network_t* before, network_t* after) {
-    for (unsigned seed = 1; seed <= 64; seed++)
-        if (simulate(before, seed) != simulate(after, seed))
-            return 0;
-    return 1;
-}
 
 struct figures_t {
     double literals_before, literals_after, nodes_added, seconds, equal;
@@ -115,7 +49,7 @@ void run_command(network_t* original, const char* line, figures_t* figures) {
     figures->seconds = cpu_seconds() - start;
     figures->literals_after = (double)sop_literals(network);
     figures->nodes_added = network_num_internal(network) - nodes;
-    figures->equal = simulation_equal(original, network);
+    figures->equal = simulated_equal(original, network, 64, 1);
 }
 
 struct summary_t {
@@ -187,10 +121,7 @@ int main(int argc, char** argv) {
         std::string name = path.substr(path.rfind('/') + 1);
         if (name.find(only) == std::string::npos)
             continue;
-        FILE* file = fopen(path.c_str(), "r");
-        network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-        if (file)
-            fclose(file);
+        network_t* network = read_pla_file(path);
         if (!network) {
             printf("# %s: not read\n", name.c_str());
             continue;

@@ -118,10 +118,7 @@ bool good_factoring(node_t* node, double limit, double* time, double* literals) 
 // Factors every output of one PLA file, printing a line per output.
 void pla_file(const std::string& path, const std::string& name, double limit, int out) {
     pla_totals_t totals = {};
-    FILE* file = fopen(path.c_str(), "r");
-    network_t* network = file ? quor_read_pla(file, 1) : nullptr;
-    if (file)
-        fclose(file);
+    network_t* network = read_pla_file(path);
     if (!network) {
         printf("# %s: not read\n", path.c_str());
         return;
@@ -443,14 +440,6 @@ network_t* array_multiplier(int bits) {
     return network;
 }
 
-long factored_literals(network_t* network) {
-    long literals = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) literals += factor_num_literal(node);
-    return literals;
-}
-
 // Figures of one elimination run, as its child reports them.
 struct elimination_t {
     double nodes, before, after, nodes_after, passes, time, cpu, peak;
@@ -484,7 +473,7 @@ void eliminations(const std::set<std::string>& only) {
                         /* factored before, so that the literals can be counted */
                         network_t* network = circuit.build(size);
                         figures.nodes = network_num_internal(network);
-                        figures.before = (double)factored_literals(network);
+                        figures.before = (double)network_factored_literals(network);
                         elimination_passes = 0;
                         double cpu = cpu_seconds();
                         auto start = std::chrono::steady_clock::now();
@@ -496,7 +485,7 @@ void eliminations(const std::set<std::string>& only) {
                             figures.cpu = cpu;
                         }
                         figures.passes = elimination_passes;
-                        figures.after = (double)factored_literals(network);
+                        figures.after = (double)network_factored_literals(network);
                         figures.nodes_after = network_num_internal(network);
                         network_free(network);
                     }

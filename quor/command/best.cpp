@@ -11,19 +11,6 @@ network_t* bst_network = nullptr; // the network that had it, owned
 
 } // namespace
 
-int network_factored_literals(network_t* network) {
-    int literals = 0;
-    if (!network)
-        return literals;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node->type == NODE_INTERNAL)
-            literals += factor_num_literal(node);
-    }
-    return literals;
-}
-
 int com_best(network_t** network, int, char**) {
     network_t* current = network ? *network : nullptr;
     int count = network_factored_literals(current);

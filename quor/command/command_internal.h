@@ -69,8 +69,6 @@ source_loop_step source_measure_run(network_t** network, const source_options_t&
 void source_loop_free();
 
 /* the best networks of `_best` */
-// Factored-form literals of the network's internal nodes (0 for none).
-int network_factored_literals(network_t* network);
 // Releases the network kept by `_best`.
 void com_best_free();
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "command/command_internal.h"
+#include "factor/factor.h"
 #include "error/error.h"
 #include "network/network.h"
 #include "quor.h"

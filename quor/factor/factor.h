@@ -66,6 +66,8 @@ typedef int (*ft_traverse_fn_t)(node_t* node, ft_t* ft, void* arg);
 void factor_traverse(node_t* node, ft_traverse_fn_t fn, void* arg, int order);
 // Leaves of the node's factored form; 0 for primary inputs and outputs.
 int factor_num_literal(node_t* node);
+// Factored-form literals of all the network's nodes (0 for no network).
+int network_factored_literals(network_t* network);
 // Leaves of the node's factored form that name `fanin`, in either phase.
 int factor_num_used(node_t* node, node_t* fanin);
 // New AND, OR and inverter nodes computing the node's function: element 0

@@ -2,6 +2,7 @@
 // traversed, counted in literals and turned back into AND, OR and inverter
 // nodes.
 #include "factor/factor.h"
+#include "network/network.h"
 #include "node/node.h"
 #include "util/util.h"
 
@@ -187,6 +188,16 @@ int factor_num_literal(node_t* node) {
     int count = 0;
     factor_traverse(node, count_leaf, &count, 0);
     return count;
+}
+
+int network_factored_literals(network_t* network) {
+    int literals = 0;
+    if (!network)
+        return literals;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) literals += factor_num_literal(node);
+    return literals;
 }
 
 int factor_num_used(node_t* node, node_t* fanin) {

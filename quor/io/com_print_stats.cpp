@@ -36,13 +36,11 @@ void print_network_stats(network_t* network) {
     }
 
     /* literals of every node: inputs and outputs count none */
-    int sop_literals = 0, factored_literals = 0;
+    int sop_literals = 0;
     lsGen_t* gen;
     node_t* node;
-    foreach_node(network, gen, node) {
-        sop_literals += node_num_literal(node);
-        factored_literals += factor_num_literal(node);
-    }
+    foreach_node(network, gen, node) sop_literals += node_num_literal(node);
+    int factored_literals = network_factored_literals(network);
 
     fprintf(quorout, "%-5s  pi=%2d  po=%2d  node=%3d  latch=%2d  lits(sop)=%4d  lits(ff)=%4d\n",
             network_name(network), inputs, outputs, network_num_internal(network), latches,

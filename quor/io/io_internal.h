@@ -60,6 +60,10 @@ typedef int (*read_parser_t)(FILE* file, st_table_t* models, st_table_t* search_
 
 // The entry of a model name, created empty under a copy of the name.
 read_model_t* read_find_or_create_model(const char* name, st_table_t* models);
+// The model entry of a `.model` line given a new network of that name, which
+// becomes *top while that is still null; null, with "model ... already
+// defined" reported through read_error, when the model has a network.
+read_model_t* read_open_model(const char* name, st_table_t* models, network_t** top);
 // Releases an entry's lists and call records; its network is the caller's.
 void read_model_free(read_model_t* model);
 // Releases an entry taken out of the table with its name (a copy) and its

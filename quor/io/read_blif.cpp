@@ -77,15 +77,9 @@ next_t open_model(blif_reader_t& reader, const char* name) {
     }
 
     /* a new network for the model; the first one of the main file is the top */
-    read_model_t* model = read_find_or_create_model(name, reader.models);
-    if (model->network) {
-        read_error("model %s already defined", name);
+    read_model_t* model = read_open_model(name, reader.models, reader.top);
+    if (!model)
         return error_stop(reader);
-    }
-    model->network = network_alloc();
-    network_set_name(model->network, name);
-    if (!*reader.top)
-        *reader.top = model->network;
     reader.model = model;
     reader.network = model->network;
     reader.in_model = 1;

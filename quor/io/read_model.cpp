@@ -25,6 +25,19 @@ read_model_t* read_find_or_create_model(const char* name, st_table_t* models) {
     return model;
 }
 
+read_model_t* read_open_model(const char* name, st_table_t* models, network_t** top) {
+    read_model_t* model = read_find_or_create_model(name, models);
+    if (model->network) {
+        read_error("model %s already defined", name);
+        return nullptr;
+    }
+    model->network = network_alloc();
+    network_set_name(model->network, name);
+    if (!*top)
+        *top = model->network;
+    return model;
+}
+
 void read_model_free(read_model_t* model) {
     if (model->outputs)
         lsDestroy(model->outputs, nullptr);

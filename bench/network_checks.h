@@ -1,0 +1,79 @@
+// Figures and checks of whole networks shared by the benchmarks that
+// rewrite them: the literal count and an equivalence check by random-vector
+// simulation (for networks whose BDDs would grow too large).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "network/network.h"
+#include "node/node.h"
+
+// The cover literals of the internal nodes.
+inline long sop_literals(network_t* network) {
+    long literals = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node->type == NODE_INTERNAL)
+            literals += node_num_literal(node);
+    }
+    return literals;
+}
+
+typedef std::vector<uint64_t> sim_words_t;
+
+// The value words of every output by name, each input given the words of
+// `inputs` under its name.
+inline std::map<std::string, sim_words_t>
+simulate_outputs(network_t* network, std::map<std::string, sim_words_t>& inputs, int words) {
+    std::map<node_t*, sim_words_t> value;
+    std::map<std::string, sim_words_t> outputs;
+    array_t* order = network_dfs(network);
+    for (int k = 0; k < array_length(order); k++) {
+        node_t* node = array_item(node_t*, order, k);
+        sim_words_t& v = value[node];
+        if (node->type == NODE_PI) {
+            v = inputs[node->name];
+            v.resize(words, 0);
+        } else if (node->type == NODE_PO) {
+            v = value[node->fanin[0]];
+            outputs[node->name] = v;
+        } else {
+            v.assign(words, 0);
+            for (int c = 0; c < node->F->count; c++) {
+                set_t cube = sf_set(node->F, c);
+                for (int w = 0; w < words; w++) {
+                    uint64_t product = ~0ull;
+                    for (int i = 0; i < node->nin; i++) {
+                        int literal = node_get_literal(cube, i);
+                        if (literal != 2)
+                            product &=
+                                literal ? value[node->fanin[i]][w] : ~value[node->fanin[i]][w];
+                    }
+                    v[w] |= product;
+                }
+            }
+        }
+    }
+    array_free(order);
+    return outputs;
+}
+
+// 1 when both networks give every output the same values on 64 * `words`
+// random input vectors drawn from `seed`, inputs matched by name.
+inline int simulated_equal(network_t* one, network_t* two, int words, unsigned seed) {
+    std::mt19937_64 random(seed);
+    std::map<std::string, sim_words_t> inputs;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_primary_input(one, gen, node) {
+        sim_words_t& v = inputs[node->name];
+        for (int w = 0; w < words; w++)
+            v.push_back(random());
+    }
+    return simulate_outputs(one, inputs, words) == simulate_outputs(two, inputs, words);
+}
