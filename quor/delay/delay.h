@@ -179,7 +179,8 @@ void delay_set_tdc_params(const char* file);
 // A new network computing the first output of `network` (which must have
 // one) from the BDD of its driver, grouped as the tdc model groups its
 // inputs; the output keeps its name, and the terminal settings and the
-// wire-load slope are copied.
+// wire-load slope are copied. A driver without fanins (a constant or an
+// input) is rebuilt as itself; NULL when the BDD engine gives up.
 network_t* tdc_factor_network(network_t* network);
 // The wire load of a node with `fanout_count` fanouts.
 double compute_wire_load(network_t* network, int fanout_count);

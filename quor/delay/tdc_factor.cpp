@@ -1,6 +1,7 @@
 // A one-output network rebuilt from the BDD of its output's driver, with
 // the inputs of each tdc group collapsed into the multiplexers of the
 // group's last member.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,19 @@ void copy_terminal_settings(network_t* from, network_t* to) {
     }
 }
 
+// The BDD of a driver without fanins: a constant, or an input standing
+// for itself as the only variable.
+void driver_alone_bdd(tdc_state_t* state, node_t* driver, array_t* names) {
+    state->manager = ntbdd_start_manager(1);
+    if (!state->manager)
+        return;
+    if (driver->type == NODE_PI) {
+        st_insert(state->leaves, (const char*)driver, (char*)(intptr_t)0);
+        array_store(char*, names, 0, (char*)node_name(driver));
+    }
+    state->bdd = ntbdd_node_to_bdd(driver, state->manager, state->leaves);
+}
+
 } // namespace
 
 network_t* tdc_factor_network(network_t* network) {
@@ -72,6 +86,13 @@ network_t* tdc_factor_network(network_t* network) {
     array_t* names = array_make(char*, n);
     for (int k = 0; k < n; k++)
         array_store(char*, names, state.index[k], (char*)node_name(driver->fanin[state.order[k]]));
+    if (n == 0)
+        driver_alone_bdd(&state, driver, names);
+    if (!state.bdd) {
+        array_free(names);
+        tdc_release(&state);
+        return nullptr;
+    }
     network_t* rebuilt = ntbdd_bdd_single_to_network(state.bdd, "bdd_out", names);
     array_free(names);
 

@@ -144,33 +144,72 @@ TEST(TdcModel, FactoredNetworkComputesTheFirstOutputWithItsSettings) {
     default_params();
     /* out = a b + c, with a arriving late */
     TdcNetwork net({4, 0, 1}, {"11-", "--1"});
-    node_t* out = network_get_po(net.network, 0);
-    delay_set_parameter(net.inputs[0], DELAY_ARRIVAL_RISE, 4.0);
-    delay_set_parameter(net.inputs[0], DELAY_ARRIVAL_FALL, 4.5);
-    delay_set_parameter(net.inputs[1], DELAY_DRIVE_RISE, 0.25);
-    delay_set_parameter(net.inputs[1], DELAY_DRIVE_FALL, 0.5);
-    delay_set_parameter(out, DELAY_REQUIRED_RISE, 7.0);
-    delay_set_parameter(out, DELAY_REQUIRED_FALL, 8.0);
-    delay_set_parameter(out, DELAY_OUTPUT_LOAD, 2.0);
+    struct Setting {
+        const char* node;
+        delay_param_t param;
+        double value;
+    };
+    const Setting settings[] = {
+        {"i0", DELAY_ARRIVAL_RISE, 4.0},  {"i0", DELAY_ARRIVAL_FALL, 4.5},
+        {"i1", DELAY_DRIVE_RISE, 0.25},   {"i1", DELAY_DRIVE_FALL, 0.5},
+        {"o0", DELAY_REQUIRED_RISE, 7.0}, {"o0", DELAY_REQUIRED_FALL, 8.0},
+        {"o0", DELAY_OUTPUT_LOAD, 2.0},
+    };
+    for (const Setting& s : settings)
+        delay_set_parameter(network_find_node(net.network, s.node), s.param, s.value);
     delay_set_default_parameter(net.network, DELAY_WIRE_LOAD_SLOPE, 0.125);
 
     network_t* rebuilt = tdc_factor_network(net.network);
     EXPECT_EQ(network_num_po(rebuilt), 1);
     EXPECT_STREQ(network_get_po(rebuilt, 0)->name, "o0");
     EXPECT_EQ(network_verify(net.network, rebuilt, 0), 1);
-    node_t* a = network_find_node(rebuilt, "i0");
-    node_t* b = network_find_node(rebuilt, "i1");
-    node_t* po = network_get_po(rebuilt, 0);
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(delay_get_parameter(a, DELAY_ARRIVAL_RISE), 4.0);
-    EXPECT_EQ(delay_get_parameter(a, DELAY_ARRIVAL_FALL), 4.5);
-    EXPECT_EQ(delay_get_parameter(b, DELAY_DRIVE_RISE), 0.25);
-    EXPECT_EQ(delay_get_parameter(b, DELAY_DRIVE_FALL), 0.5);
-    EXPECT_EQ(delay_get_parameter(po, DELAY_REQUIRED_RISE), 7.0);
-    EXPECT_EQ(delay_get_parameter(po, DELAY_REQUIRED_FALL), 8.0);
-    EXPECT_EQ(delay_get_parameter(po, DELAY_OUTPUT_LOAD), 2.0);
+    for (const Setting& s : settings) {
+        node_t* copy = network_find_node(rebuilt, s.node);
+        ASSERT_NE(copy, nullptr) << s.node;
+        EXPECT_EQ(delay_get_parameter(copy, s.param), s.value) << s.node << " " << s.param;
+    }
     EXPECT_EQ(delay_get_default_parameter(rebuilt, DELAY_WIRE_LOAD_SLOPE), 0.125);
     network_free(rebuilt);
+}
+
+TEST(TdcModel, FactoredNetworkOfADriverWithoutFanins) {
+    default_params();
+    struct Case {
+        const char* title;
+        int driver; // constant 0, constant 1, or 2: the input itself
+    } cases[] = {
+        {"constant 0", 0},
+        {"constant 1", 1},
+        {"the output reads the input directly", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        network_t* network = network_alloc();
+        node_t* a = add_input(network, "a");
+        delay_set_parameter(a, DELAY_ARRIVAL_RISE, 3.0);
+        delay_set_parameter(a, DELAY_ARRIVAL_FALL, 3.0);
+        node_t* driver = a;
+        if (c.driver != 2) {
+            driver = node_constant(c.driver);
+            driver->name = util_strsav("k");
+            network_add_node(network, driver);
+        }
+        add_output(network, driver, "out");
+
+        network_t* rebuilt = tdc_factor_network(network);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(network_num_po(rebuilt), 1);
+        EXPECT_STREQ(network_get_po(rebuilt, 0)->name, "out");
+        EXPECT_EQ(network_verify(network, rebuilt, 0), 1) << error_string();
+        EXPECT_EQ(network_num_internal(rebuilt), c.driver == 2 ? 0 : 1);
+        if (c.driver == 2) {
+            node_t* input = network_find_node(rebuilt, "a");
+            ASSERT_NE(input, nullptr);
+            EXPECT_EQ(delay_get_parameter(input, DELAY_ARRIVAL_RISE), 3.0);
+        }
+        network_free(rebuilt);
+        network_free(network);
+    }
 }
 
 } // namespace
