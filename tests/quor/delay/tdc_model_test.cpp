@@ -173,6 +173,7 @@ TEST(TdcModel, FactoredNetworkComputesTheFirstOutputWithItsSettings) {
 }
 
 TEST(TdcModel, FactoredNetworkOfADriverWithoutFanins) {
+    delay_test::start_delay();
     default_params();
     struct Case {
         const char* title;
