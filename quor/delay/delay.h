@@ -176,6 +176,12 @@ delay_pin_t* get_pin_delay(node_t* node, int pin, delay_model_t model);
 // The parameters of the tdc model: from the first line of the file (null:
 // none) that starts with three numbers, else the defaults.
 void delay_set_tdc_params(const char* file);
+// A new network computing the first output of `network` (which must have
+// one) from the BDD of its driver, grouped as the tdc model groups its
+// inputs; the output keeps its name, and the terminal settings and the
+// wire-load slope are copied. A driver without fanins (a constant or an
+// input) is rebuilt as itself; NULL when the BDD engine gives up.
+network_t* tdc_factor_network(network_t* network);
 // The wire load of a node with `fanout_count` fanouts.
 double compute_wire_load(network_t* network, int fanout_count);
 

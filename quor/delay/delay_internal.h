@@ -71,6 +71,14 @@ int com_print_delay(network_t** network, int argc, char** argv);
 int com_set_delay(network_t** network, int argc, char** argv);
 int com_constraints(network_t** network, int argc, char** argv);
 
+/* the tdc model */
+// Its parameters: constant term, combining factor, width factor; all 0.0
+// until delay_set_tdc_params first runs.
+struct tdc_params_t {
+    double x, y, z;
+};
+extern tdc_params_t tdc_params;
+
 /* steps filled by the gate mapper and the tdc model */
 // Derives the mapped-model pin records of a node bound to no gate.
 void delay_derive_mapped_pins(node_t* node);

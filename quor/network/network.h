@@ -121,6 +121,10 @@ stg_t* network_stg(network_t* network);
 // and lets it take the names of the network's real inputs and outputs where
 // it has none. Fatal for a null network.
 void network_set_stg(network_t* network, stg_t* stg);
+// 1 when the logic implements every transition of the attached graph (or
+// the network has no primary inputs or no graph); otherwise 0 with the
+// first failure on quorerr. Ends every BDD it builds.
+int network_stg_check(network_t* network);
 
 /* consistency */
 // 1 when the network's structures are consistent; otherwise 0 with one

@@ -42,10 +42,6 @@ int outputs_present(network_t* from, network_t* to, const char* name) {
     return present;
 }
 
-// The verify command does not offer the comparison with BDDs yet: until it
-// does, it refuses that method (direct calls of network_verify have it).
-constexpr bool bdd_method_built = false;
-
 // The comparison of two copies with BDDs of their nodes; 1 when equal.
 int verify_with_bdds(network_t* copy1, network_t* copy2) {
     return ntbdd_verify_network(copy1, copy2, 0, 1);
@@ -101,13 +97,9 @@ int verify_by_collapse(network_t* network1, network_t* network2) {
 }
 
 int net_verify_with_dc(network_t* network1, network_t* network2, int method, int verbose) {
-    /* step 1: methods above 1, and the bdd method until it is built */
+    /* step 1 */
     if (method > 1)
         return 1;
-    if (method == 1 && !bdd_method_built) {
-        fprintf(quorerr, "verify: the bdd method is not available yet\n");
-        return 1;
-    }
 
     /* step 2 */
     error_init();

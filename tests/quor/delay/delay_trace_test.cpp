@@ -192,12 +192,11 @@ network_t* two_gate_line() {
 TEST_F(DelayTrace, DelayErrorsEndTheAnalysisWithTheMessage) {
     const struct {
         delay_model_t model;
-        const char* message; // null: any message
+        const char* message;
     } cases[] = {
         {DELAY_MODEL_LIBRARY, "cannot use library model: node 'x' not mapped\n"},
         {DELAY_MODEL_MAPPED, "Mapped Delay model: no current library\n"},
         {DELAY_MODEL_UNKNOWN, "get_pin_delay: bad model type"},
-        {DELAY_MODEL_TDC, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
@@ -205,11 +204,7 @@ TEST_F(DelayTrace, DelayErrorsEndTheAnalysisWithTheMessage) {
         error_init();
         error_append("earlier text\n");
         EXPECT_EQ(delay_trace(network, c.model), 0);
-        std::string buffer = error_string();
-        if (c.message)
-            EXPECT_EQ(buffer, c.message);
-        else
-            EXPECT_NE(buffer, "");
+        EXPECT_EQ(std::string(error_string()), c.message);
         network_free(network);
     }
 }

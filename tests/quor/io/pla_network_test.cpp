@@ -147,13 +147,15 @@ TEST_F(PlaNetwork, SharedPlasComeBackEqualFromEveryRound) {
             if (!quick)
                 continue;
 
-            /* minimised (where the collapses are quick), written as a PLA,
-               read back: the function of the source */
+            /* minimised (where the collapses are quick; compared by
+               collapsing and with BDDs), written as a PLA, read back: the
+               function of the source */
             std::string expected;
             if (quick && name != "o64.pla") {
                 ASSERT_EQ(run("espresso"), 0);
                 ASSERT_EQ(run("verify -v @/source.blif"), 0);
-                expected += "Networks compared equal.\n";
+                ASSERT_EQ(run("verify -m bdd -v @/source.blif"), 0);
+                expected += "Networks compared equal.\nNetworks compared equal.\n";
             }
             ASSERT_EQ(run("write_pla @/round.pla"), 0);
             ASSERT_EQ(run("read_pla " + form + " @/round.pla"), 0);
