@@ -2,6 +2,7 @@
 // records and the table of registered gate types.
 #include <cstring>
 
+#include "command/command.h"
 #include "map/map_internal.h"
 #include "util/util.h"
 
@@ -24,6 +25,10 @@ int free_type_entry(char* key, char* value, char*) {
 } // namespace
 
 void init_map() {
+    /* commands, in table order */
+    com_add_command("replace", com_replace, 1);
+    com_add_command("reduce_depth", com_reduce_depth, 1);
+
     /* node daemons: free, invalid, dup */
     node_register_daemon(DAEMON_FREE, [](node_t* node, node_t*) { map_free(node); });
     node_register_daemon(DAEMON_INVALID, [](node_t* node, node_t*) { map_invalid(node); });

@@ -51,3 +51,10 @@ namespace pipo {
 // The run's options.
 extern map_options_t global;
 } // namespace pipo
+
+/* ------------------------------------------------------------------------ */
+/* Command handlers                                                          */
+/* ------------------------------------------------------------------------ */
+
+int com_replace(network_t** network, int argc, char** argv);
+int com_reduce_depth(network_t** network, int argc, char** argv);
