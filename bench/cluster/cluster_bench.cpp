@@ -1,6 +1,7 @@
 // reduce_depth on generated networks: a 64-bit ripple-carry adder, the
-// 16x16 array multiplier and a parity chain of 1,024 inputs, each with
-// -s 8, -d 5 and -b. Two lines per network and command, each measured in a
+// 16x16 array multiplier and parity chains of 256, 512 and 1,024 inputs
+// (the smaller two show how the searches grow), each with -s 8, -d 5 and
+// -b. Two lines per network and command, each measured in a
 // child process of its own under a time and a memory limit:
 // - search: the cluster size the command settles on, the processor time of
 //   that choice (the labellings of the size search), and the duplication
@@ -55,6 +56,8 @@ network_t* parity_chain(int inputs) {
 
 network_t* adder64() { return ripple_adder(64); }
 network_t* multiplier16() { return array_multiplier(16); }
+network_t* parity256() { return parity_chain(256); }
+network_t* parity512() { return parity_chain(512); }
 network_t* parity1024() { return parity_chain(1024); }
 
 // The internal nodes on the longest path from an input to an output.
@@ -148,8 +151,8 @@ int main(int argc, char** argv) {
     quorout = stdout;
     quorerr = stderr;
     const circuit_t circuits[] = {
-        {"adder64", adder64, true},
-        {"multiplier16", multiplier16, false},
+        {"adder64", adder64, true},        {"multiplier16", multiplier16, false},
+        {"parity256", parity256, false},   {"parity512", parity512, false},
         {"parity1024", parity1024, false},
     };
     int unequal = 0, over = 0;

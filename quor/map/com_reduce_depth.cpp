@@ -28,7 +28,13 @@ int reduce_depth_usage() {
     return 1;
 }
 
-int decimal(const char* text) { return (int)strtol(text, nullptr, 10); }
+// The mode of a bounding option and its value (the option's argument);
+// false when the value is below `least`.
+bool take_bound(cluster_options_t* options, int mode, int* bound, int least) {
+    options->mode = mode;
+    *bound = (int)strtol(util_optarg, nullptr, 10);
+    return *bound >= least;
+}
 
 } // namespace
 
@@ -37,25 +43,19 @@ int com_reduce_depth(network_t** network, int argc, char** argv) {
     cluster_options_t options = {CLUSTER_SIZE, 8, -1, 0, 0, 2.0};
     util_getopt_reset();
     for (int option; (option = util_getopt(argc, argv, "bd:f:rR:s:S:v:g")) != -1;) {
+        bool in_range = true;
         switch (option) {
         case 's':
+            in_range = take_bound(&options, CLUSTER_SIZE, &options.size, 1);
+            break;
         case 'S':
-            options.mode = option == 's' ? CLUSTER_SIZE : CLUSTER_MAX_SIZE;
-            options.size = decimal(util_optarg);
-            if (options.size < 1)
-                return reduce_depth_usage();
+            in_range = take_bound(&options, CLUSTER_MAX_SIZE, &options.size, 1);
             break;
         case 'f':
-            options.mode = CLUSTER_INPUT_COUNT;
-            options.size = decimal(util_optarg);
-            if (options.size < 2)
-                return reduce_depth_usage();
+            in_range = take_bound(&options, CLUSTER_INPUT_COUNT, &options.size, 2);
             break;
         case 'd':
-            options.mode = CLUSTER_MAX_LEVEL;
-            options.max_level = decimal(util_optarg);
-            if (options.max_level < 1)
-                return reduce_depth_usage();
+            in_range = take_bound(&options, CLUSTER_MAX_LEVEL, &options.max_level, 1);
             break;
         case 'g':
             options.mode = CLUSTER_STATISTICS;
@@ -69,15 +69,16 @@ int com_reduce_depth(network_t** network, int argc, char** argv) {
             break;
         case 'R':
             options.dup_ratio = atof(util_optarg);
-            if (!(options.dup_ratio >= 1.0 && options.dup_ratio <= 1073741824.0))
-                return reduce_depth_usage();
+            in_range = options.dup_ratio >= 1.0 && options.dup_ratio <= 1073741824.0;
             break;
         case 'v':
-            options.verbose = decimal(util_optarg);
+            options.verbose = (int)strtol(util_optarg, nullptr, 10);
             break;
         default:
             return reduce_depth_usage();
         }
+        if (!in_range)
+            return reduce_depth_usage();
     }
     if (util_optind != argc)
         return reduce_depth_usage();
