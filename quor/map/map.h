@@ -427,3 +427,50 @@ typedef int (*match_callback_t)(prim_t* prim);
 // on return.
 int gen_all_matches(node_t* root, prim_t* prim, match_callback_t callback, int debug, int mode,
                     int fanout_limit);
+
+/* ------------------------------------------------------------------------ */
+/* Replacement of OR pairs                                                   */
+/* ------------------------------------------------------------------------ */
+
+// What identifies a two-input OR node: its fanins in a fixed order (by id)
+// and the phase of each (0 complemented, 1 positive, 2 absent).
+struct or_signature_t {
+    node_t* first;
+    node_t* second;
+    int first_phase;
+    int second_phase;
+};
+// Hash and equality of signatures for st tables.
+int fnhash(const char* key, int modulus);
+int fncmp(const char* key1, const char* key2);
+// Merges single-fanout OR nodes of the same signals and phases, pass after
+// pass, until none are left; `verbose` nonzero prints every merge. The
+// merged-away nodes stay in the network without fanout.
+void replace_2or(network_t* network, int verbose);
+
+/* ------------------------------------------------------------------------ */
+/* Depth-constrained clustering                                              */
+/* ------------------------------------------------------------------------ */
+
+// How reduce_depth bounds its clusters.
+enum cluster_mode_t {
+    CLUSTER_MAX_LEVEL = 0,   // smallest size reaching a number of levels (-d)
+    CLUSTER_SIZE = 1,        // cluster size (-s)
+    CLUSTER_MAX_SIZE = 2,    // smallest size as deep as a largest size (-S)
+    CLUSTER_STATISTICS = 3,  // levels and duplication per size, no change (-g)
+    CLUSTER_BEST_RATIO = 4,  // best size under a duplication ratio (-b)
+    CLUSTER_INPUT_COUNT = 5, // number of cluster inputs (-f)
+};
+
+struct cluster_options_t {
+    int mode;         // a cluster_mode_t
+    int size;         // cluster size bound; the input bound in mode 5
+    int max_level;    // target number of levels in mode 0
+    int relabel;      // move labels towards the outputs before clustering
+    int verbose;      // verbosity
+    double dup_ratio; // largest duplication ratio of mode 4
+};
+
+// The network with fewer levels (changed in place), or null in the
+// statistics mode and for an unknown mode.
+network_t* cluster_under_constraint(network_t* network, cluster_options_t* options);

@@ -28,6 +28,8 @@ int free_type_entry(char* key, char* value, char*) {
 
 void init_map() {
     /* commands, in table order */
+    com_add_command("replace", com_replace, 1);
+    com_add_command("reduce_depth", com_reduce_depth, 1);
     com_add_command("read_library", com_read_library, 0);
     com_add_command("print_gate", com_print_gate, 0);
     com_add_command("print_library", com_print_library, 0);

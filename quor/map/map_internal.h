@@ -89,6 +89,8 @@ extern map_options_t global;
 /* Command handlers                                                          */
 /* ------------------------------------------------------------------------ */
 
+int com_replace(network_t** network, int argc, char** argv);
+int com_reduce_depth(network_t** network, int argc, char** argv);
 int com_read_library(network_t** network, int argc, char** argv);
 int com_print_gate(network_t** network, int argc, char** argv);
 int com_print_library(network_t** network, int argc, char** argv);
