@@ -50,5 +50,6 @@ int simulate_network_32_rec(network_t* network, st_table_t* table, node_t* node)
 // Compares a and b (inputs and outputs matched by position; the caller
 // makes their counts equal) on n / 32 batches of 32 random vectors from a
 // fixed seed: 0 with "Passed verification ..." on quorout, 1 with the first
-// differing vector reported there.
+// differing vector reported there. Each network is prepared once (its nodes
+// in depth-first order over an array of words), then evaluated per batch.
 int sim_verify(network_t* a, network_t* b, int n);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../command/child_process.h"
+#include "../environment_once.h"
 #include "../network/network_test_support.h"
 #include "network/network.h"
 #include "sim/sim.h"
@@ -15,19 +16,7 @@
 namespace sim_test {
 
 // The environment as the converter starts it, once for the program.
-class Environment : public ::testing::Environment {
-  public:
-    void SetUp() override { quor_test::start_environment(); }
-    void TearDown() override { quor_test::stop_environment(); }
-};
-
-inline bool start_once() {
-    static bool started = false;
-    if (!started)
-        ::testing::AddGlobalTestEnvironment(new Environment);
-    started = true;
-    return true;
-}
+inline bool start_once() { return quor_test::start_environment_once(); }
 
 // The environment's fatal report from `unit`, whatever the line.
 inline std::string fatal_report(const std::string& unit, const std::string& message) {
