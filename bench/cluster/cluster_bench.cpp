@@ -30,7 +30,7 @@
 #include <string>
 
 #include "../child_measure.h"
-#include "../generated_circuits.h"
+#include "../arith_networks.h"
 #include "../network/bench_measure.h"
 #include "../network_checks.h"
 #include "command/command.h"
@@ -42,7 +42,7 @@
 
 namespace {
 
-using namespace generated_circuits;
+using namespace arith_networks;
 
 // p1 = x0 xor x1, p(k) = p(k-1) xor x(k): a chain of inputs - 1 nodes.
 network_t* parity_chain(int inputs) {

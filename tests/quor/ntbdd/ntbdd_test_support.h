@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../command/child_process.h"
+#include "../environment_once.h"
 #include "../network/network_test_support.h"
 #include "../node/node_test_support.h"
 #include "network/network.h"
@@ -20,20 +21,7 @@
 namespace ntbdd_test {
 
 // The environment as the converter starts it, once for the program.
-class Environment : public ::testing::Environment {
-  public:
-    void SetUp() override { quor_test::start_environment(); }
-    void TearDown() override { quor_test::stop_environment(); }
-};
-
-// Registers the environment; call from one static initialiser per program.
-inline bool start_once() {
-    static bool started = false;
-    if (!started)
-        ::testing::AddGlobalTestEnvironment(new Environment);
-    started = true;
-    return true;
-}
+inline bool start_once() { return quor_test::start_environment_once(); }
 
 // A leaves table of the nodes, each with the given index (-1 by default).
 inline st_table_t* leaves_of(const std::vector<node_t*>& nodes,

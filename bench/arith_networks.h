@@ -1,6 +1,6 @@
-// Circuits generated gate by gate for the benchmarks: a builder whose
-// gates are nodes over their operands, ripple-carry adders and array
-// multipliers over operand bits a0 .. a(n-1), b0 .. b(n-1).
+// Arithmetic networks built gate by gate for the benchmarks: ripple-carry
+// and carry-lookahead adders, array and carry-save multipliers, over the
+// operand inputs a0 .. a(n-1), b0 .. b(n-1).
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 #include "node/node.h"
 #include "util/util.h"
 
-namespace generated_circuits {
+namespace arith_networks {
 
 // Networks built gate by gate; every gate is a node over its operands.
 struct builder_t {
@@ -72,6 +72,43 @@ inline network_t* ripple_adder(int n) {
     return b.network;
 }
 
+// Carries by lookahead inside blocks of four bits, rippling from block to
+// block: c(i+1) = g(i) + p(i) g(i-1) + ... + p(i) .. p(k) c(k).
+inline network_t* lookahead_adder(int n) {
+    builder_t b;
+    std::vector<node_t*> x, y;
+    operands(b, n, x, y);
+    std::vector<node_t*> g, p;
+    for (int i = 0; i < n; i++) {
+        g.push_back(b.and2(x[i], y[i]));
+        p.push_back(b.xor2(x[i], y[i]));
+    }
+    node_t* block_carry = b.zero();
+    std::vector<node_t*> carry(n + 1);
+    for (int k = 0; k < n; k += 4) {
+        carry[k] = block_carry;
+        for (int i = k; i < n && i < k + 4; i++) {
+            /* c(i+1) as a sum of products over the block so far */
+            node_t* term = block_carry;
+            for (int j = k; j <= i; j++)
+                term = b.and2(term, p[j]);
+            node_t* sum = term;
+            for (int j = k; j <= i; j++) {
+                node_t* product = g[j];
+                for (int m = j + 1; m <= i; m++)
+                    product = b.and2(product, p[m]);
+                sum = b.or2(sum, product);
+            }
+            carry[i + 1] = sum;
+        }
+        block_carry = carry[n < k + 4 ? n : k + 4];
+    }
+    for (int i = 0; i < n; i++)
+        b.output(b.xor2(p[i], carry[i]), "s" + std::to_string(i));
+    b.output(carry[n], "cout");
+    return b.network;
+}
+
 // Rows of partial products added one after another by ripple adders.
 inline network_t* array_multiplier(int n) {
     builder_t b;
@@ -98,4 +135,38 @@ inline network_t* array_multiplier(int n) {
     return b.network;
 }
 
-} // namespace generated_circuits
+// Partial products compressed column by column with full adders until two
+// rows are left, then one ripple adder.
+inline network_t* carry_save_multiplier(int n) {
+    builder_t b;
+    std::vector<node_t*> x, y;
+    operands(b, n, x, y);
+    std::vector<std::vector<node_t*>> columns(2 * n + 1);
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++)
+            columns[i + j].push_back(b.and2(x[i], y[j]));
+    for (int k = 0; k < 2 * n; k++)
+        while (columns[k].size() > 2) {
+            node_t* c3 = columns[k].back();
+            columns[k].pop_back();
+            node_t* c2 = columns[k].back();
+            columns[k].pop_back();
+            node_t* c1 = columns[k].back();
+            columns[k].pop_back();
+            node_t *sum, *carry;
+            b.full_adder(c1, c2, c3, &sum, &carry);
+            columns[k].insert(columns[k].begin(), sum);
+            columns[k + 1].push_back(carry);
+        }
+    node_t* carry = b.zero();
+    for (int k = 0; k < 2 * n; k++) {
+        while (columns[k].size() < 2)
+            columns[k].push_back(b.zero());
+        node_t* sum;
+        b.full_adder(columns[k][0], columns[k][1], carry, &sum, &carry);
+        b.output(sum, "m" + std::to_string(k));
+    }
+    return b.network;
+}
+
+} // namespace arith_networks
