@@ -154,3 +154,39 @@ TEST(ProductNetwork, ExtractionOnTheProduct) {
 }
 
 } // namespace
+
+namespace {
+
+// As the reader leaves them, latch inputs carry made-up names "[N]" in both
+// networks: the product still has one node per name, the first network's
+// latch inputs under their own names, and extraction runs on it.
+TEST(ProductNetwork, MadeUpLatchInputNames) {
+    network_t* first = seqbdd_test::read_fixture("read_blif", "machine_a.blif");
+    network_t* product = seqbdd_test::read_fixture("read_blif", "machine_b.blif");
+    std::vector<std::string> first_inputs, second_inputs;
+    for (lsHandle_t* item = first->latch->first; item; item = item->next)
+        first_inputs.push_back(node_long_name(((latch_t*)item->data)->latch_input));
+    for (lsHandle_t* item = product->latch->first; item; item = item->next)
+        second_inputs.push_back(node_long_name(((latch_t*)item->data)->latch_input));
+
+    output_info_t info;
+    output_info_init(&info);
+    verif_options_t options = seqbdd_test::options_for(PRODUCT_METHOD, &info);
+    int status = 0;
+    quor_test::quor_streams_of(
+        [&] { status = extract_product_network_info(first, product, &options); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(network_test::invariant_faults(product), "");
+    for (const std::string& name : first_inputs)
+        EXPECT_EQ(find(product, name.c_str())->type, NODE_PO) << name;
+    for (const std::string& name : second_inputs)
+        EXPECT_EQ(find(product, (name + ":0").c_str())->type, NODE_PO) << name;
+    EXPECT_EQ(lsLength(product->latch), 4);
+    EXPECT_EQ(array_length(info.transition_nodes), 4);
+    EXPECT_EQ(info.pi_ordering->num_entries, network_num_pi(product));
+    output_info_free(&info);
+    network_free(first);
+    network_free(product);
+}
+
+} // namespace
