@@ -1,5 +1,304 @@
-// Public interface of the seqbdd package.
+// Public interface of the seqbdd package: the option records of sequential
+// verification and their reports, the ordering of function sets and the
+// priority queue of the image computation, manual variable orders, and the
+// network information prepared for image computation (next-state inputs,
+// initial states, transition parts, product machines, variable orders).
 #pragma once
+
+#include "array/array.h"
+#include "cuPort/cuPort.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "st/st.h"
+#include "var_set/var_set.h"
 
 void init_seqbdd();
 void end_seqbdd();
+
+/* ------------------------------------------------------------------------ */
+/* Option records                                                            */
+/* ------------------------------------------------------------------------ */
+
+// Image-method codes (the `method` field of both option records).
+constexpr int CONSISTENCY_METHOD = 0;
+constexpr int BULL_METHOD = 1;
+constexpr int PRODUCT_METHOD = 2;
+
+struct output_info_t;
+struct range_data_t;   // the data of one image method
+struct prl_seq_info_t; // the sequential picture of the Prl commands
+struct verif_options_t;
+struct prl_options_t;
+
+// The six functions of an image method, in the order of their slots.
+typedef range_data_t* (*alloc_range_data_fn_t)(network_t* network, verif_options_t* options);
+typedef bdd_t* (*compute_next_states_fn_t)(bdd_t* from, range_data_t* data,
+                                           verif_options_t* options);
+typedef bdd_t* (*compute_reverse_image_fn_t)(bdd_t* to, range_data_t* data,
+                                             verif_options_t* options);
+typedef void (*free_range_data_fn_t)(range_data_t* data, verif_options_t* options);
+typedef int (*check_output_fn_t)(bdd_t* states, range_data_t* data, int* failed,
+                                 verif_options_t* options);
+typedef void (*bdd_sizes_fn_t)(range_data_t* data, int* transition_size, int* output_size);
+
+// The record of verify_fsm, extract_seq_dc and of the initial-state search;
+// the caller owns it.
+struct verif_options_t {
+    int timeout;                // seconds of the alarm, 0: none
+    int keep_network;           // 0: the range traversal replaces its network
+    output_info_t* output_info; // the run's prepared network information
+    int does_verification;      // 1 while outputs are compared at every step
+    int n_iter;                 // iteration limit of a range traversal
+    int reverse_status;         // reverse the verdict
+    int method;                 // image method code
+    alloc_range_data_fn_t alloc_range_data;
+    compute_next_states_fn_t compute_next_states;
+    compute_reverse_image_fn_t compute_reverse_image;
+    free_range_data_fn_t free_range_data;
+    check_output_fn_t check_output;
+    bdd_sizes_fn_t bdd_sizes;
+    int verbose;
+    char* sim_file;           // own copy, or null
+    int ordering_depth;       // depth of the function-order search
+    int use_manual_order;     // variable indices come from order_network
+    char* order_file;         // own copy, released after reading
+    network_t* order_network; // network read from the order file, or null
+    int last_time;            // processor milliseconds at the last report
+    int total_time;           // reported processor milliseconds so far
+};
+
+// The defaults that parsing starts from: no time-out, network kept, one
+// iteration, product method code, depth 2, no files, last_time from
+// util_cpu_time. The method's function slots stay null for the parser to
+// fill; output_info and does_verification are the caller's and start clear.
+void verif_options_init(verif_options_t* options);
+
+// The functions of the Prl product method, in the order of their slots.
+typedef void (*prl_bdd_order_fn_t)(prl_seq_info_t* info, prl_options_t* options);
+typedef void (*prl_init_seq_info_fn_t)(prl_seq_info_t* info, prl_options_t* options);
+typedef void (*prl_free_seq_info_fn_t)(prl_seq_info_t* info, prl_options_t* options);
+typedef bdd_t* (*prl_compute_next_states_fn_t)(bdd_t* set, prl_seq_info_t* info,
+                                               prl_options_t* options);
+typedef bdd_t* (*prl_reverse_image_fn_t)(bdd_t* set, prl_seq_info_t* info, prl_options_t* options);
+typedef array_t* (*prl_extract_input_names_fn_t)(prl_seq_info_t* info);
+
+// The record of env_seq_dc, env_verify_fsm, remove_latches and equiv_nets.
+struct prl_options_t {
+    int verbose;
+    int ordering_depth;
+    int timeout;
+    int last_time;
+    int total_time;
+    const char* method_name; // "product"
+    int method;              // PRODUCT_METHOD
+    prl_bdd_order_fn_t bdd_order;
+    prl_init_seq_info_fn_t init_seq_info;
+    prl_free_seq_info_fn_t free_seq_info;
+    prl_compute_next_states_fn_t compute_next_states;
+    prl_reverse_image_fn_t compute_reverse_image;
+    prl_extract_input_names_fn_t extract_input_names;
+    int reverse_status;
+    int local_retime; // 0 after -r
+    int max_fanin;
+    int max_depth;
+    int remove_boot; // 0 after -i
+};
+
+// The defaults that parsing starts from: depth 1, no time-out, "product"
+// with its code, local retiming and boot-latch removal on, fanin and depth
+// limits 1073741824, last_time from util_cpu_time. The function slots stay
+// null: parsing fills them when it succeeds.
+void prl_options_init(prl_options_t* options);
+
+// The record of remove_dep, all 0 before parsing.
+struct prl_dep_options_t {
+    int insert_one_p; // 1 after -p
+    int verbose;
+    int insert_one; // 1 after -o
+};
+
+/* ------------------------------------------------------------------------ */
+/* Reports                                                                   */
+/* ------------------------------------------------------------------------ */
+
+// Adds the processor time since the last report to total_time and writes
+// "*** [elapsed(%2.1f),total(%2.1f)] ***\n" in seconds on quorout, then
+// "%s...\n" with the message unless it is null.
+void report_elapsed_time(verif_options_t* options, const char* message);
+// Writes the first cube of states AND NOT output on quorout after
+// "\nWARNING: verification failed\nfailing minterm ->\n": the names of the
+// inputs by variable index (var_table: input node -> index), then one of
+// '0', '1', '-' per index.
+void report_inconsistency(bdd_t* states, bdd_t* output, st_table_t* var_table);
+
+/* ------------------------------------------------------------------------ */
+/* Ordering of function sets                                                 */
+/* ------------------------------------------------------------------------ */
+
+// A set system: n_sets sets over the elements 0 .. n_elts-1.
+struct set_info_t {
+    int n_elts;
+    int n_sets;
+    var_set_t** sets;
+};
+
+// The cost of an order of the sets is the sum, over its prefixes, of the
+// size of the union of the prefix: a set placed when r sets remain pays r
+// for each element it brings in. Orders are new arrays of int set indices.
+
+// The best order found by a memoised search to the given depth (below it,
+// one greedy choice per step); a negative depth gives the greedy order,
+// which depth 0 gives too. Reports on standard output: the sets as rows of
+// 0/1 with verbose > 3, "ordering cost is: %d\n" with verbose > 1, the
+// order with verbose > 2.
+array_t* find_set_order(set_info_t* info, int depth, int verbose);
+// find_set_order with the options' ordering_depth and verbose.
+array_t* find_best_set_order(set_info_t* info, verif_options_t* options);
+// Each step the set adding the fewest new elements (the lowest index on
+// ties).
+array_t* find_greedy_set_order(set_info_t* info);
+
+/* ------------------------------------------------------------------------ */
+/* Priority queue                                                            */
+/* ------------------------------------------------------------------------ */
+
+// Negative when item a goes before item b.
+typedef int (*queue_compare_t)(void* a, void* b);
+// Writes one item on the stream.
+typedef void (*queue_print_t)(FILE* stream, void* item);
+
+struct queue_slot_t {
+    void* item;
+    int position; // in the heap, from 1
+};
+
+// A binary min-heap of at most `capacity` items; an item is in the queue at
+// most once.
+struct queue_t {
+    int capacity;
+    int count;
+    queue_compare_t compare;
+    queue_print_t print;
+    queue_slot_t** heap; // positions 1 .. count
+    st_table_t* slots;   // item -> its slot
+};
+
+queue_t* init_queue(int capacity, queue_compare_t compare, queue_print_t print);
+// Adding beyond the capacity, or an item twice, is fatal.
+void put_queue(queue_t* queue, void* item);
+// The first item, taken out (get) or left in place (top); null when empty.
+void* get_queue(queue_t* queue);
+void* top_queue(queue_t* queue);
+// Restores the order after the item's key changed: either way, only
+// towards the top, only towards the bottom. An item not in the queue is
+// fatal.
+void adj_queue(queue_t* queue, void* item);
+void adj_up_queue(queue_t* queue, void* item);
+void adj_down_queue(queue_t* queue, void* item);
+int queue_size(queue_t* queue);
+// Releases the slots and the table, not the items.
+void free_queue(queue_t* queue);
+// "priority queue\n\t", the items in heap order, a new line at positions
+// 2, 4, 8 ..., on quorout.
+void print_queue(queue_t* queue);
+// 1 when positions, heap order, count and table agree; otherwise 0 after
+// a message per fault on quorerr.
+int CheckQueue(queue_t* queue);
+
+/* ------------------------------------------------------------------------ */
+/* Network information for verification                                      */
+/* ------------------------------------------------------------------------ */
+
+// What extraction prepares; all clear after output_info_init. The caller
+// owns the record; output_info_free releases its arrays and tables (the
+// nodes stay in the network).
+struct output_info_t {
+    int is_product;            // set by the caller: a product of two machines
+    int single_output;         // set by the caller: one "equiv:output"
+    node_t* consistency_po;    // "consistency:output" (consistency method)
+    node_t* equiv_po;          // "equiv:output" (product with single_output)
+    node_t* init_po;           // "initial_state"; null without proper values
+    array_t* next_state_pis;   // one per next-state output, same order
+    array_t* pis;              // every input present when extraction began
+    array_t* real_pis;         // the inputs that are no latch outputs
+    st_table_t* pi_ordering;   // input node -> BDD variable index
+    array_t* next_state_pos;   // latch inputs in the chosen order
+    node_t* machine_equiv[2];  // next-state equivalence of each machine
+    array_t* output_nodes;     // one comparison node per output pair
+    st_table_t* po_machine;    // output name (owned) -> 0 or 1
+    array_t* transition_nodes; // the parts y_i XNOR f_i (product method)
+};
+
+void output_info_init(output_info_t* info);
+void output_info_free(output_info_t* info);
+
+// Prepares the network for image computation by the options' method and
+// fills options->output_info (see output_info_t). An unknown method code is
+// fatal. 0 when the manual variable order lacks an input (after its
+// message), else 1.
+int extract_network_info(network_t* network, verif_options_t* options);
+// Builds the product of the two machines into network2, then extracts its
+// information; the result of extract_network_info.
+int extract_product_network_info(network_t* network1, network_t* network2,
+                                 verif_options_t* options);
+// The product machine in network2: network2's outputs and internal nodes
+// (and latch outputs that clash with network1's) take the suffix ":0",
+// network1's outputs and latches are copied in, and each pair of real
+// outputs of equal names is compared (info->output_nodes, and
+// "equiv:output" with single_output). Real outputs of network1 without a
+// partner in network2 are not compared; real inputs of network1 that
+// network2 lacks become new inputs of network2.
+void compute_product_network(network_t* network1, network_t* network2, output_info_t* info);
+// The copy of node (with its transitive fanin, each node once) in target:
+// inputs through pi_by_name (name -> node of target), copies remembered in
+// `copies` (node -> copy).
+node_t* network_copy_subnetwork(network_t* target, node_t* node, st_table_t* pi_by_name,
+                                st_table_t* copies);
+// The AND of a_i XNOR b_i (an output taken through its driver), added to
+// the network under `name` unless null; the XNOR nodes are added too. With
+// `parts`, the single XNOR node (one pair) or a buffer of each XNOR node
+// (several) is added and appended to it.
+node_t* build_equivalence_node(network_t* network, array_t* a_nodes, array_t* b_nodes,
+                               const char* name, array_t* parts);
+// The next-state outputs in the order find_best_set_order gives their
+// supports.
+array_t* get_po_ordering(network_t* network, array_t* next_state_pos, verif_options_t* options);
+// The variable order: each next-state input right after the inputs its
+// function is the first to need; then the inputs of the other outputs,
+// then the rest in input-list order. A new table node -> index.
+st_table_t* get_pi_ordering(network_t* network, array_t* next_state_pos, array_t* next_state_pis);
+// Per node a new var_set_t over input-list positions: the inputs in its
+// transitive fanin.
+array_t* extract_support_info(network_t* network, array_t* nodes);
+// The outputs of the network not in next_state_pos, in output-list order.
+array_t* get_remaining_po(network_t* network, array_t* next_state_pos);
+// The inputs reached from the roots, at the index order_dfs gives them
+// (keeping the roots' order in mode 2); null for no roots.
+array_t* order_nodes(array_t* roots, int mode);
+// Rewrites the indices of pi_ordering by the input order of
+// options->order_network (a next-state input "%s:y%d" by its output's name,
+// ':' read as '_'). When a name is missing: "can't find ordering
+// information in file\n" on quorerr, the table unchanged, 0; else 1.
+int get_manual_order(st_table_t* pi_ordering, verif_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Variable arrays                                                           */
+/* ------------------------------------------------------------------------ */
+
+// The BDD of each non-null node: its slot's, or its variable by
+// pi_ordering, then stored in the slot. The handles stay the nodes'.
+array_t* bdd_extract_var_array(bdd_manager_t* manager, array_t* nodes, st_table_t* pi_ordering);
+// Present-state input -> next-state input of its latch (pointer table).
+st_table_t* extract_input_to_output_table(array_t* pis, array_t* next_state_pis,
+                                          array_t* next_state_pos, network_t* network);
+// The variables of the present-state inputs (next-state inputs) of
+// pi_ordering, by present-state index; new handles.
+array_t* extract_state_input_vars(bdd_manager_t* manager, st_table_t* pi_ordering,
+                                  st_table_t* present_to_next);
+array_t* extract_state_output_vars(bdd_manager_t* manager, st_table_t* pi_ordering,
+                                   st_table_t* present_to_next);
+
+// "%s=>%d " per entry by index (names on ties) and a newline on quorout.
+void print_node_table(st_table_t* table);
+// "%s " per node ("---" for none) and a newline on quorout.
+void print_node_array(array_t* nodes);
