@@ -113,24 +113,6 @@ void free_class(lib_class_t* class_p) {
     FREE(class_p);
 }
 
-void free_gate(lib_gate_t* gate) {
-    int inputs = network_num_pi(gate->network);
-    for (int i = 0; i < inputs; i++) {
-        if (gate->delay_info)
-            FREE(gate->delay_info[i]);
-        if (gate->latch_time_info)
-            FREE(gate->latch_time_info[i]);
-    }
-    FREE(gate->delay_info);
-    FREE(gate->latch_time_info);
-    FREE(gate->clock_delay);
-    FREE(gate->control_name);
-    FREE(gate->name);
-    /* a gate in a class shares the class's network */
-    if (!gate->class_p)
-        network_free(gate->network);
-    FREE(gate);
-}
 
 // Removes and releases everything added since the mark: gate list entries
 // of older classes and patterns, then new patterns, gates and classes.
@@ -149,7 +131,7 @@ void undo_load(library_t* library, const load_mark_t& mark) {
     }
     while (lsLength(library->gates) > mark.gates) {
         lsDelEnd(library->gates, &data);
-        free_gate((lib_gate_t*)data);
+        lib_free_gate((lib_gate_t*)data);
     }
     while (lsLength(library->classes) > mark.classes) {
         lsDelEnd(library->classes, &data);
@@ -359,6 +341,25 @@ int read_models(library_t* library, FILE* file, const char* file_name, int* mode
 }
 
 } // namespace
+
+void lib_free_gate(lib_gate_t* gate) {
+    int inputs = network_num_pi(gate->network);
+    for (int i = 0; i < inputs; i++) {
+        if (gate->delay_info)
+            FREE(gate->delay_info[i]);
+        if (gate->latch_time_info)
+            FREE(gate->latch_time_info[i]);
+    }
+    FREE(gate->delay_info);
+    FREE(gate->latch_time_info);
+    FREE(gate->clock_delay);
+    FREE(gate->control_name);
+    FREE(gate->name);
+    /* a gate in a class shares the class's network */
+    if (!gate->class_p)
+        network_free(gate->network);
+    FREE(gate);
+}
 
 /* ------------------------------------------------------------------------ */
 /* Steps of a load                                                           */
@@ -606,7 +607,7 @@ int lib_read_blif(FILE* file, const char* file_name, int add_inverters, int use_
 void lib_free(library_t* library) {
     lsGeneric data;
     while (lsDelBegin(library->gates, &data) == LS_OK)
-        free_gate((lib_gate_t*)data);
+        lib_free_gate((lib_gate_t*)data);
     lsDestroy(library->gates, nullptr);
     while (lsDelBegin(library->classes, &data) == LS_OK)
         free_class((lib_class_t*)data);

@@ -52,6 +52,9 @@ lib_gate_t* find_or_create_gate(library_t* library, network_t* network);
 // Adds one form of a gate (taken over): its pattern, found or made, its
 // gate and the gate's class. 1, or 0 after a message.
 int process_pattern(library_t* library, network_t* network);
+// Releases a gate with its pin records and names, and its network unless
+// it shares its class's.
+void lib_free_gate(lib_gate_t* gate);
 
 // "ah", "al", "re", "fe", "comb", "as"; "unknown" for any other code.
 const char* lib_gate_type_short_text(int type);

@@ -95,22 +95,6 @@ inline lib_gate_t* make_gate(const char* name, network_t* network, double area) 
     return gate;
 }
 
-inline void free_gate(lib_gate_t* gate) {
-    int inputs = network_num_pi(gate->network);
-    for (int i = 0; i < inputs; i++) {
-        FREE(gate->delay_info[i]);
-        if (gate->latch_time_info)
-            FREE(gate->latch_time_info[i]);
-    }
-    FREE(gate->delay_info);
-    FREE(gate->latch_time_info);
-    FREE(gate->clock_delay);
-    FREE(gate->control_name);
-    FREE(gate->name);
-    network_free(gate->network);
-    FREE(gate);
-}
-
 // A rising-edge latch gate "dlatch" whose next state N = E D + !E Q reads
 // its own output Q (inputs D, E, Q; Q is the feedback pin), with setup and
 // hold times on D and E and a clock pin "CK".
@@ -151,7 +135,7 @@ struct hand_library {
     }
     ~hand_library() {
         for (lsHandle_t* item = library.gates->first; item; item = item->next)
-            free_gate((lib_gate_t*)item->data);
+            lib_free_gate((lib_gate_t*)item->data);
         lsDestroy(library.gates, nullptr);
         lsDestroy(library.classes, nullptr);
         lsDestroy(library.patterns, nullptr);
