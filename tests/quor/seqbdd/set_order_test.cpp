@@ -82,7 +82,7 @@ TEST(SetOrder, Examples) {
         const char* printed; // with verbose 3
     } cases[] = {
         {"one set: its size is the cost", 5, {{0, 2, 4}}, 2, {0}, "ordering cost is: 3\n0 \n"},
-        {"the spec's three sets at depth 2",
+        {"three overlapping sets at depth 2",
          5,
          {{1, 2}, {1, 2, 3}, {4}},
          2,
