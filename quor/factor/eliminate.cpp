@@ -109,13 +109,8 @@ bool fanouts_pass(node_t* n, int limit) {
 
 // Collapses n into the fanouts it has now; 1 when any collapse happened.
 bool collapse_into_fanouts(node_t* n, st_table_t* rejected) {
-    std::vector<node_t*> fanouts;
-    lsGen_t* gen;
-    node_t* f;
-    foreach_fanout(n, gen, f) fanouts.push_back(f);
-
     bool changed = false;
-    for (node_t* fanout : fanouts) {
+    for (node_t* fanout : node_fanouts(n)) {
         if (!node_collapse(fanout, n))
             continue;
         /* the fanout and its present fanins may now pass */

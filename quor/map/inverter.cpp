@@ -16,15 +16,6 @@
 
 namespace {
 
-// The fanouts of a node as they are now.
-std::vector<node_t*> fanouts_of(node_t* node) {
-    std::vector<node_t*> fanouts;
-    lsGen_t* gen;
-    node_t* fanout;
-    foreach_fanout(node, gen, fanout) fanouts.push_back(fanout);
-    return fanouts;
-}
-
 bool is_inverter(node_t* node) { return node_function(node) == FUNC_INV; }
 
 // 1 when every fanin of the node appears once, complemented, and never
@@ -94,7 +85,7 @@ struct pair_walk_t {
 
     void process(node_t* node) {
         /* 1: the inverters among the fanouts; the first is the main one */
-        std::vector<node_t*> fanouts = fanouts_of(node);
+        std::vector<node_t*> fanouts = node_fanouts(node);
         std::vector<node_t*> inverters;
         for (node_t* fanout : fanouts)
             if (is_inverter(fanout))
@@ -108,7 +99,7 @@ struct pair_walk_t {
 
         /* 3: readers of the complement go to the main inverter, or to three inverters */
         for (node_t* inverter : inverters) {
-            for (node_t* fanout : fanouts_of(inverter)) {
+            for (node_t* fanout : node_fanouts(inverter)) {
                 if (is_inverter(fanout) || node_type(fanout) == NODE_PO) {
                     if (inverter != main)
                         node_patch_fanin(fanout, inverter, main);
@@ -136,7 +127,7 @@ std::vector<node_t*> nodes_of(network_t* network) {
 
 // Moves every fanout of `from` to `to`.
 void move_fanouts(node_t* from, node_t* to) {
-    for (node_t* fanout : fanouts_of(from))
+    for (node_t* fanout : node_fanouts(from))
         node_patch_fanin(fanout, from, to);
 }
 
@@ -162,7 +153,7 @@ void remove_parallel_inverters(network_t* network) {
         if (node_type(node) == NODE_PO || is_inverter(node))
             continue;
         node_t* first = nullptr;
-        for (node_t* fanout : fanouts_of(node)) {
+        for (node_t* fanout : node_fanouts(node)) {
             if (!is_inverter(fanout))
                 continue;
             if (!first) {

@@ -294,8 +294,7 @@ network_t* dual_function(network_t* network) {
 
     for (node_t* input : inputs) {
         node_t* inverse = node_literal(input, 0);
-        std::vector<node_t*> readers;
-        foreach_fanout(input, gen, node) readers.push_back(node);
+        std::vector<node_t*> readers = node_fanouts(input);
         network_add_node(copy, inverse);
         for (node_t* reader : readers)
             node_patch_fanin(reader, input, inverse);

@@ -73,6 +73,14 @@ node_t* node_get_fanout(node_t* node, int i) {
     return ((fanout_t*)lsFetchHandle(item))->fanout;
 }
 
+std::vector<node_t*> node_fanouts(node_t* node) {
+    std::vector<node_t*> fanouts;
+    lsGen_t* gen;
+    node_t* fanout;
+    foreach_fanout(node, gen, fanout) fanouts.push_back(fanout);
+    return fanouts;
+}
+
 lsGen_t* node_fanout_init_gen(node_t* node) {
     if (!node->network)
         fail(fan_file, 80, "foreach_fanout: node is not in a network, fanout undefined");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "array/array.h"
 #include "espresso/espresso.h"
@@ -125,6 +126,9 @@ node_t* node_get_fanin(node_t* node, int i);
 int node_get_fanin_index(node_t* node, node_t* fanin);
 int node_num_fanout(node_t* node);
 node_t* node_get_fanout(node_t* node, int i);
+// The node's fanouts as they are now, in fanout order: a copy that stays
+// valid while fanouts are moved or removed.
+std::vector<node_t*> node_fanouts(node_t* node);
 
 // A generator over the fanout records; node_fanout_gen hands out the next
 // fanout node (and its pin when asked) and releases the generator at the end.

@@ -8,15 +8,6 @@
 
 namespace {
 
-// The node's fanouts in fanout order.
-std::vector<node_t*> fanouts_of(node_t* node) {
-    std::vector<node_t*> fanouts;
-    lsGen_t* gen;
-    node_t* fanout;
-    foreach_fanout(node, gen, fanout) { fanouts.push_back(fanout); }
-    return fanouts;
-}
-
 // g = q node + r becomes q (inverter)' + r; 0 when g does not use the
 // node's positive phase.
 int route_through_inverter(network_t* network, node_t* node, node_t* g, node_t** inverter) {
@@ -67,7 +58,7 @@ int com_add_inv(network_t** network, int argc, char** argv) {
 int add_inv_node(network_t* network, node_t* node) {
     /* the fanouts as they are now (the changes move fanout records), and
        the first inverter among them */
-    std::vector<node_t*> fanouts = fanouts_of(node);
+    std::vector<node_t*> fanouts = node_fanouts(node);
     node_t* inverter = nullptr;
     for (std::size_t i = 0; !inverter && i < fanouts.size(); i++)
         if (node_function(fanouts[i]) == FUNC_INV)
