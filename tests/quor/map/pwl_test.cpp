@@ -8,45 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "map_test_support.h"
-#include "map/map_delay_internal.h"
+#include "map_delay_test_support.h"
 
 namespace {
 
-using namespace map_test;
+using namespace map_delay_test;
 
 int tag_f = 0, tag_g = 0, tag_h = 0;
 void* const F = &tag_f;
 void* const G = &tag_g;
 void* const H = &tag_h;
 
-// A function released at the end of the scope.
-using pwl_ptr = std::unique_ptr<pwl_t, void (*)(pwl_t*)>;
-pwl_ptr owned_pwl(pwl_t* f) { return pwl_ptr(f, pwl_free); }
-
-pwl_ptr make(const std::vector<pwl_point_t>& points) {
-    array_t* array = array_make(pwl_point_t, 0);
-    for (const pwl_point_t& p : points)
-        array_store_last(pwl_point_t, array, p);
-    pwl_t* f = pwl_create(array);
-    array_free(array);
-    return owned_pwl(f);
-}
+pwl_ptr make(const std::vector<pwl_point_t>& points) { return make_pwl(points); }
 
 // The points of a function, tags included.
 std::vector<pwl_point_t> points_of(pwl_t* f) {
     return std::vector<pwl_point_t>(f->points, f->points + f->npoints);
-}
-
-void expect_points(pwl_t* f, const std::vector<pwl_point_t>& expected) {
-    ASSERT_EQ(f->npoints, (int)expected.size());
-    for (int i = 0; i < f->npoints; i++) {
-        SCOPED_TRACE(i);
-        EXPECT_DOUBLE_EQ(f->points[i].x, expected[i].x);
-        EXPECT_DOUBLE_EQ(f->points[i].y, expected[i].y);
-        EXPECT_DOUBLE_EQ(f->points[i].slope, expected[i].slope);
-        EXPECT_EQ(f->points[i].data, expected[i].data);
-    }
 }
 
 double eval(pwl_t* f, double L) { return pwl_point_eval(pwl_lookup(f, L), L); }
@@ -132,11 +109,11 @@ TEST(Pwl, LookupCreationAndPrinting) {
     EXPECT_EQ(f->points[0].data, F);
 
     pwl_ptr g = make({{0, 1, 0.5, F}, {2.5, 2.25, 0.1, G}});
-    std::string text = quorout_of([&] {
-        pwl_print(quorout, g.get(), [](FILE* file, void* data) {
-            fprintf(file, "<%s>", data == F ? "f" : "g");
-        });
-    });
+    std::string text = quor_test::quor_streams_of([&] {
+                           pwl_print(quorout, g.get(), [](FILE* file, void* data) {
+                               fprintf(file, "<%s>", data == F ? "f" : "g");
+                           });
+                       }).first;
     EXPECT_EQ(text, "0.00 1.00 0.50 <f>\n2.50 2.25 0.10 <g>\n");
 }
 
