@@ -193,7 +193,7 @@ void fanout_delay_free_sources() {
         return;
     for (int i = n_gates[FIRST_SOURCE]; i < array_length(gate_array); i++)
         free_entry(fanout_delay_entry(i));
-    array_resize(gate_array, n_gates[FIRST_SOURCE]);
+    gate_array->count = n_gates[FIRST_SOURCE]; // the buffer entries stay
     n_gates[END_POSITIVE_SOURCES] = n_gates[END_NEGATIVE_SOURCES] = n_gates[END_GATES] =
         n_gates[FIRST_SOURCE];
 }

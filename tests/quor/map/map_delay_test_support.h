@@ -94,7 +94,8 @@ inline delay_pin_t pin(delay_time_t block, delay_time_t drive, int phase, double
     return {block, drive, phase, load, max_load, {0.0, 0.0}};
 }
 
-// A gate over hand-made pin records, owned by the test.
+// A gate over hand-made pin records, with a network of as many inputs,
+// owned by the test.
 struct test_gate {
     std::vector<delay_pin_t> records;
     std::vector<delay_pin_t*> pointers;
@@ -108,7 +109,11 @@ struct test_gate {
         gate.name = &name[0];
         gate.delay_info = pointers.data();
         gate.latch_pin = -1;
+        gate.network = network_alloc();
+        for (std::size_t i = 0; i < records.size(); i++)
+            network_add_primary_input(gate.network, node_alloc());
     }
+    ~test_gate() { network_free(gate.network); }
     test_gate(const test_gate&) = delete;
     test_gate& operator=(const test_gate&) = delete;
 };
