@@ -73,23 +73,3 @@ void bin_free(node_t* node) {
     FREE(data);
     node->fanout_est_slot = nullptr;
 }
-
-void fanout_est_free_fanout_info(node_t* node) {
-    bin_data_t* data = bin_data_of(node);
-    if (!data || !data->estimate)
-        return;
-    fanout_estimate_t* estimate = data->estimate;
-    while (estimate->buckets) {
-        fanout_bucket_t* bucket = estimate->buckets;
-        estimate->buckets = bucket->next;
-        pwl_free(bucket->rise);
-        pwl_free(bucket->fall);
-        FREE(bucket);
-    }
-    FREE(estimate->entries[0]);
-    FREE(estimate->entries[1]);
-    if (estimate->index_table)
-        st_free_table(estimate->index_table);
-    FREE(estimate);
-    data->estimate = nullptr;
-}

@@ -164,9 +164,17 @@ delay_time_t bin_delay_compute_delay_pwl_delay(pwl_t* rise, pwl_t* fall, double 
 delay_pwl_t bin_delay_get_pi_delay_pwl(node_t* node);
 // Merges a bucket into the node's arrival curve.
 void bin_delay_update_node_pwl(node_t* node, delay_bucket_t* bucket);
+// A new fanout bucket at the head of the estimate's list.
+fanout_bucket_t* fanout_est_fanout_bucket_alloc(fanout_estimate_t* estimate);
 // Releases the fanout buckets of a node's estimate with their functions and
 // the estimate itself.
 void fanout_est_free_fanout_info(node_t* node);
+// Steps the covering fills: the fanout point feeding pattern input i of a
+// match, the arrival at one fanout for a load, and the gate bucket of a
+// match (they stop the process until then).
+void fanout_est_get_prim_pin_fanout(prim_t* prim, int i, bin_input_t* input);
+delay_time_t fanout_est_get_pin_arrival_time(bin_input_t* input, double L);
+delay_bucket_t* bin_delay_compute_gate_bucket(lib_gate_t* gate, int n, bin_input_t* inputs);
 
 /* ------------------------------------------------------------------------ */
 /* Fanout delay model                                                        */

@@ -142,6 +142,32 @@ TEST_F(BinDelay, ActiveBucketFoundThroughWireBuckets) {
     bin_free(b);
 }
 
+TEST_F(BinDelay, EstimateReleasedWithTheNode) {
+    network_ptr network = read_network("nand_plain.blif");
+    node_t* a = network_find_node(network.get(), "a");
+    bin_alloc(a);
+    fanout_estimate_t* estimate = ALLOC(fanout_estimate_t, 1);
+    *estimate = fanout_estimate_t{};
+    estimate->nfanout = 2;
+    for (fanout_entry_t*& entries : estimate->entries) {
+        entries = ALLOC(fanout_entry_t, 2);
+        entries[0] = entries[1] = {PWL_INFINITY, nullptr};
+    }
+    estimate->index_table = st_init_table(st_ptrcmp, st_ptrhash);
+    bin_data_of(a)->estimate = estimate;
+    fanout_bucket_t* first = fanout_est_fanout_bucket_alloc(estimate);
+    first->rise = line_pwl(1, 1);
+    fanout_bucket_t* second = fanout_est_fanout_bucket_alloc(estimate);
+    second->rise = line_pwl(2, 1);
+    second->fall = line_pwl(2, 1);
+    /* the newest bucket heads the list */
+    EXPECT_EQ(estimate->buckets, second);
+    EXPECT_EQ(second->next, first);
+    EXPECT_EQ(first->next, nullptr);
+    bin_free(a);
+    EXPECT_EQ(a->fanout_est_slot, nullptr);
+}
+
 TEST_F(BinDelay, BucketTypeAboveThreeIsFatal) {
     EXPECT_EXIT(
         {
