@@ -112,14 +112,14 @@ delay_gate_t* mapped_gate_source(node_t* node) {
     entry->gate = gate;
     entry->n_inputs = lib_gate_num_in(gate);
     entry->pins = gate->delay_info;
-    entry->load_limit = entry->n_inputs > 0 ? delay_get_load_limit(gate->delay_info[0])
-                                            : PWL_INFINITY;
+    entry->load_limit =
+        entry->n_inputs > 0 ? delay_get_load_limit(gate->delay_info[0]) : PWL_INFINITY;
     if (entry->n_inputs > 0) {
         entry->input_arrivals = ALLOC(delay_time_t*, entry->n_inputs);
         for (int i = 0; i < entry->n_inputs; i++)
-            entry->input_arrivals[i] =
-                record->fanin_arrivals && i < record->ninputs ? &record->fanin_arrivals[i]
-                                                              : nullptr;
+            entry->input_arrivals[i] = record->fanin_arrivals && i < record->ninputs
+                                           ? &record->fanin_arrivals[i]
+                                           : nullptr;
     }
     fanout_delay_set_source_functions(entry);
     return entry;
@@ -177,15 +177,13 @@ void fanout_delay_end() {
 
 void fanout_delay_add_source(node_t* node, int polarity) {
     check_polarity(polarity);
-    insert_source(node->type == NODE_PI ? primary_input_source(node)
-                                              : mapped_gate_source(node),
+    insert_source(node->type == NODE_PI ? primary_input_source(node) : mapped_gate_source(node),
                   polarity);
 }
 
 void fanout_delay_add_pwl_source(node_t* node, int polarity) {
     check_polarity(polarity);
-    insert_source(node->type == NODE_PI ? primary_input_source(node) : pwl_source(node),
-                  polarity);
+    insert_source(node->type == NODE_PI ? primary_input_source(node) : pwl_source(node), polarity);
 }
 
 void fanout_delay_free_sources() {

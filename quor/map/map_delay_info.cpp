@@ -15,16 +15,18 @@ constexpr int FANOUT_LOAD_ENTRIES = 20;
 // Network defaults and terminal parameters that the ignore_pipo option
 // clears.
 constexpr delay_param_t cleared_defaults[] = {
-    DELAY_DEFAULT_DRIVE_RISE,    DELAY_DEFAULT_DRIVE_FALL,    DELAY_DEFAULT_ARRIVAL_RISE,
-    DELAY_DEFAULT_ARRIVAL_FALL,  DELAY_DEFAULT_REQUIRED_RISE, DELAY_DEFAULT_REQUIRED_FALL,
-    DELAY_DEFAULT_OUTPUT_LOAD,   DELAY_ADD_WIRE_LOAD,         DELAY_WIRE_LOAD_SLOPE,
+    DELAY_DEFAULT_DRIVE_RISE,   DELAY_DEFAULT_DRIVE_FALL,    DELAY_DEFAULT_ARRIVAL_RISE,
+    DELAY_DEFAULT_ARRIVAL_FALL, DELAY_DEFAULT_REQUIRED_RISE, DELAY_DEFAULT_REQUIRED_FALL,
+    DELAY_DEFAULT_OUTPUT_LOAD,  DELAY_ADD_WIRE_LOAD,         DELAY_WIRE_LOAD_SLOPE,
 };
 constexpr delay_param_t cleared_input_parameters[] = {
-    DELAY_DRIVE_RISE, DELAY_DRIVE_FALL, DELAY_ARRIVAL_RISE, DELAY_ARRIVAL_FALL,
-    DELAY_MAX_INPUT_LOAD,
+    DELAY_DRIVE_RISE,   DELAY_DRIVE_FALL,     DELAY_ARRIVAL_RISE,
+    DELAY_ARRIVAL_FALL, DELAY_MAX_INPUT_LOAD,
 };
 constexpr delay_param_t cleared_output_parameters[] = {
-    DELAY_REQUIRED_RISE, DELAY_REQUIRED_FALL, DELAY_OUTPUT_LOAD,
+    DELAY_REQUIRED_RISE,
+    DELAY_REQUIRED_FALL,
+    DELAY_OUTPUT_LOAD,
 };
 
 // Step 1: the settings start from the default inverter's first pin.
@@ -160,8 +162,8 @@ double map_compute_fanout_load_correction(int count) {
     return estimated_fanout_load(count, default_inverter_entry());
 }
 
-void delay_map_compute_required_times(int n, delay_pin_t** pins, delay_time_t required,
-                                      double load, delay_time_t* result) {
+void delay_map_compute_required_times(int n, delay_pin_t** pins, delay_time_t required, double load,
+                                      delay_time_t* result) {
     for (int i = n - 1; i >= 0; i--) {
         delay_pin_t* pin = pins[i];
         delay_time_t d = {pin->block.rise + pin->drive.rise * load,

@@ -219,7 +219,7 @@ struct delay_gate_t {
 
 // Indices of the table's counts.
 enum fanout_count_t {
-    N_BUFFERS = 0,         // non-inverting buffers, the first inverter
+    N_BUFFERS = 0, // non-inverting buffers, the first inverter
     N_BUFFERS_INVERTERS = 1,
     FIRST_SOURCE = 2,
     END_POSITIVE_SOURCES = 3,
@@ -297,9 +297,9 @@ struct fanout_alg_t {
 // signal, 1 its complement).
 struct fanout_info_t {
     int n_sinks;
-    st_table_t* sinks;        // gate_link_t records keyed by themselves
-    array_t* sorted;          // gate_link_t pointers in sink order
-    double* cumulative_load;  // n_sinks + 1 entries
+    st_table_t* sinks;          // gate_link_t records keyed by themselves
+    array_t* sorted;            // gate_link_t pointers in sink order
+    double* cumulative_load;    // n_sinks + 1 entries
     delay_time_t* min_required; // n_sinks entries
     double total_load;
 };
@@ -329,5 +329,5 @@ node_t* fanout_opt_get_root_inv();
 void map_alloc_delay_info(network_t* network, map_options_t* options);
 void map_free_delay_info();
 double map_compute_fanout_load_correction(int count);
-void delay_map_compute_required_times(int n, delay_pin_t** pins, delay_time_t required,
-                                      double load, delay_time_t* result);
+void delay_map_compute_required_times(int n, delay_pin_t** pins, delay_time_t required, double load,
+                                      delay_time_t* result);

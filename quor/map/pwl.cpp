@@ -144,7 +144,8 @@ int leading_line(int n, pwl_point_t* lines, const std::vector<bool>& active, dou
             best = i;
             continue;
         }
-        double value = line_value(lines[i], position), best_value = line_value(lines[best], position);
+        double value = line_value(lines[i], position),
+               best_value = line_value(lines[best], position);
         if (value > best_value || (value == best_value && lines[i].slope > lines[best].slope))
             best = i;
     }
@@ -295,7 +296,8 @@ pwl_t* pwl_sum(pwl_t* f, pwl_t* g) {
             j++;
         }
         pwl_point_t *p = pwl_lookup(f, x), *q = pwl_lookup(g, x);
-        points.push_back({x, pwl_point_eval(p, x) + pwl_point_eval(q, x), p->slope + q->slope, data});
+        points.push_back(
+            {x, pwl_point_eval(p, x) + pwl_point_eval(q, x), p->slope + q->slope, data});
     }
     return pwl_from(points);
 }

@@ -193,12 +193,12 @@ TEST_F(BinDelay, BucketPrinting) {
              (unsigned)(uintptr_t)bucket->fall);
     delay_bucket_t* input = delay_bucket_alloc(BUCKET_PRIMARY_INPUT, nullptr, 0);
     std::string text = quor_test::quor_streams_of([&] {
-        delay_bucket_print(quorout, bucket);
-        fprintf(quorout, "|");
-        delay_bucket_print(quorout, input);
-        fprintf(quorout, "|");
-        delay_bucket_print(quorout, nullptr);
-    }).first;
+                           delay_bucket_print(quorout, bucket);
+                           fprintf(quorout, "|");
+                           delay_bucket_print(quorout, input);
+                           fprintf(quorout, "|");
+                           delay_bucket_print(quorout, nullptr);
+                       }).first;
     EXPECT_EQ(text, "gate=nand2 [a b ] " + std::string(references) + "||--");
 
     /* the verbose merge prints every curve through the bucket printer */
@@ -207,8 +207,8 @@ TEST_F(BinDelay, BucketPrinting) {
     bin_alloc(a);
     pwl_set_data(bucket->rise, bucket);
     pwl_set_data(bucket->fall, bucket);
-    std::string merge = quor_test::quor_streams_of([&] { bin_delay_update_node_pwl(a, bucket); })
-                            .first;
+    std::string merge =
+        quor_test::quor_streams_of([&] { bin_delay_update_node_pwl(a, bucket); }).first;
     std::string piece = "0.00 1.00 1.00 gate=nand2 [a b ] " + std::string(references) + "\n";
     EXPECT_EQ(merge, "new rise = " + piece + "new fall = " + piece + "max rise & fall = " + piece +
                          "old = new = " + piece);

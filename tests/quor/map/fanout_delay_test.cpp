@@ -29,8 +29,8 @@ class FanoutDelay : public ::testing::Test {
     void start_run(const char* library, network_t* network,
                    map_options_t options = DEFAULT_OPTIONS) {
         read_library(library);
-        warnings = quor_test::quor_streams_of([&] { map_alloc_delay_info(network, &options); })
-                       .second;
+        warnings =
+            quor_test::quor_streams_of([&] { map_alloc_delay_info(network, &options); }).second;
     }
     void TearDown() override {
         fanout_delay_free_sources();
@@ -106,7 +106,13 @@ TEST_F(FanoutDelay, BufferAndInverterDelays) {
     } cases[] = {
         {"inverter", DEFAULT_OPTIONS, 1, {1, 4}, {4, 7}, 2, {4, 2.5}, {6, 3.5}},
         {"buffer", DEFAULT_OPTIONS, 0, {4, 1}, {6, 5}, 4, {3, 2}, {7, 4}},
-        {"above the limit", DEFAULT_OPTIONS, 0, {4, 1}, {6, 5}, 5, {5 - 2500, 3 - 1250},
+        {"above the limit",
+         DEFAULT_OPTIONS,
+         0,
+         {4, 1},
+         {6, 5},
+         5,
+         {5 - 2500, 3 - 1250},
          {5 + 2500, 3 + 1250}},
     };
     map_options_t no_limits = DEFAULT_OPTIONS;
@@ -180,8 +186,8 @@ TEST_F(FanoutDelay, MappedGateSource) {
         delay_time_t forward = fanout_delay_forward_load_dependent({50, 50}, s, load);
         expect_time(forward, expected.rise, expected.fall);
         expect_time(forward, 3 + 0.2 * load, 4 + 0.2 * load);
-        expect_time(fanout_delay_backward_load_dependent({10, 10}, s, load),
-                    10 - expected.rise, 10 - expected.fall);
+        expect_time(fanout_delay_backward_load_dependent({10, 10}, s, load), 10 - expected.rise,
+                    10 - expected.fall);
     }
     /* arrivals saved later are seen */
     record->fanin_arrivals[1] = {5, 5};

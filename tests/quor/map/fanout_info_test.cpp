@@ -84,8 +84,10 @@ TEST(FanoutInfo, CostRule) {
         {"meeting incumbent: larger area", {{5, 5}, 9}, {{2, 2}, 1}, 0},
         {"meeting incumbent: equal area", {{5, 5}, 1}, {{2, 2}, 1}, 0},
         {"incumbent within the margin of 0", {{-0.00009, 5}, 1}, {{-0.00009, 5}, 2}, 1},
-        {"incumbent within the margin, candidate violating", {{-0.0002, 5}, 1},
-         {{-0.00009, 5}, 2}, 0},
+        {"incumbent within the margin, candidate violating",
+         {{-0.0002, 5}, 1},
+         {{-0.00009, 5}, 2},
+         0},
         {"empty incumbent", {{-50, -50}, 100}, {MINUS_INFINITY, 1073741824.0}, 1},
     };
     for (Case& c : cases)
@@ -111,10 +113,10 @@ TEST(FanoutInfo, SourcesOfTheCurrentSignal) {
         const char* root; // "p", "q" or null (the complement node itself for "q")
         const char* inverse;
     } cases[] = {
-        {true, ABSENT, "p", "q"},        {true, INPUT, "p", "q"},
-        {true, USABLE, "p", "q"},        {true, NOT_USABLE, "p", "q"},
-        {false, ABSENT, "q", "p"},       {false, INPUT, "q", "p"},
-        {false, USABLE, "q", "p"},       {false, NOT_USABLE, nullptr, nullptr},
+        {true, ABSENT, "p", "q"},  {true, INPUT, "p", "q"},
+        {true, USABLE, "p", "q"},  {true, NOT_USABLE, "p", "q"},
+        {false, ABSENT, "q", "p"}, {false, INPUT, "q", "p"},
+        {false, USABLE, "q", "p"}, {false, NOT_USABLE, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.p_usable) + " " + std::to_string(c.q));

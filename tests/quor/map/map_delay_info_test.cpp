@@ -16,8 +16,7 @@ class MapDelayInfo : public ::testing::Test {
     std::string prepare(const char* library, network_t* network,
                         map_options_t options = DEFAULT_OPTIONS) {
         read_library(library);
-        auto streams =
-            quor_test::quor_streams_of([&] { map_alloc_delay_info(network, &options); });
+        auto streams = quor_test::quor_streams_of([&] { map_alloc_delay_info(network, &options); });
         EXPECT_EQ(streams.first, "");
         return streams.second;
     }

@@ -61,11 +61,13 @@ TEST(Pwl, UpperEnvelopeOfLines) {
         std::vector<pwl_point_t> lines;
         std::vector<pwl_point_t> expected;
     } cases[] = {
-        {"a line that never leads", {{0, 5, 0, F}, {0, 1, 1, G}, {0, 0, 2, H}},
+        {"a line that never leads",
+         {{0, 5, 0, F}, {0, 1, 1, G}, {0, 0, 2, H}},
          {{0, 5, 0, F}, {2.5, 5, 2, H}}},
         {"equal values: the steeper", {{0, 1, 0, F}, {0, 1, 1, G}}, {{0, 1, 1, G}}},
         {"a full tie: the earlier", {{0, 1, 1, F}, {0, 1, 1, G}}, {{0, 1, 1, F}}},
-        {"each line in turn", {{0, 3, 0, F}, {0, 2, 1, G}, {0, 0, 2, H}},
+        {"each line in turn",
+         {{0, 3, 0, F}, {0, 2, 1, G}, {0, 0, 2, H}},
          {{0, 3, 0, F}, {1, 3, 1, G}, {2, 4, 2, H}}},
         {"no lines", {}, {}},
     };
