@@ -161,3 +161,31 @@ TEST(Pwl, OperationsAgreeWithTheirDefinitionsPointwise) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Pwl, UpperEnvelopeOfRandomLinesIsTheirPointwiseMaximum) {
+    std::mt19937 random(610);
+    std::uniform_int_distribution<int> count(1, 6), small(-4, 8);
+    for (int round = 0; round < 300; round++) {
+        std::vector<pwl_point_t> lines;
+        std::vector<int> tags(6);
+        int n = count(random);
+        for (int i = 0; i < n; i++)
+            lines.push_back({0.0, (double)small(random), small(random) / 4.0, &tags[i]});
+        pwl_ptr envelope = owned_pwl(pwl_create_linear_max(n, lines.data()));
+        for (double L = 0.0; L <= 40.0; L += 0.25) {
+            SCOPED_TRACE(std::to_string(round) + " at " + std::to_string(L));
+            double highest = -PWL_INFINITY;
+            for (const pwl_point_t& line : lines)
+                highest = std::fmax(highest, line.y + line.slope * L);
+            pwl_point_t* piece = pwl_lookup(envelope.get(), L);
+            ASSERT_NEAR(pwl_point_eval(piece, L), highest, 1e-9);
+            /* the piece is the line it is tagged with */
+            const pwl_point_t& line = lines[(int*)piece->data - tags.data()];
+            ASSERT_NEAR(line.y + line.slope * L, highest, 1e-9);
+        }
+    }
+}
+
+} // namespace
