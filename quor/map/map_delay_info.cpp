@@ -13,11 +13,13 @@ namespace {
 constexpr int FANOUT_LOAD_ENTRIES = 20;
 
 // Network defaults and terminal parameters that the ignore_pipo option
-// clears.
+// clears: every setting the run would otherwise take from the network,
+// the default input load limit included.
 constexpr delay_param_t cleared_defaults[] = {
     DELAY_DEFAULT_DRIVE_RISE,   DELAY_DEFAULT_DRIVE_FALL,    DELAY_DEFAULT_ARRIVAL_RISE,
     DELAY_DEFAULT_ARRIVAL_FALL, DELAY_DEFAULT_REQUIRED_RISE, DELAY_DEFAULT_REQUIRED_FALL,
     DELAY_DEFAULT_OUTPUT_LOAD,  DELAY_ADD_WIRE_LOAD,         DELAY_WIRE_LOAD_SLOPE,
+    DELAY_DEFAULT_MAX_INPUT_LOAD,
 };
 constexpr delay_param_t cleared_input_parameters[] = {
     DELAY_DRIVE_RISE,   DELAY_DRIVE_FALL,     DELAY_ARRIVAL_RISE,

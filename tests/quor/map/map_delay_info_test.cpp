@@ -94,13 +94,14 @@ TEST_F(MapDelayInfo, IgnorePipoDropsTheNetworksSettings) {
     delay_set_default_parameter(network.get(), DELAY_ADD_WIRE_LOAD, 0.5);
     map_options_t options = DEFAULT_OPTIONS;
     options.ignore_pipo = 1;
-    /* the default max input load is not among the settings dropped */
+    /* the network's default max input load (7) is dropped as well */
     EXPECT_EQ(prepare("one_inverter.genlib", network.get(), options),
               "WARNING: uses as primary input drive the value (0.20,0.20)\n"
               "WARNING: uses as primary input arrival the value (0.00,0.00)\n"
+              "WARNING: uses as primary input max load limit the value (999.00)\n"
               "WARNING: uses as primary output required the value (0.00,0.00)\n"
               "WARNING: uses as primary output load the value 1.00\n");
-    EXPECT_EQ(run_settings(), "drive 0.2 0.2 arrival 0 0 limit 7 required 0 0 load 1");
+    EXPECT_EQ(run_settings(), "drive 0.2 0.2 arrival 0 0 limit 999 required 0 0 load 1");
     node_t* a = network_find_node(network.get(), "a");
     expect_time(pipo_get_pi_arrival(a), 0.0, 0.0);
     expect_time(pipo_get_pi_drive(a), 0.2, 0.2);
