@@ -87,6 +87,15 @@ int read_kiss(FILE* file, stg_t** stg);
 int write_kiss(FILE* file, stg_t* stg);
 
 /* ------------------------------------------------------------------------ */
+/* bdnet                                                                     */
+/* ------------------------------------------------------------------------ */
+
+// Writes a mapped network as a bdnet net list: 1, or 0 with the message in
+// the error buffer and nothing written when the network is not mapped (or a
+// latch gate drives no latch).
+int write_bdnet(FILE* file, network_t* network);
+
+/* ------------------------------------------------------------------------ */
 /* SLIF                                                                      */
 /* ------------------------------------------------------------------------ */
 
