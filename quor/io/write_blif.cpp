@@ -249,13 +249,13 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
 }
 
 // Every node in node order: `.names` tables, and with the net-list form gate
-// lines (a gate driving a latch input is on the latch's line).
+// lines (a gate driving the input of a latch gate is on the latch's line).
 void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
         if (!netlist || !lib_gate_of(node)) {
             io_write_node(file, node, short_names);
-        } else if (io_lpo_fanout_count(node, nullptr) == 0) {
+        } else if (!io_gate_latch_of(node)) {
             io_write_gate(file, node, short_names);
             io_fputc_break(file, '\n');
         }

@@ -30,8 +30,8 @@ template <class Test> int count_fanouts(node_t* node, node_t** first, Test count
 // latch input. The caller ends the line.
 void write_gate_line(FILE* file, node_t* node, int short_names) {
     lib_gate_t* gate = lib_gate_of(node);
-    node_t* latch_input = nullptr;
-    int mlatch = io_lpo_fanout_count(node, &latch_input) > 0;
+    latch_t* latch = io_gate_latch_of(node);
+    int mlatch = latch != nullptr;
     io_fputs_break(file, mlatch ? ".mlatch " : ".gate ");
     io_fputs_break(file, lib_gate_name(gate));
     for (int i = 0; i < node->nin && node->fanin[i]; i++) {
@@ -40,7 +40,7 @@ void write_gate_line(FILE* file, node_t* node, int short_names) {
         io_fprintf_break(file, " %s=%s", lib_gate_pin_name(gate, i, 1),
                          io_name(node->fanin[i], short_names));
     }
-    node_t* output = mlatch ? latch_from_node(latch_input)->latch_output : node;
+    node_t* output = mlatch ? latch->latch_output : node;
     io_fprintf_break(file, " %s=%s", lib_gate_pin_name(gate, 0, 0), io_name(output, short_names));
 }
 
@@ -94,6 +94,14 @@ int io_lpo_fanout_count(node_t* node, node_t** first) {
     return count_fanouts(node, first, [](node_t* fanout) {
         return fanout->type == NODE_PO && network_latch_end(fanout) != nullptr;
     });
+}
+
+latch_t* io_gate_latch_of(node_t* node) {
+    node_t* latch_input = nullptr;
+    if (io_lpo_fanout_count(node, &latch_input) == 0)
+        return nullptr;
+    latch_t* latch = latch_from_node(latch_input);
+    return latch && latch->gate ? latch : nullptr;
 }
 
 int io_node_should_be_printed(node_t* node) {
