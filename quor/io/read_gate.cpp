@@ -92,15 +92,16 @@ int read_gate_pairs(network_t* network, lib_gate_t* gate, char** words, int coun
     for (char* name : actual_names)
         actuals.push_back(read_find_or_create_node(network, name));
 
-    /* the last pair names the output */
+    /* the last pair names the output, which nothing defined before (a
+       `.gate` output that is an input would become a latch, one with a
+       function would lose it) */
     node_t* output = actuals.back();
-    if (mlatch) {
-        if (output->type == NODE_PI || node_function(output) != FUNC_UNDEFINED) {
-            read_error("node %s already defined", node_name(output));
-            return 0;
-        }
-        network_change_node_type(network, output, NODE_PI);
+    if (output->type == NODE_PI || node_function(output) != FUNC_UNDEFINED) {
+        read_error("node %s already defined", node_name(output));
+        return 0;
     }
+    if (mlatch)
+        network_change_node_type(network, output, NODE_PI);
     if (!lib_set_gate(output, gate, formals.data(), actuals.data(), (int)actuals.size() - 1)) {
         read_error("error loading gate '%s' (have the correct library?)", lib_gate_name(gate));
         return 0;
