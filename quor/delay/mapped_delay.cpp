@@ -46,7 +46,7 @@ int cover_phase(node_t* node, node_t* fanin) {
     node_algebraic_cofactor(node, fanin, &positive, &negative, &rest);
     int phase = node_function(negative) == FUNC_ZERO   ? DELAY_PHASE_NONINVERTING
                 : node_function(positive) == FUNC_ZERO ? DELAY_PHASE_INVERTING
-                                                    : DELAY_PHASE_NEITHER;
+                                                       : DELAY_PHASE_NEITHER;
     node_free(positive);
     node_free(negative);
     node_free(rest);

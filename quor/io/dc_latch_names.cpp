@@ -30,8 +30,7 @@ node_t* dc_latch_gate_driver(node_t* driver, int netlist) {
         return driver;
     if (node_function(driver) == FUNC_BUF)
         return driver->fanin[0];
-    fprintf(quorerr, "warning: can't preserve dont-care info for complex latch %s\n",
-            driver->name);
+    fprintf(quorerr, "warning: can't preserve dont-care info for complex latch %s\n", driver->name);
     return nullptr;
 }
 

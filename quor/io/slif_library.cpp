@@ -2,8 +2,8 @@
 // gate of the current gate library, through a gate text in a temporary file
 // that the library loader appends.
 #include <cstdio>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "delay/delay.h"

@@ -256,11 +256,10 @@ TEST_F(WriteBlif, EverySharedCircuitWritesBackTheSameWithItsInterface) {
 // complex latch gate loses it with a warning.
 TEST_F(WriteBlif, LatchGatesKeepOrDropTheirDontCares) {
     network_t* current = nullptr;
-    for (const char* library : {"/data/gates.genlib", "/data/cells.genlib"}) {
-        std::string command = std::string(library[6] == 'g' ? "read_library " : "read_library -a ") +
-                              IO_CASES_DIR + library;
+    const std::string data = std::string(IO_CASES_DIR) + "/data/";
+    for (const std::string& command :
+         {"read_library " + data + "gates.genlib", "read_library -a " + data + "cells.genlib"})
         ASSERT_EQ(com_execute(&current, command.c_str()), 0) << err();
-    }
     network_t* network = read_clean(".model t\n.inputs x e\n.outputs q p\n"
                                     ".gate nand2 a=x b=e O=f\n"
                                     ".mlatch dff D=f Q=q NIL 0\n"
@@ -283,8 +282,8 @@ TEST_F(WriteBlif, LatchGatesKeepOrDropTheirDontCares) {
     network->dc_network = dc;
 
     std::string text = stream_text([&](FILE* stream) { write_blif(stream, network, 0, 1); });
-    EXPECT_EQ(err(), "warning: can't preserve dont-care info for complex latch " +
-                         complex_driver + "\n");
+    EXPECT_EQ(err(),
+              "warning: can't preserve dont-care info for complex latch " + complex_driver + "\n");
     std::string section = text.substr(text.find(".exdc"));
     EXPECT_EQ(section, ".exdc \n.inputs x e\n.outputs f\n.names x e f\n11 1\n.end\n");
     network_free(network);
