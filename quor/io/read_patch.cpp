@@ -26,6 +26,30 @@ int stop_with_error(read_patch_context_t* context) {
     return WALK_STOP;
 }
 
+// The storage of a latch gate's network: the output pin becomes the output
+// of a latch bound to the gate, whose input is the gate's function. The
+// library keeps a latch only when the function reads its own state (from
+// the function to the output pin); its state node stays the feedback.
+void add_gate_latch(network_t* network, lib_gate_t* gate) {
+    node_t* output = network_get_po(network, 0);
+    node_t* function = output->fanin[0];
+    node_t* state;
+    if (lsLength(network->latch) > 0) {
+        latch_t* feedback = (latch_t*)network->latch->first->data;
+        state = feedback->latch_output;
+        network_delete_latch(network, feedback);
+    } else {
+        state = node_alloc();
+        network_add_primary_input(network, state);
+    }
+    node_patch_fanin(output, function, state);
+    latch_t* latch;
+    network_create_latch(network, &latch, network_add_fake_primary_output(network, function),
+                         state);
+    latch->synch_type = gate->type;
+    latch->gate = gate;
+}
+
 // A copy of the function network of the current library's gate of that
 // name, its logic node bound to the gate, to stand for a model of that name;
 // null when there is no such gate. The copy keeps the library's network out
@@ -43,6 +67,8 @@ network_t* library_gate_network(const char* name) {
         map_alloc(node);
         map_record_of(node)->gate = gate;
     }
+    if (gate->type != COMBINATIONAL)
+        add_gate_latch(network, gate);
     return network;
 }
 
