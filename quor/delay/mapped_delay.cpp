@@ -6,13 +6,15 @@
 #include "delay/delay_internal.h"
 #include "map/map.h"
 
+network_t* (*delay_mapper)(network_t*, library_t*, double, int, int) = map_network;
+
 namespace {
 
 // The node alone, mapped with the given covering mode; a delay error (the
 // mapper's message in the error buffer) when the mapper gives none.
 network_t* map_node_alone(node_t* node, library_t* library, double mode) {
     network_t* alone = network_create_from_node(node);
-    network_t* mapped = map_network(alone, library, mode, 1, 0);
+    network_t* mapped = delay_mapper(alone, library, mode, 1, 0);
     network_free(alone);
     if (!mapped)
         delay_error();
