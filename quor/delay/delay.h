@@ -182,6 +182,11 @@ void delay_set_tdc_params(const char* file);
 // wire-load slope are copied. A driver without fanins (a constant or an
 // input) is rebuilt as itself; NULL when the BDD engine gives up.
 network_t* tdc_factor_network(network_t* network);
+// Derives the mapped-model pin records of a node bound to no gate with the
+// mapper run in the given covering mode, and returns the node's mapped
+// one-node network (the caller owns it). Raises the delay error of the
+// derivation; outside an analysis it is reported and stops.
+network_t* delay_generate_decomposition(node_t* node, double mode);
 // The wire load of a node with `fanout_count` fanouts.
 double compute_wire_load(network_t* network, int fanout_count);
 

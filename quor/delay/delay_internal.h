@@ -80,6 +80,11 @@ struct tdc_params_t {
 extern tdc_params_t tdc_params;
 
 /* steps filled by the gate mapper and the tdc model */
+struct library_t;
+// The mapper the mapped model maps a node with (map_network; tests put
+// their own).
+extern network_t* (*delay_mapper)(network_t* network, library_t* library, double mode,
+                                  int inverter_opt, int internal_fanout);
 // Derives the mapped-model pin records of a node bound to no gate.
 void delay_derive_mapped_pins(node_t* node);
 // Fills the pin array of a node with tdc-model records.

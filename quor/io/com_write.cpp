@@ -73,6 +73,8 @@ write_status_t write_format(const char* command, FILE* file, network_t* network,
         }
         return WRITTEN;
     }
+    if (strcmp(command, "write_bdnet") == 0)
+        return write_bdnet(file, network) ? WRITTEN : WRITER_FAILED;
     if (strcmp(command, "write_kiss") == 0)
         return write_kiss(file, network_stg(network)) ? WRITTEN : WRITER_FAILED;
     fprintf(quorerr, " ... how did I get here ?\n");

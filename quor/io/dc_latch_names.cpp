@@ -1,8 +1,13 @@
 // The don't-care outputs of latch inputs and control outputs under the names
 // the care network writes them with: a copy of the don't-care network made
 // ready for writing or printing.
+#include <cstdio>
+
 #include "io/io_internal.h"
+#include "latch/latch.h"
+#include "map/map.h"
 #include "network/network.h"
+#include "quor.h"
 #include "util/util.h"
 
 namespace {
@@ -18,9 +23,16 @@ void delete_with_driver(network_t* copy, node_t* output) {
 
 // With the net-list form, the driver d of a latch input may be a latch gate:
 // a buffer gate hands its don't-care function on to its own input, a complex
-// one loses it (null). No node is bound to a gate before the gate library
-// exists, so d stays itself.
-node_t* dc_latch_gate_driver(node_t* driver, int netlist) { return driver; }
+// one loses it (null, with a warning).
+node_t* dc_latch_gate_driver(node_t* driver, int netlist) {
+    lib_gate_t* gate = netlist ? lib_gate_of(driver) : nullptr;
+    if (!gate || gate->type == COMBINATIONAL || gate->type == UNKNOWN)
+        return driver;
+    if (node_function(driver) == FUNC_BUF)
+        return driver->fanin[0];
+    fprintf(quorerr, "warning: can't preserve dont-care info for complex latch %s\n", driver->name);
+    return nullptr;
+}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "list/list.h"
 
 struct graph_t;
+struct latch_t;
 struct network_t;
 struct node_t;
 struct st_table_t;
@@ -87,6 +88,15 @@ int read_kiss(FILE* file, stg_t** stg);
 int write_kiss(FILE* file, stg_t* stg);
 
 /* ------------------------------------------------------------------------ */
+/* bdnet                                                                     */
+/* ------------------------------------------------------------------------ */
+
+// Writes a mapped network as a bdnet net list: 1, or 0 with the message in
+// the error buffer and nothing written when the network is not mapped (or a
+// latch gate drives no latch).
+int write_bdnet(FILE* file, network_t* network);
+
+/* ------------------------------------------------------------------------ */
 /* SLIF                                                                      */
 /* ------------------------------------------------------------------------ */
 
@@ -142,6 +152,10 @@ int io_rpo_fanout_count(node_t* node, node_t** first);
 // node's fanouts; the first of them goes to *first as above.
 int io_po_fanout_count(node_t* node, node_t** first);
 int io_lpo_fanout_count(node_t* node, node_t** first);
+// The latch of the node's first latch-input fanout when a library gate
+// implements it (the net-list forms write the node with that latch), else
+// null.
+latch_t* io_gate_latch_of(node_t* node);
 // 1 when the node needs a line of its own in a written netlist: internal
 // nodes, and real outputs that are not written under their driver's name.
 int io_node_should_be_printed(node_t* node);

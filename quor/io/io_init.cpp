@@ -16,6 +16,7 @@ void init_io() {
     com_add_command("write_pds", com_pds, 0);
     com_add_command("write_xnf", com_map, 0);
     com_add_command("write_kiss", com_write, 0);
+    com_add_command("write_bdnet", com_write, 0);
     com_add_command("write_slif", com_write, 0);
     com_add_command("print", com_print, 0);
     com_add_command("print_io", com_print_io, 0);

@@ -134,6 +134,9 @@ int read_declare_inputs(network_t* network, char* (*next_name)(), const char* be
 int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char** buffer, int* size,
                     int* pending);
 int read_blif_latch(network_t* network);
+// `.gate` (mlatch 0) and `.mlatch` (1): a node or latch bound to a gate of
+// the current library; 1, or 0 after an error reported through read_error.
+int read_blif_gate(network_t* network, int mlatch);
 void read_blif_latch_order(network_t* network, read_model_t* model);
 // `.cycle` (`rest` the text after the word), `.clock` or `.clocks`, and
 // `.clock_event`: 1, or 0 after an error reported through read_error.

@@ -3,7 +3,6 @@
 // of a model, and the reads of a whole file or of its first model.
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "io/io_internal.h"
@@ -147,19 +146,6 @@ next_t read_search(blif_reader_t& reader) {
     return next_t::stop;
 }
 
-// A directive of the reader's later forms, which this reader does not take.
-next_t not_supported(blif_reader_t& reader, const char* directive) {
-    read_error("directive .%s is not supported yet", directive);
-    return error_stop(reader);
-}
-
-bool is_one_of(const char* directive, std::initializer_list<const char*> words) {
-    for (const char* word : words)
-        if (strcmp(directive, word) == 0)
-            return true;
-    return false;
-}
-
 // Dispatches one directive line whose word has been taken.
 next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
     const char* directive = word + 1;
@@ -214,8 +200,9 @@ next_t dispatch(blif_reader_t& reader, const char* word, char* rest) {
                                                                  : error_stop(reader);
     if (strcmp(directive, "code") == 0)
         return read_blif_code(reader.network) ? next_t::read_on : error_stop(reader);
-    if (is_one_of(directive, {"gate", "mlatch"}))
-        return not_supported(reader, directive);
+    if (strcmp(directive, "gate") == 0 || strcmp(directive, "mlatch") == 0)
+        return read_blif_gate(reader.network, directive[0] == 'm') ? next_t::read_on
+                                                                   : error_stop(reader);
 
     /* the timing directives */
     switch (read_delay(reader.network, reader.model->outputs, directive, rest, 0)) {

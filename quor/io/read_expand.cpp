@@ -9,6 +9,8 @@
 #include "quor.h"
 #include "util/util.h"
 
+#include <vector>
+
 namespace {
 
 // The model node's image in the caller lives in its copy field while one
@@ -155,10 +157,18 @@ void warn_undriven_inputs(const char* name, network_t* model, read_patch_t* patc
     }
 }
 
-// Binds the image to the model node's gate again, with the gate's input pin
-// names. No gate is bound to a node while no library can be read.
+// Binds the image to the model node's gate again: its fanins, in pin order,
+// are the actuals of the gate's input pins.
 void bind_same_gate(node_t* image, lib_gate_t* gate) {
-    fail("io/read_expand", __LINE__, "read_expand_model: library gates cannot be bound");
+    int count = image->nin;
+    std::vector<char*> formals(count);
+    std::vector<node_t*> actuals(count);
+    for (int i = 0; i < count; i++) {
+        formals[i] = lib_gate_pin_name(gate, i, 1);
+        actuals[i] = image->fanin[i];
+    }
+    if (!lib_set_gate(image, gate, formals.data(), actuals.data(), count))
+        fail("io/read_expand", __LINE__, "read_expand_model: gate binding lost");
 }
 
 // Every internal node of the model gets its image in the caller, which takes

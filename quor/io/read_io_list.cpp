@@ -25,11 +25,19 @@ int has_inputs(network_t* network) {
 }
 
 // Binds the smallest library gate for constant 0 to the node of a mapped
-// network; 0 with the message appended when the library has none. No
-// library can be read yet, so there is no such gate.
+// network; 0 with the message appended when the library has none. The
+// search leaves the error buffer as it was.
 int bind_constant_zero_gate(node_t* node) {
-    error_append("Unable to map constant 0 node\n");
-    return 0;
+    std::string saved = error_string();
+    library_t* library = lib_get_library();
+    lib_gate_t* gate = library ? choose_smallest_gate(library, "f=0;") : nullptr;
+    error_init();
+    error_append(saved.c_str());
+    if (!gate || !lib_set_gate(node, gate, nullptr, nullptr, 0)) {
+        error_append("Unable to map constant 0 node\n");
+        return 0;
+    }
+    return 1;
 }
 
 // "IN-" before the name, once more for as long as that name is taken.

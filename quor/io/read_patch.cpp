@@ -26,10 +26,63 @@ int stop_with_error(read_patch_context_t* context) {
     return WALK_STOP;
 }
 
-// 1 when the current library has a gate of that name, whose function network
-// then stands for a model of that name. Gates are not looked up by name
-// while no library can be read.
-int library_gate_stands_for(const char* name) { return 0; }
+// The storage of a latch gate's network: the output pin becomes the output
+// of a latch bound to the gate, whose input is the gate's function. The
+// library keeps a latch only when the function reads its own state (from
+// the function to the output pin); its state node stays the feedback.
+void add_gate_latch(network_t* network, lib_gate_t* gate) {
+    node_t* output = network_get_po(network, 0);
+    node_t* function = output->fanin[0];
+    node_t* state;
+    if (lsLength(network->latch) > 0) {
+        latch_t* feedback = (latch_t*)network->latch->first->data;
+        state = feedback->latch_output;
+        network_delete_latch(network, feedback);
+    } else {
+        state = node_alloc();
+        network_add_primary_input(network, state);
+    }
+    node_patch_fanin(output, function, state);
+    latch_t* latch;
+    network_create_latch(network, &latch, network_add_fake_primary_output(network, function),
+                         state);
+    latch->synch_type = gate->type;
+    latch->gate = gate;
+}
+
+// A copy of the function network of the current library's gate of that
+// name, its logic node bound to the gate, to stand for a model of that name;
+// null when there is no such gate. The copy keeps the library's network out
+// of the model's release.
+network_t* library_gate_network(const char* name) {
+    library_t* library = lib_get_library();
+    lib_gate_t* gate = library ? lib_get_gate(library, name) : nullptr;
+    if (!gate)
+        return nullptr;
+    network_t* network = network_dup(gate->network);
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (node->type != NODE_INTERNAL)
+            continue;
+        map_alloc(node);
+        map_record_of(node)->gate = gate;
+    }
+    if (gate->type != COMBINATIONAL)
+        add_gate_latch(network, gate);
+    return network;
+}
+
+// The gate's network in place of a model called but never defined; the
+// model is then expanded at once.
+int expand_library_gate(char* name, read_model_t* model, read_patch_context_t* context) {
+    lsDestroy(model->outputs, nullptr);
+    model->outputs = nullptr;
+    if (!read_expand_model(name, model, context))
+        return stop_with_error(context);
+    read_model_discard(name, model, context->top);
+    context->status = 2;
+    return WALK_DELETE;
+}
 
 // 1 when some primary input of the network is read by a node.
 int some_input_is_read(network_t* network) {
@@ -151,8 +204,9 @@ int read_patch_network(char* name, char* entry, char* arg) {
 
     /* a model called but never defined, unless a library gate stands for it */
     if (!model->network) {
-        if (library_gate_stands_for(name))
-            fail("io/read_patch", __LINE__, "read_patch_network: gates cannot stand for models");
+        model->network = library_gate_network(name);
+        if (model->network)
+            return expand_library_gate(name, model, context);
         read_error("can't find model `%s' in files or library", name);
         return stop_with_error(context);
     }

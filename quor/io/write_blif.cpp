@@ -173,9 +173,19 @@ void write_state_graph(FILE* file, network_t* network, int short_names) {
     }
 }
 
-// A latch bound to a library gate as an `.mlatch` line; no latch is bound to
-// a gate before the gate library exists.
-void write_gate_latch(FILE* file, latch_t* latch, int short_names) {}
+// A latch bound to a library gate: the `.mlatch` line of the gate driving
+// its input, then its control (or NIL) and its initial value.
+void write_gate_latch(FILE* file, latch_t* latch, int short_names) {
+    io_write_gate(file, latch->latch_input->fanin[0], short_names);
+    io_fputc_break(file, ' ');
+    if (latch->control)
+        io_write_name(file, latch->control, short_names);
+    else
+        io_fputs_break(file, "NIL");
+    io_fputc_break(file, ' ');
+    io_fprintf_break(file, "%d", latch->initial_value);
+    io_fputc_break(file, '\n');
+}
 
 /* ------------------------------------------------------------------------ */
 /* Sections of the model                                                     */
@@ -239,13 +249,13 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
 }
 
 // Every node in node order: `.names` tables, and with the net-list form gate
-// lines (a gate driving a latch input is on the latch's line).
+// lines (a gate driving the input of a latch gate is on the latch's line).
 void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
         if (!netlist || !lib_gate_of(node)) {
             io_write_node(file, node, short_names);
-        } else if (io_lpo_fanout_count(node, nullptr) == 0) {
+        } else if (!io_gate_latch_of(node)) {
             io_write_gate(file, node, short_names);
             io_fputc_break(file, '\n');
         }

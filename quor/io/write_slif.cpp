@@ -165,7 +165,7 @@ int write_slif(FILE* file, network_t* network, int short_names, int netlist, int
         node_t* node = (node_t*)item->data;
         if (st_lookup(skipped, (char*)node, nullptr))
             continue;
-        if (netlist && lib_gate_of(node) && io_lpo_fanout_count(node, nullptr) > 0)
+        if (netlist && lib_gate_of(node) && io_gate_latch_of(node))
             continue;
         write_slif_node(file, node, netlist, short_names, nullptr);
     }

@@ -25,9 +25,24 @@ template <class Test> int count_fanouts(node_t* node, node_t** first, Test count
     return count;
 }
 
-// The `.gate` and `.mlatch` lines of nodes bound to library gates come with
-// the gate library; no node is bound to a gate before it exists.
-void write_gate_line(FILE* file, node_t* node, int short_names) {}
+// A gate-bound node as a `.gate` line, or as an `.mlatch` line (without the
+// gate's feedback pin, the latch output on the output pin) when it drives a
+// latch input. The caller ends the line.
+void write_gate_line(FILE* file, node_t* node, int short_names) {
+    lib_gate_t* gate = lib_gate_of(node);
+    latch_t* latch = io_gate_latch_of(node);
+    int mlatch = latch != nullptr;
+    io_fputs_break(file, mlatch ? ".mlatch " : ".gate ");
+    io_fputs_break(file, lib_gate_name(gate));
+    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
+        if (i == gate->latch_pin)
+            continue;
+        io_fprintf_break(file, " %s=%s", lib_gate_pin_name(gate, i, 1),
+                         io_name(node->fanin[i], short_names));
+    }
+    node_t* output = mlatch ? latch->latch_output : node;
+    io_fprintf_break(file, " %s=%s", lib_gate_pin_name(gate, 0, 0), io_name(output, short_names));
+}
 
 // The cube rows of a node's cover, one character per fanin, each row
 // followed by the piece " 1\n".
@@ -79,6 +94,14 @@ int io_lpo_fanout_count(node_t* node, node_t** first) {
     return count_fanouts(node, first, [](node_t* fanout) {
         return fanout->type == NODE_PO && network_latch_end(fanout) != nullptr;
     });
+}
+
+latch_t* io_gate_latch_of(node_t* node) {
+    node_t* latch_input = nullptr;
+    if (io_lpo_fanout_count(node, &latch_input) == 0)
+        return nullptr;
+    latch_t* latch = latch_from_node(latch_input);
+    return latch && latch->gate ? latch : nullptr;
 }
 
 int io_node_should_be_printed(node_t* node) {

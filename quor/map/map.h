@@ -222,6 +222,17 @@ array_t* lib_get_prims_from_class(lib_class_t* class_p);
 int lib_pattern_matches(network_t* network, prim_t* pattern, int ignore_type);
 
 /* ------------------------------------------------------------------------ */
+/* Mapping driver                                                            */
+/* ------------------------------------------------------------------------ */
+
+// Maps the network onto the library (covering weight `mode`, inverter
+// optimisation, internal-fanout value); the new mapped network, owned by the
+// caller, or null with the reason in the error buffer. The argument network
+// may be changed and stays the caller's.
+network_t* map_network(network_t* network, library_t* library, double mode, int inverter_opt,
+                       int internal_fanout);
+
+/* ------------------------------------------------------------------------ */
 /* Library loading, release and dumps                                        */
 /* ------------------------------------------------------------------------ */
 
@@ -233,6 +244,10 @@ int lib_pattern_matches(network_t* network, prim_t* pattern, int ignore_type);
 // made released.
 int lib_read_blif(FILE* file, const char* file_name, int add_inverters, int use_nand,
                   library_t** library_ref);
+// Appends the gates of a gate-library text file to the current library (a
+// new current library, NOR forms with inverter pairs, when there is none): 1,
+// or 0 with the message in the error buffer and the library as before.
+int lib_append_library_file(const char* path);
 // Releases a library with its classes, gates and patterns.
 void lib_free(library_t* library);
 // Every class, a newline, then every pattern (in detail with `detail`).

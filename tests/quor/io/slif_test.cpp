@@ -16,6 +16,7 @@
 #include "../shared_data.h"
 #include "io/io_internal.h"
 #include "io_test_support.h"
+#include "map/map.h"
 
 namespace {
 
@@ -207,3 +208,43 @@ TEST_F(SlifRead, GlobalDelayAttributeSetsEveryInput) {
 }
 
 } // namespace
+
+// Library modules are added through a file of their own in TMPDIR, whose
+// name may hold characters a command line would split at; no file stays,
+// whether the gate is taken or the gate text fails.
+TEST_F(SlifRead, LibraryModulesLeaveNoTemporaryFile) {
+    const fs::path tmpdir = folder / "tmp; read_blif x";
+    fs::create_directories(tmpdir);
+    const char* saved = getenv("TMPDIR");
+    std::string saved_value = saved ? saved : "";
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+
+    struct Case {
+        const char* title;
+        const char* gate;     // the library module's name
+        const char* function; // its statement
+        int status;
+    } cases[] = {
+        {"a module becomes a gate", "andx", "z = x y;", 0},
+        {"a constant module's pins are refused by the gate reader", "zero", "z = 0;", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        write("lib.slif", std::string(".model top;\n.inputs a b;\n.outputs f;\nf = a b;\n") +
+                              ".endmodel top;\n.model " + c.gate + ";\n.library;\n.inputs x y;\n" +
+                              ".outputs z;\n" + c.function + "\n.endmodel " + c.gate + ";\n");
+        network_t* network = network_alloc();
+        EXPECT_EQ(com_execute(&network, ("read_slif \"" + path("lib.slif") + "\"").c_str()),
+                  c.status)
+            << err();
+        library_t* library = lib_get_library();
+        EXPECT_EQ(library && lib_get_gate(library, c.gate), c.status == 0);
+        EXPECT_TRUE(fs::is_empty(tmpdir));
+        network_free(network);
+    }
+
+    if (saved)
+        setenv("TMPDIR", saved_value.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}

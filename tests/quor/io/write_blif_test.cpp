@@ -20,6 +20,7 @@
 #include "../stream_text.h"
 #include "io_test_support.h"
 #include "latch/latch.h"
+#include "map/map.h"
 
 #include <sys/stat.h>
 
@@ -245,3 +246,45 @@ TEST_F(WriteBlif, EverySharedCircuitWritesBackTheSameWithItsInterface) {
 }
 
 } // namespace
+
+/* ------------------------------------------------------------------------ */
+/* Latch gates and the don't-care section                                    */
+/* ------------------------------------------------------------------------ */
+
+// In the net-list form the don't-care function of a latch input is written
+// under the name of the latch gate's data input when the gate buffers it; a
+// complex latch gate loses it with a warning.
+TEST_F(WriteBlif, LatchGatesKeepOrDropTheirDontCares) {
+    network_t* current = nullptr;
+    const std::string data = std::string(IO_CASES_DIR) + "/data/";
+    for (const std::string& command :
+         {"read_library " + data + "gates.genlib", "read_library -a " + data + "cells.genlib"})
+        ASSERT_EQ(com_execute(&current, command.c_str()), 0) << err();
+    network_t* network = read_clean(".model t\n.inputs x e\n.outputs q p\n"
+                                    ".gate nand2 a=x b=e O=f\n"
+                                    ".mlatch dff D=f Q=q NIL 0\n"
+                                    ".mlatch hold D=x E=e Q=p NIL 1\n.end\n");
+    ASSERT_NE(network, nullptr);
+
+    /* the don't-care network: x e for each latch input, under its name */
+    network_t* dc = network_alloc();
+    node_t* x = network_test::add_input(dc, "x");
+    node_t* e = network_test::add_input(dc, "e");
+    std::string complex_driver;
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        node_t* input = ((latch_t*)item->data)->latch_input;
+        if (std::string(lib_gate_name(lib_gate_of(input->fanin[0]))) == "hold")
+            complex_driver = input->fanin[0]->name;
+        node_t* function = network_test::add_internal(
+            dc, (std::string("dc_") + input->name).c_str(), {x, e}, {"11"});
+        network_test::add_output(dc, function, input->name);
+    }
+    network->dc_network = dc;
+
+    std::string text = stream_text([&](FILE* stream) { write_blif(stream, network, 0, 1); });
+    EXPECT_EQ(err(),
+              "warning: can't preserve dont-care info for complex latch " + complex_driver + "\n");
+    std::string section = text.substr(text.find(".exdc"));
+    EXPECT_EQ(section, ".exdc \n.inputs x e\n.outputs f\n.names x e f\n11 1\n.end\n");
+    network_free(network);
+}
