@@ -404,3 +404,5 @@ void bull_cache_free(bull_cache_t* cache) {
     }
     delete cache;
 }
+
+int bull_cache_size(bull_cache_t* cache) { return (int)cache->entries.size(); }

@@ -75,6 +75,8 @@ bdd_t* bull_cofactor(array_t* fns, array_t* vars, bdd_manager_t* manager, bdd_t*
 bull_cache_t* bull_cache_new();
 // Releases every entry (functions, variables, range) and the cache.
 void bull_cache_free(bull_cache_t* cache);
+// The number of ranges in the cache.
+int bull_cache_size(bull_cache_t* cache);
 // The groups of functions with connected supports (indices into fns, each
 // group in array order, groups by their first function).
 std::vector<std::vector<int>> disjoint_support_functions(array_t* fns);
