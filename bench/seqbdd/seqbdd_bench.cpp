@@ -28,6 +28,7 @@
 #include "../child_measure.h"
 #include "command/command.h"
 #include "espresso/espresso.h"
+#include "latch/latch.h"
 #include "network/network.h"
 #include "quor.h"
 #include "seqbdd/seqbdd.h"
