@@ -10,7 +10,8 @@
 // built otherwise (and its verdict). Last, the time of the function-order
 // search at depths 1 to 3 on the next-state supports of the 40-latch ring.
 //
-//   seqbdd_bench [limit_seconds]   (default 300 per measurement)
+//   seqbdd_bench [limit_seconds [machine_prefix]]   (default 300 per measurement,
+//   every machine)
 //
 // Targets: the 20-latch counter's extract_seq_dc with the product method
 // under 2 minutes and verify_fsm under 4; the other machines in seconds;
@@ -294,6 +295,7 @@ void report_order_search(const std::string& file) {
 
 int main(int argc, char** argv) {
     double limit = argc > 1 ? atof(argv[1]) : 300;
+    const char* prefix = argc > 2 ? argv[2] : "";
     define_cube_size(64);
     init_quor(0);
 
@@ -311,8 +313,9 @@ int main(int argc, char** argv) {
         add("ring" + std::to_string(bits), ring(bits, false), ring(bits, true));
 
     for (const machine_t& machine : machines)
-        for (const char* method : {"product", "consistency", "bull"})
-            report(machine, method, limit);
+        if (machine.name.rfind(prefix, 0) == 0)
+            for (const char* method : {"product", "consistency", "bull"})
+                report(machine, method, limit);
     report_order_search(machines.back().first);
 
     for (const machine_t& machine : machines) {
