@@ -256,6 +256,34 @@ TEST(ExtractSeqDc, RingStoresOneDontCareOutputPerOutput) {
     network_free(network);
 }
 
+// A manual order naming every input runs like the computed one; one that
+// lacks an input stops the command.
+TEST(ExtractSeqDc, ManualOrder) {
+    struct Case {
+        const char* order;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"counter2_order.eqn", 0, summary(2, 4, 4), ""},
+        {"counter2_missing.eqn", 1, "", "can't find ordering information in file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        network_t* network = seqbdd_test::read_blif("counter2.blif");
+        ASSERT_NE(network, nullptr);
+        int status = 0;
+        auto texts = quor_test::quor_streams_of([&] {
+            status = com_execute(
+                &network, ("extract_seq_dc -O " + seqbdd_test::fixture(c.order)).c_str());
+        });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(texts.first, c.out);
+        EXPECT_EQ(texts.second, c.err);
+        EXPECT_EQ(network->dc_network != nullptr, c.status == 0);
+        network_free(network);
+    }
+}
+
 /* ------------------------------------------------------------------------ */
 /* The input sequence for retiming                                           */
 /* ------------------------------------------------------------------------ */
