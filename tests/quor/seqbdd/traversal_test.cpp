@@ -485,4 +485,64 @@ TEST(TimeLimit, ExpiredLimitUnwindsTheCommands) {
     }
 }
 
+// A limit that expires at the k-th image: the engine gives up inside the
+// method, and everything is released on the way out (the leak checker at
+// the end of this process sees what is not).
+int images_left = 0;
+compute_next_states_fn_t method_image = nullptr;
+
+bdd_t* image_until_expiry(bdd_t* from, range_data_t* data, verif_options_t* options) {
+    if (--images_left == 0)
+        util_time_limit_flag = 1;
+    return method_image(from, data, options);
+}
+
+verif_options_t expiring_options(const char* method, int images) {
+    verif_options_t options;
+    char command[] = "expiring", flag[] = "-m";
+    char name[32];
+    snprintf(name, sizeof name, "%s", method);
+    char* words[] = {command, flag, name, nullptr};
+    int argc = 3;
+    char** argv = words;
+    EXPECT_EQ(bdd_range_fill_options(&options, &argc, &argv), 0);
+    method_image = options.compute_next_states;
+    options.compute_next_states = image_until_expiry;
+    images_left = images;
+    return options;
+}
+
+TEST(TimeLimit, ExpiryInsideTheTraversalAndTheTrace) {
+    for (const char* method : {"product", "consistency", "bull"}) {
+        SCOPED_TRACE(method);
+        /* the counter's range, cut at its third image */
+        network_t* network = seqbdd_test::read_fixture("read_blif", "c2.blif");
+        ASSERT_NE(network, nullptr);
+        verif_options_t options = expiring_options(method, 3);
+        options.keep_network = 0;
+        options.n_iter = 1073741824;
+        network_t* dc = network;
+        quor_test::quor_streams_of([&] { dc = range_computation_interface(network, &options); });
+        EXPECT_EQ(dc, nullptr);
+        EXPECT_TRUE(ntbdd_test::no_bdd_left(network));
+        util_time_limit_flag = 0;
+        network_free(network);
+
+        /* the verification of bad.blif fails after one image: cut there for
+           bull and consistency, in the trace's replay for product */
+        network_t* first = seqbdd_test::read_fixture("read_blif", "c2.blif");
+        network_t* second = seqbdd_test::read_fixture("read_blif", "bad.blif");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        options = expiring_options(method, strcmp(method, "product") == 0 ? 2 : 1);
+        int result = 0;
+        quor_test::quor_streams_of([&] { result = seq_verify_interface(first, second, &options); });
+        EXPECT_EQ(result, STG_TRAVERSAL_GAVE_UP);
+        EXPECT_TRUE(ntbdd_test::no_bdd_left(second));
+        util_time_limit_flag = 0;
+        network_free(first);
+        network_free(second);
+    }
+}
+
 } // namespace
