@@ -1,8 +1,10 @@
 // Public interface of the seqbdd package: the option records of sequential
 // verification and their reports, the ordering of function sets and the
-// priority queue of the image computation, manual variable orders, and the
+// priority queue of the image computation, manual variable orders, the
 // network information prepared for image computation (next-state inputs,
-// initial states, transition parts, product machines, variable orders).
+// initial states, transition parts, product machines, variable orders),
+// the three image methods, the reachability traversal with its interfaces,
+// the commands verify_fsm and extract_seq_dc, and don't-care networks.
 #pragma once
 
 #include "array/array.h"
