@@ -292,12 +292,18 @@ struct sequence_t {
     int status;
     std::string latches; // "q0=1 q1=0"
     int n_vectors;
+    std::string vectors; // the bytes of each vector, "01 10"
 };
 
 sequence_t input_sequence(const char* fixture, int n_steps) {
     network_t* network = seqbdd_test::read_fixture("read_blif", fixture);
     EXPECT_NE(network, nullptr);
     st_table_t* positions = st_init_table(st_ptrcmp, st_ptrhash);
+    lsGen_t* pi_gen;
+    node_t* input;
+    foreach_primary_input(network, pi_gen, input) if (network_is_real_pi(network, input))
+        st_insert(positions, (const char*)input, (char*)(intptr_t)positions->num_entries);
+    int width = positions->num_entries;
     st_table_t* values = st_init_table(st_ptrcmp, st_ptrhash);
     array_t* vectors = array_make(char*, 0);
     sequence_t result{};
@@ -317,6 +323,9 @@ sequence_t input_sequence(const char* fixture, int n_steps) {
     result.n_vectors = array_length(vectors);
     for (int i = 0; i < array_length(vectors); i++) {
         char* bytes = array_item(char*, vectors, i);
+        result.vectors += i ? " " : "";
+        for (int k = 0; k < width; k++)
+            result.vectors += (char)('0' + bytes[k]);
         FREE(bytes);
     }
     array_free(vectors);
@@ -333,17 +342,18 @@ TEST(InputSequence, RingCycleAndMachinesWithoutOne) {
         int status;
         const char* latches;
         int n_vectors;
+        const char* vectors;
     } cases[] = {
         /* the ring returns after two steps: 0 steps start at the initial state */
-        {"ring.blif", 0, 0, "q0=1 q1=0", 0},
+        {"ring.blif", 0, 0, "q0=1 q1=0", 0, ""},
         /* one step before the cycle closes is the swapped state */
-        {"ring.blif", 1, 0, "q0=0 q1=1", 1},
-        {"ring.blif", 2, 0, "q0=1 q1=0", 2},
-        {"ring.blif", 3, 0, "q0=0 q1=1", 3},
+        {"ring.blif", 1, 0, "q0=0 q1=1", 1, ""},
+        {"ring.blif", 2, 0, "q0=1 q1=0", 2, " "},
+        {"ring.blif", 3, 0, "q0=0 q1=1", 3, "  "},
         /* the counter with enable 0 stays: a cycle of one step */
-        {"c2.blif", 2, 0, "q0=0 q1=0", 2},
-        {"no_return.blif", 1, 1, "", 0},
-        {"c2_undefined.blif", 1, 1, "", 0},
+        {"c2.blif", 2, 0, "q0=0 q1=0", 2, "0 0"},
+        {"no_return.blif", 1, 1, "", 0, ""},
+        {"c2_undefined.blif", 1, 1, "", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.n_steps));
@@ -351,6 +361,7 @@ TEST(InputSequence, RingCycleAndMachinesWithoutOne) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.latches, c.latches);
         EXPECT_EQ(result.n_vectors, c.n_vectors);
+        EXPECT_EQ(result.vectors, c.vectors);
     }
 }
 
