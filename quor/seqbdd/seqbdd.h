@@ -1,8 +1,10 @@
 // Public interface of the seqbdd package: the option records of sequential
 // verification and their reports, the ordering of function sets and the
-// priority queue of the image computation, manual variable orders, and the
+// priority queue of the image computation, manual variable orders, the
 // network information prepared for image computation (next-state inputs,
-// initial states, transition parts, product machines, variable orders).
+// initial states, transition parts, product machines, variable orders),
+// the three image methods, the reachability traversal with its interfaces,
+// the commands verify_fsm and extract_seq_dc, and don't-care networks.
 #pragma once
 
 #include "array/array.h"
@@ -302,3 +304,120 @@ array_t* extract_state_output_vars(bdd_manager_t* manager, st_table_t* pi_orderi
 void print_node_table(st_table_t* table);
 // "%s " per node ("---" for none) and a newline on quorout.
 void print_node_array(array_t* nodes);
+
+/* ------------------------------------------------------------------------ */
+/* Image methods                                                             */
+/* ------------------------------------------------------------------------ */
+
+// The data of one image method, from its alloc_range_data to its
+// free_range_data. BDDs of network nodes live in the nodes' slots and are
+// not owned here; the variable arrays state_vars and next_vars hold their
+// own handles.
+struct range_data_t {
+    bdd_t* reached;          // states reached so far, set by the traversal
+    int kind;                // method code
+    bdd_manager_t* manager;  // the manager of the run
+    bdd_t* output_fn;        // consistency: "equiv:output" in verification
+    bdd_t* init_states;      // the "initial_state" output
+    array_t* count_vars;     // variables over which states are counted
+    bdd_t* relation;         // consistency: "consistency:output"
+    array_t* input_vars;     // variables of the inputs present at extraction
+    array_t* state_vars;     // present-state variables by index
+    array_t* next_vars;      // next-state variables, paired with state_vars
+    array_t* output_fns;     // one per compared output (verification)
+    array_t* transition_fns; // product: the parts y_i XNOR f_i; bull: the next-state functions
+};
+
+// The product method: the parts y_i XNOR f_i conjoined along a balanced
+// tree with early quantification. The alloc functions of every method
+// return null when the BDD engine gives up (memory, an expired time
+// limit), having released what they built; the image functions then return
+// null too.
+range_data_t* product_alloc_range_data(network_t* network, verif_options_t* options);
+bdd_t* product_compute_next_states(bdd_t* from, range_data_t* data, verif_options_t* options);
+bdd_t* product_compute_reverse_image(bdd_t* to, range_data_t* data, verif_options_t* options);
+void product_free_range_data(range_data_t* data, verif_options_t* options);
+int product_check_output(bdd_t* states, range_data_t* data, int* failed,
+                         verif_options_t* options);
+void product_bdd_sizes(range_data_t* data, int* transition_size, int* output_size);
+
+// The consistency method: one monolithic relation node.
+range_data_t* consistency_alloc_range_data(network_t* network, verif_options_t* options);
+bdd_t* consistency_compute_next_states(bdd_t* from, range_data_t* data, verif_options_t* options);
+bdd_t* consistency_compute_reverse_image(bdd_t* to, range_data_t* data, verif_options_t* options);
+void consistency_free_range_data(range_data_t* data, verif_options_t* options);
+int consistency_check_output(bdd_t* states, range_data_t* data, int* failed,
+                             verif_options_t* options);
+void consistency_bdd_sizes(range_data_t* data, int* transition_size, int* output_size);
+
+// The bull method: the range of the vector of next-state functions by
+// recursive output cofactoring, with a process-wide cache of ranges.
+range_data_t* bull_alloc_range_data(network_t* network, verif_options_t* options);
+bdd_t* bull_compute_next_states(bdd_t* from, range_data_t* data, verif_options_t* options);
+bdd_t* bull_compute_reverse_image(bdd_t* to, range_data_t* data, verif_options_t* options);
+void bull_free_range_data(range_data_t* data, verif_options_t* options);
+int bull_check_output(bdd_t* states, range_data_t* data, int* failed, verif_options_t* options);
+void bull_bdd_sizes(range_data_t* data, int* transition_size, int* output_size);
+
+// The existential quantification, over every manager variable not in
+// `keep`, of the conjunction of the functions each constrained by `care`:
+// the functions are conjoined pairwise along a balanced tree in their
+// order, each variable quantified at the first pair after which no other
+// function needs it. The constant 1 for no functions; null when the engine
+// gives up. With verbose > 2, "[", "(#%d->%d)," per size and "]\n", then a
+// report per merge, on quorout.
+bdd_t* bdd_incr_and_smooth(array_t* fns, bdd_t* care, array_t* keep, verif_options_t* options);
+
+// Fills the options from "i:m:o:O:t:v:s:V" (see verif_options_t); 0 on
+// success, 1 on any error (the caller prints its usage). -O reads its file
+// with "read_eqn" into order_network.
+int bdd_range_fill_options(verif_options_t* options, int* argc, char*** argv);
+// Releases what parsing left in the options: the -s and -O file names and
+// the order network.
+void bdd_range_free_options(verif_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Traversal and its interfaces                                              */
+/* ------------------------------------------------------------------------ */
+
+// What breadth_first_stg_traversal returns when the method gave up (an
+// expired time limit, exhausted memory); everything it made is released.
+constexpr int STG_TRAVERSAL_GAVE_UP = -1;
+
+// Breadth-first traversal of the machine's states from its initial states.
+// 1 when an output check failed, 0 otherwise, STG_TRAVERSAL_GAVE_UP when
+// the method gave up. The method data goes out through *range_data (null
+// when the method could not start); the caller releases it. In range mode
+// with keep_network 0, *network becomes the don't-care network of the
+// unreachable states.
+int breadth_first_stg_traversal(network_t** network, range_data_t** range_data,
+                                verif_options_t* options);
+// The don't-care network of the unreachable states (keep_network 0) or the
+// network itself; null when the initial states cannot be built, when the
+// manual order lacks an input, or when the method gave up.
+network_t* range_computation_interface(network_t* network, verif_options_t* options);
+// 0 when the machines behave the same, 1 otherwise; STG_TRAVERSAL_GAVE_UP
+// when the method gave up. network2 becomes the product machine.
+int seq_verify_interface(network_t* network1, network_t* network2, verif_options_t* options);
+// A cycle through the initial states for retiming: fills latch_values
+// (latch -> 0 or 1) with the state n_steps before the cycle closes and
+// `vectors` with the n_steps input vectors (byte arrays by
+// input_positions, the last applied first). 0 on success; 1 when the
+// initial states cannot be built or never return.
+int seqbdd_extract_input_sequence(network_t* network, int n_steps, st_table_t* input_positions,
+                                  array_t* vectors, st_table_t* latch_values);
+
+/* ------------------------------------------------------------------------ */
+/* Commands and don't-care networks                                          */
+/* ------------------------------------------------------------------------ */
+
+int com_verify_fsm(network_t** network, int argc, char** argv);
+int com_extract_seq_dc(network_t** network, int argc, char** argv);
+// The usage text of verify_fsm and extract_seq_dc on quorerr.
+void seqbdd_print_usage(const char* name, const char* args);
+// Installs the one-output network dc as the don't-care network of
+// `network`, its function copied onto one output per output of the
+// network; nothing for null dc. Returns network.
+network_t* Prl_StoreAsSingleOutputDcNetwork(network_t* network, network_t* dc);
+// Frees the don't-care network and clears the field.
+void Prl_RemoveDcNetwork(network_t* network);

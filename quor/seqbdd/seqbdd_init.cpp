@@ -1,6 +1,10 @@
-// Start-up and end of the seqbdd package.
+// Start-up and end of the seqbdd package: its commands.
+#include "command/command.h"
 #include "seqbdd/seqbdd.h"
 
-void init_seqbdd() {}
+void init_seqbdd() {
+    com_add_command("verify_fsm", com_verify_fsm, 1);
+    com_add_command("extract_seq_dc", com_extract_seq_dc, 1);
+}
 
 void end_seqbdd() {}

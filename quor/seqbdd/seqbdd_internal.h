@@ -20,3 +20,65 @@ struct set_candidate_t {
 // elements, or the same ones at a lower index), by number of new elements
 // (then by index) with their estimates when there are two or more.
 std::vector<set_candidate_t> set_order_candidates(set_info_t* info, var_set_t* chosen, int depth);
+
+// How one incremental and-smooth reports and ends: the variable count of
+// the manager, the verbosity, whether the size report closes with "]\n".
+struct incr_and_smooth_settings_t {
+    int num_vars;
+    int verbose;
+    bool closing_bracket;
+};
+
+// The core of bdd_incr_and_smooth with the settings given (see there).
+bdd_t* incr_and_smooth(bdd_manager_t* manager, array_t* fns, bdd_t* care, array_t* keep,
+                       const incr_and_smooth_settings_t& settings);
+
+// A zeroed method record of the kind.
+range_data_t* range_data_new(int kind);
+// Starts the manager over the variables of the options' PI ordering and
+// builds the initial states; false when the engine gave up.
+bool range_data_start(range_data_t* data, verif_options_t* options);
+// The BDD of a node over the PI ordering (owned by the node); null when the
+// engine gave up.
+bdd_t* range_node_bdd(range_data_t* data, node_t* node, st_table_t* ordering);
+// The BDDs of the nodes (owned by them) in a new array; null when the
+// engine gave up.
+array_t* range_node_bdds(range_data_t* data, array_t* nodes, st_table_t* ordering);
+// input_vars, state_vars, next_vars, and count_vars as state_vars.
+void range_data_state_variables(range_data_t* data, verif_options_t* options);
+// Releases the variable arrays, the arrays of node BDDs, the BDDs at the
+// nodes (by ending the manager) and the record. Null does nothing.
+void range_data_release(range_data_t* data);
+// The summed sizes of the BDDs of an array (0 for null).
+int range_array_size(array_t* bdds);
+
+// After a failed product traversal: replays it to the failing step, walks
+// back one state and input per step and writes the input vectors (standard
+// output, or the -s file). false when the engine gave up.
+bool seq_verify_error_trace(range_data_t* data, verif_options_t* options);
+
+// One state and one input picked from the first cube of `bad`: the
+// minterm over the state and input variables (a don't care taken as 0),
+// then that minterm without the inputs and without the state variables. A
+// cube value other than 0, 1, 2 is fatal (with `source` as the file).
+// false when the engine gave up or bad is empty.
+bool pick_state_and_input(bdd_t* bad, array_t* state_vars, array_t* input_vars,
+                          const char* source, bdd_t** state, bdd_t** input);
+
+// The bull method's range computation: the set of value vectors that the
+// functions take, written over vars (a don't care where care holds; care
+// null in verification). Consumes fns, vars and care; null when the engine
+// gave up. cache: the process-wide range cache.
+struct bull_cache_t;
+bdd_t* bull_cofactor(array_t* fns, array_t* vars, bdd_manager_t* manager, bdd_t* care,
+                     bull_cache_t* cache, st_table_t* table, verif_options_t* options);
+bull_cache_t* bull_cache_new();
+// Releases every entry (functions, variables, range) and the cache.
+void bull_cache_free(bull_cache_t* cache);
+// The number of ranges in the cache.
+int bull_cache_size(bull_cache_t* cache);
+// The groups of functions with connected supports (indices into fns, each
+// group in array order, groups by their first function).
+std::vector<std::vector<int>> disjoint_support_functions(array_t* fns);
+// The range of two functions over their variables yf and yg.
+bdd_t* range_2_compute(bdd_t* f, bdd_t* g, bdd_t* yf, bdd_t* yg);
