@@ -5,7 +5,7 @@
 #include "factor/factor.h"
 #include "node/node.h"
 #include "quor.h"
-#include "simplify/simplify.h"
+#include "simplify/simplify_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -34,15 +34,6 @@ node_t* simp_dc_of(node_t* node, int dctype, st_table_t* levels) {
     }
 }
 
-// "DCb=(fanins,cubes,literals)" padded to 24 characters, at any length.
-void simp_trace_dc(const char* tag, node_t* dc) {
-    std::string field = std::string(tag) + "=(" + std::to_string(node_num_fanin(dc)) + "," +
-                        std::to_string(node_num_cube(dc)) + "," +
-                        std::to_string(node_num_literal(dc)) + ")";
-    fprintf(quorout, "%-24s", field.c_str());
-    fflush(quorout);
-}
-
 void simp_debug_dc(const char* format, node_t* node, node_t* dc) {
     fprintf(quorout, format, node_name(node));
     node_print_rhs(quorout, dc);
@@ -51,6 +42,15 @@ void simp_debug_dc(const char* format, node_t* node, node_t* dc) {
 }
 
 } // namespace
+
+// "DCb=(fanins,cubes,literals)" padded to 24 characters, at any length.
+void simp_trace_dc(const char* tag, node_t* dc) {
+    std::string field = std::string(tag) + "=(" + std::to_string(node_num_fanin(dc)) + "," +
+                        std::to_string(node_num_cube(dc)) + "," +
+                        std::to_string(node_num_literal(dc)) + ")";
+    fprintf(quorout, "%-24s", field.c_str());
+    fflush(quorout);
+}
 
 void simp_accept(node_t* node, node_t* candidate, int accept) {
     // Step 1: compare by the accept code.
