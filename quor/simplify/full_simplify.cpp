@@ -12,6 +12,13 @@
 #include "var_set/var_set.h"
 
 int hsimp_debug = 0;
+long full_simplify_peak_nodes = 0;
+
+void simp_note_bdd_nodes(bdd_manager_t* manager) {
+    long count = bdd_read_node_count(manager);
+    if (count > full_simplify_peak_nodes)
+        full_simplify_peak_nodes = count;
+}
 
 namespace {
 
@@ -149,6 +156,7 @@ build_result_t build_global_bdds(full_simplify_state_t& s) {
             return TOO_LARGE;
         }
         count = bdd_read_node_count(s.manager);
+        simp_note_bdd_nodes(s.manager);
         if (count > ceiling_nodes)
             return TOO_LARGE;
         if (node->type == NODE_PO) {
@@ -268,6 +276,7 @@ void full_simplify(network_t* network, const full_simplify_options_t* options) {
         util_time_limit_start((unsigned int)options->time_limit);
     full_simplify_state_t state;
     state.network = network;
+    full_simplify_peak_nodes = 0;
     bool done = true;
     try {
         run(state, options);

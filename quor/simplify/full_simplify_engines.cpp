@@ -208,6 +208,7 @@ int simplify_without_odc(network_t* network, int accept, int method, int dctype,
                 !simplify_cspf_node(node, method, dctype, accept, level_code, level_table,
                                     manager, order_table))
                 throw simp_gave_up{};
+            simp_note_bdd_nodes(manager);
         }
     } catch (const simp_gave_up&) {
         done = 0;
@@ -228,6 +229,7 @@ int simplify_with_odc(network_t* network, int accept, int method, int dctype, in
             if (is_inner(node))
                 with_odc_node(node, inputs.get(), accept, method, dctype, level_code,
                               level_table, manager, order_table);
+            simp_note_bdd_nodes(manager);
         }
     } catch (const simp_gave_up&) {
         done = 0;

@@ -216,6 +216,9 @@ struct full_simplify_options_t {
 
 // Set by full_simplify -v: totals, output sizes and progress marks.
 extern int hsimp_debug;
+// The most BDD nodes the manager of the last full simplification held,
+// sampled after the global BDDs and after every node.
+extern long full_simplify_peak_nodes;
 
 // Simplifies every internal node of the network against its care set; the
 // messages of a time-out or of too large BDDs are printed here, and the

@@ -45,3 +45,5 @@ inline bdd_ptr simp_dup(bdd_t* a) { return simp_checked(bdd_dup(a)); }
 
 // The full_simplify command's handler.
 int com_full_simplify(network_t** network, int argc, char** argv);
+// Samples the manager's node count into full_simplify_peak_nodes.
+void simp_note_bdd_nodes(bdd_manager_t* manager);
