@@ -1,6 +1,6 @@
 // Full simplification figures, one line per circuit and command: internal
 // nodes, factored literals before and after, the most BDD nodes the manager
-// held, processor time of the command, peak resident memory, and the
+// held, processor time of the command (least of three runs), peak resident memory, and the
 // verdict of the BDD comparison of the outputs (as _bdd_verify gives it).
 // Circuits: ripple-carry adders of 8 to 64 bits and array multipliers of
 // 4x4 to 8x8, each after "decomp; tech_decomp -a 2 -o 2"; commands
@@ -34,6 +34,8 @@ namespace {
 // Figures: nodes, literals before, after, peak BDD nodes, seconds, peak
 // memory (MiB), verdict (1 equal).
 constexpr int kFigures = 7;
+// Runs of the command, each on a fresh copy; the least time is reported.
+constexpr int kRuns = 3;
 
 void measure(network_t* (*build)(int), int size, const char* line, double* figures) {
     for (int i = 0; i < kFigures; i++)
@@ -45,9 +47,16 @@ void measure(network_t* (*build)(int), int size, const char* line, double* figur
     network_t* original = network_dup(network);
     figures[0] = network_num_internal(network);
     figures[1] = network_factored_literals(network);
-    double start = cpu_seconds();
-    com_execute(&network, line);
-    figures[4] = cpu_seconds() - start;
+    /* the least time of a few runs on copies, the last copy kept */
+    for (int run = 0; run < kRuns; run++) {
+        network_free(network);
+        network = network_dup(original);
+        double start = cpu_seconds();
+        com_execute(&network, line);
+        double seconds = cpu_seconds() - start;
+        if (run == 0 || seconds < figures[4])
+            figures[4] = seconds;
+    }
     figures[2] = network_factored_literals(network);
     figures[3] = (double)full_simplify_peak_nodes;
     figures[5] = peak_rss_mib();

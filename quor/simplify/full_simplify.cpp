@@ -194,7 +194,9 @@ void release(full_simplify_state_t& s) {
     node_t* node;
     foreach_node(s.network, gen, node) {
         cspf_free(node);
-        ntbdd_free_at_node(node);
+        bdd_t* stored = ntbdd_at_node(node);
+        if (stored && bdd_get_manager(stored) == s.manager)
+            ntbdd_free_at_node(node);
     }
     free_dcnetwork_copy(s.network);
     if (s.manager)

@@ -80,11 +80,12 @@ bdd_ptr detached_bdd(node_t* node, bdd_manager_t* manager, st_table_t* order_tab
 }
 
 // Step 2.3: D_B, the don't care that fanout B leaves to n: n's compatible
-// observability don't care at B, OR dc(B).
+// observability don't care at B (0 at an output, and at a fanout without
+// pairs, which cannot arise as the fanouts come first), OR dc(B).
 bdd_ptr fanout_dc(node_t* node, node_t* fanout, st_table_t* cone, st_table_t* fanins,
                   node_t* inputs, bdd_manager_t* manager, st_table_t* order_table) {
     node_t* odc;
-    if (fanout->type == NODE_PO) {
+    if (fanout->type == NODE_PO || !CSPF(fanout) || !CSPF(fanout)->pairs) {
         odc = node_constant(0);
     } else {
         odc = simp_obsdc_filter(node_dup(pair_at(fanout, node).odc), cone, 0, inputs);
