@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* const simp_source = "simplify/simp";
-
 // Limits of the support filter on a node's don't-care set.
 constexpr int filter_cubes = 100;
 constexpr int filter_fanins = 20;
@@ -122,20 +120,9 @@ void cspf_simplify_steps(node_t* node, int method, int dctype, int accept, int l
     }
 
     // Step 7: minimise, accept and record.
-    if (method < 0 || method > 6) {
-        node_free(dc);
-        fail(simp_source, __LINE__, "Error: unknown simplication method");
-    }
-    node_t* candidate = node_simplify(node, dc, method + 1);
+    node_t* candidate = simp_minimise(node, dc, method);
     progress_mark('.');
-    node_free(dc);
-    simp_accept(node, candidate, accept);
-    simp_record_t* record = SIMP_RECORD(node);
-    if (record) {
-        record->method = method;
-        record->accept = accept;
-        record->dctype = dctype;
-    }
+    simp_accept_and_record(node, candidate, method, accept, dctype);
 }
 
 } // namespace

@@ -26,6 +26,17 @@ simp_odc_pair_t pair_at(node_t* node, node_t* fanin) {
 
 bool is_inner(node_t* node) { return node->type != NODE_PI && node->type != NODE_PO; }
 
+// An internal node simplified against its care set; throws when the BDD
+// engine gave up.
+void simplify_if_internal(node_t* node, int method, int dctype, int accept, int level_code,
+                          st_table_t* level_table, bdd_manager_t* manager,
+                          st_table_t* order_table) {
+    if (node->type == NODE_INTERNAL &&
+        !simplify_cspf_node(node, method, dctype, accept, level_code, level_table, manager,
+                            order_table))
+        throw simp_gave_up{};
+}
+
 // A pointer set of the nodes of an array.
 st_table_t* table_of(array_t* nodes) {
     st_table_t* table = st_init_table(st_ptrcmp, st_ptrhash);
@@ -160,10 +171,8 @@ void with_odc_node(node_t* node, node_t* inputs, int accept, int method, int dct
     }
 
     // Step 2.5: the node simplified.
-    if (node->type == NODE_INTERNAL &&
-        !simplify_cspf_node(node, method, dctype, accept, level_code, level_table, manager,
-                            order_table))
-        throw simp_gave_up{};
+    simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
+                         order_table);
 
     // Steps 2.6 and 2.7: the pairs of the new function, and earlier fanins.
     cspf_t* record = CSPF(node);
@@ -196,19 +205,16 @@ int simplify_without_odc(network_t* network, int accept, int method, int dctype,
                 simp_checked(array_length(fanouts) ? bdd_one(manager) : bdd_zero(manager));
             for (int j = 0; j < array_length(fanouts) && dc; j++) {
                 node_t* fanout = array_item(node_t*, fanouts, j);
-                if (!has_dc(fanout))
-                    continue;
-                bdd_t* next = bdd_and(dc.get(), CSPF(fanout)->dc, 1, 1);
+                bdd_t* next = has_dc(fanout) ? bdd_and(dc.get(), CSPF(fanout)->dc, 1, 1)
+                                             : bdd_zero(manager);
                 dc.reset(next);
             }
             array_free(fanouts);
             if (!dc)
                 throw simp_gave_up{};
             set_dc(node, std::move(dc));
-            if (node->type == NODE_INTERNAL &&
-                !simplify_cspf_node(node, method, dctype, accept, level_code, level_table,
-                                    manager, order_table))
-                throw simp_gave_up{};
+            simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
+                                 order_table);
             simp_note_bdd_nodes(manager);
         }
     } catch (const simp_gave_up&) {

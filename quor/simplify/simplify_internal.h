@@ -11,6 +11,11 @@
 
 // "DCb=(fanins,cubes,literals)" padded to 24 characters, at any length.
 void simp_trace_dc(const char* tag, node_t* dc);
+// The candidate of the minimiser (method code, 6 at most: else fatal) for
+// node against dc, which is freed.
+node_t* simp_minimise(node_t* node, node_t* dc, int method);
+// simp_accept, then the codes into the node's record.
+void simp_accept_and_record(node_t* node, node_t* candidate, int method, int accept, int dctype);
 
 // Thrown when the BDD engine gives up (an expired time limit, memory) or
 // the time limit is found expired; caught where the engines are entered.

@@ -57,29 +57,6 @@ std::string table_over(node_t* node, const std::vector<node_t*>& vars) {
     return table;
 }
 
-// A BDD over variables 0 .. n-1 from its truth table (variable 0 the most
-// significant bit).
-bdd_t* bdd_of_table(bdd_manager_t* manager, const std::string& table, int n) {
-    bdd_t* f = bdd_zero(manager);
-    for (int m = 0; m < (1 << n); m++) {
-        if (table[m] != '1')
-            continue;
-        bdd_t* cube = bdd_one(manager);
-        for (int i = 0; i < n; i++) {
-            bdd_t* var = bdd_get_variable(manager, (unsigned int)i);
-            bdd_t* next = bdd_and(cube, var, 1, (m >> (n - 1 - i)) & 1);
-            bdd_free(cube);
-            bdd_free(var);
-            cube = next;
-        }
-        bdd_t* next = bdd_or(f, cube, 1, 1);
-        bdd_free(f);
-        bdd_free(cube);
-        f = next;
-    }
-    return f;
-}
-
 // Variable nodes y0, y1, ... of no network.
 std::vector<node_t*> variable_nodes(int k) {
     std::vector<node_t*> vars;
@@ -99,7 +76,7 @@ std::string range_table(const std::vector<std::string>& tables, int n) {
     array_t* functions = array_make(bdd_t*, 0);
     array_t* variables = array_make(node_t*, 0);
     for (size_t i = 0; i < tables.size(); i++) {
-        array_store_last(bdd_t*, functions, bdd_of_table(manager, tables[i], n));
+        array_store_last(bdd_t*, functions, ntbdd_test::bdd_of_table(manager, tables[i], n));
         array_store_last(node_t*, variables, vars[i]);
     }
     node_t* range = simp_bull_cofactor(functions, variables, manager, nullptr);
