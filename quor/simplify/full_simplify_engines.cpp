@@ -1,6 +1,8 @@
 // The two engines of full simplification: every node's don't-care BDD from
 // its fanouts' (with or without compatible observability don't cares), then
 // the node simplified against it, outputs first.
+#include <functional>
+
 #include "network/network.h"
 #include "ntbdd/ntbdd.h"
 #include "simplify/simplify_internal.h"
@@ -182,39 +184,39 @@ void with_odc_node(node_t* node, node_t* inputs, int accept, int method, int dct
     correct_earlier_fanins(node, inputs, manager, order_table);
 }
 
-} // namespace
+// The engine without observability don't cares at one node: the AND of
+// the fanouts' don't cares (0 without fanouts).
+void without_odc_node(node_t* node, int accept, int method, int dctype, int level_code,
+                      st_table_t* level_table, bdd_manager_t* manager, st_table_t* order_table) {
+    if (node->nin == 0) {
+        set_dc(node, simp_checked(bdd_zero(manager)));
+        return;
+    }
+    array_t* fanouts = network_tfo(node, 1);
+    bdd_ptr dc(array_length(fanouts) ? bdd_one(manager) : bdd_zero(manager));
+    for (int j = 0; j < array_length(fanouts) && dc; j++) {
+        node_t* fanout = array_item(node_t*, fanouts, j);
+        dc.reset(has_dc(fanout) ? bdd_and(dc.get(), CSPF(fanout)->dc, 1, 1) : bdd_zero(manager));
+    }
+    array_free(fanouts);
+    set_dc(node, simp_checked(dc.release()));
+    simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
+                         order_table);
+}
 
-int simplify_without_odc(network_t* network, int accept, int method, int dctype, int level_code,
-                         st_table_t* level_table, bdd_manager_t* manager,
-                         st_table_t* order_table) {
+// Visits every node that is neither an input nor an output, each after all
+// of its fanouts, polling the time limit; 1 when every node was visited, 0
+// when the BDD engine gave up.
+int visit_from_outputs(network_t* network, bdd_manager_t* manager,
+                       const std::function<void(node_t*)>& visit) {
     array_t* order = network_dfs_from_input(network);
     int done = 1;
     try {
         for (int i = 0; i < array_length(order); i++) {
             simp_poll_time_limit();
             node_t* node = array_item(node_t*, order, i);
-            if (!is_inner(node))
-                continue;
-            if (node->nin == 0) {
-                set_dc(node, simp_checked(bdd_zero(manager)));
-                continue;
-            }
-            /* the AND of the fanouts' don't cares (0 without fanouts) */
-            array_t* fanouts = network_tfo(node, 1);
-            bdd_ptr dc =
-                simp_checked(array_length(fanouts) ? bdd_one(manager) : bdd_zero(manager));
-            for (int j = 0; j < array_length(fanouts) && dc; j++) {
-                node_t* fanout = array_item(node_t*, fanouts, j);
-                bdd_t* next = has_dc(fanout) ? bdd_and(dc.get(), CSPF(fanout)->dc, 1, 1)
-                                             : bdd_zero(manager);
-                dc.reset(next);
-            }
-            array_free(fanouts);
-            if (!dc)
-                throw simp_gave_up{};
-            set_dc(node, std::move(dc));
-            simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
-                                 order_table);
+            if (is_inner(node))
+                visit(node);
             simp_note_bdd_nodes(manager);
         }
     } catch (const simp_gave_up&) {
@@ -224,31 +226,34 @@ int simplify_without_odc(network_t* network, int accept, int method, int dctype,
     return done;
 }
 
+} // namespace
+
+int simplify_without_odc(network_t* network, int accept, int method, int dctype, int level_code,
+                         st_table_t* level_table, bdd_manager_t* manager,
+                         st_table_t* order_table) {
+    return visit_from_outputs(network, manager, [&](node_t* node) {
+        without_odc_node(node, accept, method, dctype, level_code, level_table, manager,
+                         order_table);
+    });
+}
+
 int simplify_with_odc(network_t* network, int accept, int method, int dctype, int level_code,
                       st_table_t* level_table, bdd_manager_t* manager, st_table_t* order_table) {
     node_ptr inputs(all_inputs_cube(network));
-    array_t* order = network_dfs_from_input(network);
-    int done = 1;
-    try {
-        for (int i = 0; i < array_length(order); i++) {
-            simp_poll_time_limit();
-            node_t* node = array_item(node_t*, order, i);
-            if (is_inner(node))
-                with_odc_node(node, inputs.get(), accept, method, dctype, level_code,
-                              level_table, manager, order_table);
-            simp_note_bdd_nodes(manager);
-        }
-    } catch (const simp_gave_up&) {
-        done = 0;
-    }
+    int done = visit_from_outputs(network, manager, [&](node_t* node) {
+        with_odc_node(node, inputs.get(), accept, method, dctype, level_code, level_table,
+                      manager, order_table);
+    });
+
     /* step 3: the pairs go */
-    for (int i = 0; i < array_length(order); i++) {
-        cspf_t* record = CSPF(array_item(node_t*, order, i));
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        cspf_t* record = CSPF(node);
         if (record && record->pairs) {
             simp_free_odc_pairs(record->pairs);
             record->pairs = nullptr;
         }
     }
-    array_free(order);
     return done;
 }
