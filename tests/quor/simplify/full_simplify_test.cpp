@@ -227,47 +227,75 @@ std::string blif_text(network_t* network) {
     return quor_test::quor_streams_of([&] { write_blif(quorout, network, 0, 0); }).first;
 }
 
-// The engine by hand, up to the don't cares: global BDDs, records and each
-// output's external don't care; -d's engine then gives every node its dc.
-TEST(FullSimplifyEngine, WithoutObservabilityANodeFeedingOutputsTakesTheirDontCares) {
+// The engine by hand, up to the don't cares: global BDDs over the inputs in
+// list order, records, and each output's external don't care.
+struct EngineByHand {
     network_t* network = nullptr;
-    com_execute(&network, ("read_blif " + fixture("exdc_shared.blif")).c_str());
-    ASSERT_NE(network, nullptr);
-    st_table_t* order = ntbdd_test::leaves_of(ntbdd_test::inputs_of(network), {0, 1, 2});
-    bdd_manager_t* manager = ntbdd_start_manager(3);
-    copy_dcnetwork(network);
-    st_table_t* pairing = attach_dcnetwork_to_network(network);
-    array_t* dfs = network_dfs(network);
-    for (int i = 0; i < array_length(dfs); i++) {
-        node_t* node = array_item(node_t*, dfs, i);
-        if (node->type == NODE_PI)
-            continue;
-        cspf_alloc(node);
-        ASSERT_NE(ntbdd_node_to_bdd(node, manager, order), nullptr);
-        if (node->type == NODE_PO) {
-            CSPF(node)->exdc = find_node_exdc(node, pairing);
-            CSPF(node)->dc = bdd_dup(ntbdd_node_to_bdd(CSPF(node)->exdc, manager, order));
+    st_table_t* order = nullptr;
+    bdd_manager_t* manager = nullptr;
+    st_table_t* pairing = nullptr;
+    array_t* dfs = nullptr;
+
+    explicit EngineByHand(const char* file) {
+        com_execute(&network, ("read_blif " + fixture(file)).c_str());
+        std::vector<node_t*> inputs = ntbdd_test::inputs_of(network);
+        std::vector<int> indices;
+        for (size_t i = 0; i < inputs.size(); i++)
+            indices.push_back((int)i);
+        order = ntbdd_test::leaves_of(inputs, indices);
+        manager = ntbdd_start_manager((int)inputs.size());
+        copy_dcnetwork(network);
+        pairing = attach_dcnetwork_to_network(network);
+        dfs = network_dfs(network);
+        for (int i = 0; i < array_length(dfs); i++) {
+            node_t* node = array_item(node_t*, dfs, i);
+            if (node->type == NODE_PI)
+                continue;
+            cspf_alloc(node);
+            ntbdd_node_to_bdd(node, manager, order);
+            if (node->type == NODE_PO) {
+                CSPF(node)->exdc = find_node_exdc(node, pairing);
+                CSPF(node)->dc = bdd_dup(ntbdd_node_to_bdd(CSPF(node)->exdc, manager, order));
+            }
         }
     }
-    ASSERT_EQ(simplify_without_odc(network, SIM_ACCEPT_FCT_LITS, SIM_METHOD_SNOCOMP,
-                                   SIM_DCTYPE_FANIN, SIM_DCTYPE_FANIN, nullptr, manager, order),
+    ~EngineByHand() {
+        for (int i = 0; i < array_length(dfs); i++)
+            cspf_free(array_item(node_t*, dfs, i));
+        free_dcnetwork_copy(network);
+        ntbdd_end_manager(manager);
+        if (pairing)
+            st_free_table(pairing);
+        st_free_table(order);
+        array_free(dfs);
+        EXPECT_TRUE(nothing_left(network));
+        network_free(network);
+    }
+    node_t* node(const char* name) { return network_find_node(network, name); }
+};
+
+TEST(FullSimplifyEngine, WithoutObservabilityANodeFeedingOutputsTakesTheirDontCares) {
+    EngineByHand e("exdc_shared.blif");
+    ASSERT_EQ(simplify_without_odc(e.network, SIM_ACCEPT_FCT_LITS, SIM_METHOD_SNOCOMP,
+                                   SIM_DCTYPE_FANIN, SIM_DCTYPE_FANIN, nullptr, e.manager,
+                                   e.order),
               1);
     /* the drivers of f and g feed only their outputs (don't cares a' and
        a' + c'); x feeds both drivers */
-    node_t* f_driver = node_get_fanin(network_find_node(network, "f"), 0);
-    node_t* g_driver = node_get_fanin(network_find_node(network, "g"), 0);
-    EXPECT_EQ(ntbdd_test::table_of(CSPF(f_driver)->dc, 3), "11110000");
-    EXPECT_EQ(ntbdd_test::table_of(CSPF(g_driver)->dc, 3), "11111010");
-    EXPECT_EQ(ntbdd_test::table_of(CSPF(network_find_node(network, "x"))->dc, 3), "11110000");
-    for (int i = 0; i < array_length(dfs); i++)
-        cspf_free(array_item(node_t*, dfs, i));
-    free_dcnetwork_copy(network);
-    ntbdd_end_manager(manager);
-    st_free_table(pairing);
-    st_free_table(order);
-    array_free(dfs);
-    EXPECT_TRUE(nothing_left(network));
-    network_free(network);
+    EXPECT_EQ(ntbdd_test::table_of(CSPF(node_get_fanin(e.node("f"), 0))->dc, 3), "11110000");
+    EXPECT_EQ(ntbdd_test::table_of(CSPF(node_get_fanin(e.node("g"), 0))->dc, 3), "11111010");
+    EXPECT_EQ(ntbdd_test::table_of(CSPF(e.node("x"))->dc, 3), "11110000");
+}
+
+TEST(FullSimplifyEngine, ACareSetOfZeroLeavesTheWholeFaninSpaceFree) {
+    EngineByHand e("absorbed_and.blif");
+    node_t* x = e.node("x");
+    CSPF(x)->dc = bdd_one(e.manager);
+    ASSERT_EQ(simplify_cspf_node(x, SIM_METHOD_SNOCOMP, SIM_DCTYPE_ALL, SIM_ACCEPT_FCT_LITS,
+                                 SIM_DCTYPE_FANIN, nullptr, e.manager, e.order),
+              1);
+    EXPECT_EQ(node_num_literal(x), 0);
+    EXPECT_EQ(SIMP_RECORD(x)->dctype, SIM_DCTYPE_ALL);
 }
 
 // In this process, so that the leak checker at its end sees whatever a run
