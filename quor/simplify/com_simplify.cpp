@@ -9,7 +9,7 @@
 #include "network/network.h"
 #include "node/node.h"
 #include "quor.h"
-#include "simplify/simplify.h"
+#include "simplify/simplify_internal.h"
 #include "st/st.h"
 #include "util/util.h"
 
@@ -247,4 +247,5 @@ array_t* simp_order(array_t* nodes) {
 void simp_register_commands() {
     com_add_command("simplify", com_simplify, 1);
     com_add_command("_simp", com_simp, 1);
+    com_add_command("full_simplify", com_full_simplify, 0);
 }

@@ -1,5 +1,6 @@
 // Filters thinning a don't-care set before minimisation: row-deleting steps
 // over the filter matrix of the node and its don't-care set.
+#include <set>
 #include <vector>
 
 #include "node/node.h"
@@ -293,23 +294,50 @@ void node_d2merge(node_t* node) {
     node_minimum_base(node);
 }
 
+namespace {
+
+// The AND of the positive literals of the allowed nodes and of the cube
+// `extra` (its positive literals), built as one cube at once.
+node_t* allowed_cube(st_table_t* allowed, node_t* extra) {
+    std::vector<node_t*> fanins;
+    std::set<node_t*> seen;
+    st_generator_t* gen = st_init_gen(allowed);
+    char* key;
+    char* record;
+    while (st_gen(gen, &key, &record))
+        if (seen.insert((node_t*)key).second)
+            fanins.push_back((node_t*)key);
+    st_free_gen(gen);
+    if (extra && node_num_cube(extra) == 1) {
+        set_t cube = node_get_cube(extra, 0);
+        for (int j = 0; j < extra->nin; j++)
+            if (node_get_literal(cube, j) == 1 && seen.insert(extra->fanin[j]).second)
+                fanins.push_back(extra->fanin[j]);
+    }
+    int n = (int)fanins.size();
+    if (n == 0)
+        return node_constant(1);
+    set_family_t* F = sf_new(1, 2 * n);
+    set_t cube = set_clear(sf_set(F, F->count++), 2 * n);
+    node_t** list = ALLOC(node_t*, n);
+    for (int j = 0; j < n; j++) {
+        set_insert(cube, 2 * j + 1);
+        list[j] = fanins[j];
+    }
+    node_t* r = node_create(F, list, n);
+    r->fanins_distinct = 1;
+    r->cover_minimal = 1;
+    return r;
+}
+
+} // namespace
+
 node_t* simp_obsdc_filter(node_t* dc, st_table_t* allowed, int max_outside, node_t* extra) {
     if (node_num_fanin(dc) == 0)
         return dc;
 
     // Step 1: one cube of the allowed variables.
-    node_t* r = extra ? node_literal(extra, 1) : node_constant(1);
-    st_generator_t* gen = st_init_gen(allowed);
-    char* key;
-    char* record;
-    while (st_gen(gen, &key, &record)) {
-        node_t* literal = node_literal((node_t*)key, 1);
-        node_t* next = node_and(r, literal);
-        node_free(r);
-        node_free(literal);
-        r = next;
-    }
-    st_free_gen(gen);
+    node_t* r = allowed_cube(allowed, extra);
 
     // Step 2: compact the don't-care set.
     node_d2merge(dc);

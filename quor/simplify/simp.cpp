@@ -5,7 +5,7 @@
 #include "factor/factor.h"
 #include "node/node.h"
 #include "quor.h"
-#include "simplify/simplify.h"
+#include "simplify/simplify_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -34,15 +34,6 @@ node_t* simp_dc_of(node_t* node, int dctype, st_table_t* levels) {
     }
 }
 
-// "DCb=(fanins,cubes,literals)" padded to 24 characters, at any length.
-void simp_trace_dc(const char* tag, node_t* dc) {
-    std::string field = std::string(tag) + "=(" + std::to_string(node_num_fanin(dc)) + "," +
-                        std::to_string(node_num_cube(dc)) + "," +
-                        std::to_string(node_num_literal(dc)) + ")";
-    fprintf(quorout, "%-24s", field.c_str());
-    fflush(quorout);
-}
-
 void simp_debug_dc(const char* format, node_t* node, node_t* dc) {
     fprintf(quorout, format, node_name(node));
     node_print_rhs(quorout, dc);
@@ -51,6 +42,15 @@ void simp_debug_dc(const char* format, node_t* node, node_t* dc) {
 }
 
 } // namespace
+
+// "DCb=(fanins,cubes,literals)" padded to 24 characters, at any length.
+void simp_trace_dc(const char* tag, node_t* dc) {
+    std::string field = std::string(tag) + "=(" + std::to_string(node_num_fanin(dc)) + "," +
+                        std::to_string(node_num_cube(dc)) + "," +
+                        std::to_string(node_num_literal(dc)) + ")";
+    fprintf(quorout, "%-24s", field.c_str());
+    fflush(quorout);
+}
 
 void simp_accept(node_t* node, node_t* candidate, int accept) {
     // Step 1: compare by the accept code.
@@ -125,13 +125,23 @@ void simplify_node(node_t* node, int method, int dctype, int accept, int filter,
     if (simp_debug)
         simp_debug_dc("simp_dc_filtered(%s) = ", node, filtered);
 
-    // Step 4: minimise.
-    if (method < 0 || method > 6)
-        fail(simp_source, __LINE__, "Error: unknown simplication method");
-    node_t* candidate = node_simplify(node, filtered, method + 1);
-    node_free(filtered);
+    // Steps 4 and 5: minimise, accept or refuse, record the codes.
+    node_t* candidate = simp_minimise(node, filtered, method);
+    simp_accept_and_record(node, candidate, method, accept, dctype);
+}
 
-    // Step 5: accept or refuse, then record the codes.
+node_t* simp_minimise(node_t* node, node_t* dc, int method) {
+    if (method < 0 || method > 6) {
+        node_free(dc);
+        fail(simp_source, __LINE__, "Error: unknown simplication method");
+    }
+    node_t* candidate = node_simplify(node, dc, method + 1);
+    node_free(dc);
+    return candidate;
+}
+
+void simp_accept_and_record(node_t* node, node_t* candidate, int method, int accept,
+                            int dctype) {
     simp_accept(node, candidate, accept);
     simp_record_t* record = SIMP_RECORD(node);
     if (record) {

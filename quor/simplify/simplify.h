@@ -177,3 +177,97 @@ void fobsdc_sm_bp_1(sm_matrix_t* matrix, int max_outside);
 st_table_t* find_node_level(network_t* network);
 // Larger factored forms first; returns the array.
 array_t* simp_order(array_t* nodes);
+
+/* ------------------------------------------------------------------------ */
+/* Full simplification: don't cares computed with BDDs over the network      */
+/* ------------------------------------------------------------------------ */
+
+struct bdd_t;
+struct dd_manager_t;
+typedef dd_manager_t bdd_manager_t;
+struct var_set_t;
+
+// A fanin's observability don't care at a node and its complement (the
+// observability care); new nodes over the node's fanins.
+struct simp_odc_pair_t {
+    node_t* odc;
+    node_t* care;
+};
+
+// The per-node record of a full simplification, in the node's don't-care
+// slot while the command runs; every field owned by the record.
+struct cspf_t {
+    node_t* exdc;        // a primary output's external don't care (else null)
+    array_t* pairs;      // of simp_odc_pair_t, one per fanin, once simplified
+    bdd_t* dc;           // the node's don't-care BDD over the primary inputs
+    var_set_t* support;  // variables of the global BDD (internal, with fanouts)
+};
+
+#define CSPF(node) ((cspf_t*)(node)->dc_slot)
+
+// The settings of one full simplification.
+struct full_simplify_options_t {
+    int method;     // simp_method_t code
+    int dctype;     // 4: with observability don't cares, 1: without
+    int level_code; // 1 any local don't cares, 6 lower levels only, 7 all
+    int ordering;   // 0 depth-first from the outputs, else by levels
+    int time_limit; // seconds, 0 or less for none
+};
+
+// Set by full_simplify -v: totals, output sizes and progress marks.
+extern int hsimp_debug;
+// The most BDD nodes the manager of the last full simplification held,
+// sampled after the global BDDs and after every node.
+extern long full_simplify_peak_nodes;
+
+// Simplifies every internal node of the network against its care set; the
+// messages of a time-out or of too large BDDs are printed here, and the
+// network is left consistent with no record or BDD at any node.
+void full_simplify(network_t* network, const full_simplify_options_t* options);
+
+// The record (zero-filled) in the node's slot, and its release with every
+// field; cspf_free on a node without a record does nothing.
+void cspf_alloc(node_t* node);
+void cspf_free(node_t* node);
+// A copy of the node's dc BDD; without one, "cspf does not exist\n" on
+// quorerr and the constant 0.
+bdd_t* cspf_bdd_dc(node_t* node, bdd_manager_t* manager);
+
+// The don't-care network's copy over the network's inputs: a record for each
+// of its nodes, holding the node's counterpart. 0 (nothing copied) when the
+// network has no don't-care network.
+int copy_dcnetwork(network_t* network);
+// The first don't-care input without a primary input of the same name, or
+// null.
+node_t* dcnetwork_unmatched_input(network_t* network);
+// A new node computing the output's external don't care from the pairing of
+// attach_dcnetwork_to_network (null: none): constant 0 without a partner.
+node_t* find_node_exdc(node_t* output, st_table_t* pairing);
+void free_dcnetwork_copy(network_t* network);
+
+// The two engines; 1 when done, 0 when the BDD engine gave up (time-out).
+int simplify_without_odc(network_t* network, int accept, int method, int dctype, int level_code,
+                         st_table_t* level_table, bdd_manager_t* manager,
+                         st_table_t* order_table);
+int simplify_with_odc(network_t* network, int accept, int method, int dctype, int level_code,
+                      st_table_t* level_table, bdd_manager_t* manager, st_table_t* order_table);
+// The observability pairs of every fanin of the node, by position (new
+// array of simp_odc_pair_t); (0, 1) for a primary input and for every fanin
+// of a node of more than 15 fanins with fanins x cubes above 299.
+array_t* simp_fanin_odc_pairs(node_t* node);
+void simp_free_odc_pairs(array_t* pairs);
+// odc made compatible with the sibling fanin's care (odc consumed; a new
+// node returned).
+node_t* compute_cspf(node_t* odc, node_t* sibling, node_t* sibling_care, st_table_t* allowed_a,
+                     node_t* extra, st_table_t* allowed_b);
+
+// Simplifies one internal node whose dc BDD is set against its care set
+// expressed over its fanins; 1 when done, 0 when the BDD engine gave up.
+int simplify_cspf_node(node_t* node, int method, int dctype, int accept, int level_code,
+                       st_table_t* level_table, bdd_manager_t* manager, st_table_t* order_table);
+// The range of the function vector as a new node over the variable nodes
+// (both arrays and the BDDs consumed); null when the BDD engine gave up.
+node_t* simp_bull_cofactor(array_t* functions, array_t* variables, bdd_manager_t* manager,
+                           st_table_t* order_table);
+// Fanins: primary inputs first, then fewer support variables first.
+int set_size_sort(const void* a, const void* b);

@@ -70,26 +70,10 @@ TEST(NtbddToNetwork, RandomArraysKeepTheirFunctionsWithOneNodePerBddNode) {
             output_names.push_back("o" + std::to_string(k));
         std::vector<std::string> tables;
         for (int k = 0; k < 4; k++) {
-            bdd_t* f = bdd_zero(manager);
             std::string table;
-            for (int m = 0; m < (1 << n); m++) {
-                bool on = random() % 3 == 0;
-                table += on ? '1' : '0';
-                if (!on)
-                    continue;
-                bdd_t* cube = bdd_one(manager);
-                for (int i = 0; i < n; i++) {
-                    bdd_t* var = bdd_get_variable(manager, (unsigned int)i);
-                    bdd_t* next = bdd_and(cube, var, 1, (m >> (n - 1 - i)) & 1);
-                    bdd_free(cube);
-                    bdd_free(var);
-                    cube = next;
-                }
-                bdd_t* next = bdd_or(f, cube, 1, 1);
-                bdd_free(f);
-                bdd_free(cube);
-                f = next;
-            }
+            for (int m = 0; m < (1 << n); m++)
+                table += random() % 3 == 0 ? '1' : '0';
+            bdd_t* f = ntbdd_test::bdd_of_table(manager, table, n);
             if (k == 2 && round % 3 == 0) {
                 bdd_free(f);
                 f = nullptr;

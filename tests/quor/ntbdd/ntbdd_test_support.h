@@ -61,6 +61,29 @@ inline std::string table_of(bdd_t* f, int n) {
     return table;
 }
 
+// A BDD over variables 0 .. n-1 from its truth table (variable 0 the most
+// significant bit of the assignment's number).
+inline bdd_t* bdd_of_table(bdd_manager_t* manager, const std::string& table, int n) {
+    bdd_t* f = bdd_zero(manager);
+    for (int m = 0; m < (1 << n); m++) {
+        if (table[m] != '1')
+            continue;
+        bdd_t* cube = bdd_one(manager);
+        for (int i = 0; i < n; i++) {
+            bdd_t* var = bdd_get_variable(manager, (unsigned int)i);
+            bdd_t* next = bdd_and(cube, var, 1, (m >> (n - 1 - i)) & 1);
+            bdd_free(cube);
+            bdd_free(var);
+            cube = next;
+        }
+        bdd_t* next = bdd_or(f, cube, 1, 1);
+        bdd_free(f);
+        bdd_free(cube);
+        f = next;
+    }
+    return f;
+}
+
 // A random network of n inputs x0 .. x(n-1) and `size` internal nodes, each
 // reading up to four earlier nodes, reduced as the reader leaves nodes;
 // every fifth internal node and the last one drive outputs o0, o1, ...
