@@ -108,7 +108,7 @@ network_t* map_build_network(network_t* network) {
         node_t* copy = terminal_copy(node);
         node_t** fanin = ALLOC(node_t*, 1);
         fanin[0] = build_network_recur(mapped, map_po_get_fanin(node));
-        node_replace_internal(copy, fanin, 1, sf_save(node->F));
+        node_replace_internal(copy, fanin, 1, node->F ? sf_save(node->F) : nullptr);
         network_add_node(mapped, copy);
         copy_output_settings(node, copy);
     }

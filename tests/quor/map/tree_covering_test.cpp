@@ -3,6 +3,8 @@
 // mode and built into mapped networks that compute the same functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -204,6 +206,228 @@ TEST(MapPremap, CostsArrivalsAndCriticalFlags) {
             }
             EXPECT_EQ(record->load, delay_load(node));
             EXPECT_EQ(record->critical, threshold > 0 ? 1 : 0) << node->name;
+        }
+    }
+}
+
+/* ------------------------------------------------------------------------ */
+/* Covering                                                                  */
+/* ------------------------------------------------------------------------ */
+
+// The base library with a slow AND gate of less area than NAND and inverter.
+const std::string AND_LIBRARY = "GATE zero 0 O=CONST0;\n"
+                                "GATE one 0 O=CONST1;\n" +
+                                genlib_gate("inv", "1", "O=!a;") +
+                                genlib_gate("nand2", "2", "O=!(a*b);") +
+                                "GATE and2 2.5 O=a*b;\nPIN * NONINV 1 999 5 0.2 5 0.2\n";
+
+// The base library with complex gates.
+const std::string RICH_LIBRARY =
+    BASE_LIBRARY + genlib_gate("and2", "3", "O=a*b;") + genlib_gate("or2", "3", "O=a+b;") +
+    genlib_gate("aoi21", "3", "O=!(a*b+c);") + genlib_gate("oai22", "4", "O=!((a+b)*(c+d));") +
+    genlib_gate("xor2", "5", "O=a*!b+!a*b;") + genlib_gate("buf", "2", "O=a;");
+
+const std::string FULL_ADDER = ".model fa\n.inputs a b c\n.outputs s co\n"
+                               ".names a b c s\n100 1\n010 1\n001 1\n111 1\n"
+                               ".names a b c co\n11- 1\n1-1 1\n-11 1\n.end\n";
+
+// f = a b: the AND gate (2.5) is smaller than NAND and inverter (3.0) but
+// slower; threshold mode covers a critical node for delay, others for area.
+TEST(MapCovering, ModesChooseBetweenAreaAndDelay) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(AND_LIBRARY, library).status, 1);
+    struct {
+        double mode;
+        double threshold;
+        std::map<std::string, int> gates;
+        double area;
+    } cases[] = {
+        {0.0, 0.0, {{"and2", 1}}, 2.5},
+        {1.0, 0.0, {{"inv", 1}, {"nand2", 1}}, 3.0},
+        {2.0, 1e9, {{"inv", 1}, {"nand2", 1}}, 3.0},
+        {2.0, -1e9, {{"and2", 1}}, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " threshold " + std::to_string(c.threshold));
+        network_ptr network = network_of_eqn("f = a*b;");
+        map_options_t options = options_for(c.mode);
+        options.threshold = c.threshold;
+        network_ptr result = mapped(network.get(), library.get(), options);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(gate_counts(result.get()), c.gates);
+        EXPECT_DOUBLE_EQ(treemap::area_estimate, c.area);
+        EXPECT_EQ(functions_of(result.get()), "f=0001 ");
+    }
+}
+
+TEST(MapCovering, CompareCostInEveryMode) {
+    start_map();
+    struct {
+        double mode;
+        double area1, arrival1, area2, arrival2;
+        int critical;
+        int better;
+    } cases[] = {
+        /* weighted 0.5: cost 3 beats cost 3.5; equal costs go by area */
+        {0.5, 2, 5, 4, 2, 0, 1},
+        {0.5, 4, 2, 2, 5, 0, 0},
+        {0.5, 4, 2, 2, 4, 0, 1},
+        /* area: area first, then arrival; a full tie keeps the first */
+        {0.0, 3, 5, 2, 9, 0, 1},
+        {0.0, 3, 5, 3.00001, 4, 0, 1},
+        {0.0, 3, 5, 3, 5.00001, 0, 0},
+        /* delay: arrival first, then area */
+        {1.0, 2, 5, 9, 4, 0, 1},
+        {1.0, 2, 5, 1, 5.00005, 0, 1},
+        {1.0, 2, 5, 2, 5, 0, 0},
+        /* threshold: critical nodes for delay, others for area */
+        {2.0, 2, 5, 3, 4, 1, 1},
+        {2.0, 2, 5, 3, 4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        tree_map_set_options(options_for(c.mode));
+        EXPECT_EQ(compare_cost(c.area1, c.arrival1, c.area2, c.arrival2, c.critical), c.better)
+            << c.mode << ": " << c.area1 << "/" << c.arrival1 << " vs " << c.area2 << "/"
+            << c.arrival2;
+    }
+}
+
+// A NOR-form subject graph by hand: g = nor(a, b) feeds r1 = !g and
+// r2 = nor(g, c).
+struct shared_node_graph {
+    network_ptr network = owned(network_alloc());
+    node_t *g, *r1, *r2;
+
+    shared_node_graph() {
+        network_set_name(network.get(), "shared");
+        node_t* a = add_input(network.get(), "a");
+        node_t* b = add_input(network.get(), "b");
+        node_t* c = add_input(network.get(), "c");
+        g = add_internal(network.get(), "g", {a, b}, {"00"});
+        r1 = add_internal(network.get(), "r1", {g}, {"0"});
+        r2 = add_internal(network.get(), "r2", {g, c}, {"00"});
+        add_output(network.get(), r1, "o1");
+        add_output(network.get(), r2, "o2");
+    }
+};
+
+// Internal fanout 11 charges each fanout a share of a shared node's cover;
+// 0 leaves it to the node's own tree.
+TEST(MapCovering, SharedNodeCostByInternalFanout) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE_LIBRARY, library, 0, 0).status, 1);
+    for (int fanout : {11, 0}) {
+        shared_node_graph graph;
+        map_options_t options = options_for(0, fanout);
+        tree_map_set_options(options);
+        ASSERT_EQ(do_tree_premap(graph.network.get(), library.get()), 1);
+        ASSERT_EQ(tree_map(graph.network.get(), library.get(), options), 1) << error_string();
+        EXPECT_EQ(map_record_of(graph.g)->cost, 2.0);
+        EXPECT_EQ(map_record_of(graph.r1)->cost, fanout ? 2.0 : 1.0);
+        EXPECT_EQ(map_record_of(graph.r2)->cost, fanout ? 3.0 : 2.0);
+    }
+}
+
+TEST(MapCovering, DebugOnePrintsTheBestMatchPerNode) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE_LIBRARY, library, 0, 0).status, 1);
+    shared_node_graph graph;
+    map_options_t options = options_for(0, 0);
+    options.verbose = 1;
+    tree_map_set_options(options);
+    ASSERT_EQ(do_tree_premap(graph.network.get(), library.get()), 1);
+    std::string printed = quorout_of([&] { tree_map(graph.network.get(), library.get(), options); });
+    EXPECT_EQ(printed, "Best match at g is nor2 area= 2.00 arrival=( 1.40  1.40)\n"
+                       "Best match at {o1} is inv area= 1.00 arrival=( 2.40  2.40)\n"
+                       "Best match at {o2} is nor2 area= 2.00 arrival=( 2.40  2.40)\n");
+}
+
+// An inverter of a shared signal already in the cover makes further
+// inverters of it free, unless inverter optimisation is off.
+TEST(MapCovering, FreeInvertersOnlyWithInverterOptimisation) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE_LIBRARY, library).status, 1);
+    for (int inverter_opt : {1, 0}) {
+        network_ptr network = network_of_blif(FULL_ADDER);
+        map_options_t options = options_for(0, 0);
+        options.inverter_opt = inverter_opt;
+        ASSERT_EQ(premap(network.get(), library.get(), options), 1);
+        ASSERT_EQ(tree_map(network.get(), library.get(), options), 1);
+        int free_inverters = 0, paid_inverters = 0;
+        for (node_t* node : internal_nodes(network.get())) {
+            map_t* record = map_record_of(node);
+            if (record->gate && strcmp(record->gate->name, "inv") == 0)
+                (record->cost == 0.0 ? free_inverters : paid_inverters)++;
+        }
+        EXPECT_EQ(free_inverters > 0, inverter_opt == 1);
+        EXPECT_GT(paid_inverters, 0);
+    }
+}
+
+// A random network of up to 8 inputs and a few outputs.
+network_ptr random_network(std::mt19937& random) {
+    network_ptr network = owned(network_alloc());
+    network_set_name(network.get(), "random");
+    std::vector<node_t*> nodes;
+    int inputs = 2 + (int)(random() % 7);
+    for (int i = 0; i < inputs; i++)
+        nodes.push_back(add_input(network.get(), ("i" + std::to_string(i)).c_str()));
+    int internal = 3 + (int)(random() % 10);
+    const char literals[] = "01-";
+    for (int k = 0; k < internal; k++) {
+        int fanins = 1 + (int)(random() % 3);
+        std::vector<node_t*> chosen;
+        while ((int)chosen.size() < fanins) {
+            node_t* fanin = nodes[random() % nodes.size()];
+            if (std::find(chosen.begin(), chosen.end(), fanin) == chosen.end())
+                chosen.push_back(fanin);
+            else if ((int)nodes.size() <= fanins)
+                break;
+        }
+        std::vector<std::string> cubes;
+        for (int c = 1 + (int)(random() % 3); c > 0; c--) {
+            std::string cube;
+            for (size_t j = 0; j < chosen.size(); j++)
+                cube += literals[random() % 3];
+            cubes.push_back(cube);
+        }
+        nodes.push_back(add_internal(network.get(), ("n" + std::to_string(k)).c_str(), chosen, cubes));
+    }
+    for (int k = 0; k < 3; k++)
+        add_output(network.get(), nodes[nodes.size() - 1 - k], ("o" + std::to_string(k)).c_str());
+    network_test::reduce_nodes(network.get());
+    return network;
+}
+
+TEST(MapCovering, RandomNetworksKeepTheirFunctionsInEveryMode) {
+    start_map();
+    struct {
+        std::string library;
+        int use_nand;
+    } libraries[] = {{BASE_LIBRARY, 0}, {BASE_LIBRARY, 1}, {RICH_LIBRARY, 0}, {RICH_LIBRARY, 1}};
+    std::mt19937 random(7);
+    for (const auto& l : libraries) {
+        library_ptr library = no_library();
+        ASSERT_EQ(load_genlib(l.library, library, l.use_nand).status, 1);
+        for (int round = 0; round < 10; round++) {
+            for (double mode : {0.0, 1.0, 0.5, 2.0}) {
+                network_ptr network = random_network(random);
+                std::string before = functions_of(network.get());
+                map_options_t options = options_for(mode, mode == 0.0 ? 11 : 0);
+                options.threshold = 3.0;
+                network_ptr result = mapped(network.get(), library.get(), options);
+                ASSERT_TRUE(result) << error_string() << " library " << &l - libraries << " mode " << mode;
+                EXPECT_EQ(functions_of(result.get()), before) << "mode " << mode;
+                /* mapped unless no node with fanins is left */
+                bool gate_nodes = false;
+                for (node_t* node : internal_nodes(result.get()))
+                    gate_nodes |= node->nin > 0;
+                EXPECT_EQ(map_get_network_type(result.get()), gate_nodes ? 2 : 0);
+            }
         }
     }
 }
