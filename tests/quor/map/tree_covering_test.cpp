@@ -432,4 +432,238 @@ TEST(MapCovering, RandomNetworksKeepTheirFunctionsInEveryMode) {
     }
 }
 
+/* ------------------------------------------------------------------------ */
+/* Latches                                                                   */
+/* ------------------------------------------------------------------------ */
+
+std::string flip_flop(const char* name, const char* type) {
+    return std::string("LATCH ") + name + " 5 Q=D;\nPIN D NONINV 1 999 1 0.2 1 0.2\nSEQ Q ANY " +
+           type + "\nCONTROL CLK 1 999 1 0.2 1 0.2\nCONSTRAINT D 0.2 0.2\n";
+}
+
+// n = a q drives a latch clocked by clk; o = !q.
+const std::string LATCHED = ".model seq\n.inputs a clk\n.outputs o\n"
+                            ".latch n q re clk 0\n"
+                            ".names a q n\n11 1\n.names q o\n0 1\n.end\n";
+
+latch_t* only_latch(network_t* network) { return (latch_t*)network->latch->first->data; }
+
+std::string latched(const std::string& next_state) {
+    return ".model seq\n.inputs a d e clk\n.outputs o p\n.latch n q re clk 0\n" + next_state +
+           ".names q o\n0 1\n.end\n";
+}
+
+const std::string HOLD_FLIP_FLOP = "LATCH hold 6 N=D*E+Q*!E;\nPIN * NONINV 1 999 1 0.2 1 0.2\n"
+                                   "SEQ N Q RISING_EDGE\nCONTROL CLK 1 999 1 0.2 1 0.2\n"
+                                   "CONSTRAINT * 0.2 0.2\n";
+
+// Next states of the latch: the hold flip-flop matches with its feedback
+// on q; on another signal its feedback does not; and with its data input
+// depending on q its latch output is not unique.
+TEST(MapLatchCovering, SequentialFilterRejectsWithReasons) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE_LIBRARY + flip_flop("dff", "RISING_EDGE") +
+                              flip_flop("dff_f", "FALLING_EDGE") + HOLD_FLIP_FLOP,
+                          library)
+                  .status,
+              1);
+    struct {
+        const char* next_state;
+        const char* gate;
+        const char* reject; // after "\t--REJECT hold at <latch input>"
+    } cases[] = {
+        {".names d e q n\n11- 1\n0-1 1\n", "hold", nullptr},
+        {".names d e a n\n11- 1\n-01 1\n", "dff",
+         ": Latch outputs don't match\n\t\t[[Graph latch output = q, Prim latch output = "},
+        {".names q a x\n11 1\n.names x e q n\n11- 1\n-01 1\n.names x p\n1 1\n", "dff",
+         ": Latch output is not unique\n\t\t[[Multiple latch ouputs are "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next_state);
+        for (int debug : {-4, -3}) {
+            network_ptr network = network_of_blif(latched(c.next_state));
+            ASSERT_TRUE(network);
+            map_options_t options = options_for(0);
+            options.verbose = debug;
+            ASSERT_EQ(premap(network.get(), library.get(), options), 1) << error_string();
+            node_t* input = only_latch(network.get())->latch_input;
+            std::string root = node_name(input);
+            std::string printed = quorout_of([&] {
+                EXPECT_EQ(tree_map(network.get(), library.get(), options), 1) << error_string();
+            });
+            EXPECT_STREQ(lib_gate_of(node_get_fanin(input, 0))->name, c.gate);
+            if (debug == -3) {
+                EXPECT_EQ(printed, "");
+                continue;
+            }
+            EXPECT_NE(printed.find("\t--REJECT dff: Need combinational gate at "), std::string::npos);
+            EXPECT_NE(printed.find("\t--REJECT dff_f: Gate type mismatch at " + root + "\n"),
+                      std::string::npos);
+            if (c.reject)
+                EXPECT_NE(printed.find("\t--REJECT hold at " + root + c.reject), std::string::npos)
+                    << printed;
+        }
+    }
+}
+
+// Only a falling-edge flip-flop for a rising-edge latch: it is used with a
+// warning, and the clock goes through a new inverter.
+TEST(MapLatchCovering, OppositePolarityLatchWithClockInverter) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE_LIBRARY + flip_flop("dff_f", "FALLING_EDGE"), library).status, 1);
+    for (int no_warning : {0, 1}) {
+        network_ptr network = network_of_blif(LATCHED);
+        latch_t* latch = only_latch(network.get());
+        ASSERT_NE(latch->control, nullptr);
+        map_options_t options = options_for(0);
+        options.no_warning = no_warning;
+        ASSERT_EQ(premap(network.get(), library.get(), options), 1);
+        node_t* clock = node_get_fanin(latch->control, 0);
+        std::string root = node_name(latch->latch_input);
+        auto streams = quor_streams_of(
+            [&] { EXPECT_EQ(tree_map(network.get(), library.get(), options), 1); });
+        EXPECT_EQ(streams.second, no_warning ? ""
+                                             : "warning: no RISING_EDGE type latch matches at " +
+                                                   root + " (opposite polarity latch used)\n");
+        EXPECT_EQ(latch->synch_type, FALLING_EDGE);
+        EXPECT_STREQ(lib_gate_of(node_get_fanin(latch->latch_input, 0))->name, "dff_f");
+
+        /* the clock inverter */
+        node_t* inverter = node_get_fanin(latch->control, 0);
+        EXPECT_EQ(node_function(inverter), FUNC_INV);
+        EXPECT_EQ(node_get_fanin(inverter, 0), clock);
+        map_t* record = map_record_of(inverter);
+        EXPECT_STREQ(record->gate->name, "inv");
+        EXPECT_EQ(record->cost, 1.0);
+        ASSERT_EQ(record->ninputs, 1);
+        EXPECT_EQ(record->fanin_binding[0], clock);
+    }
+}
+
+TEST(MapLatchCovering, NodesWithoutAnyMatchFail) {
+    start_map();
+    const std::string no_nor = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n" +
+                               genlib_gate("inv", "1", "O=!a;") +
+                               genlib_gate("nand2", "2", "O=!(a*b);");
+    struct {
+        std::string library;
+        int latch_type; // -1: no change
+        const char* message;
+    } cases[] = {
+        {BASE_LIBRARY + flip_flop("dl", "ACTIVE_HIGH"), -1, "library error: no latch matches at "},
+        {BASE_LIBRARY + flip_flop("dff_f", "FALLING_EDGE"), UNKNOWN,
+         "library error: no latch matches at "},
+        {BASE_LIBRARY + flip_flop("dff_f", "FALLING_EDGE"), ASYNCH,
+         "library error: no gate matches at "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message + std::to_string(c.latch_type));
+        library_ptr library = no_library();
+        ASSERT_EQ(load_genlib(c.library, library).status, 1);
+        network_ptr network = network_of_blif(LATCHED);
+        latch_t* latch = only_latch(network.get());
+        ASSERT_EQ(premap(network.get(), library.get()), 1);
+        if (c.latch_type >= 0)
+            latch->synch_type = c.latch_type;
+        error_init();
+        EXPECT_EQ(tree_map(network.get(), library.get(), options_for(0)), 0);
+        EXPECT_EQ(error_string(), c.message + std::string(node_name(latch->latch_input)) + "\n");
+    }
+
+    /* a NOR node of a library without NOR gate and without inverter pairs */
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(no_nor, library, 0, 0).status, 1);
+    shared_node_graph graph;
+    tree_map_set_options(options_for(0));
+    ASSERT_EQ(do_tree_premap(graph.network.get(), library.get()), 1);
+    error_init();
+    EXPECT_EQ(tree_map(graph.network.get(), library.get(), options_for(0)), 0);
+    EXPECT_STREQ(error_string(), "library error: no gate matches at g\n");
+}
+
+// After covering, the latch's gate sits on a new node between the latch
+// input and its driver, and the new node carries the driver's name.
+TEST(MapLatchCovering, LatchGateMovesOffTheInput) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE_LIBRARY + flip_flop("dff", "RISING_EDGE"), library).status, 1);
+    network_ptr network = network_of_blif(LATCHED);
+    node_t* input = only_latch(network.get())->latch_input;
+    ASSERT_EQ(premap(network.get(), library.get()), 1);
+    node_t* driver = node_get_fanin(input, 0);
+    std::string driver_name = driver->name;
+    ASSERT_EQ(tree_map(network.get(), library.get(), options_for(0)), 1);
+
+    node_t* moved = node_get_fanin(input, 0);
+    EXPECT_NE(moved, driver);
+    EXPECT_EQ(node_get_fanin(moved, 0), driver);
+    EXPECT_EQ(driver_name, moved->name);
+    EXPECT_EQ(map_record_of(input)->gate, nullptr);
+    map_t* record = map_record_of(moved);
+    EXPECT_STREQ(record->gate->name, "dff");
+    ASSERT_EQ(record->ninputs, 1);
+    EXPECT_EQ(record->fanin_binding[0], map_record_of(input)->fanin_binding[0]);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Building the mapped network                                               */
+/* ------------------------------------------------------------------------ */
+
+TEST(MapBuildNetwork, GatesOverTheBuiltInputsAndTerminalSettings) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(RICH_LIBRARY, library).status, 1);
+    network_ptr network = network_of_blif(FULL_ADDER);
+    std::string before = functions_of(network.get());
+    node_t* a = network_find_node(network.get(), "a");
+    node_t* s = network_find_node(network.get(), "s");
+    delay_set_parameter(a, DELAY_DRIVE_RISE, 0.5);
+    delay_set_parameter(a, DELAY_DRIVE_FALL, 0.75);
+    delay_set_parameter(a, DELAY_ARRIVAL_RISE, 2.0);
+    delay_set_parameter(a, DELAY_ARRIVAL_FALL, 3.0);
+    delay_set_parameter(s, DELAY_REQUIRED_RISE, 10.0);
+    delay_set_parameter(s, DELAY_REQUIRED_FALL, 11.0);
+    delay_set_parameter(s, DELAY_OUTPUT_LOAD, 4.0);
+    network_ptr result = mapped(network.get(), library.get(), options_for(0));
+    ASSERT_TRUE(result);
+
+    EXPECT_STREQ(network_name(result.get()), "fa");
+    EXPECT_EQ(functions_of(result.get()), before);
+    EXPECT_EQ(lib_network_is_mapped(result.get()), 1);
+
+    /* the terminals keep their settings */
+    delay_time_t time;
+    double load;
+    node_t* a_copy = network_find_node(result.get(), "a");
+    ASSERT_TRUE(delay_get_pi_drive(a_copy, &time));
+    EXPECT_EQ(time.rise, 0.5);
+    EXPECT_EQ(time.fall, 0.75);
+    ASSERT_TRUE(delay_get_pi_arrival_time(a_copy, &time));
+    EXPECT_EQ(time.rise, 2.0);
+    EXPECT_EQ(time.fall, 3.0);
+    node_t* s_copy = network_find_node(result.get(), "s");
+    ASSERT_TRUE(delay_get_po_required_time(s_copy, &time));
+    EXPECT_EQ(time.rise, 10.0);
+    EXPECT_EQ(time.fall, 11.0);
+    ASSERT_TRUE(delay_get_po_load(s_copy, &load));
+    EXPECT_EQ(load, 4.0);
+
+    /* a node per chosen match, named like its root, over the nodes built for the binding */
+    for (node_t* node : internal_nodes(result.get())) {
+        node_t* root = network_find_node(network.get(), node->name);
+        ASSERT_NE(root, nullptr) << node->name;
+        map_t* record = map_record_of(root);
+        EXPECT_EQ(record->mapped_node, node);
+        EXPECT_EQ(lib_gate_of(node), record->gate);
+        EXPECT_STRNE(record->gate->name, "**wire**");
+        ASSERT_EQ(node->nin, record->ninputs);
+        for (int j = 0; j < node->nin; j++) {
+            node_t* built = map_record_of(record->fanin_binding[j])->mapped_node;
+            EXPECT_EQ(node_get_fanin(node, j), built) << node->name << " pin " << j;
+        }
+    }
+}
+
 } // namespace
