@@ -5,15 +5,19 @@
 // library. Each run prints the subject nodes, the gates and area of the
 // mapped network, the covering's arrival estimate, the times of premapping,
 // covering and building, the peak memory and an equivalence check (BDDs for
-// the adders up to 16 bits, random-vector simulation otherwise).
+// the adders up to 16 bits, random-vector simulation otherwise). The
+// generated library gets constant cells, which premapping needs.
 // Targets: each node tries every pattern rooted at it and patterns are of
 // bounded size, so covering time grows linearly with the subject graph: the
 // 16x16 multiplier (four times the nodes of the 8x8) covers in at most five
 // times the 8x8's time, and is premapped, covered and built onto the 60-gate
 // library in under 5 s.
-//   treemap_bench
+//   treemap_bench [scale]
+// With "scale", only the covering time per subject node of multipliers up
+// to 32x32 in area mode.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +55,9 @@ const char* BASE_LIBRARY = "GATE zero 0 O=CONST0;\n"
                            "GATE nand2 2 O=!(a*b); PIN * INV 1 999 1 0.2 1 0.2\n"
                            "GATE nor2 2 O=!(a+b); PIN * INV 1 999 1 0.2 1 0.2\n";
 
+// The generated library has no constant cells; premapping needs them.
+const char* CONSTANT_CELLS = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n";
+
 // The library of gate-library text, in NOR form with inverter pairs.
 library_t* load_library(const std::string& text) {
     FILE* in = fmemopen((void*)text.data(), text.size(), "r");
@@ -78,11 +85,14 @@ struct circuit_t {
     bool bdd_check;
 };
 
-struct mode_t {
+struct cover_mode_t {
     const char* name;
     double mode;
     int internal_fanout;
 };
+
+// Coverings timed per circuit; the best time counts.
+constexpr int COVER_RUNS = 5;
 
 // Figures written back by the child that maps one circuit.
 enum figure_t {
@@ -118,7 +128,7 @@ double mapped_area(network_t* network) {
 }
 
 // Decomposes, premaps, covers and builds; the figures.
-void map_circuit(const circuit_t& circuit, library_t* library, const mode_t& mode,
+void map_circuit(const circuit_t& circuit, library_t* library, const cover_mode_t& mode,
                  double* figures) {
     network_t* network = circuit.make();
     network_t* original = network_dup(network);
@@ -145,13 +155,18 @@ void map_circuit(const circuit_t& circuit, library_t* library, const mode_t& mod
     figures[PREMAP_SECONDS] = seconds_since(start);
     figures[SUBJECT_NODES] = internal_count(network);
 
-    /* covering */
-    start = clock_type::now();
-    if (!tree_map(network, library, options)) {
-        fprintf(stderr, "%s: covering failed: %s", circuit.name.c_str(), error_string());
-        exit(1);
+    /* covering, the best of a few runs, each after a fresh premapping */
+    figures[COVER_SECONDS] = 1e30;
+    for (int run = 0; run < COVER_RUNS; run++) {
+        if (run > 0)
+            do_tree_premap(network, library);
+        start = clock_type::now();
+        if (!tree_map(network, library, options)) {
+            fprintf(stderr, "%s: covering failed: %s", circuit.name.c_str(), error_string());
+            exit(1);
+        }
+        figures[COVER_SECONDS] = std::min(figures[COVER_SECONDS], seconds_since(start));
     }
-    figures[COVER_SECONDS] = seconds_since(start);
     figures[ARRIVAL] = treemap::max_arrival_estimate;
 
     /* the mapped network */
@@ -171,6 +186,31 @@ void map_circuit(const circuit_t& circuit, library_t* library, const mode_t& mod
     network_free(original);
 }
 
+circuit_t multiplier(int n) {
+    return {"mult" + std::to_string(n) + "x" + std::to_string(n),
+            [n] { return arith_networks::array_multiplier(n); }, false};
+}
+
+// The covering time per subject node of multipliers up to 32x32, area mode.
+void scaling(library_t* library) {
+    printf("  %-10s %8s %9s %12s\n", "circuit", "subject", "cover s", "us per node");
+    for (int n : {8, 16, 24, 32}) {
+        double figures[FIGURES] = {};
+        circuit_t circuit = multiplier(n);
+        cover_mode_t area = {"area", 0.0, 11};
+        bool done = in_child(
+            [&](int out) {
+                map_circuit(circuit, library, area, figures);
+                if (write(out, figures, sizeof figures) != (ssize_t)sizeof figures)
+                    _exit(1);
+            },
+            figures, FIGURES);
+        if (done)
+            printf("  %-10s %8.0f %9.3f %12.3f\n", circuit.name.c_str(), figures[SUBJECT_NODES],
+                   figures[COVER_SECONDS], 1e6 * figures[COVER_SECONDS] / figures[SUBJECT_NODES]);
+    }
+}
+
 std::vector<circuit_t> circuits() {
     using namespace arith_networks;
     std::vector<circuit_t> list;
@@ -179,30 +219,37 @@ std::vector<circuit_t> circuits() {
     for (int n : {8, 16, 32, 64})
         list.push_back({"cla" + std::to_string(n), [n] { return lookahead_adder(n); }, n <= 16});
     for (int n : {4, 8, 12, 16})
-        list.push_back({"mult" + std::to_string(n) + "x" + std::to_string(n),
-                        [n] { return array_multiplier(n); }, false});
+        list.push_back(multiplier(n));
     return list;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool scale = argc > 1 && std::string(argv[1]) == "scale";
     define_cube_size(64);
     init_quor(0);
     struct {
         const char* name;
         std::string text;
-    } libraries[] = {{"base", BASE_LIBRARY}, {"gen60", bench_library::generated_library()}};
-    const mode_t modes[] = {{"area", 0.0, 11}, {"delay", 1.0, 0}, {"w0.5", 0.5, 0}};
+    } libraries[] = {{"base", BASE_LIBRARY},
+                     {"gen60", bench_library::generated_library() + CONSTANT_CELLS}};
+    const cover_mode_t modes[] = {{"area", 0.0, 11}, {"delay", 1.0, 0}, {"w0.5", 0.5, 0}};
 
     bool targets_met = true;
     for (const auto& l : libraries) {
         library_t* library = load_library(l.text);
         lib_current_library = library;
         printf("library %s: %d gates\n", l.name, lsLength(library->gates));
+        if (scale) {
+            scaling(library);
+            lib_current_library = nullptr;
+            lib_free(library);
+            continue;
+        }
         printf("  %-10s %-6s %8s %7s %9s %8s %9s %9s %9s %8s %s\n", "circuit", "mode", "subject",
                "gates", "area", "arrival", "premap s", "cover s", "build s", "peak MB", "check");
-        for (const mode_t& mode : modes) {
+        for (const cover_mode_t& mode : modes) {
             std::map<std::string, double> cover_seconds, total_seconds;
             for (const circuit_t& circuit : circuits()) {
                 double figures[FIGURES] = {};

@@ -70,9 +70,10 @@ double match_area(prim_t* prim, lib_gate_t* gate) {
 delay_time_t match_arrival(prim_t* prim, lib_gate_t* gate, map_t* root) {
     if (strcmp(gate->name, "**wire**") == 0)
         return map_record_of(prim->inputs[0]->binding)->arrival;
-    std::vector<delay_time_t*> arrivals;
+    static std::vector<delay_time_t*> arrivals; // reused: this runs for every match
+    arrivals.resize(prim->ninputs);
     for (int i = 0; i < prim->ninputs; i++)
-        arrivals.push_back(&map_record_of(prim->inputs[i]->binding)->arrival);
+        arrivals[i] = &map_record_of(prim->inputs[i]->binding)->arrival;
     return delay_map_simulate(prim->ninputs, arrivals.data(), gate->delay_info, root->load);
 }
 
@@ -95,9 +96,11 @@ void keep_match(map_t* record, prim_t* prim, lib_gate_t* gate, double area,
     record->cost = area;
     record->gate = gate;
     record->arrival = arrival;
-    FREE(record->fanin_binding);
-    record->ninputs = prim->ninputs;
-    record->fanin_binding = prim->ninputs > 0 ? ALLOC(node_t*, prim->ninputs) : nullptr;
+    if (record->ninputs != prim->ninputs) {
+        FREE(record->fanin_binding);
+        record->ninputs = prim->ninputs;
+        record->fanin_binding = prim->ninputs > 0 ? ALLOC(node_t*, prim->ninputs) : nullptr;
+    }
     for (int i = 0; i < prim->ninputs; i++)
         record->fanin_binding[i] = prim->inputs[i]->binding;
 }

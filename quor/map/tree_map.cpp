@@ -154,8 +154,8 @@ void mark_complements(node_t* node) {
 
 // Area and latest arrival of the cover at the outputs.
 void add_estimates(node_t* node) {
-    for (node_t* fanout : node_fanouts(node)) {
-        if (node_type(fanout) != NODE_PO)
+    for (lsHandle_t* item = node->fanout->first; item; item = item->next) {
+        if (node_type(((fanout_t*)item->data)->fanout) != NODE_PO)
             continue;
         map_t* record = map_record_of(node);
         area_estimate += record->cost / node_num_fanout(node);
