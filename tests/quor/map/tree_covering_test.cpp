@@ -330,19 +330,34 @@ TEST(MapCovering, SharedNodeCostByInternalFanout) {
     }
 }
 
-TEST(MapCovering, DebugOnePrintsTheBestMatchPerNode) {
+TEST(MapCovering, DebugLevelsPrintChoicesAndMatches) {
     start_map();
     library_ptr library = no_library();
     ASSERT_EQ(load_genlib(BASE_LIBRARY, library, 0, 0).status, 1);
-    shared_node_graph graph;
-    map_options_t options = options_for(0, 0);
-    options.verbose = 1;
-    tree_map_set_options(options);
-    ASSERT_EQ(do_tree_premap(graph.network.get(), library.get()), 1);
-    std::string printed = quorout_of([&] { tree_map(graph.network.get(), library.get(), options); });
-    EXPECT_EQ(printed, "Best match at g is nor2 area= 2.00 arrival=( 1.40  1.40)\n"
-                       "Best match at {o1} is inv area= 1.00 arrival=( 2.40  2.40)\n"
-                       "Best match at {o2} is nor2 area= 2.00 arrival=( 2.40  2.40)\n");
+    std::string printed[4];
+    for (int debug : {1, 2, 3}) {
+        shared_node_graph graph;
+        map_options_t options = options_for(0, 0);
+        options.verbose = debug;
+        tree_map_set_options(options);
+        ASSERT_EQ(do_tree_premap(graph.network.get(), library.get()), 1);
+        printed[debug] =
+            quorout_of([&] { tree_map(graph.network.get(), library.get(), options); });
+    }
+    EXPECT_EQ(printed[1], "Best match at g is nor2 area= 2.00 arrival=( 1.40  1.40)\n"
+                          "Best match at {o1} is inv area= 1.00 arrival=( 2.40  2.40)\n"
+                          "Best match at {o2} is nor2 area= 2.00 arrival=( 2.40  2.40)\n");
+    EXPECT_NE(printed[2].find("    match of nor2 at g (area= 2.00 arrival= 1.40)\n"
+                              "Best match at g is nor2"),
+              std::string::npos)
+        << printed[2];
+    EXPECT_EQ(printed[2].find("Graph node="), std::string::npos);
+    EXPECT_NE(printed[3].find("    match of inv at {o1} (area= 1.00 arrival= 2.40)\n"
+                              "        Graph node=         g <---> (in)  prim_node="),
+              std::string::npos)
+        << printed[3];
+    EXPECT_NE(printed[3].find("        Graph node=      {o1} <---> (out) prim_node="),
+              std::string::npos);
 }
 
 // An inverter of a shared signal already in the cover makes further
@@ -651,6 +666,13 @@ TEST(MapBuildNetwork, GatesOverTheBuiltInputsAndTerminalSettings) {
     EXPECT_EQ(load, 4.0);
 
     /* a node per chosen match, named like its root, over the nodes built for the binding */
+    int wires = 0;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        map_t* record = map_record_of((node_t*)item->data);
+        wires += record && record->gate && record->mapped_node &&
+                 strcmp(record->gate->name, "**wire**") == 0;
+    }
+    EXPECT_GT(wires, 0); // wire matches whose input's node stands for them
     for (node_t* node : internal_nodes(result.get())) {
         node_t* root = network_find_node(network.get(), node->name);
         ASSERT_NE(root, nullptr) << node->name;
