@@ -268,9 +268,9 @@ int main(int argc, char** argv) {
                 cover_seconds[circuit.name] = figures[COVER_SECONDS];
                 total_seconds[circuit.name] =
                     figures[PREMAP_SECONDS] + figures[COVER_SECONDS] + figures[BUILD_SECONDS];
-                const char* check = figures[EQUAL] ? (circuit.bdd_check ? "equal (BDD)"
-                                                                        : "equal (simulation)")
-                                                   : "DIFFERENT";
+                const char* check = figures[EQUAL]
+                                        ? (circuit.bdd_check ? "equal (BDD)" : "equal (simulation)")
+                                        : "DIFFERENT";
                 printf("  %-10s %-6s %8.0f %7.0f %9.2f %8.2f %9.3f %9.3f %9.3f %8.1f %s\n",
                        circuit.name.c_str(), mode.name, figures[SUBJECT_NODES], figures[GATES],
                        figures[AREA], figures[ARRIVAL], figures[PREMAP_SECONDS],

@@ -91,8 +91,7 @@ void print_match(prim_t* prim, lib_gate_t* gate, node_t* root, double area, doub
 }
 
 // The match becomes the root's choice.
-void keep_match(map_t* record, prim_t* prim, lib_gate_t* gate, double area,
-                delay_time_t arrival) {
+void keep_match(map_t* record, prim_t* prim, lib_gate_t* gate, double area, delay_time_t arrival) {
     record->cost = area;
     record->gate = gate;
     record->arrival = arrival;
@@ -148,8 +147,8 @@ int find_best_match(prim_t* prim) {
             print_match(prim, gate, root, area, scalar);
 
         /* kept when better than the choice so far */
-        if (!record->gate || compare_cost(record->cost, latest(record->arrival), area, scalar,
-                                          record->critical))
+        if (!record->gate ||
+            compare_cost(record->cost, latest(record->arrival), area, scalar, record->critical))
             keep_match(record, prim, gate, area, arrival);
     }
     return 1;

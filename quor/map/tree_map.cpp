@@ -184,9 +184,9 @@ void move_latch_gates(network_t* network) {
         record->cost = input_record->cost;
         record->arrival = input_record->arrival;
         record->ninputs = input_record->ninputs;
-        record->fanin_binding = input_record->ninputs > 0
-                                    ? nodevec_dup(input_record->fanin_binding, input_record->ninputs)
-                                    : nullptr;
+        record->fanin_binding = input_record->ninputs > 0 ? nodevec_dup(input_record->fanin_binding,
+                                                                        input_record->ninputs)
+                                                          : nullptr;
         input_record->gate = nullptr;
     }
 }

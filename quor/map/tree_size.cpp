@@ -54,9 +54,7 @@ tree_record_t* sorted_and_merged(std::vector<tree_record_t*>& list) {
 
 } // namespace
 
-int compare_count(const tree_record_t* a, const tree_record_t* b) {
-    return b->nodes - a->nodes;
-}
+int compare_count(const tree_record_t* a, const tree_record_t* b) { return b->nodes - a->nodes; }
 
 void find_tree_size(node_t* node, tree_records_t* records, st_table_t* visited, node_t* root) {
     /* an input or a shared node is a leaf of this tree and the root of its own */
@@ -92,8 +90,7 @@ void map_print_tree_size(FILE* file, network_t* network) {
     while (head) {
         tree_record_t* next = head->next;
         fprintf(file, "    nodes=%3d   leaf=%3d  freq=%3d  (root node = %s)\n",
-                head->leaves + head->nodes, head->leaves, head->frequency,
-                node_name(head->root));
+                head->leaves + head->nodes, head->leaves, head->frequency, node_name(head->root));
         FREE(head);
         head = next;
     }

@@ -97,8 +97,11 @@ TEST(MapGateChoice, BaseGatesInBothForms) {
     struct {
         const char* equation;
         const char* gate;
-    } cases[] = {{"f=!a;", "inv"},    {"f=!(a*b);", "nand2"}, {"f=!(a+b);", "nor2"},
-                 {"f=a*b;", "and2"}, {"f=a+b;", "or2"}};
+    } cases[] = {{"f=!a;", "inv"},
+                 {"f=!(a*b);", "nand2"},
+                 {"f=!(a+b);", "nor2"},
+                 {"f=a*b;", "and2"},
+                 {"f=a+b;", "or2"}};
     for (int use_nand : {0, 1}) {
         for (int add_inverters : {0, 1}) {
             library_ptr library = no_library();

@@ -114,7 +114,8 @@ TEST(MapPremap, ConstantCellsMergeIntoTheFirst) {
     EXPECT_EQ(count(FUNC_ONE), 1);
     EXPECT_EQ(count(FUNC_ZERO), 1);
     EXPECT_EQ(functions_of(network.get()), before);
-    EXPECT_EQ(network_get_po(network.get(), 0)->fanin[0], network_get_po(network.get(), 1)->fanin[0]);
+    EXPECT_EQ(network_get_po(network.get(), 0)->fanin[0],
+              network_get_po(network.get(), 1)->fanin[0]);
 }
 
 // Two-input nodes take the gate of the subject graph's own form; a library
@@ -249,7 +250,8 @@ TEST(MapCovering, ModesChooseBetweenAreaAndDelay) {
         {2.0, -1e9, {{"and2", 1}}, 2.5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + " threshold " + std::to_string(c.threshold));
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " threshold " +
+                     std::to_string(c.threshold));
         network_ptr network = network_of_eqn("f = a*b;");
         map_options_t options = options_for(c.mode);
         options.threshold = c.threshold;
@@ -341,8 +343,7 @@ TEST(MapCovering, DebugLevelsPrintChoicesAndMatches) {
         options.verbose = debug;
         tree_map_set_options(options);
         ASSERT_EQ(do_tree_premap(graph.network.get(), library.get()), 1);
-        printed[debug] =
-            quorout_of([&] { tree_map(graph.network.get(), library.get(), options); });
+        printed[debug] = quorout_of([&] { tree_map(graph.network.get(), library.get(), options); });
     }
     EXPECT_EQ(printed[1], "Best match at g is nor2 area= 2.00 arrival=( 1.40  1.40)\n"
                           "Best match at {o1} is inv area= 1.00 arrival=( 2.40  2.40)\n"
@@ -410,7 +411,8 @@ network_ptr random_network(std::mt19937& random) {
                 cube += literals[random() % 3];
             cubes.push_back(cube);
         }
-        nodes.push_back(add_internal(network.get(), ("n" + std::to_string(k)).c_str(), chosen, cubes));
+        nodes.push_back(
+            add_internal(network.get(), ("n" + std::to_string(k)).c_str(), chosen, cubes));
     }
     for (int k = 0; k < 3; k++)
         add_output(network.get(), nodes[nodes.size() - 1 - k], ("o" + std::to_string(k)).c_str());
@@ -435,7 +437,8 @@ TEST(MapCovering, RandomNetworksKeepTheirFunctionsInEveryMode) {
                 map_options_t options = options_for(mode, mode == 0.0 ? 11 : 0);
                 options.threshold = 3.0;
                 network_ptr result = mapped(network.get(), library.get(), options);
-                ASSERT_TRUE(result) << error_string() << " library " << &l - libraries << " mode " << mode;
+                ASSERT_TRUE(result)
+                    << error_string() << " library " << &l - libraries << " mode " << mode;
                 EXPECT_EQ(functions_of(result.get()), before) << "mode " << mode;
                 /* mapped unless no node with fanins is left */
                 bool gate_nodes = false;
@@ -512,7 +515,8 @@ TEST(MapLatchCovering, SequentialFilterRejectsWithReasons) {
                 EXPECT_EQ(printed, "");
                 continue;
             }
-            EXPECT_NE(printed.find("\t--REJECT dff: Need combinational gate at "), std::string::npos);
+            EXPECT_NE(printed.find("\t--REJECT dff: Need combinational gate at "),
+                      std::string::npos);
             EXPECT_NE(printed.find("\t--REJECT dff_f: Gate type mismatch at " + root + "\n"),
                       std::string::npos);
             if (c.reject)
@@ -537,8 +541,8 @@ TEST(MapLatchCovering, OppositePolarityLatchWithClockInverter) {
         ASSERT_EQ(premap(network.get(), library.get(), options), 1);
         node_t* clock = node_get_fanin(latch->control, 0);
         std::string root = node_name(latch->latch_input);
-        auto streams = quor_streams_of(
-            [&] { EXPECT_EQ(tree_map(network.get(), library.get(), options), 1); });
+        auto streams =
+            quor_streams_of([&] { EXPECT_EQ(tree_map(network.get(), library.get(), options), 1); });
         EXPECT_EQ(streams.second, no_warning ? ""
                                              : "warning: no RISING_EDGE type latch matches at " +
                                                    root + " (opposite polarity latch used)\n");
@@ -582,9 +586,16 @@ TEST(MapLatchCovering, NodesWithoutAnyMatchFail) {
         ASSERT_EQ(premap(network.get(), library.get()), 1);
         if (c.latch_type >= 0)
             latch->synch_type = c.latch_type;
+        /* messages name nodes of any length (an output is named after its driver) */
+        std::string long_name(3000, 'n');
+        node_t* driver = node_get_fanin(latch->latch_input, 0);
+        network_change_node_name(network.get(), driver, util_strsav(long_name.c_str()));
+        network_change_node_short_name(network.get(), driver, util_strsav(long_name.c_str()));
+        std::string root = node_name(latch->latch_input);
+        ASSERT_GT(root.size(), long_name.size());
         error_init();
         EXPECT_EQ(tree_map(network.get(), library.get(), options_for(0)), 0);
-        EXPECT_EQ(error_string(), c.message + std::string(node_name(latch->latch_input)) + "\n");
+        EXPECT_EQ(error_string(), c.message + root + "\n");
     }
 
     /* a NOR node of a library without NOR gate and without inverter pairs */
