@@ -153,9 +153,10 @@ TEST(MapPremap, NodesKeepTheirFunctions) {
             EXPECT_STREQ(record->gate->name, c.two_input);
             EXPECT_EQ(node_function(node), c.use_nand ? FUNC_OR : FUNC_AND);
             EXPECT_EQ(record->ninputs, c.bound ? 0 : 2);
-            if (!c.bound)
+            if (!c.bound) {
                 EXPECT_EQ(std::vector<node_t*>(record->fanin_binding, record->fanin_binding + 2),
                           std::vector<node_t*>(node->fanin, node->fanin + 2));
+            }
         }
     }
 }
@@ -519,9 +520,10 @@ TEST(MapLatchCovering, SequentialFilterRejectsWithReasons) {
                       std::string::npos);
             EXPECT_NE(printed.find("\t--REJECT dff_f: Gate type mismatch at " + root + "\n"),
                       std::string::npos);
-            if (c.reject)
+            if (c.reject) {
                 EXPECT_NE(printed.find("\t--REJECT hold at " + root + c.reject), std::string::npos)
                     << printed;
+            }
         }
     }
 }
