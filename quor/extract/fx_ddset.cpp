@@ -1,0 +1,161 @@
+// The divisor set's hash buckets: a divisor is looked up among those of its
+// kind and key, merged into an equal divisor (or, for kinds 1 and 2, into its
+// complement) or entered as a new one.
+#include "extract/fx_internal.h"
+
+namespace {
+
+// The bucket list at (key1, key2) of a bucket matrix; null when missing and
+// not to be created.
+fx_divisor_list_t* bucket_at(sm_matrix_t* buckets, int key1, int key2, bool create) {
+    sm_element_t* element = create ? sm_insert(buckets, key1, key2) : sm_find(buckets, key1, key2);
+    if (!element)
+        return nullptr;
+    if (!element->user_word)
+        element->user_word = new fx_divisor_list_t();
+    return (fx_divisor_list_t*)element->user_word;
+}
+
+// The bucket of a divisor whose kind is decided.
+fx_divisor_list_t* choose_check_set(ddivisor_t* divisor, ddset_t* set, bool create) {
+    sm_row_t* c1 = divisor->cube1;
+    sm_row_t* c2 = divisor->cube2;
+    sm_matrix_t* buckets = set->check_set[divisor->dtype];
+    switch (divisor->dtype) {
+    case DTYPE_SINGLE_LITERALS:
+        return bucket_at(buckets, c1->first_col->col_num, c2->first_col->col_num, create);
+    case DTYPE_SAME_VARIABLES:
+    case DTYPE_ONE_VARIABLE:
+        return bucket_at(buckets, c1->first_col->col_num / 2, c1->last_col->col_num / 2, create);
+    case DTYPE_FOUR_VARIABLES:
+        return bucket_at(buckets, c1->last_col->col_num, c2->last_col->col_num, create);
+    default: {
+        /* by the two lengths to an inner matrix, then by the last columns */
+        sm_element_t* element =
+            create ? sm_insert(buckets, c1->length, c2->length) : sm_find(buckets, c1->length, c2->length);
+        if (!element)
+            return nullptr;
+        if (!element->user_word)
+            element->user_word = sm_allocate();
+        return bucket_at((sm_matrix_t*)element->user_word, c1->last_col->col_num, c2->last_col->col_num,
+                         create);
+    }
+    }
+}
+
+bool equal_divisors(ddivisor_t* a, ddivisor_t* b) {
+    return sm_row_compare(a->cube1, b->cube1) == 0 && sm_row_compare(a->cube2, b->cube2) == 0;
+}
+
+// Whether b (kind 2) is the complement of the bucket's divisor a: the cube1
+// share one literal s, the cube2 are over the same two variables with one
+// phase changed, and a's cube2 holds s'.
+bool complement_divisors(ddivisor_t* a, ddivisor_t* b) {
+    sm_row_t* shared = sm_row_and(a->cube1, b->cube1);
+    int s = shared->length == 1 ? shared->first_col->col_num : -1;
+    sm_row_free(shared);
+    if (s < 0)
+        return false;
+    sm_element_t* a1 = a->cube2->first_col;
+    sm_element_t* a2 = a->cube2->last_col;
+    sm_element_t* b1 = b->cube2->first_col;
+    sm_element_t* b2 = b->cube2->last_col;
+    if (a1->col_num / 2 != b1->col_num / 2 || a2->col_num / 2 != b2->col_num / 2)
+        return false;
+    if ((a1->col_num == b1->col_num) + (a2->col_num == b2->col_num) != 1)
+        return false;
+    return sm_row_find(a->cube2, s ^ 1) != nullptr;
+}
+
+// The divisor of the bucket the new divisor joins, with the occurrence's
+// phase; null when none.
+ddivisor_t* bucket_match(fx_divisor_list_t* bucket, ddivisor_t* divisor, int8_t* phase) {
+    *phase = 0;
+    switch (divisor->dtype) {
+    case DTYPE_SINGLE_LITERALS:
+        return bucket->front();
+    case DTYPE_SAME_VARIABLES:
+        *phase = sm_row_compare(bucket->front()->cube1, divisor->cube1) == 0 ? 0 : 1;
+        return bucket->front();
+    case DTYPE_ONE_VARIABLE:
+        for (ddivisor_t* candidate : *bucket) {
+            if (equal_divisors(candidate, divisor))
+                return candidate;
+            if (complement_divisors(candidate, divisor)) {
+                *phase = 1;
+                return candidate;
+            }
+        }
+        return nullptr;
+    default:
+        for (ddivisor_t* candidate : *bucket)
+            if (equal_divisors(candidate, divisor))
+                return candidate;
+        return nullptr;
+    }
+}
+
+void put_in_list(ddivisor_t* divisor, ddset_t* set) {
+    set->divisors.push_back(divisor);
+    divisor->handle = std::prev(set->divisors.end());
+    divisor->listed = true;
+}
+
+void put_in_bucket(ddivisor_t* divisor, fx_divisor_list_t* bucket) {
+    bucket->push_back(divisor);
+    divisor->bucket = bucket;
+    divisor->bucket_handle = std::prev(bucket->end());
+}
+
+} // namespace
+
+ddivisor_t* check_append(ddivisor_t* divisor, ddivisor_cell_t* cell, ddset_t* set) {
+    decide_dtype(divisor);
+    fx_divisor_list_t* bucket = choose_check_set(divisor, set, true);
+    if (!bucket->empty()) {
+        ddivisor_t* match = bucket_match(bucket, divisor, &cell->phase);
+        if (match) {
+            link_cell_to_divisor(cell, match);
+            ddivisor_free(divisor);
+            return match;
+        }
+    }
+    put_in_bucket(divisor, bucket);
+    put_in_list(divisor, set);
+    cell->phase = 0;
+    link_cell_to_divisor(cell, divisor);
+    return divisor;
+}
+
+ddivisor_t* check_exist(ddivisor_t* divisor, ddivisor_cell_t* cell, ddset_t* set) {
+    decide_dtype(divisor);
+    fx_divisor_list_t* bucket = choose_check_set(divisor, set, false);
+    ddivisor_t* match = bucket && !bucket->empty() ? bucket_match(bucket, divisor, &cell->phase) : nullptr;
+    ddivisor_free(divisor);
+    if (!match) {
+        ddivisor_cell_free(cell);
+        return nullptr;
+    }
+    link_cell_to_divisor(cell, match);
+    return match;
+}
+
+void ddset_put_in_bucket(ddivisor_t* divisor, ddset_t* set) {
+    put_in_bucket(divisor, choose_check_set(divisor, set, true));
+}
+
+void ddset_put_in_list(ddivisor_t* divisor, ddset_t* set) { put_in_list(divisor, set); }
+
+void ddset_leave_bucket(ddivisor_t* divisor) {
+    if (!divisor->bucket)
+        return;
+    divisor->bucket->erase(divisor->bucket_handle);
+    divisor->bucket = nullptr;
+}
+
+void ddset_remove_divisor(ddivisor_t* divisor, ddset_t* set) {
+    ddset_leave_bucket(divisor);
+    if (divisor->listed)
+        set->divisors.erase(divisor->handle);
+    ddivisor_free(divisor);
+}

@@ -1,0 +1,155 @@
+// Single-cube divisors of two literals, found lazily: columns are paired in
+// order of decreasing length, and candidates wait in a max-heap keyed by
+// their coincidence, which is recomputed when they come out.
+#include <algorithm>
+
+#include "extract/fx_internal.h"
+#include "util/util.h"
+
+sdset_t* sdset_alloc() {
+    sdset_t* sdset = new sdset_t();
+    sdset->heap = heap_alloc();
+    sdset->last_col = -1;
+    return sdset;
+}
+
+void sdivisor_free(void* sdivisor) { FREE(sdivisor); }
+
+void sdset_free(sdset_t* sdset) {
+    heap_free(sdset->heap, sdivisor_free);
+    delete sdset;
+}
+
+namespace {
+
+sm_col_t* column_of(sm_matrix_t* M, int col) {
+    return col >= 0 && col < M->cols_size ? M->cols[col] : nullptr;
+}
+
+// Number of rows holding both columns.
+int coincidence_of(sm_matrix_t* M, int c1, int c2) {
+    sm_col_t* col1 = column_of(M, c1);
+    sm_col_t* col2 = column_of(M, c2);
+    if (!col1 || !col2)
+        return 0;
+    int count = 0;
+    sm_element_t* e1 = col1->first_row;
+    sm_element_t* e2 = col2->first_row;
+    while (e1 && e2) {
+        if (e1->row_num < e2->row_num) {
+            e1 = e1->next_row;
+        } else if (e2->row_num < e1->row_num) {
+            e2 = e2->next_row;
+        } else {
+            count++;
+            e1 = e1->next_row;
+            e2 = e2->next_row;
+        }
+    }
+    return count;
+}
+
+// Drops the columns that disappeared and refreshes the lengths of the rest.
+void refresh_columns(sm_matrix_t* M, std::list<sd_column_t>& columns) {
+    for (auto it = columns.begin(); it != columns.end();) {
+        sm_col_t* col = column_of(M, it->column);
+        if (!col) {
+            it = columns.erase(it);
+        } else {
+            it->length = col->length;
+            ++it;
+        }
+    }
+}
+
+// Enters the pair into the heap when its rows intersect in more than 2.
+void try_pair(sm_matrix_t* M, heap_t* heap, int a, int b) {
+    int coincidence = coincidence_of(M, a, b);
+    if (coincidence <= 2)
+        return;
+    sdivisor_t* s = ALLOC(sdivisor_t, 1);
+    s->col1 = std::min(a, b);
+    s->col2 = std::max(a, b);
+    s->coincidence = coincidence;
+    insert_heap(heap, coincidence, s);
+}
+
+// Takes the pending columns of the greatest length L, pairs them with each
+// other and with the paired columns, and moves them to the paired list.
+void take_longest_columns(sm_matrix_t* M, sdset_t* sdset) {
+    int L = sdset->columns.front().length;
+    std::vector<sd_column_t> taken;
+    while (!sdset->columns.empty() && sdset->columns.front().length == L) {
+        taken.push_back(sdset->columns.front());
+        sdset->columns.pop_front();
+    }
+    for (std::size_t i = 0; i < taken.size(); i++) {
+        for (std::size_t j = 0; j < i; j++)
+            try_pair(M, sdset->heap, taken[j].column, taken[i].column);
+        for (const sd_column_t& paired : sdset->paired_columns)
+            try_pair(M, sdset->heap, paired.column, taken[i].column);
+    }
+    sdset->paired_columns.insert(sdset->paired_columns.end(), taken.begin(), taken.end());
+}
+
+// Result of popping the heap.
+enum pop_result_t { POP_EMPTY, POP_ACCEPTED, POP_REFUSED };
+
+// Pops candidates until one keeps its coincidence: accepted (in *s) when it
+// is at least `least` and above w + 2, else put back.
+pop_result_t pop_candidate(sm_matrix_t* M, heap_t* heap, int least, int w, sdivisor_t** s) {
+    while (heap_entry_t* entry = deletemax_heap(heap)) {
+        sdivisor_t* candidate = (sdivisor_t*)entry->item;
+        FREE(entry);
+        int coincidence = coincidence_of(M, candidate->col1, candidate->col2);
+        if (coincidence >= candidate->coincidence) {
+            candidate->coincidence = coincidence;
+            if (coincidence >= least && coincidence > w + 2) {
+                *s = candidate;
+                return POP_ACCEPTED;
+            }
+            insert_heap(heap, coincidence, candidate);
+            return POP_REFUSED;
+        }
+        candidate->coincidence = coincidence;
+        if (coincidence > 2)
+            insert_heap(heap, coincidence, candidate);
+        else
+            sdivisor_free(candidate);
+    }
+    return POP_EMPTY;
+}
+
+} // namespace
+
+sdivisor_t* extract_sdivisor(sm_matrix_t* M, sdset_t* sdset, int w) {
+    if (!M->first_row)
+        return nullptr;
+
+    /* the pending columns: without the lost ones, with the new ones, longest
+       first */
+    refresh_columns(M, sdset->columns);
+    refresh_columns(M, sdset->paired_columns);
+    std::vector<sd_column_t> fresh;
+    for (sm_col_t* col = M->last_col; col && col->col_num > sdset->last_col; col = col->prev_col)
+        fresh.push_back({col->col_num, col->length});
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it)
+        sdset->columns.push_back(*it);
+    if (M->last_col)
+        sdset->last_col = std::max(sdset->last_col, M->last_col->col_num);
+    sdset->columns.sort([](const sd_column_t& a, const sd_column_t& b) { return a.length > b.length; });
+
+    /* columns long enough to beat w, the longest first */
+    sdivisor_t* s = nullptr;
+    while (!sdset->columns.empty() && w < sdset->columns.front().length - 2) {
+        int L = sdset->columns.front().length;
+        take_longest_columns(M, sdset);
+        if (pop_candidate(M, sdset->heap, L, w, &s) == POP_ACCEPTED)
+            return s;
+    }
+
+    /* then the best candidate waiting */
+    if (pop_candidate(M, sdset->heap, 0, w, &s) == POP_ACCEPTED)
+        return s;
+    return nullptr;
+}
