@@ -22,6 +22,10 @@ int shared_variables(sm_row_t* c1, sm_row_t* c2) {
 
 void decide_dtype(ddivisor_t* divisor) {
     int l1 = divisor->cube1->length, l2 = divisor->cube2->length;
+    if (ddivisor_degenerate(divisor)) {
+        divisor->dtype = DTYPE_OTHER;
+        return;
+    }
 
     /* the kind */
     if (l1 == 1 && l2 == 1) {
@@ -160,7 +164,8 @@ int extract_ddivisor(sm_matrix_t* M, int node_index, int first_row, ddset_t* set
         for (std::size_t j = i + 1; j < rows.size(); j++) {
             ddivisor_cell_t* cell = gen_ddivisor_cell(rows[i], rows[j], node_index);
             ddivisor_t* divisor = cell->divisor;
-            if (FX_DELETE && (divisor->cube1->length > LENGTH1 || divisor->cube2->length > LENGTH2)) {
+            if (ddivisor_degenerate(divisor) ||
+                (FX_DELETE && (divisor->cube1->length > LENGTH1 || divisor->cube2->length > LENGTH2))) {
                 ddivisor_free(divisor);
                 ddivisor_cell_free(cell);
             } else {

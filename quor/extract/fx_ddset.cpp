@@ -18,6 +18,8 @@ fx_divisor_list_t* bucket_at(sm_matrix_t* buckets, int key1, int key2, bool crea
 
 // The bucket of a divisor whose kind is decided.
 fx_divisor_list_t* choose_check_set(ddivisor_t* divisor, ddset_t* set, bool create) {
+    if (ddivisor_degenerate(divisor))
+        return nullptr;
     sm_row_t* c1 = divisor->cube1;
     sm_row_t* c2 = divisor->cube2;
     sm_matrix_t* buckets = set->check_set[divisor->dtype];
@@ -102,6 +104,8 @@ void put_in_list(ddivisor_t* divisor, ddset_t* set) {
 }
 
 void put_in_bucket(ddivisor_t* divisor, fx_divisor_list_t* bucket) {
+    if (!bucket)
+        return;
     bucket->push_back(divisor);
     divisor->bucket = bucket;
     divisor->bucket_handle = std::prev(bucket->end());
@@ -112,7 +116,7 @@ void put_in_bucket(ddivisor_t* divisor, fx_divisor_list_t* bucket) {
 ddivisor_t* check_append(ddivisor_t* divisor, ddivisor_cell_t* cell, ddset_t* set) {
     decide_dtype(divisor);
     fx_divisor_list_t* bucket = choose_check_set(divisor, set, true);
-    if (!bucket->empty()) {
+    if (bucket && !bucket->empty()) {
         ddivisor_t* match = bucket_match(bucket, divisor, &cell->phase);
         if (match) {
             link_cell_to_divisor(cell, match);

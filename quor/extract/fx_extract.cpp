@@ -30,6 +30,10 @@ ddivisor_t* best_ddivisor(sm_matrix_t* M, ddset_t* set, int* best_weight) {
             ddset_remove_divisor(divisor, set);
             continue;
         }
+        if (ddivisor_degenerate(divisor)) {
+            drop_divisor(divisor, set);
+            continue;
+        }
         if (divisor->status != 0) {
             divisor->weight = fx_divisor_base_weight(divisor);
             divisor->status = 0;

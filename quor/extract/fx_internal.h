@@ -96,6 +96,11 @@ fx_row_list_t* ddset_node_cubes(ddset_t* set, int node_index);
 /* Divisors                                                                  */
 /* ------------------------------------------------------------------------ */
 
+// A divisor with a cube without literals (one cube of the pair contains the
+// other): it has no bucket and is dropped at the next scan.
+inline bool ddivisor_degenerate(ddivisor_t* divisor) {
+    return divisor->cube1->length == 0 || divisor->cube2->length == 0;
+}
 // Decides the divisor's kind and orders its two cubes.
 void decide_dtype(ddivisor_t* divisor);
 // The divisor of two cubes (copies without their common literals, the
