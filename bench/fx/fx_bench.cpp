@@ -82,17 +82,18 @@ double run_network(const std::string& name, network_t* network, double limit, in
     return f.seconds;
 }
 
-// A network of `size` nodes: one input in fifty, internal nodes over three
-// to eight earlier nodes (mostly among the last 256) with 1 to 20 random
-// cubes, reduced as the reader leaves nodes; one output in fifty.
+// A network of about `size` nodes: one input in fifty, internal nodes over
+// three to eight earlier nodes (mostly among the last 256) with 1 to 20
+// random cubes, reduced as the reader leaves nodes; every node without
+// fanout drives an output.
 network_t* fx_network(int size, unsigned seed) {
     std::mt19937 random(seed);
     network_t* network = network_alloc();
-    int inputs = std::max(size / 50, 8), outputs = std::max(size / 50, 1);
+    int inputs = std::max(size / 50, 8);
     std::vector<node_t*> nodes;
     for (int i = 0; i < inputs; i++)
         nodes.push_back(network_test::add_input(network, ("i" + std::to_string(i)).c_str()));
-    for (int k = inputs; k < size - outputs; k++) {
+    for (int k = inputs; k < size; k++) {
         int nin = 3 + (int)(random() % 6);
         std::vector<node_t*> fanins;
         while ((int)fanins.size() < nin) {
@@ -111,9 +112,10 @@ network_t* fx_network(int size, unsigned seed) {
         }
         nodes.push_back(network_test::add_internal(network, nullptr, fanins, cubes));
     }
-    for (int k = 0; k < outputs; k++)
-        network_add_primary_output(network, nodes[nodes.size() - 1 - k]);
     network_test::reduce_nodes(network);
+    for (std::size_t k = inputs; k < nodes.size(); k++)
+        if (!nodes[k]->fanout->first)
+            network_add_primary_output(network, nodes[k]);
     return network;
 }
 

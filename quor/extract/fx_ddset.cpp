@@ -5,44 +5,41 @@
 
 namespace {
 
-// The bucket list at (key1, key2) of a bucket matrix; null when missing and
-// not to be created.
-fx_divisor_list_t* bucket_at(sm_matrix_t* buckets, int key1, int key2, bool create) {
-    sm_element_t* element = create ? sm_insert(buckets, key1, key2) : sm_find(buckets, key1, key2);
-    if (!element)
-        return nullptr;
-    if (!element->user_word)
-        element->user_word = new fx_divisor_list_t();
-    return (fx_divisor_list_t*)element->user_word;
+void append_key(std::string& key, int number) { key.append((const char*)&number, sizeof number); }
+
+void append_cube(std::string& key, sm_row_t* cube) {
+    for (sm_element_t* e = cube->first_col; e; e = e->next_col)
+        append_key(key, e->col_num);
 }
 
-// The bucket of a divisor whose kind is decided.
+// The bucket of a divisor whose kind is decided; null when missing and not
+// to be created, and for a degenerate divisor.
 fx_divisor_list_t* choose_check_set(ddivisor_t* divisor, ddset_t* set, bool create) {
     if (ddivisor_degenerate(divisor))
         return nullptr;
     sm_row_t* c1 = divisor->cube1;
     sm_row_t* c2 = divisor->cube2;
-    sm_matrix_t* buckets = set->check_set[divisor->dtype];
+    std::string key(1, (char)divisor->dtype);
     switch (divisor->dtype) {
     case DTYPE_SINGLE_LITERALS:
-        return bucket_at(buckets, c1->first_col->col_num, c2->first_col->col_num, create);
+        append_key(key, c1->first_col->col_num);
+        append_key(key, c2->first_col->col_num);
+        break;
     case DTYPE_SAME_VARIABLES:
     case DTYPE_ONE_VARIABLE:
-        return bucket_at(buckets, c1->first_col->col_num / 2, c1->last_col->col_num / 2, create);
-    case DTYPE_FOUR_VARIABLES:
-        return bucket_at(buckets, c1->last_col->col_num, c2->last_col->col_num, create);
-    default: {
-        /* by the two lengths to an inner matrix, then by the last columns */
-        sm_element_t* element =
-            create ? sm_insert(buckets, c1->length, c2->length) : sm_find(buckets, c1->length, c2->length);
-        if (!element)
-            return nullptr;
-        if (!element->user_word)
-            element->user_word = sm_allocate();
-        return bucket_at((sm_matrix_t*)element->user_word, c1->last_col->col_num, c2->last_col->col_num,
-                         create);
+        append_key(key, c1->first_col->col_num / 2);
+        append_key(key, c1->last_col->col_num / 2);
+        break;
+    default:
+        append_key(key, c1->length);
+        append_cube(key, c1);
+        append_cube(key, c2);
+        break;
     }
-    }
+    if (create)
+        return &set->buckets[key];
+    auto found = set->buckets.find(key);
+    return found == set->buckets.end() ? nullptr : &found->second;
 }
 
 bool equal_divisors(ddivisor_t* a, ddivisor_t* b) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <list>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "extract/extract_internal.h"
@@ -79,11 +81,15 @@ constexpr int DTYPE_FOUR_VARIABLES = 3;  // a b + c d
 constexpr int DTYPE_OTHER = 4;
 
 // The set of divisors: their list, by node index the list of the node's cube
-// rows, and hash buckets by kind.
+// rows, and hash buckets. A bucket holds, in order of entry, the divisors of
+// one kind and key: kind 0 by its two columns, kinds 1 and 2 by the two
+// variables of cube1, kinds 3 and 4 by both cubes in full (they only ever
+// match an equal divisor, so a bucket of whole cubes finds the same first
+// match as a wider one without walking unequal divisors).
 struct ddset_t {
     fx_divisor_list_t divisors;
     sm_row_t* node_cube_set; // element user word: fx_row_list_t*
-    sm_matrix_t* check_set[5]; // kind 4: element user word is an inner matrix
+    std::unordered_map<std::string, fx_divisor_list_t> buckets;
 };
 
 ddset_t* ddset_alloc_init();
@@ -176,6 +182,7 @@ void* findmax_heap(heap_t* heap);
 struct sd_column_t {
     int column;
     int length;
+    long order = 0; // when it joined the paired list
 };
 
 struct sdset_t {
@@ -183,6 +190,8 @@ struct sdset_t {
     int last_col;
     std::list<sd_column_t> columns;        // still to pair
     std::list<sd_column_t> paired_columns; // already paired
+    long paired_count = 0;
+    std::unordered_map<int, long> paired_order; // column -> order, while paired
 };
 
 sdset_t* sdset_alloc();

@@ -25,8 +25,6 @@ void ddivisor_cell_free(ddivisor_cell_t* cell) { delete cell; }
 ddset_t* ddset_alloc_init() {
     ddset_t* set = new ddset_t();
     set->node_cube_set = sm_row_alloc();
-    for (sm_matrix_t*& bucket_matrix : set->check_set)
-        bucket_matrix = sm_allocate();
     return set;
 }
 
@@ -36,22 +34,6 @@ fx_row_list_t* ddset_node_cubes(ddset_t* set, int node_index) {
         element->user_word = new fx_row_list_t();
     return (fx_row_list_t*)element->user_word;
 }
-
-namespace {
-
-// Frees the bucket lists of a bucket matrix (not the divisors).
-void free_bucket_matrix(sm_matrix_t* buckets, bool nested) {
-    for (sm_row_t* row = buckets->first_row; row; row = row->next_row)
-        for (sm_element_t* e = row->first_col; e; e = e->next_col) {
-            if (nested)
-                free_bucket_matrix((sm_matrix_t*)e->user_word, false);
-            else
-                delete (fx_divisor_list_t*)e->user_word;
-        }
-    sm_free_space(buckets);
-}
-
-} // namespace
 
 void ddset_free(ddset_t* set) {
     /* every divisor with its cells (the cube records, freed after the set,
@@ -64,12 +46,10 @@ void ddset_free(ddset_t* set) {
     }
     set->divisors.clear();
 
-    /* the node cube lists and the buckets */
+    /* the node cube lists */
     for (sm_element_t* e = set->node_cube_set->first_col; e; e = e->next_col)
         delete (fx_row_list_t*)e->user_word;
     sm_row_free(set->node_cube_set);
-    for (int kind = 0; kind < 5; kind++)
-        free_bucket_matrix(set->check_set[kind], kind == DTYPE_OTHER);
     delete set;
 }
 

@@ -2,6 +2,8 @@
 // order of decreasing length, and candidates wait in a max-heap keyed by
 // their coincidence, which is recomputed when they come out.
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "extract/fx_internal.h"
 #include "util/util.h"
@@ -50,10 +52,12 @@ int coincidence_of(sm_matrix_t* M, int c1, int c2) {
 }
 
 // Drops the columns that disappeared and refreshes the lengths of the rest.
-void refresh_columns(sm_matrix_t* M, std::list<sd_column_t>& columns) {
+void refresh_columns(sm_matrix_t* M, std::list<sd_column_t>& columns, sdset_t* sdset, bool paired) {
     for (auto it = columns.begin(); it != columns.end();) {
         sm_col_t* col = column_of(M, it->column);
         if (!col) {
+            if (paired)
+                sdset->paired_order.erase(it->column);
             it = columns.erase(it);
         } else {
             it->length = col->length;
@@ -62,11 +66,7 @@ void refresh_columns(sm_matrix_t* M, std::list<sd_column_t>& columns) {
     }
 }
 
-// Enters the pair into the heap when its rows intersect in more than 2.
-void try_pair(sm_matrix_t* M, heap_t* heap, int a, int b) {
-    int coincidence = coincidence_of(M, a, b);
-    if (coincidence <= 2)
-        return;
+void push_candidate(heap_t* heap, int a, int b, int coincidence) {
     sdivisor_t* s = ALLOC(sdivisor_t, 1);
     s->col1 = std::min(a, b);
     s->col2 = std::max(a, b);
@@ -74,8 +74,21 @@ void try_pair(sm_matrix_t* M, heap_t* heap, int a, int b) {
     insert_heap(heap, coincidence, s);
 }
 
+// For one column: the number of its rows each other column shares, through
+// the rows themselves.
+std::unordered_map<int, int> shared_rows(sm_matrix_t* M, int column) {
+    std::unordered_map<int, int> shared;
+    for (sm_element_t* r = M->cols[column]->first_row; r; r = r->next_row)
+        for (sm_element_t* e = M->rows[r->row_num]->first_col; e; e = e->next_col)
+            if (e->col_num != column)
+                shared[e->col_num]++;
+    return shared;
+}
+
 // Takes the pending columns of the greatest length L, pairs them with each
-// other and with the paired columns, and moves them to the paired list.
+// other and with the paired columns (in that order: earlier taken columns,
+// then the paired list), entering the pairs whose rows intersect in more
+// than 2, and moves them to the paired list.
 void take_longest_columns(sm_matrix_t* M, sdset_t* sdset) {
     int L = sdset->columns.front().length;
     std::vector<sd_column_t> taken;
@@ -84,12 +97,29 @@ void take_longest_columns(sm_matrix_t* M, sdset_t* sdset) {
         sdset->columns.pop_front();
     }
     for (std::size_t i = 0; i < taken.size(); i++) {
-        for (std::size_t j = 0; j < i; j++)
-            try_pair(M, sdset->heap, taken[j].column, taken[i].column);
-        for (const sd_column_t& paired : sdset->paired_columns)
-            try_pair(M, sdset->heap, paired.column, taken[i].column);
+        std::unordered_map<int, int> shared = shared_rows(M, taken[i].column);
+        for (std::size_t j = 0; j < i; j++) {
+            auto found = shared.find(taken[j].column);
+            if (found != shared.end() && found->second > 2)
+                push_candidate(sdset->heap, taken[j].column, taken[i].column, found->second);
+        }
+        std::vector<std::pair<long, int>> partners; // paired order, column
+        for (const auto& entry : shared) {
+            if (entry.second <= 2)
+                continue;
+            auto order = sdset->paired_order.find(entry.first);
+            if (order != sdset->paired_order.end())
+                partners.push_back({order->second, entry.first});
+        }
+        std::sort(partners.begin(), partners.end());
+        for (const auto& partner : partners)
+            push_candidate(sdset->heap, partner.second, taken[i].column, shared[partner.second]);
     }
-    sdset->paired_columns.insert(sdset->paired_columns.end(), taken.begin(), taken.end());
+    for (sd_column_t& column : taken) {
+        column.order = sdset->paired_count++;
+        sdset->paired_order[column.column] = column.order;
+        sdset->paired_columns.push_back(column);
+    }
 }
 
 // Result of popping the heap.
@@ -128,8 +158,8 @@ sdivisor_t* extract_sdivisor(sm_matrix_t* M, sdset_t* sdset, int w) {
 
     /* the pending columns: without the lost ones, with the new ones, longest
        first */
-    refresh_columns(M, sdset->columns);
-    refresh_columns(M, sdset->paired_columns);
+    refresh_columns(M, sdset->columns, sdset, false);
+    refresh_columns(M, sdset->paired_columns, sdset, true);
     std::vector<sd_column_t> fresh;
     for (sm_col_t* col = M->last_col; col && col->col_num > sdset->last_col; col = col->prev_col)
         fresh.push_back({col->col_num, col->length});
