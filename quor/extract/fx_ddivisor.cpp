@@ -101,12 +101,20 @@ int fx_divisor_base_weight(ddivisor_t* divisor) {
     return weight;
 }
 
-int fx_kind0_complement_count(sm_matrix_t* M, ddivisor_t* divisor) {
+int fx_kind0_complement_count(sm_matrix_t* M, ddivisor_t* divisor, ddset_t* set) {
     if (divisor->dtype != DTYPE_SINGLE_LITERALS)
         return 0;
-    std::vector<sm_row_t*> rows = fx_rows_with_both(M, divisor->cube1->first_col->col_num ^ 1,
-                                                    divisor->cube2->first_col->col_num ^ 1);
-    return (int)rows.size();
+    int a = divisor->cube1->first_col->col_num ^ 1, b = divisor->cube2->first_col->col_num ^ 1;
+
+    /* counted again only when one of the two columns changed since */
+    long stamps[2] = {set ? ddset_column_stamp(set, a) : -1, set ? ddset_column_stamp(set, b) : -1};
+    if (set && divisor->complement_count >= 0 && stamps[0] == divisor->complement_stamps[0] &&
+        stamps[1] == divisor->complement_stamps[1])
+        return divisor->complement_count;
+    divisor->complement_count = (int)fx_rows_with_both(M, a, b).size();
+    divisor->complement_stamps[0] = stamps[0];
+    divisor->complement_stamps[1] = stamps[1];
+    return divisor->complement_count;
 }
 
 int fx_compute_divisor_weight(sm_matrix_t* M, ddivisor_t* divisor) {

@@ -38,7 +38,7 @@ ddivisor_t* best_ddivisor(sm_matrix_t* M, ddset_t* set, int* best_weight) {
             divisor->weight = fx_divisor_base_weight(divisor);
             divisor->status = 0;
         }
-        int weight = divisor->weight + fx_kind0_complement_count(M, divisor);
+        int weight = divisor->weight + fx_kind0_complement_count(M, divisor, set);
         divisor->mark = 0;
         if (weight < floor) {
             drop_divisor(divisor, set);
@@ -115,7 +115,7 @@ void extract_ddivisor_node(sm_matrix_t* M, ddset_t* set, ddivisor_t* divisor) {
     /* the node's own rows */
     std::vector<sm_row_t*> node_rows;
     for (sm_row_t* cube : cubes)
-        if (sm_row_t* row = fx_append_row(M, columns_of(cube), n))
+        if (sm_row_t* row = fx_append_row(M, set, columns_of(cube), n))
             node_rows.push_back(row);
     fx_list_rows(set, n, node_rows);
 
@@ -132,7 +132,7 @@ void extract_ddivisor_node(sm_matrix_t* M, ddset_t* set, ddivisor_t* divisor) {
             new_rows.emplace_back();
             place = owners.end() - 1;
         }
-        new_rows[place - owners.begin()].push_back(fx_append_row(M, columns, cell->node_index));
+        new_rows[place - owners.begin()].push_back(fx_append_row(M, set, columns, cell->node_index));
     }
 
     /* the old rows go */

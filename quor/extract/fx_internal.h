@@ -52,6 +52,10 @@ struct ddivisor_t {
     int8_t status = 1; // 0 weight valid, 1 new, 2 to be recomputed
     int8_t mark = 0;   // state of the single-cube update
     int8_t unused = 0;
+    // kind 0: the rows holding both complement literals, as counted when the
+    // two columns had these stamps
+    int complement_count = -1;
+    long complement_stamps[2] = {-1, -1};
 };
 
 ddivisor_t* ddivisor_alloc();
@@ -88,7 +92,8 @@ constexpr int DTYPE_OTHER = 4;
 // match as a wider one without walking unequal divisors).
 struct ddset_t {
     fx_divisor_list_t divisors;
-    sm_row_t* node_cube_set; // element user word: fx_row_list_t*
+    std::vector<fx_row_list_t*> node_cube_set; // by node index, or null
+    std::vector<long> col_stamp;               // by column: changes of the column
     std::unordered_map<std::string, fx_divisor_list_t> buckets;
 };
 
@@ -97,6 +102,9 @@ ddset_t* ddset_alloc_init();
 void ddset_free(ddset_t* set);
 // The cube-row list of a node, created when missing.
 fx_row_list_t* ddset_node_cubes(ddset_t* set, int node_index);
+// Records a change of the column (an element entered or left).
+void ddset_touch_column(ddset_t* set, int column);
+long ddset_column_stamp(ddset_t* set, int column);
 
 /* ------------------------------------------------------------------------ */
 /* Divisors                                                                  */
@@ -140,7 +148,7 @@ void unlink_cell_from_divisor(ddivisor_cell_t* cell);
 
 // Weight without the kind-0 complement addition, and that addition.
 int fx_divisor_base_weight(ddivisor_t* divisor);
-int fx_kind0_complement_count(sm_matrix_t* M, ddivisor_t* divisor);
+int fx_kind0_complement_count(sm_matrix_t* M, ddivisor_t* divisor, ddset_t* set = nullptr);
 
 // Pairs every new row of a node (in order) with the node's cube rows and
 // appends it to them; one-pass mode pairs only new rows with later new rows
@@ -188,8 +196,8 @@ struct sd_column_t {
 struct sdset_t {
     heap_t* heap;
     int last_col;
-    std::list<sd_column_t> columns;        // still to pair
-    std::list<sd_column_t> paired_columns; // already paired
+    std::vector<sd_column_t> columns;        // still to pair
+    std::vector<sd_column_t> paired_columns; // already paired
     long paired_count = 0;
     std::unordered_map<int, long> paired_order; // column -> order, while paired
 };
@@ -239,6 +247,6 @@ void fx_delete_row(sm_matrix_t* M, ddset_t* set, sm_row_t* row, ddivisor_t* keep
 std::vector<sm_row_t*> fx_rows_with_both(sm_matrix_t* M, int c1, int c2);
 // Appends a new row of the columns owned by the node, with its cube record
 // (not yet in the node's cube list); null when it would be empty.
-sm_row_t* fx_append_row(sm_matrix_t* M, const std::vector<int>& columns, int node_index);
+sm_row_t* fx_append_row(sm_matrix_t* M, ddset_t* set, const std::vector<int>& columns, int node_index);
 // Enters the rows in the node's cube list, in order.
 void fx_list_rows(ddset_t* set, int node_index, const std::vector<sm_row_t*>& rows);

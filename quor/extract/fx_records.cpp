@@ -24,15 +24,25 @@ void ddivisor_cell_free(ddivisor_cell_t* cell) { delete cell; }
 
 ddset_t* ddset_alloc_init() {
     ddset_t* set = new ddset_t();
-    set->node_cube_set = sm_row_alloc();
     return set;
 }
 
 fx_row_list_t* ddset_node_cubes(ddset_t* set, int node_index) {
-    sm_element_t* element = sm_row_insert(set->node_cube_set, node_index);
-    if (!element->user_word)
-        element->user_word = new fx_row_list_t();
-    return (fx_row_list_t*)element->user_word;
+    if ((int)set->node_cube_set.size() <= node_index)
+        set->node_cube_set.resize(node_index + 1, nullptr);
+    if (!set->node_cube_set[node_index])
+        set->node_cube_set[node_index] = new fx_row_list_t();
+    return set->node_cube_set[node_index];
+}
+
+void ddset_touch_column(ddset_t* set, int column) {
+    if ((int)set->col_stamp.size() <= column)
+        set->col_stamp.resize(column + 1, 0);
+    set->col_stamp[column]++;
+}
+
+long ddset_column_stamp(ddset_t* set, int column) {
+    return column < (int)set->col_stamp.size() ? set->col_stamp[column] : 0;
 }
 
 void ddset_free(ddset_t* set) {
@@ -47,9 +57,8 @@ void ddset_free(ddset_t* set) {
     set->divisors.clear();
 
     /* the node cube lists */
-    for (sm_element_t* e = set->node_cube_set->first_col; e; e = e->next_col)
-        delete (fx_row_list_t*)e->user_word;
-    sm_row_free(set->node_cube_set);
+    for (fx_row_list_t* cubes : set->node_cube_set)
+        delete cubes;
     delete set;
 }
 

@@ -5,12 +5,14 @@
 #include "extract/fx_internal.h"
 #include "quor.h"
 
-sm_row_t* fx_append_row(sm_matrix_t* M, const std::vector<int>& columns, int node_index) {
+sm_row_t* fx_append_row(sm_matrix_t* M, ddset_t* set, const std::vector<int>& columns, int node_index) {
     if (columns.empty())
         return nullptr;
     int row_num = M->last_row ? M->last_row->row_num + 1 : 0;
-    for (int column : columns)
+    for (int column : columns) {
         sm_insert(M, row_num, column);
+        ddset_touch_column(set, column);
+    }
     sm_row_t* row = M->rows[row_num];
     sm_cube_t* cube = sm_cube_alloc();
     cube->node_index = node_index;
@@ -44,11 +46,12 @@ void fx_delete_row(sm_matrix_t* M, ddset_t* set, sm_row_t* row, ddivisor_t* keep
 
     /* the row leaves its node and the matrix */
     if (cube->listed) {
-        sm_element_t* element = sm_row_find(set->node_cube_set, cube->node_index);
-        ((fx_row_list_t*)element->user_word)->erase(cube->handle);
+        set->node_cube_set[cube->node_index]->erase(cube->handle);
     }
     sm_cube_free(cube);
     row->user_word = nullptr;
+    for (sm_element_t* e = row->first_col; e; e = e->next_col)
+        ddset_touch_column(set, e->col_num);
     sm_delrow(M, row->row_num);
 }
 

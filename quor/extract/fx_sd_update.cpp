@@ -42,6 +42,7 @@ void cubes_from_first_cell(ddivisor_t* divisor) {
     ddivisor_t* cubes = gen_ddivisor(first->row1, first->row2, &base);
     divisor->cube1 = cubes->cube1;
     divisor->cube2 = cubes->cube2;
+    divisor->complement_count = -1;
     cubes->cube1 = cubes->cube2 = nullptr;
     ddivisor_free(cubes);
 }
@@ -180,6 +181,8 @@ void fx_rewrite_rows(sm_matrix_t* M, ddset_t* set, const std::vector<sm_row_t*>&
         sm_remove(M, row->row_num, c1);
         sm_remove(M, row->row_num, c2);
     }
+    for (int column : {x, c1, c2})
+        ddset_touch_column(set, column);
     sd_modify(rows, set, x);
 }
 

@@ -52,18 +52,19 @@ int coincidence_of(sm_matrix_t* M, int c1, int c2) {
 }
 
 // Drops the columns that disappeared and refreshes the lengths of the rest.
-void refresh_columns(sm_matrix_t* M, std::list<sd_column_t>& columns, sdset_t* sdset, bool paired) {
-    for (auto it = columns.begin(); it != columns.end();) {
-        sm_col_t* col = column_of(M, it->column);
+void refresh_columns(sm_matrix_t* M, std::vector<sd_column_t>& columns, sdset_t* sdset, bool paired) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < columns.size(); i++) {
+        sm_col_t* col = column_of(M, columns[i].column);
         if (!col) {
             if (paired)
-                sdset->paired_order.erase(it->column);
-            it = columns.erase(it);
-        } else {
-            it->length = col->length;
-            ++it;
+                sdset->paired_order.erase(columns[i].column);
+            continue;
         }
+        columns[kept] = columns[i];
+        columns[kept++].length = col->length;
     }
+    columns.resize(kept);
 }
 
 void push_candidate(heap_t* heap, int a, int b, int coincidence) {
@@ -92,10 +93,10 @@ std::unordered_map<int, int> shared_rows(sm_matrix_t* M, int column) {
 void take_longest_columns(sm_matrix_t* M, sdset_t* sdset) {
     int L = sdset->columns.front().length;
     std::vector<sd_column_t> taken;
-    while (!sdset->columns.empty() && sdset->columns.front().length == L) {
-        taken.push_back(sdset->columns.front());
-        sdset->columns.pop_front();
-    }
+    std::size_t count = 0;
+    while (count < sdset->columns.size() && sdset->columns[count].length == L)
+        taken.push_back(sdset->columns[count++]);
+    sdset->columns.erase(sdset->columns.begin(), sdset->columns.begin() + (long)count);
     for (std::size_t i = 0; i < taken.size(); i++) {
         std::unordered_map<int, int> shared = shared_rows(M, taken[i].column);
         for (std::size_t j = 0; j < i; j++) {
@@ -167,7 +168,9 @@ sdivisor_t* extract_sdivisor(sm_matrix_t* M, sdset_t* sdset, int w) {
         sdset->columns.push_back(*it);
     if (M->last_col)
         sdset->last_col = std::max(sdset->last_col, M->last_col->col_num);
-    sdset->columns.sort([](const sd_column_t& a, const sd_column_t& b) { return a.length > b.length; });
+    auto longer = [](const sd_column_t& a, const sd_column_t& b) { return a.length > b.length; };
+    if (!std::is_sorted(sdset->columns.begin(), sdset->columns.end(), longer))
+        std::stable_sort(sdset->columns.begin(), sdset->columns.end(), longer);
 
     /* columns long enough to beat w, the longest first */
     sdivisor_t* s = nullptr;
