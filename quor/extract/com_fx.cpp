@@ -128,6 +128,21 @@ void restore_levels(network_t* network, st_table_t* required) {
     st_free_table(levels);
 }
 
+// Opens every literal column of the indexed nodes in increasing order
+// through a row 0 that the caller deletes once the nodes are entered: the
+// columns then never have to be found in the middle of the column list.
+void open_columns_in_order(network_t* network, sm_matrix_t* M) {
+    int columns = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node->type != NODE_PO)
+            columns += 2;
+    }
+    for (int c = 0; c < columns; c++)
+        sm_insert(M, 0, c);
+}
+
 // One pass: the matrix and divisor set of every sum-of-products node, and
 // the extraction; at the size bound the pass budget is set once.
 void fx_pass(network_t* network, int* budget, int* bounded) {
@@ -161,12 +176,14 @@ void fx_pass(network_t* network, int* budget, int* bounded) {
     /* occurrences, then the extraction */
     sm_matrix_t* M = sm_allocate();
     ddset_t* set = ddset_alloc_init();
+    open_columns_in_order(network, M);
     for (node_t* sop : nodes) {
         int first_row = M->last_row ? M->last_row->row_num + 1 : 0;
         fx_node_to_sm(sop, M);
         if (extract_ddivisor(M, nodeindex_indexof(global_node_index, sop), first_row, set))
             break;
     }
+    sm_delrow(M, 0);
     fast_extract(M, set);
 
     ddset_free(set);

@@ -98,14 +98,27 @@ void put_in_list(ddivisor_t* divisor, ddset_t* set) {
     set->divisors.push_back(divisor);
     divisor->handle = std::prev(set->divisors.end());
     divisor->listed = true;
+    divisor->seq = set->next_seq++;
+    ddset_mark_changed(divisor, set);
 }
 
-void put_in_bucket(ddivisor_t* divisor, fx_divisor_list_t* bucket) {
+void put_in_bucket(ddivisor_t* divisor, fx_divisor_list_t* bucket, ddset_t* set) {
     if (!bucket)
         return;
     bucket->push_back(divisor);
     divisor->bucket = bucket;
     divisor->bucket_handle = std::prev(bucket->end());
+
+    /* a + b by the columns of a' and b' */
+    if (divisor->dtype == DTYPE_SINGLE_LITERALS) {
+        int columns[2] = {divisor->cube1->first_col->col_num ^ 1, divisor->cube2->first_col->col_num ^ 1};
+        for (int k = 0; k < 2; k++) {
+            fx_divisor_list_t& list = set->kind0_by_complement[columns[k]];
+            list.push_back(divisor);
+            divisor->complement_handles[k] = std::prev(list.end());
+        }
+        divisor->complement_indexed = true;
+    }
 }
 
 } // namespace
@@ -121,7 +134,7 @@ ddivisor_t* check_append(ddivisor_t* divisor, ddivisor_cell_t* cell, ddset_t* se
             return match;
         }
     }
-    put_in_bucket(divisor, bucket);
+    put_in_bucket(divisor, bucket, set);
     put_in_list(divisor, set);
     cell->phase = 0;
     link_cell_to_divisor(cell, divisor);
@@ -142,20 +155,44 @@ ddivisor_t* check_exist(ddivisor_t* divisor, ddivisor_cell_t* cell, ddset_t* set
 }
 
 void ddset_put_in_bucket(ddivisor_t* divisor, ddset_t* set) {
-    put_in_bucket(divisor, choose_check_set(divisor, set, true));
+    put_in_bucket(divisor, choose_check_set(divisor, set, true), set);
 }
 
 void ddset_put_in_list(ddivisor_t* divisor, ddset_t* set) { put_in_list(divisor, set); }
 
-void ddset_leave_bucket(ddivisor_t* divisor) {
+void ddset_leave_bucket(ddivisor_t* divisor, ddset_t* set) {
+    if (divisor->complement_indexed) {
+        int columns[2] = {divisor->cube1->first_col->col_num ^ 1, divisor->cube2->first_col->col_num ^ 1};
+        for (int k = 0; k < 2; k++)
+            set->kind0_by_complement[columns[k]].erase(divisor->complement_handles[k]);
+        divisor->complement_indexed = false;
+    }
     if (!divisor->bucket)
         return;
     divisor->bucket->erase(divisor->bucket_handle);
     divisor->bucket = nullptr;
 }
 
+void ddset_mark_changed(ddivisor_t* divisor, ddset_t* set) {
+    if (divisor->dirty)
+        return;
+    divisor->dirty = true;
+    set->dirty.push_back(divisor);
+    divisor->dirty_handle = std::prev(set->dirty.end());
+}
+
+void ddset_unrank(ddivisor_t* divisor, ddset_t* set) {
+    if (!divisor->ranked)
+        return;
+    set->ranking.erase(divisor->rank_handle);
+    divisor->ranked = false;
+}
+
 void ddset_remove_divisor(ddivisor_t* divisor, ddset_t* set) {
-    ddset_leave_bucket(divisor);
+    ddset_leave_bucket(divisor, set);
+    ddset_unrank(divisor, set);
+    if (divisor->dirty)
+        set->dirty.erase(divisor->dirty_handle);
     if (divisor->listed)
         set->divisors.erase(divisor->handle);
     ddivisor_free(divisor);

@@ -18,14 +18,19 @@ void drop_divisor(ddivisor_t* divisor, ddset_t* set) {
     ddset_remove_divisor(divisor, set);
 }
 
-// Scans the divisor list: weights brought up to date, dead and light
-// divisors removed; the first divisor of strictly greatest weight, or null.
+// Brings the divisor list up to date: the divisors changed since the last
+// scan get their weights (dead and light ones are removed); the others kept
+// theirs. The first divisor of strictly greatest weight in list order, or
+// null. (Every divisor kept is above the floor, so that is simply the best
+// of the ranking, ties going to the earlier divisor.)
 ddivisor_t* best_ddivisor(sm_matrix_t* M, ddset_t* set, int* best_weight) {
     int floor = DONT_USE_WEIGHT_ZERO ? 1 : 0;
-    ddivisor_t* best = nullptr;
     *best_weight = DONT_USE_WEIGHT_ZERO ? 0 : -1;
-    for (auto it = set->divisors.begin(); it != set->divisors.end();) {
-        ddivisor_t* divisor = *it++;
+    while (!set->dirty.empty()) {
+        ddivisor_t* divisor = set->dirty.front();
+        set->dirty.pop_front();
+        divisor->dirty = false;
+        ddset_unrank(divisor, set);
         if (divisor->cells.empty()) {
             ddset_remove_divisor(divisor, set);
             continue;
@@ -44,12 +49,13 @@ ddivisor_t* best_ddivisor(sm_matrix_t* M, ddset_t* set, int* best_weight) {
             drop_divisor(divisor, set);
             continue;
         }
-        if (weight > *best_weight) {
-            *best_weight = weight;
-            best = divisor;
-        }
+        divisor->rank_handle = set->ranking.emplace(std::make_pair(-weight, divisor->seq), divisor).first;
+        divisor->ranked = true;
     }
-    return best;
+    if (set->ranking.empty())
+        return nullptr;
+    *best_weight = -set->ranking.begin()->first.first;
+    return set->ranking.begin()->second;
 }
 
 // The columns common to two rows.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,16 @@ struct ddivisor_t {
     // two columns had these stamps
     int complement_count = -1;
     long complement_stamps[2] = {-1, -1};
+    // place in the list by creation, and the scan's bookkeeping: changed
+    // since the last scan, and the rank it got there
+    long seq = 0;
+    bool dirty = false;
+    std::list<ddivisor_t*>::iterator dirty_handle;
+    bool ranked = false;
+    std::map<std::pair<int, long>, ddivisor_t*>::iterator rank_handle;
+    // kind 0 while in a bucket: places in the index by complement column
+    bool complement_indexed = false;
+    fx_divisor_list_t::iterator complement_handles[2];
 };
 
 ddivisor_t* ddivisor_alloc();
@@ -95,6 +106,13 @@ struct ddset_t {
     std::vector<fx_row_list_t*> node_cube_set; // by node index, or null
     std::vector<long> col_stamp;               // by column: changes of the column
     std::unordered_map<std::string, fx_divisor_list_t> buckets;
+    // The scan's state: the divisors changed since the last scan, and the
+    // others by (-weight, list position); the kind-0 divisors by the columns
+    // of their complement literals, whose changes change their weight.
+    long next_seq = 0;
+    std::list<ddivisor_t*> dirty;
+    std::map<std::pair<int, long>, ddivisor_t*> ranking;
+    std::unordered_map<int, fx_divisor_list_t> kind0_by_complement;
 };
 
 ddset_t* ddset_alloc_init();
@@ -134,7 +152,11 @@ ddivisor_t* check_append(ddivisor_t* divisor, ddivisor_cell_t* cell, ddset_t* se
 ddivisor_t* check_exist(ddivisor_t* divisor, ddivisor_cell_t* cell, ddset_t* set);
 // Puts the divisor (kind decided) at the end of its bucket.
 void ddset_put_in_bucket(ddivisor_t* divisor, ddset_t* set);
-void ddset_leave_bucket(ddivisor_t* divisor);
+void ddset_leave_bucket(ddivisor_t* divisor, ddset_t* set);
+// Marks the divisor for the next scan (its weight or occurrences changed).
+void ddset_mark_changed(ddivisor_t* divisor, ddset_t* set);
+// Takes the divisor out of the scan's ranking.
+void ddset_unrank(ddivisor_t* divisor, ddset_t* set);
 // Appends the divisor to the divisor list.
 void ddset_put_in_list(ddivisor_t* divisor, ddset_t* set);
 // Removes the divisor from its bucket and the list and frees it (its cells

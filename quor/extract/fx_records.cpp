@@ -39,6 +39,12 @@ void ddset_touch_column(ddset_t* set, int column) {
     if ((int)set->col_stamp.size() <= column)
         set->col_stamp.resize(column + 1, 0);
     set->col_stamp[column]++;
+
+    /* the divisors a + b with a' or b' in this column */
+    auto found = set->kind0_by_complement.find(column);
+    if (found != set->kind0_by_complement.end())
+        for (ddivisor_t* divisor : found->second)
+            ddset_mark_changed(divisor, set);
 }
 
 long ddset_column_stamp(ddset_t* set, int column) {

@@ -40,6 +40,7 @@ void fx_delete_row(sm_matrix_t* M, ddset_t* set, sm_row_t* row, ddivisor_t* keep
         unlink_cell_from_divisor(cell);
         ddivisor_cell_free(cell);
         divisor->status = 2;
+        ddset_mark_changed(divisor, set);
         if (!ONE_PASS && divisor != keep && divisor->cells.empty())
             ddset_remove_divisor(divisor, set);
     }

@@ -78,6 +78,7 @@ ddivisor_t* new_marked_divisor(int mark) {
 void split_divisor(ddivisor_t* d, ddset_t* set, int x) {
     d->mark = 2;
     d->status = 2;
+    ddset_mark_changed(d, set);
     ddivisor_t* A = new_marked_divisor(2);
     ddivisor_t* B = shares_complement(d) ? new_marked_divisor(2) : nullptr;
     std::vector<ddivisor_cell_t*> cells(d->cells.begin(), d->cells.end());
@@ -104,7 +105,8 @@ void split_divisor(ddivisor_t* d, ddset_t* set, int x) {
 void rebuild_divisor(ddivisor_t* d, ddset_t* set) {
     d->mark = 3;
     d->status = 2;
-    ddset_leave_bucket(d);
+    ddset_mark_changed(d, set);
+    ddset_leave_bucket(d, set);
     if (shares_complement(d)) {
         ddivisor_t* C = new_marked_divisor(3);
         std::vector<ddivisor_cell_t*> cells(d->cells.begin(), d->cells.end());
@@ -132,6 +134,7 @@ void sd_check_affected(ddivisor_cell_t* cell, ddset_t* set, int x) {
     if (d->mark == 1) {
         cell->base--;
         d->weight--;
+        ddset_mark_changed(d, set);
         return;
     }
     if (d->mark != 0)
@@ -142,6 +145,7 @@ void sd_check_affected(ddivisor_cell_t* cell, ddset_t* set, int x) {
         cell->base--;
         d->weight--;
         d->mark = 1;
+        ddset_mark_changed(d, set);
         return;
     }
     if (!in1 && !in2)
