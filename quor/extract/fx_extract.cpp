@@ -165,6 +165,8 @@ void extract_ddivisor_node(sm_matrix_t* M, ddset_t* set, ddivisor_t* divisor) {
 
 int fast_extract(sm_matrix_t* M, ddset_t* set) {
     sdset_t* sdset = sdset_alloc();
+    sdset->tracking = true;
+    set->touched_columns = &sdset->touched;
     for (;;) {
         int best_weight;
         ddivisor_t* best = best_ddivisor(M, set, &best_weight);
@@ -180,6 +182,7 @@ int fast_extract(sm_matrix_t* M, ddset_t* set) {
             break;
         extract_ddivisor_node(M, set, best);
     }
+    set->touched_columns = nullptr;
     sdset_free(sdset);
     return 0;
 }

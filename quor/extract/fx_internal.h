@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -113,6 +114,8 @@ struct ddset_t {
     std::list<ddivisor_t*> dirty;
     std::map<std::pair<int, long>, ddivisor_t*> ranking;
     std::unordered_map<int, fx_divisor_list_t> kind0_by_complement;
+    // where changed columns are reported for the single-cube search, or null
+    std::vector<int>* touched_columns = nullptr;
 };
 
 ddset_t* ddset_alloc_init();
@@ -209,19 +212,30 @@ void insert_heap(heap_t* heap, int key, void* item);
 heap_entry_t* deletemax_heap(heap_t* heap);
 void* findmax_heap(heap_t* heap);
 
-struct sd_column_t {
-    int column;
+// A column still to pair: its length when last seen and its place in the
+// block of that length (label ascending along the block).
+struct sd_pending_t {
     int length;
-    long order = 0; // when it joined the paired list
+    long label;
+    std::list<int>::iterator place;
 };
 
+// The pending columns are kept as the text's list sorted stably by length:
+// blocks of equal length, longest first, each in list order. A column whose
+// length changed moves to the front of its new block when it shrank (it
+// stood before that block) and to the back when it grew; new columns go to
+// the back.
 struct sdset_t {
     heap_t* heap;
     int last_col;
-    std::vector<sd_column_t> columns;        // still to pair
-    std::vector<sd_column_t> paired_columns; // already paired
+    std::map<int, std::list<int>, std::greater<int>> blocks; // still to pair
+    std::unordered_map<int, sd_pending_t> pending;
     long paired_count = 0;
     std::unordered_map<int, long> paired_order; // column -> order, while paired
+    // the columns changed since the last call, when the caller reports them
+    // (fast extraction does); otherwise every column is looked at
+    bool tracking = false;
+    std::vector<int> touched;
 };
 
 sdset_t* sdset_alloc();

@@ -39,6 +39,8 @@ void ddset_touch_column(ddset_t* set, int column) {
     if ((int)set->col_stamp.size() <= column)
         set->col_stamp.resize(column + 1, 0);
     set->col_stamp[column]++;
+    if (set->touched_columns)
+        set->touched_columns->push_back(column);
 
     /* the divisors a + b with a' or b' in this column */
     auto found = set->kind0_by_complement.find(column);

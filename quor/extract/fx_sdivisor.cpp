@@ -51,22 +51,6 @@ int coincidence_of(sm_matrix_t* M, int c1, int c2) {
     return count;
 }
 
-// Drops the columns that disappeared and refreshes the lengths of the rest.
-void refresh_columns(sm_matrix_t* M, std::vector<sd_column_t>& columns, sdset_t* sdset, bool paired) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < columns.size(); i++) {
-        sm_col_t* col = column_of(M, columns[i].column);
-        if (!col) {
-            if (paired)
-                sdset->paired_order.erase(columns[i].column);
-            continue;
-        }
-        columns[kept] = columns[i];
-        columns[kept++].length = col->length;
-    }
-    columns.resize(kept);
-}
-
 void push_candidate(heap_t* heap, int a, int b, int coincidence) {
     sdivisor_t* s = ALLOC(sdivisor_t, 1);
     s->col1 = std::min(a, b);
@@ -91,18 +75,16 @@ std::unordered_map<int, int> shared_rows(sm_matrix_t* M, int column) {
 // then the paired list), entering the pairs whose rows intersect in more
 // than 2, and moves them to the paired list.
 void take_longest_columns(sm_matrix_t* M, sdset_t* sdset) {
-    int L = sdset->columns.front().length;
-    std::vector<sd_column_t> taken;
-    std::size_t count = 0;
-    while (count < sdset->columns.size() && sdset->columns[count].length == L)
-        taken.push_back(sdset->columns[count++]);
-    sdset->columns.erase(sdset->columns.begin(), sdset->columns.begin() + (long)count);
+    std::vector<int> taken(sdset->blocks.begin()->second.begin(), sdset->blocks.begin()->second.end());
+    sdset->blocks.erase(sdset->blocks.begin());
+    for (int column : taken)
+        sdset->pending.erase(column);
     for (std::size_t i = 0; i < taken.size(); i++) {
-        std::unordered_map<int, int> shared = shared_rows(M, taken[i].column);
+        std::unordered_map<int, int> shared = shared_rows(M, taken[i]);
         for (std::size_t j = 0; j < i; j++) {
-            auto found = shared.find(taken[j].column);
+            auto found = shared.find(taken[j]);
             if (found != shared.end() && found->second > 2)
-                push_candidate(sdset->heap, taken[j].column, taken[i].column, found->second);
+                push_candidate(sdset->heap, taken[j], taken[i], found->second);
         }
         std::vector<std::pair<long, int>> partners; // paired order, column
         for (const auto& entry : shared) {
@@ -114,13 +96,90 @@ void take_longest_columns(sm_matrix_t* M, sdset_t* sdset) {
         }
         std::sort(partners.begin(), partners.end());
         for (const auto& partner : partners)
-            push_candidate(sdset->heap, partner.second, taken[i].column, shared[partner.second]);
+            push_candidate(sdset->heap, partner.second, taken[i], shared[partner.second]);
     }
-    for (sd_column_t& column : taken) {
-        column.order = sdset->paired_count++;
-        sdset->paired_order[column.column] = column.order;
-        sdset->paired_columns.push_back(column);
+    for (int column : taken)
+        sdset->paired_order[column] = sdset->paired_count++;
+}
+
+void place_at_back(sdset_t* sdset, int column, int length) {
+    std::list<int>& block = sdset->blocks[length];
+    long label = block.empty() ? 0 : sdset->pending[block.back()].label + 1;
+    block.push_back(column);
+    sdset->pending[column] = {length, label, std::prev(block.end())};
+}
+
+void place_at_front(sdset_t* sdset, int column, int length) {
+    std::list<int>& block = sdset->blocks[length];
+    long label = block.empty() ? 0 : sdset->pending[block.front()].label - 1;
+    block.push_front(column);
+    sdset->pending[column] = {length, label, block.begin()};
+}
+
+void unplace(sdset_t* sdset, int column) {
+    sd_pending_t& entry = sdset->pending[column];
+    auto block = sdset->blocks.find(entry.length);
+    block->second.erase(entry.place);
+    if (block->second.empty())
+        sdset->blocks.erase(block);
+    sdset->pending.erase(column);
+}
+
+// Brings the pending order up to date as a stable sort by the new lengths
+// would: lost columns leave, changed ones move, new ones join at the back.
+void refresh_pending(sm_matrix_t* M, sdset_t* sdset) {
+    /* the columns to look at */
+    std::vector<int> looked;
+    if (sdset->tracking) {
+        looked.swap(sdset->touched);
+        std::sort(looked.begin(), looked.end());
+        looked.erase(std::unique(looked.begin(), looked.end()), looked.end());
+    } else {
+        for (const auto& entry : sdset->pending)
+            looked.push_back(entry.first);
+        for (const auto& entry : sdset->paired_order)
+            looked.push_back(entry.first);
     }
+
+    /* lost columns leave; changed pending ones, in their old order */
+    struct moved_t {
+        int old_length;
+        long label;
+        int column, length;
+    };
+    std::vector<moved_t> moved;
+    for (int column : looked) {
+        sm_col_t* col = column_of(M, column);
+        auto pending = sdset->pending.find(column);
+        if (!col) {
+            if (pending != sdset->pending.end())
+                unplace(sdset, column);
+            sdset->paired_order.erase(column);
+            continue;
+        }
+        if (pending != sdset->pending.end() && pending->second.length != col->length)
+            moved.push_back({pending->second.length, pending->second.label, column, col->length});
+    }
+    std::sort(moved.begin(), moved.end(), [](const moved_t& a, const moved_t& b) {
+        return a.old_length != b.old_length ? a.old_length > b.old_length : a.label < b.label;
+    });
+    for (const moved_t& m : moved)
+        unplace(sdset, m.column);
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        if (it->length < it->old_length)
+            place_at_front(sdset, it->column, it->length);
+    for (const moved_t& m : moved)
+        if (m.length > m.old_length)
+            place_at_back(sdset, m.column, m.length);
+
+    /* new columns */
+    std::vector<sm_col_t*> fresh;
+    for (sm_col_t* col = M->last_col; col && col->col_num > sdset->last_col; col = col->prev_col)
+        fresh.push_back(col);
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it)
+        place_at_back(sdset, (*it)->col_num, (*it)->length);
+    if (M->last_col)
+        sdset->last_col = std::max(sdset->last_col, M->last_col->col_num);
 }
 
 // Result of popping the heap.
@@ -159,23 +218,12 @@ sdivisor_t* extract_sdivisor(sm_matrix_t* M, sdset_t* sdset, int w) {
 
     /* the pending columns: without the lost ones, with the new ones, longest
        first */
-    refresh_columns(M, sdset->columns, sdset, false);
-    refresh_columns(M, sdset->paired_columns, sdset, true);
-    std::vector<sd_column_t> fresh;
-    for (sm_col_t* col = M->last_col; col && col->col_num > sdset->last_col; col = col->prev_col)
-        fresh.push_back({col->col_num, col->length});
-    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it)
-        sdset->columns.push_back(*it);
-    if (M->last_col)
-        sdset->last_col = std::max(sdset->last_col, M->last_col->col_num);
-    auto longer = [](const sd_column_t& a, const sd_column_t& b) { return a.length > b.length; };
-    if (!std::is_sorted(sdset->columns.begin(), sdset->columns.end(), longer))
-        std::stable_sort(sdset->columns.begin(), sdset->columns.end(), longer);
+    refresh_pending(M, sdset);
 
     /* columns long enough to beat w, the longest first */
     sdivisor_t* s = nullptr;
-    while (!sdset->columns.empty() && w < sdset->columns.front().length - 2) {
-        int L = sdset->columns.front().length;
+    while (!sdset->blocks.empty() && w < sdset->blocks.begin()->first - 2) {
+        int L = sdset->blocks.begin()->first;
         take_longest_columns(M, sdset);
         if (pop_candidate(M, sdset->heap, L, w, &s) == POP_ACCEPTED)
             return s;
