@@ -213,3 +213,16 @@ array_t* find_rectangle_fanout(sm_matrix_t* M, rect_t* rect);
 // The same, and in *rows a parallel array with, for each of those nodes, an
 // sm_row_t of the cube numbers of its covered cubes.
 array_t* find_rectangle_fanout_cubes(sm_matrix_t* M, rect_t* rect, array_t** rows);
+
+/* ------------------------------------------------------------------------ */
+/* Fast extraction                                                           */
+/* ------------------------------------------------------------------------ */
+
+// Called for each double-cube divisor of a node (an opaque record) with a
+// new node of its function, which is freed after the call. Storing the
+// divisor in *chosen marks it as the preferred one (a later store replaces
+// an earlier); returning 0 ends the enumeration and drops the choice.
+typedef int (*fx_2c_fn_t)(void* divisor, node_t* divisor_node, void** chosen, void* arg);
+// A new node of the chosen double-cube divisor of an AND, OR or complex
+// node, or null (also for any other node and when nothing was chosen).
+node_t* fx_2c_kernel_best(node_t* node, fx_2c_fn_t fn, void* arg);

@@ -9,6 +9,7 @@ void init_extract() {
     extract_register_kernel_commands();
 
     /* fx, the fast extraction, comes last */
+    extract_register_fx_command();
 }
 
 void end_extract() { sm_cleanup(); }

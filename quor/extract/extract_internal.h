@@ -48,3 +48,6 @@ void print_subkernel(rect_t* rect);
 
 // Registers gkx and gcx.
 void extract_register_network_commands();
+
+// Registers fx.
+void extract_register_fx_command();

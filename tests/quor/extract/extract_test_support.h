@@ -3,9 +3,12 @@
 // a kernel list collected through the generators' callback.
 #pragma once
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "../network/network_test_support.h"
 #include "../node/node_test_support.h"
 #include "extract/extract.h"
 #include "node/node.h"
@@ -85,6 +88,42 @@ inline int collect_kernel(node_t* kernel, node_t* co_kernel, void* arg) {
     node_free(kernel);
     node_free(co_kernel);
     return list->deeper;
+}
+
+// Up to 8 inputs and 10 nodes of 2 to max_cubes random cubes over 2 to 5
+// fanins, mostly inputs; every node without fanout drives an output.
+inline network_t* random_network(std::mt19937& random, int max_cubes = 6) {
+    network_t* network = network_alloc();
+    std::vector<node_t*> pool;
+    int inputs = 3 + (int)(random() % 6), nodes = 2 + (int)(random() % 9);
+    for (int i = 0; i < inputs; i++)
+        pool.push_back(network_test::add_input(network, ("i" + std::to_string(i)).c_str()));
+    for (int k = 0; k < nodes; k++) {
+        std::vector<node_t*> fanins;
+        int nin = std::min(2 + (int)(random() % 4), (int)pool.size());
+        while ((int)fanins.size() < nin) {
+            node_t* fanin = random() % 4 ? pool[random() % inputs] : pool[random() % pool.size()];
+            if (std::find(fanins.begin(), fanins.end(), fanin) == fanins.end())
+                fanins.push_back(fanin);
+        }
+        std::vector<std::string> cubes =
+            node_test::random_cubes(random, 2 + (int)(random() % (max_cubes - 1)), nin);
+        node_t* node = network_test::add_internal(network, ("n" + std::to_string(k)).c_str(), fanins, cubes);
+        node_scc(node);
+        pool.push_back(node);
+    }
+    for (std::size_t k = inputs; k < pool.size(); k++)
+        if (!pool[k]->fanout->first)
+            network_test::add_output(network, pool[k], ("o" + std::to_string(k)).c_str());
+    return network;
+}
+
+inline int sop_literals(network_t* network) {
+    int literals = 0;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+        if (((node_t*)item->data)->type == NODE_INTERNAL)
+            literals += node_num_literal((node_t*)item->data);
+    return literals;
 }
 
 } // namespace extract_test

@@ -27,6 +27,8 @@ using extract_test::rows_text;
 using extract_test::weighted_matrix;
 using network_test::add_input;
 using network_test::add_internal;
+using extract_test::random_network;
+using extract_test::sop_literals;
 
 // A rectangle of the given rows and columns.
 rect_t* rect_of(const Row& rows, const Row& cols) {
@@ -272,42 +274,6 @@ TEST(ExtractKernel, OverlappingExtractionEndsOnUsedRectangles) {
 /* ------------------------------------------------------------------------ */
 /* The commands on random networks                                           */
 /* ------------------------------------------------------------------------ */
-
-// Up to 8 inputs and 10 nodes of 2 to 6 random cubes over 2 to 5 fanins,
-// mostly inputs; every node without fanout drives an output.
-network_t* random_network(std::mt19937& random) {
-    network_t* network = network_alloc();
-    std::vector<node_t*> pool;
-    int inputs = 3 + (int)(random() % 6), nodes = 2 + (int)(random() % 9);
-    for (int i = 0; i < inputs; i++)
-        pool.push_back(add_input(network, ("i" + std::to_string(i)).c_str()));
-    for (int k = 0; k < nodes; k++) {
-        std::vector<node_t*> fanins;
-        int nin = std::min(2 + (int)(random() % 4), (int)pool.size());
-        while ((int)fanins.size() < nin) {
-            node_t* fanin = random() % 4 ? pool[random() % inputs] : pool[random() % pool.size()];
-            if (std::find(fanins.begin(), fanins.end(), fanin) == fanins.end())
-                fanins.push_back(fanin);
-        }
-        std::vector<std::string> cubes =
-            node_test::random_cubes(random, 2 + (int)(random() % 5), nin);
-        node_t* node = add_internal(network, ("n" + std::to_string(k)).c_str(), fanins, cubes);
-        node_scc(node);
-        pool.push_back(node);
-    }
-    for (std::size_t k = inputs; k < pool.size(); k++)
-        if (!pool[k]->fanout->first)
-            network_test::add_output(network, pool[k], ("o" + std::to_string(k)).c_str());
-    return network;
-}
-
-int sop_literals(network_t* network) {
-    int literals = 0;
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-        if (((node_t*)item->data)->type == NODE_INTERNAL)
-            literals += node_num_literal((node_t*)item->data);
-    return literals;
-}
 
 // Inputs a to f; x = a c + b c + e and y = a d + b d + f share the kernel
 // a + b, p = a b c, q = a b d and r = a b e the cube a b.
