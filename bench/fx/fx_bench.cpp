@@ -1,8 +1,10 @@
 // fx over whole networks, one line per network: the pair count (cube pairs
 // of one node, summed), the divisors extracted (nodes added), the literals
 // before and after, the processor time, the peak memory of the run and
-// whether every output still computes what it did (random-vector simulation
-// of 4096 vectors against the network as read). The networks are the PLAs
+// whether every output still computes what it did: by BDDs ("equal bdd")
+// for networks of at most 16 inputs, where the BDDs stay small, otherwise by
+// random-vector simulation of 4096 vectors ("equal sim") against the network
+// as read. The networks are the PLAs
 // of ../shared/data/pla read with one node per output, and generated
 // multi-level networks of 1000 to 128000 nodes of at most 20 cubes each,
 // doubling in size. Each run is a child process of its own under a
@@ -27,6 +29,7 @@
 #include "io/io.h"
 #include "network/network.h"
 #include "network/network_test_support.h"
+#include "ntbdd/ntbdd.h"
 #include "node/node.h"
 #include "quor.h"
 
@@ -36,6 +39,8 @@ struct figures_t {
     double pairs, added, literals_before, literals_after, seconds, peak_mib, equal;
 };
 constexpr int figure_count = 7;
+// Networks of at most this many inputs are compared by BDDs.
+constexpr int bdd_input_limit = 16;
 
 double pair_count(network_t* network) {
     double pairs = 0;
@@ -62,7 +67,9 @@ void run_fx(network_t* original, figures_t* figures) {
     figures->peak_mib = peak_rss_mib();
     figures->literals_after = (double)sop_literals(network);
     figures->added = network_num_internal(network) - nodes;
-    figures->equal = simulated_equal(original, network, 64, 1);
+    bool small = network_num_pi(original) <= bdd_input_limit;
+    figures->equal = small ? 2.0 * ntbdd_verify_network(original, network, 0, 1)
+                           : simulated_equal(original, network, 64, 1);
 }
 
 // One line; the seconds, or the limit when exceeded.
@@ -76,7 +83,7 @@ double run_network(const std::string& name, network_t* network, double limit, in
     }
     printf("%-18s %10.0f %7.0f %8.0f %8.0f %9.3f %8.1f %s\n", name.c_str(), f.pairs, f.added,
            f.literals_before, f.literals_after, f.seconds, f.peak_mib,
-           f.equal ? "equal" : "DIFFERENT");
+           f.equal == 2 ? "equal bdd" : f.equal ? "equal sim" : "DIFFERENT");
     fflush(stdout);
     *unequal += !f.equal;
     return f.seconds;
