@@ -52,6 +52,8 @@ network_t* decomposed_copy(network_t* network, library_t* library, int type) {
     else
         decomp_tech_network(copy, 2, 0);
     add_inv_network(copy);
+    /* complemented inputs left as inverters were inverted again: the pairs cancel */
+    map_remove_inverter(copy, nullptr);
     if (library->add_inverters)
         map_add_inverter(copy, 0);
     if (type == COMBINATIONAL)

@@ -429,6 +429,39 @@ int gen_all_matches(node_t* root, prim_t* prim, match_callback_t callback, int d
                     int fanout_limit);
 
 /* ------------------------------------------------------------------------ */
+/* Tree covering                                                             */
+/* ------------------------------------------------------------------------ */
+
+// Keeps the first constant-0 and the first constant-1 node; the fanouts of
+// every other constant node move to the kept one and the node goes.
+void patch_constant_cells(network_t* network);
+// Binds every internal node of a subject graph to a base gate of the
+// library and times it: records fresh, costs and arrivals ready for the
+// covering. 1, or 0 with the message in the error buffer.
+int do_tree_premap(network_t* network, library_t* library);
+// Covers a premapped subject graph tree by tree under the options; the
+// chosen matches are left in the mapping records. 1, or 0 with the message
+// in the error buffer.
+int tree_map(network_t* network, library_t* library, map_options_t options);
+// 1 when (area2, arrival2) is strictly better than (area1, arrival1) under
+// the mode of the current covering run (threshold mode: by `critical`).
+int compare_cost(double area1, double arrival1, double area2, double arrival2, int critical);
+// The matcher callback of the covering: keeps the match at its root when it
+// is better than the one found so far. Always 1.
+int find_best_match(prim_t* prim);
+// 1 when a match suits its root: combinational patterns at combinational
+// nodes, latch patterns of the latch's type whose feedback is the latch's
+// own output; reasons for a rejection are printed when debug < -3.
+int seq_filter(prim_t* prim, int debug);
+// Nonzero when `target` is `node` or lies in its transitive fanin.
+int is_transitive_fanin(node_t* node, node_t* target);
+// The mapped network built from an annotated one: a node per chosen match,
+// bound to its gate. Latches, don't cares and clocks are left to the caller.
+network_t* map_build_network(network_t* network);
+// The distribution of the sizes of the fanout-free trees of a network.
+void map_print_tree_size(FILE* file, network_t* network);
+
+/* ------------------------------------------------------------------------ */
 /* Replacement of OR pairs                                                   */
 /* ------------------------------------------------------------------------ */
 

@@ -36,6 +36,8 @@ void init_map() {
     com_add_command("_dump_patterns", com_dump_patterns, 0);
     com_add_command("_addinv", com_map_addinv, 1);
     com_add_command("_reminv", com_map_reminv, 1);
+    com_add_command("_treesize", com_treesize, 0);
+    com_add_command("_premap", com_premap, 1);
 
     /* node daemons: free, invalid, dup */
     node_register_daemon(DAEMON_FREE, [](node_t* node, node_t*) { map_free(node); });

@@ -89,6 +89,47 @@ extern map_options_t global;
 } // namespace pipo
 
 /* ------------------------------------------------------------------------ */
+/* Tree covering                                                             */
+/* ------------------------------------------------------------------------ */
+
+namespace treemap {
+// The state of the current covering run, from its options.
+extern map_options_t global;
+extern double global_area_mode;
+extern int global_inverter_optz;
+extern int g_allow_internal_fanout;
+extern double global_thresh;
+extern int global_debug;
+// Results of the last covering run: area and latest arrival of the cover.
+extern double area_estimate;
+extern double max_arrival_estimate;
+} // namespace treemap
+
+// Sets the covering state from the options of a run; premapping reads its
+// threshold, so a driver sets it before premapping.
+void tree_map_set_options(const map_options_t& options);
+// Covers every internal node with fanins and every latch input, in
+// depth-first order. 1, or 0 with the message in the error buffer.
+int do_tree_match(network_t* network, library_t* library, int debug, int* fanout_limit);
+// Marks leaves of the node's tree whose complement an inverter of the cover
+// already provides.
+void set_leaf_inverter_flag(node_t* node);
+
+// One fanout-free tree of the subject-tree statistics.
+struct tree_record_t {
+    int leaves; // edges entering the tree
+    int nodes;  // nodes of the tree
+    int frequency;
+    node_t* root;
+    tree_record_t* next;
+};
+struct tree_records_t;
+// Counts the part of the tree of `root` reached through `node`.
+void find_tree_size(node_t* node, tree_records_t* records, st_table_t* visited, node_t* root);
+// Negative when a has more nodes than b, positive when fewer, else 0.
+int compare_count(const tree_record_t* a, const tree_record_t* b);
+
+/* ------------------------------------------------------------------------ */
 /* Command handlers                                                          */
 /* ------------------------------------------------------------------------ */
 
@@ -100,3 +141,5 @@ int com_print_library(network_t** network, int argc, char** argv);
 int com_dump_patterns(network_t** network, int argc, char** argv);
 int com_map_addinv(network_t** network, int argc, char** argv);
 int com_map_reminv(network_t** network, int argc, char** argv);
+int com_treesize(network_t** network, int argc, char** argv);
+int com_premap(network_t** network, int argc, char** argv);

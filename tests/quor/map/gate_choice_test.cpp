@@ -87,6 +87,31 @@ TEST(MapGateChoice, ChoicesByFunction) {
     EXPECT_EQ(lib_get_class(owned(read_eqn_string("f=!a;")).get(), nullptr), nullptr);
 }
 
+// A lookup decomposes the function as the library's gates were, so every
+// base gate is found in both decomposition forms.
+TEST(MapGateChoice, BaseGatesInBothForms) {
+    start_map();
+    std::string text = genlib_gate("inv", "1", "O=!a;") + genlib_gate("nand2", "2", "O=!(a*b);") +
+                       genlib_gate("nor2", "2", "O=!(a+b);") + genlib_gate("and2", "3", "O=a*b;") +
+                       genlib_gate("or2", "3", "O=a+b;");
+    struct {
+        const char* equation;
+        const char* gate;
+    } cases[] = {{"f=!a;", "inv"},    {"f=!(a*b);", "nand2"}, {"f=!(a+b);", "nor2"},
+                 {"f=a*b;", "and2"}, {"f=a+b;", "or2"}};
+    for (int use_nand : {0, 1}) {
+        for (int add_inverters : {0, 1}) {
+            library_ptr library = no_library();
+            ASSERT_EQ(load_genlib(text, library, use_nand, add_inverters).status, 1);
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.equation) + (use_nand ? " nand" : " nor") +
+                             (add_inverters ? " pairs" : ""));
+                EXPECT_STREQ(name_or_null(choose_smallest_gate(library.get(), c.equation)), c.gate);
+            }
+        }
+    }
+}
+
 TEST(MapGateChoice, BufferClassOnlyFromABufferGate) {
     start_map();
     for (bool with_buffer : {false, true}) {

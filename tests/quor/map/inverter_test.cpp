@@ -12,22 +12,9 @@
 
 namespace {
 
+using map_test::functions_of;
 using network_test::fanouts_of;
 using network_test::invariant_faults;
-using network_test::truth_table;
-
-// The truth table of every primary output over the primary inputs.
-std::string functions_of(network_t* network) {
-    std::vector<node_t*> leaves;
-    for (lsHandle_t* item = network->pi->first; item; item = item->next)
-        leaves.push_back((node_t*)item->data);
-    std::string text;
-    for (lsHandle_t* item = network->po->first; item; item = item->next) {
-        node_t* po = (node_t*)item->data;
-        text += std::string(po->name) + "=" + truth_table(po, leaves) + " ";
-    }
-    return text;
-}
 
 int count_of(network_t* network, node_function_t function) {
     int count = 0;

@@ -43,6 +43,20 @@ inline void start_map() {
     (void)started;
 }
 
+// The truth table of every primary output over the primary inputs, each
+// as "name=table ".
+inline std::string functions_of(network_t* network) {
+    std::vector<node_t*> leaves;
+    for (lsHandle_t* item = network->pi->first; item; item = item->next)
+        leaves.push_back((node_t*)item->data);
+    std::string text;
+    for (lsHandle_t* item = network->po->first; item; item = item->next) {
+        node_t* po = (node_t*)item->data;
+        text += std::string(po->name) + "=" + network_test::truth_table(po, leaves) + " ";
+    }
+    return text;
+}
+
 // Registers (or re-registers) the gate type of a model name.
 inline void register_type(const char* name, int type) {
     int* value = ALLOC(int, 1);
