@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "map/map_driver_internal.h"
+#include "../../../bench/arith_networks.h"
 #include "map_test_support.h"
 
 using namespace map_test;
@@ -139,4 +140,39 @@ TEST(MapNetwork, CombinationalLatchTypeIsImpossible) {
     options.no_warning = 1;
     EXPECT_EQ(complete_map_interface(network.get(), &options), nullptr);
     EXPECT_EQ(std::string(error_string()), "library_error: impossible latch type?\n");
+}
+
+// A generated 4-bit adder maps in every covering mode onto a library of
+// two NAND sizes, each mapped network computing the adder's functions, and
+// the area mode gives no larger an area than the delay mode.
+TEST(MapNetwork, AdderMapsInEveryMode) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE + genlib_gate("nand2x", "3", "O=!(a*b);") +
+                              genlib_gate("and2", "2.5", "O=a*b;"),
+                          library)
+                  .status,
+              1);
+    current_library current(library.get());
+
+    struct row {
+        std::vector<std::string> words;
+        double area;
+    };
+    row rows[] = {{{"-W", "-m", "0"}, 0}, {{"-W", "-m", "1"}, 0}, {{"-W", "-m", "0.5"}, 0},
+                  {{"-W", "-t", "0.5"}, 0}};
+    for (row& r : rows) {
+        network_ptr adder = owned(arith_networks::ripple_adder(4));
+        std::string before = functions_of(adder.get());
+        int status;
+        map_options_t options = options_of(r.words, &status);
+        ASSERT_EQ(status, 0);
+        network_ptr mapped = owned(complete_map_interface(adder.get(), &options));
+        ASSERT_NE(mapped.get(), nullptr) << error_string();
+        EXPECT_EQ(functions_of(mapped.get()), before) << r.words[2];
+        lsGen_t* gen;
+        node_t* node;
+        foreach_node(mapped.get(), gen, node) r.area += lib_get_gate_area(node);
+    }
+    EXPECT_LE(rows[0].area, rows[1].area);
 }
