@@ -1,21 +1,24 @@
-// The whole mapping flow (`map` and `map -m 1`) on generated circuits:
-// ripple-carry adders of 16 and 64 bits and array multipliers of 8, 12 and
-// 16 bits, onto the generated 60-gate library with AOI/OAI gates and several
-// sizes per function. Each run prints the time, Total Area, Gate Count, the
-// maximum arrival (library delay model) and an equivalence check against the
-// original (BDDs for the adders and the 8-bit multiplier, random-vector
-// simulation for the larger multipliers), and the time per subject node.
-// Target: the 16x16 multiplier maps in under 5 s.
+// The whole mapping flow (`map` and `map -m 1`, and area mode without
+// internal fanout) on generated circuits: ripple-carry adders of 16 and 64
+// bits, array multipliers of 8, 12 and 16 bits and two random PLAs of 20
+// inputs and 300 cubes, onto the generated 60-gate library with AOI/OAI
+// gates and several sizes per function. Each run prints the time, Total
+// Area, Gate Count, the maximum arrival (library delay model), the time per
+// subject node and an equivalence check against the original (BDDs for the
+// adders, the PLAs and the 8-bit multiplier, random-vector simulation for
+// the larger multipliers). Target: the 16x16 multiplier maps in under 5 s.
 //   map_bench
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "../arith_networks.h"
 #include "../genlib/generated_library.h"
 #include "../network_checks.h"
+#include "../pla_files.h"
 #include "delay/delay.h"
 #include "error/error.h"
 #include "espresso/espresso.h"
@@ -71,6 +74,36 @@ double max_arrival(network_t* network) {
     return worst;
 }
 
+// A random PLA of 20 inputs, 8 outputs and 300 cubes (each cube 4 to 8
+// literals, each output in a cube with probability 1/3), read as a network.
+network_t* random_pla(int seed) {
+    char path[] = "/tmp/map_bench_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "w");
+    srand((unsigned)seed);
+    fprintf(file, ".i 20\n.o 8\n.p 300\n");
+    for (int cube = 0; cube < 300; cube++) {
+        std::string inputs(20, '-');
+        int literals = 4 + rand() % 5;
+        for (int k = 0; k < literals; k++)
+            inputs[rand() % 20] = rand() % 2 ? '1' : '0';
+        std::string outputs(8, '0');
+        for (char& o : outputs)
+            o = rand() % 3 == 0 ? '1' : '0';
+        outputs[rand() % 8] = '1';
+        fprintf(file, "%s %s\n", inputs.c_str(), outputs.c_str());
+    }
+    fprintf(file, ".e\n");
+    fclose(file);
+    network_t* network = read_pla_file(path);
+    unlink(path);
+    return network;
+}
+
+network_t* pla_circuit(int seed) { return random_pla(seed); }
+
 } // namespace
 
 int main() {
@@ -84,7 +117,9 @@ int main() {
                                   {"ripple64", arith_networks::ripple_adder, 64, true},
                                   {"mult8", arith_networks::array_multiplier, 8, true},
                                   {"mult12", arith_networks::array_multiplier, 12, false},
-                                  {"mult16", arith_networks::array_multiplier, 16, false}};
+                                  {"mult16", arith_networks::array_multiplier, 16, false},
+                                  {"pla1", pla_circuit, 1, true},
+                                  {"pla2", pla_circuit, 2, true}};
     // "-m 0 -f 0": area mode without overlapping covers at multi-fanout nodes.
     const char* modes[] = {"-m 0", "-m 1", "-m 0 -f 0"};
     printf("%-9s %-9s %8s %9s %6s %9s %10s %s\n", "circuit", "mode", "time s", "area", "gates",
