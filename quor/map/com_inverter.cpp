@@ -9,14 +9,6 @@
 #include "quor.h"
 #include "util/util.h"
 
-namespace {
-
-// Statistics of a mapped network before and after each removal phase. The
-// mapping driver's report takes this place once the driver exists.
-void report_mapped(network_t*) {}
-
-} // namespace
-
 int com_map_addinv(network_t** network, int argc, char** argv) {
     int all = 0;
     bool bad = false;
@@ -43,8 +35,8 @@ int com_map_reminv(network_t** network, int argc, char** argv) {
         return 1;
     }
     if (lib_network_is_mapped(*network)) {
-        map_remove_inverter(*network, report_mapped);
-        report_mapped(*network);
+        map_remove_inverter(*network, map_report_data_mapped);
+        map_report_data_mapped(*network);
     } else {
         fprintf(quorout, ">>> removing extra series and parallel inverters <<<\n");
         map_remove_inverter(*network, nullptr);

@@ -522,3 +522,38 @@ struct cluster_options_t {
 // The network with fewer levels (changed in place), or null in the
 // statistics mode and for an unknown mode.
 network_t* cluster_under_constraint(network_t* network, cluster_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Mapping driver                                                            */
+/* ------------------------------------------------------------------------ */
+
+// Fills the options from a mapping command line (argv is left as it is).
+// 0, or 1 with the message in the error buffer.
+int map_fill_options(map_options_t* options, int argc, char** argv);
+// Maps a network onto a library by tree covering with the given weight,
+// inverter optimisation and internal fanout, warnings off. The new mapped
+// network (the caller's), or null with the reason in the error buffer; the
+// argument network is left swept, decomposed and annotated.
+network_t* map_network(network_t* network, library_t* library, double mode, int inverter_opt,
+                       int internal_fanout);
+// The whole flow: a new mapped network, or null with the reason in the
+// error buffer.
+network_t* complete_map_interface(network_t* network, map_options_t* options);
+// Premapping and covering only: the network, now annotated, or null.
+network_t* tree_map_interface(network_t* network, map_options_t* options);
+// Fanout optimisation of an annotated network: the network, or null.
+network_t* fanout_opt_interface(network_t* network, map_options_t* options);
+// The mapped network built from an annotated one, or null.
+network_t* build_mapped_network_interface(network_t* network, map_options_t* options);
+// Premapping only: the network, or null.
+network_t* map_premap_network(network_t* network, map_options_t* options);
+// The technology decomposition of the library's form, inverters inserted.
+void map_prep(network_t* network, library_t* library);
+// Annotations of nodes the cover below the outputs does not use go.
+void map_remove_unnecessary_annotations(network_t* network);
+// Statistics of a mapping run on quorout: from the outputs' recorded
+// arrivals, after timing a mapped network, after computing a cover's loads
+// and arrivals.
+void map_report_data(network_t* network);
+void map_report_data_mapped(network_t* network);
+void map_report_data_annotated(network_t* network, int verbose);

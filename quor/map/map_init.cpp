@@ -30,14 +30,23 @@ void init_map() {
     /* commands, in table order */
     com_add_command("replace", com_replace, 1);
     com_add_command("reduce_depth", com_reduce_depth, 1);
+    com_add_command("map", map_cmd::com_map, 1);
+    com_add_command("_build_map", com_build_map, 1);
+    com_add_command("_tree_map", com_tree_map, 1);
+    com_add_command("_fanout_opt", com_fanout_opt, 1);
     com_add_command("read_library", com_read_library, 0);
     com_add_command("print_gate", com_print_gate, 0);
     com_add_command("print_library", com_print_library, 0);
+    com_add_command("print_map_stats", com_print_map_stats, 0);
     com_add_command("_dump_patterns", com_dump_patterns, 0);
     com_add_command("_addinv", com_map_addinv, 1);
+    com_add_command("_eat_buffer", com_eat_buffer, 1);
     com_add_command("_reminv", com_map_reminv, 1);
     com_add_command("_treesize", com_treesize, 0);
     com_add_command("_premap", com_premap, 1);
+    com_add_command("_buffer", com_buffer, 1);
+    com_add_command("timeout", com_timeout, 0);
+    com_add_command("_check_load_limit", com_check_load_limit, 0);
 
     /* node daemons: free, invalid, dup */
     node_register_daemon(DAEMON_FREE, [](node_t* node, node_t*) { map_free(node); });

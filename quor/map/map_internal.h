@@ -143,3 +143,15 @@ int com_map_addinv(network_t** network, int argc, char** argv);
 int com_map_reminv(network_t** network, int argc, char** argv);
 int com_treesize(network_t** network, int argc, char** argv);
 int com_premap(network_t** network, int argc, char** argv);
+// In its own namespace: the io package has a command handler of this name.
+namespace map_cmd {
+int com_map(network_t** network, int argc, char** argv);
+} // namespace map_cmd
+int com_print_map_stats(network_t** network, int argc, char** argv);
+int com_eat_buffer(network_t** network, int argc, char** argv);
+int com_buffer(network_t** network, int argc, char** argv);
+int com_timeout(network_t** network, int argc, char** argv);
+int com_check_load_limit(network_t** network, int argc, char** argv);
+int com_build_map(network_t** network, int argc, char** argv);
+int com_tree_map(network_t** network, int argc, char** argv);
+int com_fanout_opt(network_t** network, int argc, char** argv);

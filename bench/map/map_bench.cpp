@@ -1,0 +1,167 @@
+// The whole mapping flow (`map` and `map -m 1`, and area mode without
+// internal fanout) on generated circuits: ripple-carry adders of 16 and 64
+// bits, array multipliers of 8, 12 and 16 bits and two random PLAs of 20
+// inputs and 300 cubes, onto the generated 60-gate library with AOI/OAI
+// gates and several sizes per function. Each run prints the time, Total
+// Area, Gate Count, the maximum arrival (library delay model), the time per
+// subject node and an equivalence check against the original (BDDs for the
+// adders, the PLAs and the 8-bit multiplier, random-vector simulation for
+// the larger multipliers). Target: the 16x16 multiplier maps in under 5 s.
+//   map_bench
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "../arith_networks.h"
+#include "../genlib/generated_library.h"
+#include "../network_checks.h"
+#include "../pla_files.h"
+#include "delay/delay.h"
+#include "error/error.h"
+#include "espresso/espresso.h"
+#include "genlib/genlib.h"
+#include "io/io.h"
+#include "map/map_internal.h"
+#include "network/network.h"
+#include "quor.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// The generated library has no constant cells; mapping needs them.
+const char* CONSTANT_CELLS = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n";
+
+library_t* load_library(const std::string& text) {
+    FILE* in = fmemopen((void*)text.data(), text.size(), "r");
+    FILE* blif = tmpfile();
+    error_init();
+    if (!genlib_parse_library(in, "bench.genlib", blif, 1)) {
+        fprintf(stderr, "conversion failed: %s", error_string());
+        exit(1);
+    }
+    fclose(in);
+    rewind(blif);
+    library_t* library = nullptr;
+    if (!lib_read_blif(blif, "bench.blif", 1, 0, &library)) {
+        fprintf(stderr, "load failed: %s", error_string());
+        exit(1);
+    }
+    fclose(blif);
+    read_register_filename(nullptr);
+    return library;
+}
+
+struct circuit_t {
+    const char* name;
+    network_t* (*make)(int);
+    int size;
+    bool bdd_check;
+};
+
+double max_arrival(network_t* network) {
+    delay_trace(network, DELAY_MODEL_LIBRARY);
+    double worst = 0.0;
+    lsGen_t* gen;
+    node_t* po;
+    foreach_primary_output(network, gen, po) {
+        delay_time_t arrival = delay_arrival_time(po);
+        worst = std::max(worst, std::max(arrival.rise, arrival.fall));
+    }
+    return worst;
+}
+
+// A random PLA of 20 inputs, 8 outputs and 300 cubes (each cube 4 to 8
+// literals, each output in a cube with probability 1/3), read as a network.
+network_t* random_pla(int seed) {
+    char path[] = "/tmp/map_bench_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "w");
+    srand((unsigned)seed);
+    fprintf(file, ".i 20\n.o 8\n.p 300\n");
+    for (int cube = 0; cube < 300; cube++) {
+        std::string inputs(20, '-');
+        int literals = 4 + rand() % 5;
+        for (int k = 0; k < literals; k++)
+            inputs[rand() % 20] = rand() % 2 ? '1' : '0';
+        std::string outputs(8, '0');
+        for (char& o : outputs)
+            o = rand() % 3 == 0 ? '1' : '0';
+        outputs[rand() % 8] = '1';
+        fprintf(file, "%s %s\n", inputs.c_str(), outputs.c_str());
+    }
+    fprintf(file, ".e\n");
+    fclose(file);
+    network_t* network = read_pla_file(path);
+    unlink(path);
+    return network;
+}
+
+network_t* pla_circuit(int seed) { return random_pla(seed); }
+
+} // namespace
+
+int main() {
+    define_cube_size(64);
+    init_quor(0);
+    library_t* library = load_library(bench_library::generated_library() + CONSTANT_CELLS);
+    lib_current_library = library;
+    printf("library gen60: %d gates\n", lsLength(library->gates));
+
+    const circuit_t circuits[] = {{"ripple16", arith_networks::ripple_adder, 16, true},
+                                  {"ripple64", arith_networks::ripple_adder, 64, true},
+                                  {"mult8", arith_networks::array_multiplier, 8, true},
+                                  {"mult12", arith_networks::array_multiplier, 12, false},
+                                  {"mult16", arith_networks::array_multiplier, 16, false},
+                                  {"pla1", pla_circuit, 1, true},
+                                  {"pla2", pla_circuit, 2, true}};
+    // "-m 0 -f 0": area mode without overlapping covers at multi-fanout nodes.
+    const char* modes[] = {"-m 0", "-m 1", "-m 0 -f 0"};
+    printf("%-9s %-9s %8s %9s %6s %9s %10s %s\n", "circuit", "mode", "time s", "area", "gates",
+           "arrival", "us/node", "check");
+    for (const circuit_t& c : circuits) {
+        for (const char* mode : modes) {
+            network_t* original = c.make(c.size);
+            network_t* work = network_dup(original);
+            char m0[] = "map", m1[] = "-W", m2[] = "-m", m3[] = "0", m4[] = "1", m5[] = "-f";
+            char* argv[] = {m0, m1, m2, mode[3] == '0' ? m3 : m4, m5, m3};
+            map_options_t options;
+            map_fill_options(&options, std::string(mode).size() > 4 ? 6 : 4, argv);
+            auto start = clock_type::now();
+            network_t* mapped = complete_map_interface(work, &options);
+            double seconds = std::chrono::duration<double>(clock_type::now() - start).count();
+            if (!mapped) {
+                printf("%-9s %-9s failed: %s", c.name, mode, error_string());
+                continue;
+            }
+            int subject = network_num_internal(work);
+            double area = 0.0;
+            int gates = 0;
+            lsGen_t* gen;
+            node_t* node;
+            foreach_node(mapped, gen, node) {
+                if (node_type(node) == NODE_INTERNAL) {
+                    area += lib_get_gate_area(node);
+                    gates++;
+                }
+            }
+            double arrival = max_arrival(mapped);
+            bool equal = c.bdd_check ? network_verify(original, mapped, 1)
+                                     : simulated_equal(original, mapped, 64, 7);
+            printf("%-9s %-9s %8.3f %9.2f %6d %9.2f %10.3f %s\n", c.name, mode, seconds, area, gates,
+                   arrival, 1e6 * seconds / std::max(subject, 1),
+                   equal ? (c.bdd_check ? "equal (BDD)" : "equal (sim)") : "DIFFERENT");
+            network_free(mapped);
+            network_free(work);
+            network_free(original);
+        }
+    }
+    lib_current_library = nullptr;
+    lib_free(library);
+    return 0;
+}
