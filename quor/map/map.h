@@ -222,17 +222,6 @@ array_t* lib_get_prims_from_class(lib_class_t* class_p);
 int lib_pattern_matches(network_t* network, prim_t* pattern, int ignore_type);
 
 /* ------------------------------------------------------------------------ */
-/* Mapping driver                                                            */
-/* ------------------------------------------------------------------------ */
-
-// Maps the network onto the library (covering weight `mode`, inverter
-// optimisation, internal-fanout value); the new mapped network, owned by the
-// caller, or null with the reason in the error buffer. The argument network
-// may be changed and stays the caller's.
-network_t* map_network(network_t* network, library_t* library, double mode, int inverter_opt,
-                       int internal_fanout);
-
-/* ------------------------------------------------------------------------ */
 /* Library loading, release and dumps                                        */
 /* ------------------------------------------------------------------------ */
 
