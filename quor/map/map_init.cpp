@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command/command.h"
+#include "map/fanout_internal.h"
 #include "map/map_internal.h"
 #include "util/util.h"
 
@@ -15,8 +16,7 @@ void release_current_library() {
     lib_release_choice_caches();
 }
 
-// The fanout algorithm array does not exist yet: nothing to release.
-void release_fanout_algorithms() {}
+void release_fanout_algorithms() { fanout_opt_free_fanout_algs(); }
 
 int free_type_entry(char* key, char* value, char*) {
     FREE(key);
@@ -36,6 +36,8 @@ void init_map() {
     com_add_command("_dump_patterns", com_dump_patterns, 0);
     com_add_command("_addinv", com_map_addinv, 1);
     com_add_command("_reminv", com_map_reminv, 1);
+    com_add_command("fanout_alg", com_fanout_alg, 0);
+    com_add_command("fanout_param", com_fanout_param, 0);
 
     /* node daemons: free, invalid, dup */
     node_register_daemon(DAEMON_FREE, [](node_t* node, node_t*) { map_free(node); });
