@@ -23,6 +23,12 @@ using namespace fanout_dump;
 
 namespace {
 
+// A node's stored name, without the braces of the display name.
+const char* plain_name(node_t* node) {
+    const char* name = node_long_name(node);
+    return name ? name : node_name(node);
+}
+
 node_t* add_primary_input(network_t* network, const char* name, delay_time_t drive, delay_time_t arrival) {
     node_t* input = node_alloc();
     input->name = util_strsav(name);
@@ -51,14 +57,14 @@ node_t* add_gate_node(network_t* network, const char* name, lib_gate_t* gate, st
 node_t* dump_source(network_t* network, delay_gate_t* source) {
     node_t* node = source->node;
     if (source->source_type == SOURCE_PRIMARY_INPUT)
-        return add_primary_input(network, node_name(node), source->pi_drive, source->arrival);
+        return add_primary_input(network, plain_name(node), source->pi_drive, source->arrival);
     map_t* record = map_record_of(node);
     std::vector<node_t*> inputs;
     for (int i = 0; i < lib_gate_num_in(source->gate); i++) {
         delay_time_t arrival = record->fanin_arrivals && i < record->ninputs ? record->fanin_arrivals[i] : ZERO_DELAY;
         inputs.push_back(add_primary_input(network, std::to_string(i).c_str(), pipo_settings.pi_drive, arrival));
     }
-    return add_gate_node(network, node_name(node), source->gate, inputs);
+    return add_gate_node(network, plain_name(node), source->gate, inputs);
 }
 
 // Steps 2-3: an output per sink of the set, driven by the node.
@@ -66,7 +72,7 @@ void dump_sinks(network_t* network, node_t* driver, fanout_info_t* info) {
     for (int i = 0; i < info->n_sinks; i++) {
         gate_link_t* sink = array_item(gate_link_t*, info->sorted, i);
         node_t* output = network_add_fake_primary_output(network, driver);
-        std::string name = std::string(node_name(sink->sink)) + "(" + std::to_string(sink->pin) + ")";
+        std::string name = std::string(plain_name(sink->sink)) + "(" + std::to_string(sink->pin) + ")";
         network_change_node_name(network, output, util_strsav(name.c_str()));
         delay_set_parameter(output, DELAY_REQUIRED_RISE, sink->required.rise);
         delay_set_parameter(output, DELAY_REQUIRED_FALL, sink->required.fall);

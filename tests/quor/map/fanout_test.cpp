@@ -2,6 +2,10 @@
 // run, multi-dimensional arrays, the choice among delay times, the
 // single-source scheme through "noalg", fanout trees (linking, required
 // times, listing) and the node log.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "map/fanout_internal.h"
@@ -433,6 +437,137 @@ TEST_F(SingleSource, ListingIndentsFourBlanksPerLevel) {
                    "        sink({z},p(1),l(1.000),r(10.000,12.000))\n"
                    "        sink(-3-,p(1),l(1.000),r(11.000,9.000))\n"
                    "    sink({z},p(0),l(0.500),r(4.000,4.000))\n");
+}
+
+/* ------------------------------------------------------------------------ */
+
+// The dump writes into the working directory: each test runs in a scratch
+// folder of its own.
+class FanoutDump : public SingleSource {
+  protected:
+    void SetUp() override {
+        SingleSource::SetUp();
+        old_dir = std::filesystem::current_path();
+        std::string pattern = testing::TempDir() + "fanout_dump_XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        scratch = pattern;
+        std::filesystem::current_path(scratch);
+        fanout_dump::file_counter = 0;
+        fanout_dump::DUMP_THRESHOLD = 20;
+        fanout_delay_add_source(a, 0);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_dir);
+        std::filesystem::remove_all(scratch);
+        FREE(fanout_dump::current_network_name);
+        SingleSource::TearDown();
+    }
+    // Runs the dump on n sinks of the signal and m of its complement; the
+    // result, the cost and what went to quorerr.
+    std::string dump(int n, int m) {
+        std::vector<std::pair<double, delay_time_t>> positive(n, {1.0, {5, 6}}), negative(m, {2.0, {7, 8}});
+        sink_pair sets(sinks(positive), sinks(negative, 100));
+        fanout_cost_t cost = {ZERO_DELAY, 0.0};
+        int result = 1;
+        std::string errors = quor_test::quor_streams_of([&] { result = do_fanout_dump(sets.pair, tree, &cost); }).second;
+        EXPECT_EQ(result, 0);
+        expect_time(cost.slack, MINUS_INFINITY.rise, MINUS_INFINITY.fall);
+        EXPECT_DOUBLE_EQ(cost.area, 1073741824.0);
+        EXPECT_EQ(array_length(tree), 0);
+        return errors;
+    }
+    std::string file_text(const std::string& name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::filesystem::path old_dir, scratch;
+};
+
+TEST_F(FanoutDump, ThresholdAndCounter) {
+    fanout_alg_t alg = {};
+    fanout_dump_init(network.get(), &alg);
+    EXPECT_EQ(alg.optimize, do_fanout_dump);
+    EXPECT_EQ(dump(12, 7), "");
+    EXPECT_FALSE(std::filesystem::exists("nand_plain.0.fanout"));
+    EXPECT_EQ(dump(12, 8), "");
+    EXPECT_EQ(dump(20, 0), "");
+    EXPECT_EQ(fanout_dump::file_counter, 2);
+
+    /* the first file: the input with its drive and arrival, an output per sink */
+    std::string first = file_text("nand_plain.0.fanout");
+    EXPECT_NE(first.find(".model nand_plain.0.fanout\n"), std::string::npos) << first;
+    EXPECT_NE(first.find(".inputs a\n.outputs z(0) z(1) "), std::string::npos) << first;
+    EXPECT_NE(first.find(".input_drive a 0.00 0.00 \n"), std::string::npos) << first;
+    EXPECT_NE(first.find(".output_required z(0) 5.00 6.00 \n"), std::string::npos) << first;
+    EXPECT_NE(first.find("z(11)"), std::string::npos) << first;
+    /* the other polarity through the default inverter */
+    EXPECT_NE(first.find(".gate inv2 a=a O=.inv.\n"), std::string::npos) << first;
+    EXPECT_NE(first.find(".names .inv. z(100)\n"), std::string::npos) << first;
+    EXPECT_NE(first.find(".output_required z(100) 7.00 8.00 \n"), std::string::npos) << first;
+    EXPECT_NE(first.find(".output_load z(100) 2.00 \n"), std::string::npos) << first;
+    std::string second = file_text("nand_plain.1.fanout");
+    EXPECT_NE(second.find(".model nand_plain.1.fanout\n"), std::string::npos);
+    EXPECT_EQ(second.find(".inv."), std::string::npos) << second;
+
+    /* the threshold property */
+    fanout_prop_t prop = {(char*)"dump_threshold", 19, fanout_dump_set_dump_threshold};
+    prop.update(&alg, &prop);
+    EXPECT_EQ(dump(19, 0), "");
+    EXPECT_TRUE(std::filesystem::exists("nand_plain.2.fanout"));
+}
+
+TEST_F(FanoutDump, NamesWithFoldersAndExistingFilesAreNotOverwritten) {
+    network_set_name(network.get(), "dir/t");
+    fanout_alg_t alg = {};
+    fanout_dump_init(network.get(), &alg);
+    { std::ofstream("t.0.fanout") << "mine\n"; }
+    EXPECT_EQ(dump(20, 0), "can't open file dir/t.0.fanout\n");
+    EXPECT_EQ(file_text("t.0.fanout"), "mine\n");
+    EXPECT_EQ(fanout_dump::file_counter, 0);
+    std::filesystem::remove("t.0.fanout");
+    EXPECT_EQ(dump(20, 0), "");
+    EXPECT_NE(file_text("t.0.fanout").find(".model dir/t.0.fanout\n"), std::string::npos);
+    EXPECT_EQ(fanout_dump::file_counter, 1);
+}
+
+/* ------------------------------------------------------------------------ */
+
+TEST_F(SingleSource, NodeLogCleanupDeletesLoggedNodesAndClearsBindings) {
+    read_library("buffer_two_inverters.genlib");
+    lib_gate_t* inv1 = lib_get_gate(lib_get_library(), "inv1");
+    map_options_t options = DEFAULT_OPTIONS;
+    options.log_nodes = 1;
+    fanout_log_init(&options);
+    /* a -> n1 -> n2, both logged and bound; z's driver keeps its node */
+    node_t* n1 = node_literal(a, 0);
+    network_add_node(network.get(), n1);
+    node_t* n2 = node_literal(n1, 0);
+    network_add_node(network.get(), n2);
+    for (node_t* node : {n1, n2}) {
+        map_alloc(node);
+        map_record_of(node)->gate = inv1;
+        fanout_log_register_node(node);
+    }
+    node_t* driver = z->fanin[0];
+    map_record_of(driver)->gate = inv1;
+    map_record_of(a)->gate = inv1;
+    int before = network_num_internal(network.get());
+    fanout_log_cleanup_network(network.get());
+    EXPECT_EQ(network_num_internal(network.get()), before - 2);
+    EXPECT_EQ(network_find_node(network.get(), node_long_name(driver)), driver);
+    EXPECT_EQ(map_record_of(driver)->gate, nullptr);
+    EXPECT_EQ(map_record_of(a)->gate, inv1);
+
+    /* without the flag nothing is logged */
+    options.log_nodes = 0;
+    fanout_log_init(&options);
+    node_t* n3 = node_literal(a, 1);
+    network_add_node(network.get(), n3);
+    fanout_log_register_node(n3);
+    fanout_log_cleanup_network(network.get());
+    EXPECT_EQ(network_find_node(network.get(), node_long_name(n3)), n3);
 }
 
 } // namespace
