@@ -217,3 +217,33 @@ void compute_buffer_node_cost(fanout_node_t* node);
 // that changes nothing yet.
 void fanout_tree_peephole_optimize(array_t* tree, fanout_cost_t* cost, fanout_info_t* info_pair, int debug);
 void print_fanout_tree(array_t* tree, int flag);
+
+/* ------------------------------------------------------------------------ */
+/* Virtual network                                                           */
+/* ------------------------------------------------------------------------ */
+
+namespace virtual_network {
+// The options of the run.
+extern map_options_t global;
+} // namespace virtual_network
+
+// Builds every node's gate links from the bindings of the annotated
+// network and removes the dead gate nodes.
+void virtual_network_setup_gate_links(network_t* network, map_options_t options);
+// Bypasses every node bound to the "**wire**" gate.
+void virtual_network_remove_wires(network_t* network);
+// Removes the buffer gate nodes, then flattens the inverter tree below
+// every source: the source drives its positive-phase sinks, its complement
+// inverter the negative-phase ones.
+void virtual_network_flatten(network_t* network);
+// Takes an internal gate node out of the virtual network (with recursive,
+// also the bindings left without sinks).
+void virtual_network_remove_node(node_t* node, int recursive);
+// Connects the link's sink, at its pin, to source.
+void virtual_network_add_to_gate_link(node_t* source, gate_link_t* link);
+// Writes required times into the links leading to the node (entry i for
+// binding i; an output's own required time for its driver's link).
+void virtual_network_update_link_required_times(node_t* node, delay_time_t* required);
+void virtual_network_check(network_t* network);
+void fanout_print_node(node_t* node);
+void fanout_print_network(network_t* network);
