@@ -247,3 +247,24 @@ void virtual_network_update_link_required_times(node_t* node, delay_time_t* requ
 void virtual_network_check(network_t* network);
 void fanout_print_node(node_t* node);
 void fanout_print_network(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Timing of the virtual network                                             */
+/* ------------------------------------------------------------------------ */
+
+namespace virtual_delay {
+// The options of the run.
+extern map_options_t global;
+} // namespace virtual_delay
+
+// Loads through the gate links, then the arrival of every output's driver.
+void virtual_delay_compute_arrival_times(network_t* network, map_options_t options);
+// The arrival of one node after the nodes it binds (each once).
+void virtual_delay_arrival_times_rec(st_table_t* visited, node_t* node);
+// Outputs' required times (their own, the default, else the latest arrival).
+void virtual_delay_set_po_required(network_t* network);
+// Outputs' required times lowered by the power of ten not below the largest.
+void virtual_delay_set_po_negative_required(network_t* network);
+// The node's required time from its links, and its gate's input required
+// times into the links it forms with its bindings.
+void virtual_delay_compute_node_required_time(node_t* node);
