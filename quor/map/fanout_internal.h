@@ -217,6 +217,9 @@ void compute_buffer_node_cost(fanout_node_t* node);
 // that changes nothing yet.
 void fanout_tree_peephole_optimize(array_t* tree, fanout_cost_t* cost, fanout_info_t* info_pair, int debug);
 void print_fanout_tree(array_t* tree, int flag);
+// Builds every root's subtree into the virtual network (new nodes for the
+// buffers, logged) and removes the delay model's sources that drive no root.
+void fanout_tree_build(array_t* tree);
 
 /* ------------------------------------------------------------------------ */
 /* Virtual network                                                           */

@@ -115,4 +115,55 @@ TEST_F(VirtualDelay, NodeRequiredTimeFromItsLinksIntoItsBindings) {
     expect_time(map_record_of(a)->required, -84.6, -83.3);
 }
 
+TEST_F(VirtualDelay, BuildingATreeAddsALoggedNodePerBuffer) {
+    map_options_t options = DEFAULT_OPTIONS;
+    options.log_nodes = 1;
+    fanout_log_init(&options);
+    /* n1 drives a buffer that drives zn's second pin; n2 is the other source */
+    fanout_delay_add_source(n1, 0);
+    fanout_delay_add_source(n2, 1);
+    int n_gates[6];
+    fanout_delay_get_n_gates(n_gates);
+    lib_gate_t* buf = lib_get_gate(lib_get_library(), "buf");
+    ASSERT_EQ(fanout_delay_get_gate(0), buf);
+    gate_link_t sink = {zn, 1, 1.0, {-5, -5}};
+    array_t* tree = fanout_tree_alloc();
+    fanout_tree_insert_gate(tree, n_gates[FIRST_SOURCE], 1);
+    fanout_tree_insert_gate(tree, 0, 1);
+    fanout_tree_insert_sink(tree, &sink);
+    fanout_tree_add_edges(tree);
+    int internal = network_num_internal(network.get());
+    fanout_tree_build(tree);
+
+    ASSERT_EQ(network_num_internal(network.get()), internal + 1);
+    node_t* made = fanout_tree_node(tree, 1)->built;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(fanout_tree_node(tree, 0)->built, n1);
+    EXPECT_EQ(node_function(made), FUNC_BUF);
+    EXPECT_EQ(made->fanin[0], n1);
+    map_t* r = map_record_of(made);
+    EXPECT_EQ(r->gate, buf);
+    ASSERT_EQ(r->ninputs, 1);
+    EXPECT_EQ(r->fanin_binding[0], n1);
+    expect_time(r->arrival, PLUS_INFINITY.rise, PLUS_INFINITY.fall);
+    /* the source keeps only the link to the new node; the sink reads the new node */
+    EXPECT_EQ(gate_link_n_elts(n1), 1);
+    gate_link_t to_made = link(n1, made, 0);
+    EXPECT_DOUBLE_EQ(to_made.load, 1.0);
+    EXPECT_EQ(map_record_of(zn)->fanin_binding[1], made);
+    EXPECT_EQ(gate_link_n_elts(made), 1);
+    /* required times: the sink's -5, less 1 + 0.3 * (1 + 0.5) through buf */
+    expect_time(r->required, -5, -5);
+    expect_time(to_made.required, -6.45, -6.45);
+    expect_time(map_record_of(n1)->required, -6.45, -6.45);
+    /* the other source drives no root: it leaves the virtual network */
+    EXPECT_EQ(map_record_of(n2)->gate, nullptr);
+
+    /* the log takes the node out again */
+    fanout_tree_free(tree, 0);
+    fanout_delay_free_sources();
+    fanout_log_cleanup_network(network.get());
+    EXPECT_EQ(network_num_internal(network.get()), internal);
+}
+
 } // namespace
