@@ -70,6 +70,10 @@ extern int top_down_mode;
 extern int top_down_debug;
 } // namespace fanout_alg_settings
 
+// The fanout optimisation passes over an annotated network with prepared
+// delay data (-F, -A, -G of the options).
+void fanout_optimization(network_t* network, map_options_t* options);
+
 // The commands reading and changing the table.
 int com_fanout_alg(network_t** network, int argc, char** argv);
 int com_fanout_param(network_t** network, int argc, char** argv);
