@@ -118,9 +118,10 @@ int do_fanout_dump(fanout_info_t* info_pair, array_t*, fanout_cost_t* cost) {
     node_t* driver = dump_source(network, source);
     dump_sinks(network, driver, &info_pair[polarity]);
     fanout_info_t* other = &info_pair[1 - polarity];
-    if (other->n_sinks > 0) {
+    lib_gate_t* inverter_gate = lib_get_default_inverter();
+    if (other->n_sinks > 0 && inverter_gate) {
         std::vector<node_t*> fanins = {driver};
-        node_t* inverter = add_gate_node(network, ".inv.", lib_get_default_inverter(), fanins);
+        node_t* inverter = add_gate_node(network, ".inv.", inverter_gate, fanins);
         dump_sinks(network, inverter, other);
     }
     write_dump_file(network);
