@@ -7,6 +7,7 @@
 #include "delay/delay.h"
 #include "error/error.h"
 #include "latch/latch.h"
+#include "map/fanout_internal.h"
 #include "map/map_delay_internal.h"
 #include "map/map_driver_internal.h"
 #include "map/map_internal.h"

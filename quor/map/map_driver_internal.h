@@ -20,8 +20,7 @@ network_t* map_build_and_clean(network_t* network, const map_options_t& options)
 void map_print_usage();
 
 /* named steps of later stages */
-// The fanout algorithm array of the fanout optimisation, or null while the
-// algorithms do not exist.
+// The current fanout algorithm array, made on first use.
 void* map_fanout_algorithms();
 // Delay-oriented covering. 1, or 0 with the message in the error buffer.
 int bin_delay_tree_match(network_t* network, library_t* library, map_options_t options);
@@ -30,5 +29,3 @@ int bin_delay_area_tree_match(network_t* network, library_t* library, map_option
 // Fanout optimisation of an annotated network. 1, or 0 with the message in
 // the error buffer.
 int fanout_optimization(network_t* network, map_options_t options);
-// Discards the log of nodes made by fanout optimisation.
-void fanout_log_cleanup_network(network_t* network);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command/command.h"
+#include "map/fanout_internal.h"
 #include "map/map_internal.h"
 #include "util/util.h"
 
@@ -15,8 +16,7 @@ void release_current_library() {
     lib_release_choice_caches();
 }
 
-// The fanout algorithm array does not exist yet: nothing to release.
-void release_fanout_algorithms() {}
+void release_fanout_algorithms() { fanout_opt_free_fanout_algs(); }
 
 int free_type_entry(char* key, char* value, char*) {
     FREE(key);
@@ -34,6 +34,8 @@ void init_map() {
     com_add_command("_build_map", com_build_map, 1);
     com_add_command("_tree_map", com_tree_map, 1);
     com_add_command("_fanout_opt", com_fanout_opt, 1);
+    com_add_command("fanout_alg", com_fanout_alg, 0);
+    com_add_command("fanout_param", com_fanout_param, 0);
     com_add_command("read_library", com_read_library, 0);
     com_add_command("print_gate", com_print_gate, 0);
     com_add_command("print_library", com_print_library, 0);

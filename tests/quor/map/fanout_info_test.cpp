@@ -10,22 +10,6 @@ using namespace map_delay_test;
 
 const bool started = quor_test::start_environment_once();
 
-// A sink set over copies of the given links (the sinks are not looked at).
-struct sink_set {
-    fanout_info_t info{};
-    explicit sink_set(const std::vector<gate_link_t>& links) {
-        info.sinks = st_init_table(st_ptrcmp, st_ptrhash);
-        for (const gate_link_t& link : links) {
-            gate_link_t* copy = ALLOC(gate_link_t, 1);
-            *copy = link;
-            st_insert(info.sinks, (char*)copy, nullptr);
-        }
-        fanout_info_preprocess(&info);
-    }
-    ~sink_set() { fanout_info_free(&info, 1); }
-    gate_link_t* sorted(int i) { return array_item(gate_link_t*, info.sorted, i); }
-};
-
 TEST(FanoutInfo, SinkOrderBreaksTiesByLoadThenPin) {
     /* pins name the sinks: required (rise, fall) and load */
     sink_set set({{nullptr, 0, 1.0, {5, 7}},

@@ -118,4 +118,37 @@ struct test_gate {
     test_gate& operator=(const test_gate&) = delete;
 };
 
+// Fills a sink set with copies of the given links (the sinks are not
+// looked at) and preprocesses it.
+inline void fill_sink_set(fanout_info_t* info, const std::vector<gate_link_t>& links) {
+    info->sinks = st_init_table(st_ptrcmp, st_ptrhash);
+    for (const gate_link_t& link : links) {
+        gate_link_t* copy = ALLOC(gate_link_t, 1);
+        *copy = link;
+        st_insert(info->sinks, (char*)copy, nullptr);
+    }
+    fanout_info_preprocess(info);
+}
+
+// A sink set released at the end of the scope.
+struct sink_set {
+    fanout_info_t info{};
+    explicit sink_set(const std::vector<gate_link_t>& links) { fill_sink_set(&info, links); }
+    ~sink_set() { fanout_info_free(&info, 1); }
+    gate_link_t* sorted(int i) { return array_item(gate_link_t*, info.sorted, i); }
+};
+
+// The two sink sets of a signal: 0 reads it, 1 its complement.
+struct sink_pair {
+    fanout_info_t pair[2]{};
+    sink_pair(const std::vector<gate_link_t>& positive, const std::vector<gate_link_t>& negative) {
+        fill_sink_set(&pair[0], positive);
+        fill_sink_set(&pair[1], negative);
+    }
+    ~sink_pair() {
+        fanout_info_free(&pair[0], 1);
+        fanout_info_free(&pair[1], 1);
+    }
+};
+
 } // namespace map_delay_test

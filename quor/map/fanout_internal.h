@@ -1,0 +1,274 @@
+// Fanout optimisation inside the map package: the table of fanout
+// algorithms with their properties, multi-dimensional arrays, the
+// single-source combination scheme with the direct connection ("noalg"),
+// the problem dump, the node log and fanout trees.
+#pragma once
+
+#include <cstdio>
+
+#include "array/array.h"
+#include "map/map_delay_internal.h"
+
+// The address of element i of an array of records, after the index check.
+template <typename T> T* array_slot(array_t* a, int i) {
+    if ((unsigned)i >= (unsigned)a->count)
+        array_abort(a, 1);
+    return (T*)(a->data + (size_t)i * a->object_size);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Algorithm table                                                           */
+/* ------------------------------------------------------------------------ */
+
+// The algorithm array (fanout_alg_t records in table order), built from the
+// tables on first use and kept until fanout_opt_free_fanout_algs. With argc
+// words, "noalg" and every algorithm named by a word are enabled, all
+// others disabled; with none the array is returned unchanged.
+array_t* fanout_opt_get_fanout_alg(int argc, char** argv);
+// Releases the array (the package's end).
+void fanout_opt_free_fanout_algs();
+// The enabled, then the disabled algorithms on quorout.
+void fanout_opt_print_fanout_alg(array_t* algs);
+// Sets a property from the words (algorithm, property, value); *index is
+// the algorithm's position, or -1 when the words are not understood.
+void fanout_opt_set_fanout_param(array_t* algs, int n, char** words, int* index);
+// "property list of alg ..." and a line per property, on quorout.
+void fanout_opt_print_fanout_param(array_t* algs, int index);
+// Updates of the "min_size" and "peephole" rows.
+void fanout_opt_update_size_threshold(fanout_alg_t* alg, fanout_prop_t* prop);
+void fanout_opt_update_peephole_flag(fanout_alg_t* alg, fanout_prop_t* prop);
+// For every enabled algorithm in table order: its properties' updates, then
+// its init.
+void fanout_opt_init_algorithms(array_t* algs, network_t* network);
+inline fanout_alg_t* fanout_alg_at(array_t* algs, int i) { return array_slot<fanout_alg_t>(algs, i); }
+
+// The initialisations of the table's algorithms and the updates of their
+// own properties.
+void noalg_init(network_t* network, fanout_alg_t* alg);
+void lt_trees_init(network_t* network, fanout_alg_t* alg);
+void two_level_init(network_t* network, fanout_alg_t* alg);
+void fanout_dump_init(network_t* network, fanout_alg_t* alg);
+void mixed_lt_trees_init(network_t* network, fanout_alg_t* alg);
+void bottom_up_init(network_t* network, fanout_alg_t* alg);
+void balanced_init(network_t* network, fanout_alg_t* alg);
+void top_down_init(network_t* network, fanout_alg_t* alg);
+void lt_trees_set_max_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_x(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_y(fanout_alg_t* alg, fanout_prop_t* prop);
+void fanout_dump_set_dump_threshold(fanout_alg_t* alg, fanout_prop_t* prop);
+void top_down_set_mode(fanout_alg_t* alg, fanout_prop_t* prop);
+void top_down_set_debug(fanout_alg_t* alg, fanout_prop_t* prop);
+
+// The settings the property rows of the tree algorithms write.
+namespace fanout_alg_settings {
+extern int lt_trees_max_gaps;
+extern int mixed_lt_trees_max_gaps;
+extern int mixed_lt_trees_max_x;
+extern int mixed_lt_trees_max_y;
+extern int top_down_mode;
+extern int top_down_debug;
+} // namespace fanout_alg_settings
+
+
+// The commands reading and changing the table.
+int com_fanout_alg(network_t** network, int argc, char** argv);
+int com_fanout_param(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* Multi-dimensional arrays                                                  */
+/* ------------------------------------------------------------------------ */
+
+// Elements in row-major order (last index fastest); every access checks the
+// element size and each index.
+struct multidim_t {
+    int n_dims;
+    int* dims; // owned copy
+    int n_elts;
+    int elt_size;
+    char* data;
+};
+
+multidim_t* generic_multidim_alloc(int element_size, int n_dims, const int* dims);
+void multidim_free(multidim_t* array);
+// "multidim array error: " and the reason on standard error, then the
+// fatal-error report: 0 inconsistent size, 1 index out of bounds.
+[[noreturn]] void multidim_array_abort(int code);
+// The element at the indices (one per dimension) after the checks.
+void* multidim_ref(multidim_t* array, int element_size, const int* indices);
+
+template <typename T, typename... I> T& multidim_at(multidim_t* array, I... indices) {
+    const int list[] = {(int)indices...};
+    if ((int)sizeof...(I) != array->n_dims)
+        multidim_array_abort(1);
+    return *(T*)multidim_ref(array, (int)sizeof(T), list);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Single-source combination scheme                                          */
+/* ------------------------------------------------------------------------ */
+
+// One entry of the merge table [gate][input polarity][sink set].
+struct single_source_t {
+    delay_time_t required; // PLUS_INFINITY: empty set; MINUS_INFINITY: not available
+    double load;
+    int n_fanouts;
+    double area;
+};
+extern const single_source_t SINGLE_SOURCE_INIT_VALUE;
+
+// The combination chosen: the source, the set it serves through its own
+// structure and the gate serving the other set.
+struct selection_t {
+    int source;
+    int sink_index;
+    int buffer;
+};
+
+typedef multidim_t* (*one_source_fn)(fanout_info_t* info_pair);
+typedef void (*merge_fn)(fanout_info_t* info_pair, multidim_t* own_table, multidim_t* merge_table);
+typedef void (*build_fn)(fanout_info_t* info_pair, array_t* tree, selection_t* selection,
+                         multidim_t* own_table);
+
+void generic_fanout_optimizer(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost,
+                              one_source_fn one_source, merge_fn merge, build_fn build);
+// The first of count times whose smaller component is the largest.
+int find_minimum_index(const delay_time_t* times, int count);
+
+// The direct connection: table entries [gate][sink set].
+struct noalg_entry_t {
+    delay_time_t required;
+    double area;
+};
+extern const noalg_entry_t NOALG_INIT_VALUE;
+
+int noalg_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+// Appends sink nodes for the sorted sinks from .. to-1 of a set.
+void noalg_insert_sinks(array_t* tree, fanout_info_t* info, int from, int to);
+
+/* ------------------------------------------------------------------------ */
+/* Problem dump and node log                                                 */
+/* ------------------------------------------------------------------------ */
+
+namespace fanout_dump {
+// Minimum sink count of a dumped problem, the network's name and the count
+// of files written.
+extern int DUMP_THRESHOLD;
+extern char* current_network_name;
+extern int file_counter;
+} // namespace fanout_dump
+
+int do_fanout_dump(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+
+void fanout_log_init(map_options_t* options);
+void fanout_log_register_node(node_t* node);
+void fanout_log_cleanup_network(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Fanout trees                                                              */
+/* ------------------------------------------------------------------------ */
+
+enum fanout_node_type_t {
+    FANOUT_SINK = 0,
+    FANOUT_BUFFER = 1,
+    FANOUT_SOURCE = 2,
+};
+
+// One node of a fanout tree; a tree (fanout_tree_t) is a growable array of
+// these records in preorder, possibly a forest of one tree per source.
+struct fanout_node_t {
+    int type;                  // a fanout_node_type_t
+    gate_link_t* sink;         // the sink record, for sinks
+    int gate;                  // delay-model index, for buffers and sources
+    int n_children;            // children following in preorder
+    fanout_node_t** children;  // made by fanout_tree_add_edges, owned
+    node_t* built;             // the network node made for this tree node
+    int polarity;              // at the node's output, relative to the source
+    double load;               // presented to the parent
+    delay_time_t required;     // sinks: their own; others: at the intrinsic point
+    delay_time_t arrival;      // at the intrinsic point
+    double area;               // of the subtree
+    void* options;             // peephole choices
+    void* summary;             // buffer-removal summary
+};
+extern const fanout_node_t DEFAULT_FANOUT_NODE;
+
+array_t* fanout_tree_alloc();
+// Frees the child arrays and the tree; with free_sinks the sink records too.
+void fanout_tree_free(array_t* tree, int free_sinks);
+// Appends a buffer (or, for a source index, a root) node; its index.
+int fanout_tree_insert_gate(array_t* tree, int gate, int n_children);
+int fanout_tree_insert_sink(array_t* tree, gate_link_t* sink);
+// Links every node to its children; top-level nodes become roots.
+void fanout_tree_add_edges(array_t* tree);
+// Appends copies of the records of from (child arrays shared).
+void fanout_tree_copy(array_t* to, array_t* from);
+// The roots, a new array of fanout_node_t pointers.
+array_t* fanout_tree_get_root_node(array_t* tree);
+inline fanout_node_t* fanout_tree_node(array_t* tree, int i) { return array_slot<fanout_node_t>(tree, i); }
+
+// Required times of every buffer and root from their children.
+void fanout_tree_check(array_t* tree, fanout_cost_t* cost, fanout_info_t* info_pair);
+delay_time_t map_compute_fanout_tree_req_time(array_t* tree);
+void fanout_tree_compute_arrival_times(array_t* tree);
+double fanout_tree_get_source_load(array_t* tree);
+double fanout_tree_get_node_load(fanout_node_t* node);
+void compute_buffer_node_cost(fanout_node_t* node);
+// The peephole pass (resizing, buffer removal and merging): a named step
+// that changes nothing yet.
+void fanout_tree_peephole_optimize(array_t* tree, fanout_cost_t* cost, fanout_info_t* info_pair, int debug);
+void print_fanout_tree(array_t* tree, int flag);
+// Builds every root's subtree into the virtual network (new nodes for the
+// buffers, logged) and removes the delay model's sources that drive no root.
+void fanout_tree_build(array_t* tree);
+
+/* ------------------------------------------------------------------------ */
+/* Virtual network                                                           */
+/* ------------------------------------------------------------------------ */
+
+namespace virtual_network {
+// The options of the run.
+extern map_options_t global;
+} // namespace virtual_network
+
+// Builds every node's gate links from the bindings of the annotated
+// network and removes the dead gate nodes.
+void virtual_network_setup_gate_links(network_t* network, map_options_t options);
+// Bypasses every node bound to the "**wire**" gate.
+void virtual_network_remove_wires(network_t* network);
+// Removes the buffer gate nodes, then flattens the inverter tree below
+// every source: the source drives its positive-phase sinks, its complement
+// inverter the negative-phase ones.
+void virtual_network_flatten(network_t* network);
+// Takes an internal gate node out of the virtual network (with recursive,
+// also the bindings left without sinks).
+void virtual_network_remove_node(node_t* node, int recursive);
+// Connects the link's sink, at its pin, to source.
+void virtual_network_add_to_gate_link(node_t* source, gate_link_t* link);
+// Writes required times into the links leading to the node (entry i for
+// binding i; an output's own required time for its driver's link).
+void virtual_network_update_link_required_times(node_t* node, delay_time_t* required);
+void virtual_network_check(network_t* network);
+void fanout_print_node(node_t* node);
+void fanout_print_network(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Timing of the virtual network                                             */
+/* ------------------------------------------------------------------------ */
+
+namespace virtual_delay {
+// The options of the run.
+extern map_options_t global;
+} // namespace virtual_delay
+
+// Loads through the gate links, then the arrival of every output's driver.
+void virtual_delay_compute_arrival_times(network_t* network, map_options_t options);
+// The arrival of one node after the nodes it binds (each once).
+void virtual_delay_arrival_times_rec(st_table_t* visited, node_t* node);
+// Outputs' required times (their own, the default, else the latest arrival).
+void virtual_delay_set_po_required(network_t* network);
+// Outputs' required times lowered by the power of ten not below the largest.
+void virtual_delay_set_po_negative_required(network_t* network);
+// The node's required time from its links, and its gate's input required
+// times into the links it forms with its bindings.
+void virtual_delay_compute_node_required_time(node_t* node);
