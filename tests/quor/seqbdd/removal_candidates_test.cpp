@@ -128,3 +128,28 @@ TEST(OutputDistance, ReconvergentFanoutCountsTheFullDistance) {
 }
 
 } // namespace
+
+namespace {
+
+// Local retiming merges two latches read only by one node into one latch
+// after it, initialised to the node's value in the initial state, and the
+// machine keeps its behaviour.
+TEST(LocalRetime, TwoLatchesIntoOneNodeBecomeOneLatch) {
+    network_t* network = seqbdd_test::read_fixture("read_blif", "two_into_one.blif");
+    ASSERT_NE(network, nullptr);
+    std::string out = quor_test::quor_streams_of([&] { Prl_LocalRetime(network, 1); }).first;
+    EXPECT_EQ(out, "latches moved forward node o\n");
+    ASSERT_EQ(lsLength(network->latch), 1);
+    latch_t* latch = (latch_t*)network->latch->first->data;
+    EXPECT_EQ(latch->initial_value, 1);
+    EXPECT_EQ(latch->current_value, 1);
+    int status = -1;
+    quor_test::quor_streams_of([&] {
+        status = com_execute(&network,
+                             ("verify_fsm " + seqbdd_test::fixture("two_into_one.blif")).c_str());
+    });
+    EXPECT_EQ(status, 0);
+    network_free(network);
+}
+
+} // namespace
