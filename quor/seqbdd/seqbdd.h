@@ -421,3 +421,58 @@ void seqbdd_print_usage(const char* name, const char* args);
 network_t* Prl_StoreAsSingleOutputDcNetwork(network_t* network, network_t* dc);
 // Frees the don't-care network and clears the field.
 void Prl_RemoveDcNetwork(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Latch removal and latch output                                            */
+/* ------------------------------------------------------------------------ */
+
+int com_latch_output(network_t** network, int argc, char** argv);
+// Moves latches forward until each node of the array (real primary outputs)
+// is driven by a latch output or a constant; 1 after a node that is no real
+// primary output or whose driver depends on a real primary input through
+// logic only (earlier changes stay), else 0.
+int Prl_LatchOutput(network_t* network, array_t* nodes, int verbose);
+// One forward retiming step across `node`, whose fanins are all latch
+// outputs: a new latch on the node's output, initialised to the node's
+// value under the initial values of its fanins' latches; the fanin latches
+// read only by the node go, the others are bypassed by the node.
+void move_latches_forward(network_t* network, node_t* node, int verbose);
+// Depth first over fanins from `node`: the first internal node all of whose
+// fanins are latch outputs (a constant node included), or null. Nodes that
+// yield nothing are entered in `visited` (a pointer set).
+node_t* get_candidate_node_rec(node_t* node, st_table_t* visited);
+// Local retiming: after a sweep, repeatedly moves latches forward across the
+// first node in depth-first order whose fanins are all latch outputs, two or
+// more of them read only by that node; the network is swept after each step.
+void Prl_LocalRetime(network_t* network, int verbose);
+
+// A latch accepted by remove_latches' first phase: its present-state
+// variable, the on-set and don't cares of its recoding function, the
+// reachable states with its variable quantified out, and the on-set's
+// support size. The record owns its BDDs.
+struct prl_removal_candidate_t {
+    bdd_t* var;
+    bdd_t* onset;
+    bdd_t* dcset;
+    bdd_t* reachable;
+    int support_size;
+};
+void prl_removal_candidate_free(prl_removal_candidate_t* candidate);
+// Frees every candidate of the array and the array.
+void prl_removal_candidates_free(array_t* candidates);
+// The candidates, in the order of state_vars, among the states `reachable`:
+// each variable that is a function of the others gets its recoding function
+// (with support reduction); one whose support exceeds max_fanin is left
+// ("latch support %d too large\n" at verbose > 0), the others are taken
+// ("remove latch [%s] of support %d\n" at verbose > 0, named after the
+// entry of latch_outputs at the variable's position) and the later
+// variables are tested with the taken ones quantified out. Null when the
+// engine gave up.
+array_t* prl_find_removal_candidates(bdd_t* reachable, array_t* state_vars, array_t* latch_outputs,
+                                     prl_options_t* options);
+// The distance of a node to the primary outputs: 1 (0 for a primary input)
+// plus the largest distance of its fanouts (0 without fanouts), each node
+// computed once through `table` (node -> distance).
+int get_output_distance_rec(st_table_t* table, node_t* node);
+// The largest distance of the latch output's fanouts.
+int prl_latch_output_distance(node_t* latch_output);
