@@ -64,8 +64,10 @@ node_t* Prl_CopySubnetwork(network_t* target, node_t* node) {
         return node->copy;
     node_t* copy = node_dup(node);
     node->copy = copy;
+    /* the duplicate is in no network yet: its fanins carry no fanout
+       records, and network_add_node enters them */
     for (int i = 0; i < node->nin; i++)
-        node_patch_fanin_index(copy, i, Prl_CopySubnetwork(target, node->fanin[i]));
+        copy->fanin[i] = Prl_CopySubnetwork(target, node->fanin[i]);
     if (copy->name && network_find_node(target, copy->name)) {
         std::string name = unique_name(target, copy->name, nullptr);
         FREE(copy->name);

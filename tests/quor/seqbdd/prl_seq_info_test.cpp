@@ -203,4 +203,44 @@ TEST(PrlSeqInfo, DisambiguatedNamesAppendDupWhileTaken) {
     network_free(network);
 }
 
+TEST(PrlCopy, InputsMapToTargetNodesAndCopiesAreShared) {
+    network_t* target = read_text(".model t\n.inputs a b\n.outputs f\n.names a b n\n11 1\n"
+                                  ".names n f\n0 1\n.end\n");
+    network_t* source = read_text(".model s\n.inputs a f n x\n.outputs y\n"
+                                  ".names a f n x y\n1111 1\n.end\n");
+    Prl_SetupCopyFields(target, source);
+    /* a: the target's input; f: what drives the target's output f; n (an
+       internal node of the target) and x (missing): new inputs */
+    EXPECT_EQ(seqbdd_test::find(source, "a")->copy, seqbdd_test::find(target, "a"));
+    node_t* f_output = network_get_po(target, 0);
+    EXPECT_EQ(seqbdd_test::find(source, "f")->copy, f_output->fanin[0]);
+    node_t* n_dup = seqbdd_test::find(target, "n:dup");
+    EXPECT_EQ(n_dup->type, NODE_PI);
+    EXPECT_EQ(seqbdd_test::find(source, "n")->copy, n_dup);
+    EXPECT_EQ(seqbdd_test::find(source, "x")->copy, seqbdd_test::find(target, "x"));
+    EXPECT_EQ(network_num_pi(target), 4);
+
+    node_t* driver = network_get_po(source, 0)->fanin[0];
+    node_t* copy = Prl_CopySubnetwork(target, driver);
+    EXPECT_EQ(copy->network, target);
+    ASSERT_EQ(copy->nin, 4);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(copy->fanin[i], driver->fanin[i]->copy);
+    EXPECT_EQ(node_num_fanout(seqbdd_test::find(target, "x")), 1);
+    EXPECT_EQ(Prl_CopySubnetwork(target, driver), copy);
+    EXPECT_EQ(network_num_internal(target), 3);
+    network_free(source);
+    network_free(target);
+}
+
+TEST(PrlCopy, CleanupDropsUnusedDontCareInputs) {
+    network_t* network = seqbdd_test::read_blif("and_or.blif");
+    Prl_CleanupDcNetwork(network);
+    network->dc_network = read_text(".model d\n.inputs a b\n.outputs f\n.names a f\n1 1\n.end\n");
+    Prl_CleanupDcNetwork(network);
+    EXPECT_EQ(network_num_pi(network->dc_network), 1);
+    EXPECT_STREQ(node_long_name(network_get_pi(network->dc_network, 0)), "a");
+    network_free(network);
+}
+
 } // namespace
