@@ -130,6 +130,14 @@ TEST(PrlSeqInfo, TraversalReachesTheRingsTwoStates) {
     prl_seq_info_t* info = Prl_SeqInitNetwork(network, &options);
     bdd_t* reached = Prl_ExtractReachableStates(info, &options);
     EXPECT_DOUBLE_EQ(bdd_count_onset(reached, info->state_vars), 2.0);
+    st_table_t* vars = Prl_GetPiToVarTable(info);
+    EXPECT_EQ(vars->num_entries, 2);
+    for (int i = 0; i < array_length(info->pi_nodes); i++) {
+        char* var = nullptr;
+        EXPECT_TRUE(st_lookup(vars, (const char*)array_item(node_t*, info->pi_nodes, i), &var));
+        EXPECT_EQ((bdd_t*)var, array_item(bdd_t*, info->pi_vars, i));
+    }
+    st_free_table(vars);
     bdd_t* state = nullptr;
     bdd_t* input = nullptr;
     EXPECT_EQ(Prl_GetOneEdge(reached, info, &state, &input), input);
