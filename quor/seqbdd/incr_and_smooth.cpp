@@ -205,7 +205,7 @@ class incremental_product_t {
             part_t* a = (part_t*)get_queue(queue_);
             part_t* b = (part_t*)get_queue(queue_);
             if (!b) {
-                if (settings_.verbose > 2)
+                if (settings_.verbose > 2 && settings_.closing_bracket)
                     fprintf(quorout, "\n");
                 return bdd_dup(a->bdd);
             }

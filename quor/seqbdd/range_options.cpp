@@ -7,6 +7,7 @@
 #include "command/command.h"
 #include "network/network.h"
 #include "seqbdd/seqbdd.h"
+#include "seqbdd/seqbdd_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -66,6 +67,8 @@ bool read_order_network(verif_options_t* options) {
     return true;
 }
 
+} // namespace
+
 // A decimal number from 0 to bound (negatives compare as large); false
 // outside.
 bool bounded_number(const char* text, unsigned long bound, int* value) {
@@ -75,8 +78,6 @@ bool bounded_number(const char* text, unsigned long bound, int* value) {
     *value = (int)number;
     return true;
 }
-
-} // namespace
 
 void bdd_range_free_options(verif_options_t* options) {
     FREE(options->sim_file);

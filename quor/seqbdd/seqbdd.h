@@ -4,7 +4,9 @@
 // network information prepared for image computation (next-state inputs,
 // initial states, transition parts, product machines, variable orders),
 // the three image methods, the reachability traversal with its interfaces,
-// the commands verify_fsm and extract_seq_dc, and don't-care networks.
+// the commands verify_fsm and extract_seq_dc, don't-care networks, the
+// sequential information and product method of the Prl commands, and the
+// transformations equiv_nets and remove_dep with their commands.
 #pragma once
 
 #include "array/array.h"
@@ -337,8 +339,7 @@ range_data_t* product_alloc_range_data(network_t* network, verif_options_t* opti
 bdd_t* product_compute_next_states(bdd_t* from, range_data_t* data, verif_options_t* options);
 bdd_t* product_compute_reverse_image(bdd_t* to, range_data_t* data, verif_options_t* options);
 void product_free_range_data(range_data_t* data, verif_options_t* options);
-int product_check_output(bdd_t* states, range_data_t* data, int* failed,
-                         verif_options_t* options);
+int product_check_output(bdd_t* states, range_data_t* data, int* failed, verif_options_t* options);
 void product_bdd_sizes(range_data_t* data, int* transition_size, int* output_size);
 
 // The consistency method: one monolithic relation node.
@@ -476,3 +477,108 @@ array_t* prl_find_removal_candidates(bdd_t* reachable, array_t* state_vars, arra
 int get_output_distance_rec(st_table_t* table, node_t* node);
 // The largest distance of the latch output's fanouts.
 int prl_latch_output_distance(node_t* latch_output);
+
+/* ------------------------------------------------------------------------ */
+/* Sequential information of the Prl commands                                */
+/* ------------------------------------------------------------------------ */
+
+// The BDD picture of a sequential network under one variable order. The
+// record owns its arrays, tables, the strings of var_names, the BDDs it
+// made and the manager; the function and don't-care BDDs of network nodes
+// are the nodes' own and end with the manager. The last three fields
+// belong to the product method.
+struct prl_seq_info_t {
+    array_t* next_state_fns;     // BDDs of the latch inputs, in po_order order
+    array_t* output_fns;         // BDDs of the real outputs, in po_order order
+    array_t* po_order;           // latch inputs in the chosen order, then real outputs
+    array_t* state_vars;         // present-state variables, in index order
+    array_t* input_vars;         // variables of the real inputs, in index order
+    array_t* pi_vars;            // variable of every indexed input, in index order
+    array_t* pi_nodes;           // the inputs of pi_vars
+    bdd_t* init_states;          // the initial-state set
+    st_table_t* dc_table;        // outputs <-> don't-care network nodes of equal names
+    array_t* next_state_dcs;     // don't care of each next-state function
+    array_t* output_dcs;         // don't care of each output function
+    bdd_manager_t* manager;      // started by the order function
+    st_table_t* leaves;          // input node -> variable index
+    array_t* var_names;          // owned name of each variable index
+    network_t* network;          // the network
+    array_t* next_vars_by_latch; // next-state variable of each latch
+    array_t* next_vars_by_state; // next-state variable of each state_vars entry
+    array_t* transition_parts;   // y_k XNOR f_k of each latch
+};
+
+// The record of the network by the options' method: the order, the
+// function and don't-care BDDs, the initial states (an undefined initial
+// value is 0, the first with a warning on quorerr).
+prl_seq_info_t* Prl_SeqInitNetwork(network_t* network, prl_options_t* options);
+// Releases the record (the network must still exist).
+void Prl_SeqInfoFree(prl_seq_info_t* info, prl_options_t* options);
+// The reachable states over the present-state variables (a new BDD).
+bdd_t* Prl_ExtractReachableStates(prl_seq_info_t* info, prl_options_t* options);
+// The conjunction of every next-state and output don't care (a new BDD).
+bdd_t* Prl_GetSimpleDc(prl_seq_info_t* info);
+// One minterm of a non-empty set over state and input variables: its state
+// cube through `state`, its input cube through `input` (each when given);
+// returns the input cube (null without `input`).
+bdd_t* Prl_GetOneEdge(bdd_t* set, prl_seq_info_t* info, bdd_t** state, bdd_t** input);
+// A new table from each node of pi_nodes to its variable of pi_vars.
+st_table_t* Prl_GetPiToVarTable(prl_seq_info_t* info);
+// Frees every BDD of the array, then the array.
+void Prl_FreeBddArray(array_t* bdds);
+// Time report on quorout ("use method %s\n", the times, the message);
+// nothing at all with verbose 0.
+void Prl_ReportElapsedTime(prl_options_t* options, const char* message);
+// Deletes the don't-care network's inputs without fanout and sweeps it.
+void Prl_CleanupDcNetwork(network_t* network);
+// Sets the copy field of source's nodes for copying logic into target.
+void Prl_SetupCopyFields(network_t* target, network_t* source);
+// The copy in target of node and its transitive fanin, made once.
+node_t* Prl_CopySubnetwork(network_t* target, node_t* node);
+// A new string: name, with ":dup" appended while a node of the network
+// other than self bears it.
+char* Prl_DisambiguateName(network_t* network, const char* name, node_t* self);
+
+/* ------------------------------------------------------------------------ */
+/* Product method of the Prl commands                                        */
+/* ------------------------------------------------------------------------ */
+
+// Fills the options from "o:p:f:t:v:l:riV"; 0 on success, 1 on an error
+// (the caller prints its usage). Clears the error buffer.
+int Prl_FillOptions(prl_options_t* options, int* argc, char*** argv);
+// The usage text of the Prl commands on quorerr.
+void Prl_PrintUsage(const char* name, const char* args);
+
+void Prl_ProductBddOrder(prl_seq_info_t* info, prl_options_t* options);
+void Prl_ProductInitSeqInfo(prl_seq_info_t* info, prl_options_t* options);
+void Prl_ProductFreeSeqInfo(prl_seq_info_t* info, prl_options_t* options);
+bdd_t* Prl_ProductComputeNextStates(bdd_t* set, prl_seq_info_t* info, prl_options_t* options);
+bdd_t* Prl_ProductReverseImage(bdd_t* set, prl_seq_info_t* info, prl_options_t* options);
+// The names of the variables by index, null for next-state variables (the
+// strings stay the record's; the caller frees the array).
+array_t* Prl_ProductExtractNetworkInputNames(prl_seq_info_t* info);
+// The existential quantification of the transition parts, each constrained
+// by care, over every variable of var_names not in keep.
+bdd_t* BddIncrAndSmooth(prl_seq_info_t* info, bdd_t* care, array_t* keep, prl_options_t* options);
+// The order of the sets (a new array of int); any depth below 1 is greedy
+// at every level. Reports on standard output.
+array_t* Prl_OrderSetHeuristic(set_info_t* info, int verbose, int depth);
+
+/* ------------------------------------------------------------------------ */
+/* Prl transformations and their commands                                    */
+/* ------------------------------------------------------------------------ */
+
+// Merges the nets equal or complementary on the reachable states of the
+// don't-care network; removes the don't-care network.
+void Prl_EquivNets(network_t* network, prl_options_t* options);
+// Depth and cost of the node and its transitive fanin into the tables.
+void compute_node_cost_rec(node_t* node, st_table_t* costs, st_table_t* depths);
+// Every fanout of `from` reads `to` instead (nothing when they are equal).
+void MoveFanout(node_t* from, node_t* to);
+// nodes: a real input, then real outputs that lose their dependence on it.
+// 0 on success or with the input alone; 1 for a bad list.
+int Prl_RemoveDependencies(network_t* network, array_t* nodes, prl_dep_options_t* options);
+
+int com_equiv_nets(network_t** network, int argc, char** argv);
+int com_remove_dependencies(network_t** network, int argc, char** argv);
+int com_free_dc(network_t** network, int argc, char** argv);

@@ -7,13 +7,14 @@
 #include "network/network.h"
 #include "quor.h"
 #include "seqbdd/seqbdd.h"
+#include "seqbdd/seqbdd_internal.h"
 #include "util/util.h"
-
-namespace {
 
 bool no_current_network(network_t* network) {
     return !network || lsLength(network->nodes) == 0;
 }
+
+namespace {
 
 // The network the file names, read with read_blif; null when the read
 // failed (the reader has reported why). The option globals survive.

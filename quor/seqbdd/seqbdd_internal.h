@@ -22,7 +22,8 @@ struct set_candidate_t {
 std::vector<set_candidate_t> set_order_candidates(set_info_t* info, var_set_t* chosen, int depth);
 
 // How one incremental and-smooth reports and ends: the variable count of
-// the manager, the verbosity, whether the size report closes with "]\n".
+// the manager, the verbosity, whether the size report closes with "]\n"
+// and the merge report with a newline.
 struct incr_and_smooth_settings_t {
     int num_vars;
     int verbose;
@@ -62,8 +63,8 @@ bool seq_verify_error_trace(range_data_t* data, verif_options_t* options);
 // then that minterm without the inputs and without the state variables. A
 // cube value other than 0, 1, 2 is fatal (with `source` as the file).
 // false when the engine gave up or bad is empty.
-bool pick_state_and_input(bdd_t* bad, array_t* state_vars, array_t* input_vars,
-                          const char* source, bdd_t** state, bdd_t** input);
+bool pick_state_and_input(bdd_t* bad, array_t* state_vars, array_t* input_vars, const char* source,
+                          bdd_t** state, bdd_t** input);
 
 // The bull method's range computation: the set of value vectors that the
 // functions take, written over vars (a don't care where care holds; care
@@ -82,3 +83,11 @@ int bull_cache_size(bull_cache_t* cache);
 std::vector<std::vector<int>> disjoint_support_functions(array_t* fns);
 // The range of two functions over their variables yf and yg.
 bdd_t* range_2_compute(bdd_t* f, bdd_t* g, bdd_t* yf, bdd_t* yg);
+
+// A decimal number from 0 to bound (negatives compare as large); false
+// outside.
+bool bounded_number(const char* text, unsigned long bound, int* value);
+
+// A null or empty network: the interpreter always holds a network, so an
+// empty one stands for none.
+bool no_current_network(network_t* network);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +54,23 @@ inline network_t* read_blif(const std::string& name) {
     network_t* network = read_fixture("read_blif", name);
     if (network)
         name_latch_inputs(network);
+    return network;
+}
+
+// The network of a BLIF text, read through the interpreter; latch inputs
+// keep their names n0, n1 ...
+inline network_t* read_text(const std::string& text) {
+    char name[] = "/tmp/seqbdd_machine_XXXXXX";
+    int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+    close(fd);
+    network_t* network = network_alloc();
+    int status = 0;
+    quor_test::quor_streams_of(
+        [&] { status = com_execute(&network, (std::string("read_blif ") + name).c_str()); });
+    unlink(name);
+    EXPECT_EQ(status, 0);
     return network;
 }
 

@@ -4,8 +4,6 @@
 // retiming, the error traces of verify_fsm and the time limit.
 #include "seqbdd_test_support.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <functional>
 #include <random>
@@ -15,6 +13,8 @@
 #include "sim/sim.h"
 
 namespace {
+
+using seqbdd_test::read_text;
 
 const bool started = ntbdd_test::start_once();
 
@@ -107,23 +107,6 @@ machine_t random_machine(std::mt19937_64& random, int n, int m) {
         machine.initial.push_back(random() % 5 == 0 ? 2 : (int)(random() % 2));
     }
     return machine;
-}
-
-// The network of a BLIF text, read through the interpreter; latch inputs
-// keep their names n0, n1 ...
-network_t* read_text(const std::string& text) {
-    char name[] = "/tmp/seqbdd_machine_XXXXXX";
-    int fd = mkstemp(name);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
-    close(fd);
-    network_t* network = network_alloc();
-    int status = 0;
-    quor_test::quor_streams_of(
-        [&] { status = com_execute(&network, (std::string("read_blif ") + name).c_str()); });
-    unlink(name);
-    EXPECT_EQ(status, 0);
-    return network;
 }
 
 // The value of the don't-care network's first output at every state.

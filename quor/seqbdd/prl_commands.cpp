@@ -1,0 +1,69 @@
+// The commands equiv_nets, remove_dep and free_dc.
+#include <cstdlib>
+
+#include "command/command.h"
+#include "quor.h"
+#include "seqbdd/seqbdd.h"
+#include "seqbdd/seqbdd_internal.h"
+#include "util/util.h"
+
+namespace {
+
+void remove_dep_usage() {
+    fprintf(quorerr, "remove_dep [-o] [-v verbosity_level] <input> <output list>\n");
+    fprintf(quorerr, "\t[-o] inserts a one instead of a zero\n");
+}
+
+} // namespace
+
+int com_equiv_nets(network_t** network, int argc, char** argv) {
+    prl_options_t options;
+    if (Prl_FillOptions(&options, &argc, &argv) != 0 || argc != util_optind) {
+        Prl_PrintUsage("equiv_nets", "");
+        return 1;
+    }
+    if (no_current_network(*network)) {
+        fprintf(quorerr, "no network specified\n");
+        return 1;
+    }
+    Prl_EquivNets(*network, &options);
+    network_sweep(*network);
+    return 0;
+}
+
+int com_remove_dependencies(network_t** network, int argc, char** argv) {
+    prl_dep_options_t options{0, 0, 0};
+    util_getopt_reset();
+    for (int c; (c = util_getopt(argc, argv, "opv:")) != -1;) {
+        switch (c) {
+        case 'o':
+            options.insert_one = 1;
+            break;
+        case 'p':
+            options.insert_one_p = 1;
+            break;
+        case 'v':
+            options.verbose = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        default:
+            remove_dep_usage();
+            return 1;
+        }
+    }
+    if (no_current_network(*network)) {
+        fprintf(quorerr, "no network specified\n");
+        return 1;
+    }
+    /* no words would name every node: the list is empty instead */
+    if (argc == util_optind)
+        return 1;
+    array_t* nodes = com_get_true_nodes(*network, argc - util_optind + 1, argv + util_optind - 1);
+    int status = Prl_RemoveDependencies(*network, nodes, &options);
+    array_free(nodes);
+    return status;
+}
+
+int com_free_dc(network_t** network, int, char**) {
+    Prl_RemoveDcNetwork(*network);
+    return 0;
+}
