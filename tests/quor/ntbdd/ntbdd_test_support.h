@@ -84,6 +84,15 @@ inline bdd_t* bdd_of_table(bdd_manager_t* manager, const std::string& table, int
     return f;
 }
 
+// The same from a truth table of at most 64 rows held in bits (bit m: the
+// assignment numbered m).
+inline bdd_t* bdd_of_bits(bdd_manager_t* manager, std::uint64_t bits, int n) {
+    std::string table;
+    for (int m = 0; m < (1 << n); m++)
+        table += (bits >> m & 1) ? '1' : '0';
+    return bdd_of_table(manager, table, n);
+}
+
 // A random network of n inputs x0 .. x(n-1) and `size` internal nodes, each
 // reading up to four earlier nodes, reduced as the reader leaves nodes;
 // every fifth internal node and the last one drive outputs o0, o1, ...

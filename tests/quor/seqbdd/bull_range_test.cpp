@@ -27,26 +27,7 @@ struct ranges_t {
     }
     // A function of the inputs from a truth table (bit m: input row m, x0
     // the most significant).
-    bdd_t* from_table(std::uint64_t table) {
-        bdd_t* f = bdd_zero(manager);
-        for (int row = 0; row < (1 << n_inputs); row++) {
-            if (!(table >> row & 1))
-                continue;
-            bdd_t* cube = bdd_one(manager);
-            for (int i = 0; i < n_inputs; i++) {
-                bdd_t* v = var(i);
-                bdd_t* next = bdd_and(cube, v, 1, (row >> (n_inputs - 1 - i)) & 1);
-                bdd_free(v);
-                bdd_free(cube);
-                cube = next;
-            }
-            bdd_t* next = bdd_or(f, cube, 1, 1);
-            bdd_free(f);
-            bdd_free(cube);
-            f = next;
-        }
-        return f;
-    }
+    bdd_t* from_table(std::uint64_t table) { return bdd_of_bits(manager, table, n_inputs); }
     // The range by enumeration: the value vectors over the range variables.
     bdd_t* enumerated(const std::vector<std::uint64_t>& tables) {
         bdd_t* range = bdd_zero(manager);

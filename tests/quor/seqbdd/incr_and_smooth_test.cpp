@@ -27,24 +27,7 @@ void free_bdds(array_t* bdds) {
 // A function of variables 0 .. n-1 from a truth table (bit m: minterm m,
 // variable 0 the most significant).
 bdd_t* from_table(manager_t& m, int n, std::uint64_t table) {
-    bdd_t* f = bdd_zero(m.manager);
-    for (int row = 0; row < (1 << n); row++) {
-        if (!(table >> row & 1))
-            continue;
-        bdd_t* cube = bdd_one(m.manager);
-        for (int i = 0; i < n; i++) {
-            bdd_t* v = m.var(i);
-            bdd_t* next = bdd_and(cube, v, 1, (row >> (n - 1 - i)) & 1);
-            bdd_free(v);
-            bdd_free(cube);
-            cube = next;
-        }
-        bdd_t* next = bdd_or(f, cube, 1, 1);
-        bdd_free(f);
-        bdd_free(cube);
-        f = next;
-    }
-    return f;
+    return bdd_of_bits(m.manager, table, n);
 }
 
 TEST(IncrAndSmooth, FivePartsMergeAlongTheBalancedTree) {
