@@ -28,3 +28,10 @@ inline sm_row_t* phase_row_of(phase_t* phase, int number) {
 }
 // Applies the armed test hook of phase_corrupt_next_save, disarming it.
 void phase_apply_save_hook(phase_t* phase);
+
+// The searches on a state, without recording: the descent (inverting the
+// best row while its value is positive), the good search (the state ends at
+// its result), and random greedy (the best state found, a new one).
+void phase_quick_descent(phase_t* phase);
+void phase_good_search(phase_t* phase);
+phase_t* phase_random_greedy_search(phase_t* phase, int n);

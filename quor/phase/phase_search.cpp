@@ -7,14 +7,13 @@
 #include "phase/phase_internal.h"
 #include "quor.h"
 
-namespace {
-
-// Inverts the best row while its value is positive.
-void quick_descent(phase_t* phase) {
+void phase_quick_descent(phase_t* phase) {
     for (sm_row_t* best; !phase_check_failed && (best = phase_get_best(phase)) &&
                          phase_value(best) > 0;)
         phase_invert(phase, best);
 }
+
+namespace {
 
 // Inverts and marks the best unmarked rows, whatever their value, until
 // the cost falls below the local optimum's; 0 when the rows run out first.
@@ -42,15 +41,14 @@ void finish(network_t* network, phase_t* phase) {
 
 void phase_quick(network_t* network) {
     phase_t* phase = phase_setup(network);
-    quick_descent(phase);
+    phase_quick_descent(phase);
     finish(network, phase);
 }
 
-void phase_good(network_t* network) {
-    phase_t* phase = phase_setup(network);
+void phase_good_search(phase_t* phase) {
     while (!phase_check_failed) {
         /* a: descent; b: the local optimum kept */
-        quick_descent(phase);
+        phase_quick_descent(phase);
         phase_t* optimum = phase_dup(phase);
 
         /* c: an escape; back to the optimum when it finds nothing better */
@@ -62,18 +60,22 @@ void phase_good(network_t* network) {
         phase_free(optimum);
         phase_unmark_all(phase);
     }
+}
+
+void phase_good(network_t* network) {
+    phase_t* phase = phase_setup(network);
+    phase_good_search(phase);
     finish(network, phase);
 }
 
-void phase_random_greedy(network_t* network, int n) {
+phase_t* phase_random_greedy_search(phase_t* phase, int n) {
     int trace = phase_trace;
     phase_trace = 0;
-    phase_t* phase = phase_setup(network);
     phase_t* best = phase_dup(phase);
     for (int i = 1; i <= n && !phase_check_failed; i++) {
         phase_random_assign(phase);
         double random_cost = phase->cost;
-        quick_descent(phase);
+        phase_quick_descent(phase);
         if (trace) {
             fprintf(quorout, "%3d random assignment: ", i);
             fprintf(quorout, "%6f -> ", random_cost);
@@ -85,6 +87,12 @@ void phase_random_greedy(network_t* network, int n) {
         }
     }
     phase_trace = trace;
+    return best;
+}
+
+void phase_random_greedy(network_t* network, int n) {
+    phase_t* phase = phase_setup(network);
+    phase_t* best = phase_random_greedy_search(phase, n);
     phase_free(phase);
     finish(network, best);
 }
