@@ -2,7 +2,10 @@
 #include "phase/phase_internal.h"
 
 void init_phase() {
-    /* phase, the phase assignment, comes first */
+    /* phase assignment, with its flags cleared */
+    phase_trace = 0;
+    phase_check = 0;
+    phase_register_phase();
 
     /* add_inverter */
     phase_register_add_inverter();
