@@ -27,7 +27,7 @@ struct ranges_t {
     }
     // A function of the inputs from a truth table (bit m: input row m, x0
     // the most significant).
-    bdd_t* from_table(std::uint64_t table) { return bdd_of_bits(manager, table, n_inputs); }
+    bdd_t* from_table(std::uint64_t table) { return ntbdd_test::bdd_of_bits(manager, table, n_inputs); }
     // The range by enumeration: the value vectors over the range variables.
     bdd_t* enumerated(const std::vector<std::uint64_t>& tables) {
         bdd_t* range = bdd_zero(manager);

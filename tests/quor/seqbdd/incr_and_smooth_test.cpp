@@ -27,7 +27,7 @@ void free_bdds(array_t* bdds) {
 // A function of variables 0 .. n-1 from a truth table (bit m: minterm m,
 // variable 0 the most significant).
 bdd_t* from_table(manager_t& m, int n, std::uint64_t table) {
-    return bdd_of_bits(m.manager, table, n);
+    return ntbdd_test::bdd_of_bits(m.manager, table, n);
 }
 
 TEST(IncrAndSmooth, FivePartsMergeAlongTheBalancedTree) {
