@@ -15,12 +15,6 @@ using namespace map_test;
 
 const char* name_or_null(lib_gate_t* gate) { return gate ? gate->name : nullptr; }
 
-// Makes a loaded library current while a test runs.
-struct current_library {
-    explicit current_library(library_t* library) { lib_current_library = library; }
-    ~current_library() { lib_current_library = nullptr; }
-};
-
 TEST(MapGateChoice, DefaultInverterIsTheSecondSmallest) {
     start_map();
     struct {

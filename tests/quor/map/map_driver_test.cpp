@@ -15,27 +15,10 @@ using namespace map_test;
 
 namespace {
 
-const std::string BASE = "GATE zero 0 O=CONST0;\n"
-                         "GATE one 0 O=CONST1;\n" +
-                         genlib_gate("inv", "1", "O=!a;") + genlib_gate("nand2", "2", "O=!(a*b);") +
-                         genlib_gate("nor2", "2", "O=!(a+b);");
+const std::string& BASE = BASE_LIBRARY;
 const std::string NO_INVERTER = "GATE zero 0 O=CONST0;\n"
                                 "GATE one 0 O=CONST1;\n" +
                                 genlib_gate("nand2", "2", "O=!(a*b);");
-
-struct current_library {
-    explicit current_library(library_t* library) { lib_current_library = library; }
-    ~current_library() { lib_current_library = nullptr; }
-};
-
-network_ptr network_of_blif(const std::string& text) {
-    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
-    network_t* network = nullptr;
-    read_blif(file, &network);
-    fclose(file);
-    read_register_filename(nullptr);
-    return owned(network);
-}
 
 const std::string FULL_ADDER = ".model fa\n.inputs a b c\n.outputs s co\n"
                                ".names a b c s\n100 1\n010 1\n001 1\n111 1\n"

@@ -262,4 +262,27 @@ inline std::string quorout_of(const std::function<void()>& run) {
     return quor_streams_of(run).first;
 }
 
+// Constants, an inverter, and NAND and NOR gates.
+inline const std::string BASE_LIBRARY = "GATE zero 0 O=CONST0;\n"
+                                        "GATE one 0 O=CONST1;\n" +
+                                        genlib_gate("inv", "1", "O=!a;") +
+                                        genlib_gate("nand2", "2", "O=!(a*b);") +
+                                        genlib_gate("nor2", "2", "O=!(a+b);");
+
+// Makes a loaded library current while a test runs.
+struct current_library {
+    explicit current_library(library_t* library) { lib_current_library = library; }
+    ~current_library() { lib_current_library = nullptr; }
+};
+
+// A network read from BLIF text.
+inline network_ptr network_of_blif(const std::string& text) {
+    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+    network_t* network = nullptr;
+    read_blif(file, &network);
+    fclose(file);
+    read_register_filename(nullptr);
+    return owned(network);
+}
+
 } // namespace map_test

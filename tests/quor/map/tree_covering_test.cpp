@@ -18,28 +18,6 @@ namespace {
 
 using namespace map_test;
 
-// Constants, an inverter, NAND and NOR gates and a rising-edge flip-flop.
-const std::string BASE_LIBRARY = "GATE zero 0 O=CONST0;\n"
-                                 "GATE one 0 O=CONST1;\n" +
-                                 genlib_gate("inv", "1", "O=!a;") +
-                                 genlib_gate("nand2", "2", "O=!(a*b);") +
-                                 genlib_gate("nor2", "2", "O=!(a+b);");
-
-// Makes a loaded library current while a test runs.
-struct current_library {
-    explicit current_library(library_t* library) { lib_current_library = library; }
-    ~current_library() { lib_current_library = nullptr; }
-};
-
-network_ptr network_of_blif(const std::string& text) {
-    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
-    network_t* network = nullptr;
-    read_blif(file, &network);
-    fclose(file);
-    read_register_filename(nullptr);
-    return owned(network);
-}
-
 network_ptr network_of_eqn(const std::string& text) { return owned(read_eqn_string(text.c_str())); }
 
 // The options of a covering run in a mode, with the internal fanout the
