@@ -17,6 +17,7 @@
 
 #include "../arith_networks.h"
 #include "../genlib/generated_library.h"
+#include "../map_libraries.h"
 #include "../network_checks.h"
 #include "../pla_files.h"
 #include "delay/delay.h"
@@ -32,28 +33,8 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// The generated library has no constant cells; mapping needs them.
-const char* CONSTANT_CELLS = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n";
-
-library_t* load_library(const std::string& text) {
-    FILE* in = fmemopen((void*)text.data(), text.size(), "r");
-    FILE* blif = tmpfile();
-    error_init();
-    if (!genlib_parse_library(in, "bench.genlib", blif, 1)) {
-        fprintf(stderr, "conversion failed: %s", error_string());
-        exit(1);
-    }
-    fclose(in);
-    rewind(blif);
-    library_t* library = nullptr;
-    if (!lib_read_blif(blif, "bench.blif", 1, 0, &library)) {
-        fprintf(stderr, "load failed: %s", error_string());
-        exit(1);
-    }
-    fclose(blif);
-    read_register_filename(nullptr);
-    return library;
-}
+using bench_library::CONSTANT_CELLS;
+using bench_library::load_library;
 
 struct circuit_t {
     const char* name;

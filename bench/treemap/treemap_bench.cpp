@@ -29,6 +29,7 @@
 #include "../arith_networks.h"
 #include "../child_measure.h"
 #include "../genlib/generated_library.h"
+#include "../map_libraries.h"
 #include "../network_checks.h"
 #include "decomp/decomp.h"
 #include "error/error.h"
@@ -55,29 +56,8 @@ const char* BASE_LIBRARY = "GATE zero 0 O=CONST0;\n"
                            "GATE nand2 2 O=!(a*b); PIN * INV 1 999 1 0.2 1 0.2\n"
                            "GATE nor2 2 O=!(a+b); PIN * INV 1 999 1 0.2 1 0.2\n";
 
-// The generated library has no constant cells; premapping needs them.
-const char* CONSTANT_CELLS = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n";
-
-// The library of gate-library text, in NOR form with inverter pairs.
-library_t* load_library(const std::string& text) {
-    FILE* in = fmemopen((void*)text.data(), text.size(), "r");
-    FILE* blif = tmpfile();
-    error_init();
-    if (!genlib_parse_library(in, "bench.genlib", blif, 1)) {
-        fprintf(stderr, "conversion failed: %s", error_string());
-        exit(1);
-    }
-    fclose(in);
-    rewind(blif);
-    library_t* library = nullptr;
-    if (!lib_read_blif(blif, "bench.blif", 1, 0, &library)) {
-        fprintf(stderr, "load failed: %s", error_string());
-        exit(1);
-    }
-    fclose(blif);
-    read_register_filename(nullptr);
-    return library;
-}
+using bench_library::CONSTANT_CELLS;
+using bench_library::load_library;
 
 struct circuit_t {
     std::string name;
