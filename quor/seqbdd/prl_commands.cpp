@@ -1,4 +1,4 @@
-// The commands equiv_nets, remove_dep and free_dc.
+// The commands remove_latches, equiv_nets, remove_dep and free_dc.
 #include <cstdlib>
 
 #include "command/command.h"
@@ -15,6 +15,25 @@ void remove_dep_usage() {
 }
 
 } // namespace
+
+int com_remove_latches(network_t** network, int argc, char** argv) {
+    prl_options_t options;
+    if (Prl_FillOptions(&options, &argc, &argv) != 0 || argc != util_optind) {
+        Prl_PrintUsage("remove_latches", "");
+        return 1;
+    }
+    command_time_limit_t limit(options.timeout);
+    if (no_current_network(*network)) {
+        fprintf(quorerr, "no network specified\n");
+        return 1;
+    }
+    if (lsLength((*network)->latch) == 0)
+        return 0;
+    Prl_RemoveLatches(*network, &options);
+    if (limit.report_expiry())
+        return 1;
+    return 0;
+}
 
 int com_equiv_nets(network_t** network, int argc, char** argv) {
     prl_options_t options;

@@ -428,6 +428,15 @@ void Prl_RemoveDcNetwork(network_t* network);
 /* ------------------------------------------------------------------------ */
 
 int com_latch_output(network_t** network, int argc, char** argv);
+int com_remove_latches(network_t** network, int argc, char** argv);
+// The three phases of remove_latches, in place: latches that are functions
+// of the others over the reachable states of the don't-care network are
+// replaced by their recoding functions (the don't-care network goes), boot
+// latches go after moving the initial state (unless remove_boot is 0), then
+// local retiming (unless local_retime is 0). Without max_fanin the recoding
+// functions are collapsed whatever their support, which may take time
+// exponential in the number of latches.
+void Prl_RemoveLatches(network_t* network, prl_options_t* options);
 // Moves latches forward until each node of the array (real primary outputs)
 // is driven by a latch output or a constant; 1 after a node that is no real
 // primary output or whose driver depends on a real primary input through

@@ -36,27 +36,6 @@ network_t* read_second_network(const char* file_name) {
 
 // The time limit of a command: armed when given, stopped when the command
 // returns by any way.
-class command_time_limit_t {
-  public:
-    explicit command_time_limit_t(int seconds) : seconds_(seconds) {
-        if (seconds_ > 0)
-            util_time_limit_start((unsigned int)seconds_);
-    }
-    ~command_time_limit_t() {
-        if (seconds_ > 0)
-            util_time_limit_stop();
-    }
-    // The message of an expired limit on quorout; true when it expired.
-    bool report_expiry() const {
-        if (seconds_ <= 0 || !util_time_limit_expired())
-            return false;
-        fprintf(quorout, "timeout occurred after %d seconds\n", seconds_);
-        return true;
-    }
-
-  private:
-    int seconds_;
-};
 
 int usage(verif_options_t* options, const char* name, const char* args) {
     bdd_range_free_options(options);

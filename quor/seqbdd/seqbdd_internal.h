@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "quor.h"
 #include "seqbdd/seqbdd.h"
+#include "util/util.h"
 
 // One candidate of a search step: the set, the lower bound on the cost of
 // the orders that continue with it, and the number of elements it adds.
@@ -91,3 +93,27 @@ bool bounded_number(const char* text, unsigned long bound, int* value);
 // A null or empty network: the interpreter always holds a network, so an
 // empty one stands for none.
 bool no_current_network(network_t* network);
+
+// The time limit of one command: armed for a positive number of seconds,
+// cancelled when the command returns.
+class command_time_limit_t {
+  public:
+    explicit command_time_limit_t(int seconds) : seconds_(seconds) {
+        if (seconds_ > 0)
+            util_time_limit_start((unsigned int)seconds_);
+    }
+    ~command_time_limit_t() {
+        if (seconds_ > 0)
+            util_time_limit_stop();
+    }
+    // The message of an expired limit on quorout; true when it expired.
+    bool report_expiry() const {
+        if (seconds_ <= 0 || !util_time_limit_expired())
+            return false;
+        fprintf(quorout, "timeout occurred after %d seconds\n", seconds_);
+        return true;
+    }
+
+  private:
+    int seconds_;
+};
