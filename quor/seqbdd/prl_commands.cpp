@@ -1,4 +1,4 @@
-// The commands remove_latches, equiv_nets, remove_dep and free_dc.
+// The commands env_seq_dc, remove_latches, equiv_nets, remove_dep and free_dc.
 #include <cstdlib>
 
 #include "command/command.h"
@@ -15,6 +15,41 @@ void remove_dep_usage() {
 }
 
 } // namespace
+
+int com_extract_env_seq_dc(network_t** network, int argc, char** argv) {
+    prl_options_t options;
+    if (Prl_FillOptions(&options, &argc, &argv) != 0) {
+        Prl_PrintUsage("env_seq_dc", "<network>");
+        return 1;
+    }
+    if (no_current_network(*network) || network_num_internal(*network) == 0 ||
+        lsLength((*network)->latch) == 0)
+        return 0;
+    if (argc == util_optind) {
+        fprintf(quorerr, "Warning: no network specified as argument\n");
+        fprintf(quorerr, "\"extract_seq_dc\" is being called instead\n");
+        return com_execute(network, "extract_seq_dc");
+    }
+    if (argc - util_optind > 1) {
+        Prl_PrintUsage("env_seq_dc", "<network>");
+        return 1;
+    }
+    network_t* env = read_second_network(argv[util_optind]);
+    if (!env) {
+        fprintf(quorerr, "Warning: can't read network \"%s\";", argv[util_optind]);
+        fprintf(quorerr, "\"extract_seq_dc\" is being called instead\n");
+        return com_execute(network, "extract_seq_dc");
+    }
+    int status;
+    {
+        command_time_limit_t limit(options.timeout);
+        status = Prl_ExtractEnvDc(*network, env, &options);
+        if (limit.report_expiry())
+            status = 1;
+    }
+    network_free(env);
+    return status;
+}
 
 int com_remove_latches(network_t** network, int argc, char** argv) {
     prl_options_t options;

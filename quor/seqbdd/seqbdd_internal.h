@@ -117,3 +117,7 @@ class command_time_limit_t {
   private:
     int seconds_;
 };
+
+// The network the file names, read with read_blif; null when the read
+// failed (the reader has reported why). The option globals survive.
+network_t* read_second_network(const char* file_name);
