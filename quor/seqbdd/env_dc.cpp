@@ -9,6 +9,7 @@
 #include "ntbdd/ntbdd.h"
 #include "quor.h"
 #include "seqbdd/seqbdd.h"
+#include "seqbdd/seqbdd_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -23,9 +24,9 @@ node_t* output_driver(network_t* target, node_t* c) {
     return buffer;
 }
 
-// step 3, an environment latch: a new latch from the copied next state to
-// the input made for the environment latch's output
-void add_env_latch(network_t* target, node_t* env_po, node_t* c) {
+} // namespace
+
+void prl_add_copied_latch(network_t* target, node_t* env_po, node_t* c) {
     latch_t* env_latch = latch_from_node(env_po);
     char* name = Prl_DisambiguateName(target, io_name(env_po, 0), nullptr);
     node_t* driver = output_driver(target, c);
@@ -39,8 +40,6 @@ void add_env_latch(network_t* target, node_t* env_po, node_t* c) {
     network_create_latch(target, &latch, po, env_latch->latch_output->copy);
     latch->initial_value = env_latch->initial_value;
 }
-
-} // namespace
 
 void prl_env_inputs_free(array_t* records) {
     for (int i = 0; i < array_length(records); i++) {
@@ -73,7 +72,7 @@ int AddEnvFsm(network_t* target, network_t* env, array_t* records) {
     for (node_t* o : env_outputs) {
         node_t* c = Prl_CopySubnetwork(target, node_get_fanin(o, 0));
         if (!network_is_real_po(env, o)) {
-            add_env_latch(target, o, c);
+            prl_add_copied_latch(target, o, c);
             continue;
         }
         const char* name = io_name(o, 0);

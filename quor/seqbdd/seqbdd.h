@@ -450,6 +450,12 @@ int AddEnvFsm(network_t* target, network_t* env, array_t* records);
 // the environment becomes its don't-care network (none when all occur);
 // 1 when the composition fails.
 int Prl_ExtractEnvDc(network_t* network, network_t* env, prl_options_t* options);
+int com_env_verify_fsm(network_t** network, int argc, char** argv);
+// 0 when network and check give the same outputs (matched by name) in every
+// state they reach together inside env, else 1 with "does not pass
+// verification" and an input sequence showing the difference; 1 also when
+// the composition fails. check becomes the composition.
+int Prl_VerifyEnvFsm(network_t* network, network_t* check, network_t* env, prl_options_t* options);
 int com_remove_latches(network_t** network, int argc, char** argv);
 // The three phases of remove_latches, in place: latches that are functions
 // of the others over the reachable states of the don't-care network are

@@ -121,3 +121,10 @@ class command_time_limit_t {
 // The network the file names, read with read_blif; null when the read
 // failed (the reader has reported why). The option globals survive.
 network_t* read_second_network(const char* file_name);
+
+// A latch of another network whose input `po` was copied into target as c
+// (copy fields set): c, or a buffer of c when c is an input, drives a new
+// output under po's name made unique, which then passes to the driver; a
+// new latch with po's latch's initial value joins the output to the copy
+// of that latch's output.
+void prl_add_copied_latch(network_t* target, node_t* po, node_t* c);
