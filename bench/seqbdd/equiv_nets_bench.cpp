@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "../child_measure.h"
+#include "generated_machines.h"
 #include "command/command.h"
 #include "espresso/espresso.h"
 #include "network/network.h"
@@ -35,7 +36,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string num(const char* prefix, int i) { return prefix + std::to_string(i); }
+using bench_machines::num;
+using bench_machines::redundant_counter;
 std::string num(const char* prefix, int j, int i) {
     return prefix + std::to_string(j) + "_" + std::to_string(i);
 }
@@ -66,32 +68,6 @@ std::string doubled_ring(int latches, int copies) {
             text += ".names " + d + " " + num("q", (i + 1) % latches) + " " + o + "\n1- 1\n-1 1\n";
         }
         text += ".names " + num("o", j, 0) + " " + num("z", j) + "\n1 1\n";
-    }
-    return text + ".end\n";
-}
-
-// A counter of n bits with enable e and a second register r holding the
-// complement of each bit, counted down through its own carry chain; the
-// outputs read both registers.
-std::string redundant_counter(int bits) {
-    std::string text = ".model redundant_counter\n.inputs e\n.outputs";
-    for (int i = 0; i < bits; i++)
-        text += " " + num("x", i) + " " + num("y", i);
-    text += "\n";
-    for (int i = 0; i < bits; i++) {
-        text += ".latch " + num("n", i) + " " + num("q", i) + " 0\n";
-        text += ".latch " + num("m", i) + " " + num("r", i) + " 1\n";
-    }
-    for (int i = 0; i < bits; i++) {
-        std::string c = num("c", i), b = num("b", i);
-        text += i == 0 ? ".names e c0\n1 1\n.names e b0\n1 1\n"
-                       : ".names " + num("c", i - 1) + " " + num("q", i - 1) + " " + c +
-                             "\n11 1\n.names " + num("b", i - 1) + " " + num("r", i - 1) + " " + b +
-                             "\n10 1\n";
-        text += ".names " + num("q", i) + " " + c + " " + num("n", i) + "\n10 1\n01 1\n";
-        text += ".names " + num("r", i) + " " + b + " " + num("m", i) + "\n10 1\n01 1\n";
-        text += ".names " + num("q", i) + " " + num("x", i) + "\n1 1\n";
-        text += ".names " + num("r", i) + " " + num("y", i) + "\n0 1\n";
     }
     return text + ".end\n";
 }

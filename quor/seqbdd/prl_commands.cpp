@@ -1,4 +1,4 @@
-// The commands equiv_nets, remove_dep and free_dc.
+// The commands env_seq_dc, env_verify_fsm, remove_latches, equiv_nets, remove_dep and free_dc.
 #include <cstdlib>
 
 #include "command/command.h"
@@ -15,6 +15,98 @@ void remove_dep_usage() {
 }
 
 } // namespace
+
+int com_extract_env_seq_dc(network_t** network, int argc, char** argv) {
+    prl_options_t options;
+    if (Prl_FillOptions(&options, &argc, &argv) != 0) {
+        Prl_PrintUsage("env_seq_dc", "<network>");
+        return 1;
+    }
+    if (no_current_network(*network) || network_num_internal(*network) == 0 ||
+        lsLength((*network)->latch) == 0)
+        return 0;
+    if (argc == util_optind) {
+        fprintf(quorerr, "Warning: no network specified as argument\n");
+        fprintf(quorerr, "\"extract_seq_dc\" is being called instead\n");
+        return com_execute(network, "extract_seq_dc");
+    }
+    if (argc - util_optind > 1) {
+        Prl_PrintUsage("env_seq_dc", "<network>");
+        return 1;
+    }
+    network_t* env = read_second_network(argv[util_optind]);
+    if (!env) {
+        fprintf(quorerr, "Warning: can't read network \"%s\";", argv[util_optind]);
+        fprintf(quorerr, "\"extract_seq_dc\" is being called instead\n");
+        return com_execute(network, "extract_seq_dc");
+    }
+    int status;
+    {
+        command_time_limit_t limit(options.timeout);
+        status = Prl_ExtractEnvDc(*network, env, &options);
+        if (limit.report_expiry())
+            status = 1;
+    }
+    network_free(env);
+    return status;
+}
+
+int com_env_verify_fsm(network_t** network, int argc, char** argv) {
+    prl_options_t options;
+    if (Prl_FillOptions(&options, &argc, &argv) != 0) {
+        Prl_PrintUsage("env_verify_fsm", "<check network> <env network>");
+        return 1;
+    }
+    if (no_current_network(*network))
+        return 0;
+    if (argc - util_optind != 2) {
+        Prl_PrintUsage("env_verify_fsm", "<check network> <env network>");
+        return 1;
+    }
+    network_t* env = read_second_network(argv[util_optind + 1]);
+    if (!env) {
+        fprintf(quorerr, "Warning: can't read network \"%s\";", argv[util_optind + 1]);
+        fprintf(quorerr, " verify_fsm is being called instead\n");
+        return com_verify_fsm(network, argc - 1, argv);
+    }
+    network_t* check = read_second_network(argv[util_optind]);
+    if (!check) {
+        fprintf(quorerr, "can't read network %s\n", argv[util_optind]);
+        network_free(env);
+        return 1;
+    }
+    int status;
+    {
+        command_time_limit_t limit(options.timeout);
+        status = Prl_VerifyEnvFsm(*network, check, env, &options);
+        if (limit.report_expiry())
+            status = 1;
+    }
+    network_free(check);
+    network_free(env);
+    if (options.reverse_status)
+        return status == 0 ? 1 : 0;
+    return status;
+}
+
+int com_remove_latches(network_t** network, int argc, char** argv) {
+    prl_options_t options;
+    if (Prl_FillOptions(&options, &argc, &argv) != 0 || argc != util_optind) {
+        Prl_PrintUsage("remove_latches", "");
+        return 1;
+    }
+    command_time_limit_t limit(options.timeout);
+    if (no_current_network(*network)) {
+        fprintf(quorerr, "no network specified\n");
+        return 1;
+    }
+    if (lsLength((*network)->latch) == 0)
+        return 0;
+    Prl_RemoveLatches(*network, &options);
+    if (limit.report_expiry())
+        return 1;
+    return 0;
+}
 
 int com_equiv_nets(network_t** network, int argc, char** argv) {
     prl_options_t options;

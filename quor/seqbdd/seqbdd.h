@@ -428,6 +428,43 @@ void Prl_RemoveDcNetwork(network_t* network);
 /* ------------------------------------------------------------------------ */
 
 int com_latch_output(network_t** network, int argc, char** argv);
+int com_extract_env_seq_dc(network_t** network, int argc, char** argv);
+// A real input of a network composed with an environment: its name (owned),
+// the copy of the environment output of that name that now drives it, and
+// the input node (null once replaced).
+struct prl_env_input_t {
+    char* name;
+    node_t* replacement;
+    node_t* input;
+};
+// Frees the records (prl_env_input_t*) with their names, and the array.
+void prl_env_inputs_free(array_t* records);
+// Adds the environment env to target, matched by names: env's inputs read
+// target's outputs or inputs of their names (or new inputs), env's latches
+// join target, env's outputs named like target's real inputs drive them
+// (records, one per real input of target, filled in input order), the
+// others become outputs. 1 after an output name target already uses
+// otherwise ("Error: network ... already has a PO named ..."), else 0.
+int AddEnvFsm(network_t* target, network_t* env, array_t* records);
+// The complement of the states and input values the network shows inside
+// the environment becomes its don't-care network (none when all occur);
+// 1 when the composition fails.
+int Prl_ExtractEnvDc(network_t* network, network_t* env, prl_options_t* options);
+int com_env_verify_fsm(network_t** network, int argc, char** argv);
+// 0 when network and check give the same outputs (matched by name) in every
+// state they reach together inside env, else 1 with "does not pass
+// verification" and an input sequence showing the difference; 1 also when
+// the composition fails. check becomes the composition.
+int Prl_VerifyEnvFsm(network_t* network, network_t* check, network_t* env, prl_options_t* options);
+int com_remove_latches(network_t** network, int argc, char** argv);
+// The three phases of remove_latches, in place: latches that are functions
+// of the others over the reachable states of the don't-care network are
+// replaced by their recoding functions (the don't-care network goes), boot
+// latches go after moving the initial state (unless remove_boot is 0), then
+// local retiming (unless local_retime is 0). Without max_fanin the recoding
+// functions are collapsed whatever their support, which may take time
+// exponential in the number of latches.
+void Prl_RemoveLatches(network_t* network, prl_options_t* options);
 // Moves latches forward until each node of the array (real primary outputs)
 // is driven by a latch output or a constant; 1 after a node that is no real
 // primary output or whose driver depends on a real primary input through

@@ -14,10 +14,6 @@ bool no_current_network(network_t* network) {
     return !network || lsLength(network->nodes) == 0;
 }
 
-namespace {
-
-// The network the file names, read with read_blif; null when the read
-// failed (the reader has reported why). The option globals survive.
 network_t* read_second_network(const char* file_name) {
     int saved_optind = util_optind;
     char* saved_optarg = util_optarg;
@@ -34,29 +30,7 @@ network_t* read_second_network(const char* file_name) {
     return network;
 }
 
-// The time limit of a command: armed when given, stopped when the command
-// returns by any way.
-class command_time_limit_t {
-  public:
-    explicit command_time_limit_t(int seconds) : seconds_(seconds) {
-        if (seconds_ > 0)
-            util_time_limit_start((unsigned int)seconds_);
-    }
-    ~command_time_limit_t() {
-        if (seconds_ > 0)
-            util_time_limit_stop();
-    }
-    // The message of an expired limit on quorout; true when it expired.
-    bool report_expiry() const {
-        if (seconds_ <= 0 || !util_time_limit_expired())
-            return false;
-        fprintf(quorout, "timeout occurred after %d seconds\n", seconds_);
-        return true;
-    }
-
-  private:
-    int seconds_;
-};
+namespace {
 
 int usage(verif_options_t* options, const char* name, const char* args) {
     bdd_range_free_options(options);

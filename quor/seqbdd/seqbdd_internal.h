@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "quor.h"
 #include "seqbdd/seqbdd.h"
+#include "util/util.h"
 
 // One candidate of a search step: the set, the lower bound on the cost of
 // the orders that continue with it, and the number of elements it adds.
@@ -91,3 +93,38 @@ bool bounded_number(const char* text, unsigned long bound, int* value);
 // A null or empty network: the interpreter always holds a network, so an
 // empty one stands for none.
 bool no_current_network(network_t* network);
+
+// The time limit of one command: armed for a positive number of seconds,
+// cancelled when the command returns.
+class command_time_limit_t {
+  public:
+    explicit command_time_limit_t(int seconds) : seconds_(seconds) {
+        if (seconds_ > 0)
+            util_time_limit_start((unsigned int)seconds_);
+    }
+    ~command_time_limit_t() {
+        if (seconds_ > 0)
+            util_time_limit_stop();
+    }
+    // The message of an expired limit on quorout; true when it expired.
+    bool report_expiry() const {
+        if (seconds_ <= 0 || !util_time_limit_expired())
+            return false;
+        fprintf(quorout, "timeout occurred after %d seconds\n", seconds_);
+        return true;
+    }
+
+  private:
+    int seconds_;
+};
+
+// The network the file names, read with read_blif; null when the read
+// failed (the reader has reported why). The option globals survive.
+network_t* read_second_network(const char* file_name);
+
+// A latch of another network whose input `po` was copied into target as c
+// (copy fields set): c, or a buffer of c when c is an input, drives a new
+// output under po's name made unique, which then passes to the driver; a
+// new latch with po's latch's initial value joins the output to the copy
+// of that latch's output.
+void prl_add_copied_latch(network_t* target, node_t* po, node_t* c);
