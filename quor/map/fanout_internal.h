@@ -272,3 +272,31 @@ void virtual_delay_set_po_negative_required(network_t* network);
 // The node's required time from its links, and its gate's input required
 // times into the links it forms with its bindings.
 void virtual_delay_compute_node_required_time(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Fanout optimisation driver                                                */
+/* ------------------------------------------------------------------------ */
+
+namespace fanout_opt {
+// The options of the run.
+extern map_options_t global;
+} // namespace fanout_opt
+
+// A solution of one signal's problem: tree i is driven by source i (0 the
+// signal's node, 1 its complement), null when that source drives nothing.
+struct fanout_solution_t {
+    array_t* tree[2];
+    fanout_cost_t cost;
+};
+
+// The best tree of the enabled algorithms for one source at the polarity,
+// stored in the solution under that polarity (null when none serves).
+void fanout_single_source_optimal(node_t* source, fanout_info_t* info_pair, int polarity,
+                                  fanout_solution_t* solution);
+// The per-signal optimisation of a node and its complement: 1 when a tree
+// was built, 0 when the connections were left as they are.
+int fanout_map_optimal(node_t* node);
+// Area recovery by gate resizing over the whole network (-G).
+void fanout_area_recover(network_t* network);
+// Required time of a node for the area recovery walk.
+void compute_required_times(node_t* node);
