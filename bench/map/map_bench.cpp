@@ -17,9 +17,9 @@
 
 #include "../arith_networks.h"
 #include "../genlib/generated_library.h"
-#include "../map_libraries.h"
+#include "../genlib/load_library.h"
 #include "../network_checks.h"
-#include "../pla_files.h"
+#include "../random_pla.h"
 #include "delay/delay.h"
 #include "error/error.h"
 #include "espresso/espresso.h"
@@ -32,9 +32,6 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-using bench_library::CONSTANT_CELLS;
-using bench_library::load_library;
 
 struct circuit_t {
     const char* name;
@@ -55,34 +52,6 @@ double max_arrival(network_t* network) {
     return worst;
 }
 
-// A random PLA of 20 inputs, 8 outputs and 300 cubes (each cube 4 to 8
-// literals, each output in a cube with probability 1/3), read as a network.
-network_t* random_pla(int seed) {
-    char path[] = "/tmp/map_bench_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return nullptr;
-    FILE* file = fdopen(fd, "w");
-    srand((unsigned)seed);
-    fprintf(file, ".i 20\n.o 8\n.p 300\n");
-    for (int cube = 0; cube < 300; cube++) {
-        std::string inputs(20, '-');
-        int literals = 4 + rand() % 5;
-        for (int k = 0; k < literals; k++)
-            inputs[rand() % 20] = rand() % 2 ? '1' : '0';
-        std::string outputs(8, '0');
-        for (char& o : outputs)
-            o = rand() % 3 == 0 ? '1' : '0';
-        outputs[rand() % 8] = '1';
-        fprintf(file, "%s %s\n", inputs.c_str(), outputs.c_str());
-    }
-    fprintf(file, ".e\n");
-    fclose(file);
-    network_t* network = read_pla_file(path);
-    unlink(path);
-    return network;
-}
-
 network_t* pla_circuit(int seed) { return random_pla(seed); }
 
 } // namespace
@@ -90,7 +59,8 @@ network_t* pla_circuit(int seed) { return random_pla(seed); }
 int main() {
     define_cube_size(64);
     init_quor(0);
-    library_t* library = load_library(bench_library::generated_library() + CONSTANT_CELLS);
+    library_t* library = bench_library::load_library(bench_library::generated_library() +
+                                                   bench_library::CONSTANT_CELLS);
     lib_current_library = library;
     printf("library gen60: %d gates\n", lsLength(library->gates));
 

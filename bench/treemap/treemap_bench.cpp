@@ -29,7 +29,7 @@
 #include "../arith_networks.h"
 #include "../child_measure.h"
 #include "../genlib/generated_library.h"
-#include "../map_libraries.h"
+#include "../genlib/load_library.h"
 #include "../network_checks.h"
 #include "decomp/decomp.h"
 #include "error/error.h"
@@ -55,9 +55,6 @@ const char* BASE_LIBRARY = "GATE zero 0 O=CONST0;\n"
                            "GATE inv 1 O=!a; PIN a INV 1 999 1 0.2 1 0.2\n"
                            "GATE nand2 2 O=!(a*b); PIN * INV 1 999 1 0.2 1 0.2\n"
                            "GATE nor2 2 O=!(a+b); PIN * INV 1 999 1 0.2 1 0.2\n";
-
-using bench_library::CONSTANT_CELLS;
-using bench_library::load_library;
 
 struct circuit_t {
     std::string name;
@@ -94,17 +91,6 @@ int internal_count(network_t* network) {
     node_t* node;
     foreach_node(network, gen, node) count += node->type == NODE_INTERNAL;
     return count;
-}
-
-double mapped_area(network_t* network) {
-    double area = 0.0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node->type == NODE_INTERNAL)
-            area += lib_get_gate_area(node);
-    }
-    return area;
 }
 
 // Decomposes, premaps, covers and builds; the figures.
@@ -154,7 +140,7 @@ void map_circuit(const circuit_t& circuit, library_t* library, const cover_mode_
     network_t* mapped = map_build_network(network);
     figures[BUILD_SECONDS] = seconds_since(start);
     figures[GATES] = internal_count(mapped);
-    figures[AREA] = mapped_area(mapped);
+    figures[AREA] = bench_library::mapped_area(mapped);
     figures[EQUAL] = circuit.bdd_check ? network_verify(original, mapped, 1)
                                        : simulated_equal(original, mapped, 64, 7);
 
@@ -213,12 +199,12 @@ int main(int argc, char** argv) {
         const char* name;
         std::string text;
     } libraries[] = {{"base", BASE_LIBRARY},
-                     {"gen60", bench_library::generated_library() + CONSTANT_CELLS}};
+                     {"gen60", bench_library::generated_library() + bench_library::CONSTANT_CELLS}};
     const cover_mode_t modes[] = {{"area", 0.0, 11}, {"delay", 1.0, 0}, {"w0.5", 0.5, 0}};
 
     bool targets_met = true;
     for (const auto& l : libraries) {
-        library_t* library = load_library(l.text);
+        library_t* library = bench_library::load_library(l.text);
         lib_current_library = library;
         printf("library %s: %d gates\n", l.name, lsLength(library->gates));
         if (scale) {

@@ -1,6 +1,6 @@
-// Gate libraries for the mapping benchmarks: library text loaded as the
-// current form of the mapper (NOR form with inverter pairs), and the
-// constant cells the generated library lacks.
+// Loads gate-library text (such as the generated library plus constant
+// cells) as a library, and the area of a mapped network, for the
+// benchmarks that map.
 #pragma once
 
 #include <cstdio>
@@ -10,15 +10,15 @@
 #include "error/error.h"
 #include "genlib/genlib.h"
 #include "io/io.h"
-#include "map/map_internal.h"
+#include "map/map.h"
+#include "network/network.h"
 
 namespace bench_library {
 
-// The generated library has no constant cells; mapping needs them.
-inline const char* CONSTANT_CELLS = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n";
+// Constant cells, which the generated library lacks and mapping needs.
+constexpr char CONSTANT_CELLS[] = "GATE zero 0 O=CONST0;\nGATE one 0 O=CONST1;\n";
 
-// The library of gate-library text, in NOR form with inverter pairs; the
-// program ends when the text does not load.
+// The library of `text` in NOR form with inverter pairs; exits with the message when it does not load.
 inline library_t* load_library(const std::string& text) {
     FILE* in = fmemopen((void*)text.data(), text.size(), "r");
     FILE* blif = tmpfile();
@@ -37,6 +37,18 @@ inline library_t* load_library(const std::string& text) {
     fclose(blif);
     read_register_filename(nullptr);
     return library;
+}
+
+// The Total Area of a mapped network: the areas of its gates.
+inline double mapped_area(network_t* network) {
+    double area = 0.0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node->type == NODE_INTERNAL)
+            area += lib_get_gate_area(node);
+    }
+    return area;
 }
 
 } // namespace bench_library
