@@ -166,9 +166,10 @@ int Prl_ExtractEnvDc(network_t* network, network_t* env, prl_options_t* options)
     /* steps 2 to 5 */
     prl_seq_info_t* info = Prl_SeqInitNetwork(composition, options);
     bdd_t* reach = Prl_ExtractReachableStates(info, options);
-    array_t* env_vars = environment_vars(info, env_inputs);
-    bdd_t* relation = driven_input_relation(composition, info, records);
-    bdd_t* possible = reach ? bdd_and_smooth(reach, relation, env_vars) : nullptr;
+    /* (no reached set: the time limit expired, and every BDD operation gives up) */
+    array_t* env_vars = reach ? environment_vars(info, env_inputs) : nullptr;
+    bdd_t* relation = reach ? driven_input_relation(composition, info, records) : nullptr;
+    bdd_t* possible = relation ? bdd_and_smooth(reach, relation, env_vars) : nullptr;
     bdd_t* dc = possible ? bdd_not(possible) : nullptr;
 
     /* step 6 */
@@ -184,7 +185,8 @@ int Prl_ExtractEnvDc(network_t* network, network_t* env, prl_options_t* options)
     for (bdd_t* f : {reach, relation, possible, dc})
         if (f)
             bdd_free(f);
-    array_free(env_vars);
+    if (env_vars)
+        array_free(env_vars);
     Prl_SeqInfoFree(info, options);
     network_free(composition);
     prl_env_inputs_free(records);

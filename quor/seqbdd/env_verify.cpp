@@ -76,6 +76,8 @@ int failing_output(bdd_t* set, prl_seq_info_t* info) {
 // comparison output. With `steps`, a copy of the reached set at the start
 // of each step is appended.
 int traverse(prl_seq_info_t* info, prl_options_t* options, std::vector<bdd_t*>* steps) {
+    if (!info->init_states) // the time limit expired while they were built
+        return -1;
     bdd_t* frontier = bdd_dup(info->init_states);
     bdd_t* reached = bdd_dup(info->init_states);
     int failed = -1;

@@ -86,9 +86,12 @@ bdd_t* initial_states(prl_seq_info_t* info) {
         int index = -1;
         st_lookup_int(info->leaves, (const char*)latch->latch_output, &index);
         bdd_t* var = bdd_get_variable(info->manager, (unsigned)index);
-        bdd_t* conjunction = bdd_and(states, var, 1, value);
-        bdd_free(var);
-        bdd_free(states);
+        /* null once the time limit expired */
+        bdd_t* conjunction = states && var ? bdd_and(states, var, 1, value) : nullptr;
+        if (var)
+            bdd_free(var);
+        if (states)
+            bdd_free(states);
         states = conjunction;
     }
     return states;
@@ -135,7 +138,8 @@ void Prl_SeqInfoFree(prl_seq_info_t* info, prl_options_t* options) {
     array_free(info->var_names);
     Prl_FreeBddArray(info->next_state_dcs);
     Prl_FreeBddArray(info->output_dcs);
-    bdd_free(info->init_states);
+    if (info->init_states)
+        bdd_free(info->init_states);
     options->free_seq_info(info, options);
     st_free_table(info->leaves);
     ntbdd_end_manager(info->manager);
@@ -146,6 +150,8 @@ void Prl_SeqInfoFree(prl_seq_info_t* info, prl_options_t* options) {
 bdd_t* Prl_ExtractReachableStates(prl_seq_info_t* info, prl_options_t* options) {
     /* step 1 */
     Prl_ReportElapsedTime(options, "build BDDs");
+    if (!info->init_states) // the time limit expired while they were built
+        return nullptr;
     bdd_t* frontier = bdd_dup(info->init_states);
     bdd_t* reached = bdd_dup(info->init_states);
     Prl_ReportElapsedTime(options, "begin STG traversal");
@@ -154,6 +160,10 @@ bdd_t* Prl_ExtractReachableStates(prl_seq_info_t* info, prl_options_t* options) 
     for (;;) {
         bdd_t* image = options->compute_next_states(frontier, info, options);
         bdd_free(frontier);
+        if (!image) { // the engine gave up
+            bdd_free(reached);
+            return nullptr;
+        }
         if (options->verbose > 0) {
             bdd_t* fresh = bdd_and(image, reached, 1, 0);
             fprintf(quorout, "add %2.0f states to %2.0f states\n",
@@ -215,8 +225,10 @@ st_table_t* Prl_GetPiToVarTable(prl_seq_info_t* info) {
 }
 
 void Prl_FreeBddArray(array_t* bdds) {
+    /* an expired time limit leaves null entries */
     for (int i = 0; i < array_length(bdds); i++)
-        bdd_free(array_item(bdd_t*, bdds, i));
+        if (array_item(bdd_t*, bdds, i))
+            bdd_free(array_item(bdd_t*, bdds, i));
     array_free(bdds);
 }
 
