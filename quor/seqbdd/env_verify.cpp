@@ -92,24 +92,8 @@ int traverse(prl_seq_info_t* info, prl_options_t* options, std::vector<bdd_t*>* 
         frontier = nullptr;
         if (!image)
             break;
-        if (options->verbose > 0) {
-            bdd_t* fresh = bdd_and(image, reached, 1, 0);
-            fprintf(quorout, "add %2.0f states to %2.0f states\n",
-                    bdd_count_onset(fresh, info->state_vars),
-                    bdd_count_onset(reached, info->state_vars));
-            bdd_free(fresh);
-        }
-        if (bdd_leq(image, reached, 1, 1)) {
-            bdd_free(image);
+        if (prl_add_image(image, &reached, &frontier, info, options))
             break;
-        }
-        bdd_t* unreached = bdd_not(reached);
-        frontier = bdd_cofactor(image, unreached);
-        bdd_free(unreached);
-        bdd_t* larger = bdd_or(image, reached, 1, 1);
-        bdd_free(image);
-        bdd_free(reached);
-        reached = larger;
     }
     if (frontier)
         bdd_free(frontier);

@@ -164,24 +164,8 @@ bdd_t* Prl_ExtractReachableStates(prl_seq_info_t* info, prl_options_t* options) 
             bdd_free(reached);
             return nullptr;
         }
-        if (options->verbose > 0) {
-            bdd_t* fresh = bdd_and(image, reached, 1, 0);
-            fprintf(quorout, "add %2.0f states to %2.0f states\n",
-                    bdd_count_onset(fresh, info->state_vars),
-                    bdd_count_onset(reached, info->state_vars));
-            bdd_free(fresh);
-        }
-        if (bdd_leq(image, reached, 1, 1)) {
-            bdd_free(image);
+        if (prl_add_image(image, &reached, &frontier, info, options))
             break;
-        }
-        bdd_t* unreached = bdd_not(reached);
-        frontier = bdd_cofactor(image, unreached);
-        bdd_free(unreached);
-        bdd_t* larger = bdd_or(image, reached, 1, 1);
-        bdd_free(reached);
-        bdd_free(image);
-        reached = larger;
     }
 
     /* step 3 */
@@ -244,4 +228,27 @@ void Prl_ReportElapsedTime(prl_options_t* options, const char* message) {
             options->total_time * 0.001);
     if (message)
         fprintf(quorout, "%s...\n", message);
+}
+
+int prl_add_image(bdd_t* image, bdd_t** reached, bdd_t** frontier, prl_seq_info_t* info,
+                  prl_options_t* options) {
+    if (options->verbose > 0) {
+        bdd_t* fresh = bdd_and(image, *reached, 1, 0);
+        fprintf(quorout, "add %2.0f states to %2.0f states\n",
+                bdd_count_onset(fresh, info->state_vars),
+                bdd_count_onset(*reached, info->state_vars));
+        bdd_free(fresh);
+    }
+    if (bdd_leq(image, *reached, 1, 1)) {
+        bdd_free(image);
+        return 1;
+    }
+    bdd_t* unreached = bdd_not(*reached);
+    *frontier = bdd_cofactor(image, unreached);
+    bdd_free(unreached);
+    bdd_t* larger = bdd_or(image, *reached, 1, 1);
+    bdd_free(*reached);
+    bdd_free(image);
+    *reached = larger;
+    return 0;
 }
