@@ -120,14 +120,7 @@ void recompute_arrival_times(node_t* node) {
     map_t* r = map_record_of(node);
     if (!r || !r->gate)
         return;
-    FREE(r->fanin_arrivals);
-    r->fanin_arrivals = ALLOC(delay_time_t, r->ninputs > 0 ? r->ninputs : 1);
-    std::vector<delay_time_t*> arrivals;
-    for (int j = 0; j < r->ninputs; j++) {
-        r->fanin_arrivals[j] = map_record_of(r->fanin_binding[j])->arrival;
-        arrivals.push_back(&r->fanin_arrivals[j]);
-    }
-    r->arrival = delay_map_simulate(r->ninputs, arrivals.data(), r->gate->delay_info, r->load);
+    virtual_delay_time_from_bindings(r);
 }
 
 // The cost of binding the node to gate g instead of its current gate.

@@ -265,6 +265,9 @@ extern map_options_t global;
 void virtual_delay_compute_arrival_times(network_t* network, map_options_t options);
 // The arrival of one node after the nodes it binds (each once).
 void virtual_delay_arrival_times_rec(st_table_t* visited, node_t* node);
+// Times a bound node from its bindings' arrivals through the library delay
+// model at its load; the inputs' arrivals are kept as its fanin_arrivals.
+void virtual_delay_time_from_bindings(map_t* r);
 // Outputs' required times (their own, the default, else the latest arrival).
 void virtual_delay_set_po_required(network_t* network);
 // Outputs' required times lowered by the power of ten not below the largest.

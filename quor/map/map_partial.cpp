@@ -30,6 +30,16 @@ void visit_mapped_nodes(node_t* node, st_table_t* visited) {
 
 bool near_one(double weight) { return weight > 0.9999 && weight < 1.0001; }
 
+// The end of an annotating stage: unneeded annotations go, the report when
+// asked, and the run's delay settings are released.
+network_t* finish_annotated_run(network_t* network, map_options_t* options) {
+    map_remove_unnecessary_annotations(network);
+    if (options->print_stats)
+        map_report_data_annotated(network, options->verbose);
+    map_free_delay_info();
+    return network;
+}
+
 } // namespace
 
 void map_remove_unnecessary_annotations(network_t* network) {
@@ -110,11 +120,7 @@ network_t* tree_map_interface(network_t* network, map_options_t* options) {
     }
 
     /* the cover */
-    map_remove_unnecessary_annotations(network);
-    if (options->print_stats)
-        map_report_data_annotated(network, options->verbose);
-    map_free_delay_info();
-    return network;
+    return finish_annotated_run(network, options);
 }
 
 network_t* fanout_opt_interface(network_t* network, map_options_t* options) {
@@ -132,11 +138,7 @@ network_t* fanout_opt_interface(network_t* network, map_options_t* options) {
         map_free_delay_info();
         return nullptr;
     }
-    map_remove_unnecessary_annotations(network);
-    if (options->print_stats)
-        map_report_data_annotated(network, options->verbose);
-    map_free_delay_info();
-    return network;
+    return finish_annotated_run(network, options);
 }
 
 network_t* build_mapped_network_interface(network_t* network, map_options_t* options) {

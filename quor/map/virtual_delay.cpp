@@ -104,6 +104,10 @@ void virtual_delay_arrival_times_rec(st_table_t* visited, node_t* node) {
         r->arrival = map_record_of(r->fanin_binding[0])->arrival;
         return;
     }
+    virtual_delay_time_from_bindings(r);
+}
+
+void virtual_delay_time_from_bindings(map_t* r) {
     /* the inputs' arrivals are kept with the node */
     FREE(r->fanin_arrivals);
     r->fanin_arrivals = ALLOC(delay_time_t, r->ninputs > 0 ? r->ninputs : 1);
