@@ -26,6 +26,24 @@ TEST(FanoutInfo, SinkOrderBreaksTiesByLoadThenPin) {
     EXPECT_EQ(order, (std::vector<int>{3, 5, 1, 2, 0, 4}));
 }
 
+TEST(FanoutInfo, SinksOtherwiseAlikeKeepTheOrderTheirNodesWereMade) {
+    std::vector<node_t*> nodes;
+    for (int i = 0; i < 8; i++)
+        nodes.push_back(node_alloc());
+    /* two pins, listed newest node first */
+    std::vector<gate_link_t> links;
+    for (int i = 7; i >= 0; i--)
+        links.push_back({nodes[i], i % 2, 1.0, {5, 5}});
+    sink_set set(links);
+    std::vector<node_t*> order;
+    for (int i = 0; i < 8; i++)
+        order.push_back(set.sorted(i)->sink);
+    EXPECT_EQ(order, (std::vector<node_t*>{nodes[0], nodes[2], nodes[4], nodes[6], nodes[1], nodes[3], nodes[5],
+                                           nodes[7]}));
+    for (node_t* node : nodes)
+        node_free(node);
+}
+
 TEST(FanoutInfo, RunningSumsOfFourSinks) {
     sink_set set({{nullptr, 0, 1.0, {10, 12}},
                   {nullptr, 1, 2.5, {4, 9}},

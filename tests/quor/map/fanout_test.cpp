@@ -553,12 +553,18 @@ TEST_F(SingleSource, NodeLogCleanupDeletesLoggedNodesAndClearsBindings) {
     node_t* driver = z->fanin[0];
     map_record_of(driver)->gate = inv1;
     map_record_of(a)->gate = inv1;
+    /* a constant keeps its binding like an input */
+    node_t* constant = node_constant(1);
+    network_add_node(network.get(), constant);
+    map_alloc(constant);
+    map_record_of(constant)->gate = inv1;
     int before = network_num_internal(network.get());
     fanout_log_cleanup_network(network.get());
     EXPECT_EQ(network_num_internal(network.get()), before - 2);
     EXPECT_EQ(network_find_node(network.get(), node_long_name(driver)), driver);
     EXPECT_EQ(map_record_of(driver)->gate, nullptr);
     EXPECT_EQ(map_record_of(a)->gate, inv1);
+    EXPECT_EQ(map_record_of(constant)->gate, inv1);
 
     /* without the flag nothing is logged */
     options.log_nodes = 0;
