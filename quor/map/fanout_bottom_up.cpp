@@ -27,7 +27,7 @@ struct bottom_up_node_t {
 struct bottom_up_table_t {
     std::unordered_map<gate_link_t*, bottom_up_node_t*> node_of;
     std::vector<std::unique_ptr<bottom_up_node_t>> nodes;
-    std::vector<std::unique_ptr<gate_link_t>> pseudo_sinks;
+    std::vector<std::unique_ptr<gate_link_t>> pseudo_sinks; // node null, pins -2, -3, ...
 
     bottom_up_node_t* add(bottom_up_node_t node) {
         nodes.push_back(std::make_unique<bottom_up_node_t>(std::move(node)));
@@ -79,7 +79,10 @@ bottom_up_node_t* create_tree_node(fanout_info_t* info, int position, int gate, 
         node.area += child->area;
     }
     double load = is_buffer(gate) ? fanout_delay_get_buffer_load(gate) : 0.0;
-    table->pseudo_sinks.push_back(std::make_unique<gate_link_t>(gate_link_t{nullptr, -1, load, required}));
+    /* no node, and a pin of its own below -1, so that equal pseudo sinks
+       sort the same way in every run */
+    int pin = -2 - (int)table->pseudo_sinks.size();
+    table->pseudo_sinks.push_back(std::make_unique<gate_link_t>(gate_link_t{nullptr, pin, load, required}));
     node.sink = table->pseudo_sinks.back().get();
     return table->add(std::move(node));
 }

@@ -26,7 +26,11 @@ int compare_gate_links(const void* first, const void* second) {
         return ra < rb ? -1 : 1;
     if (a->load != b->load)
         return a->load > b->load ? -1 : 1;
-    return a->pin < b->pin ? -1 : a->pin > b->pin ? 1 : 0;
+    if (a->pin != b->pin)
+        return a->pin < b->pin ? -1 : 1;
+    /* the sink nodes' ids: an order that does not depend on addresses */
+    int ia = a->sink ? a->sink->id : -1, ib = b->sink ? b->sink->id : -1;
+    return ia < ib ? -1 : ia > ib ? 1 : 0;
 }
 
 void fanout_info_preprocess(fanout_info_t* info) {

@@ -311,7 +311,8 @@ struct fanout_cost_t {
 
 void fanout_info_preprocess(fanout_info_t* info);
 void fanout_info_free(fanout_info_t* info, int free_sinks);
-// The sink order: smaller required time, then larger load, then pin.
+// The sink order: smaller required time, then larger load, then pin, then
+// the sink node's id.
 int compare_gate_links(const void* first, const void* second);
 int fanout_opt_is_better_cost(fanout_cost_t* a, fanout_cost_t* b);
 
