@@ -214,8 +214,9 @@ void fanout_tree_compute_arrival_times(array_t* tree);
 double fanout_tree_get_source_load(array_t* tree);
 double fanout_tree_get_node_load(fanout_node_t* node);
 void compute_buffer_node_cost(fanout_node_t* node);
-// The peephole pass (resizing, buffer removal and merging): a named step
-// that changes nothing yet.
+// The peephole pass (resizing, buffer removal and merging); the cost
+// becomes that of the resulting tree. debug -1 prints the costs before and
+// after, any other nonzero level only when resizing did not improve.
 void fanout_tree_peephole_optimize(array_t* tree, fanout_cost_t* cost, fanout_info_t* info_pair, int debug);
 void print_fanout_tree(array_t* tree, int flag);
 // Builds every root's subtree into the virtual network (new nodes for the
@@ -303,3 +304,16 @@ int fanout_map_optimal(node_t* node);
 void fanout_area_recover(network_t* network);
 // Required time of a node for the area recovery walk.
 void compute_required_times(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Bottom-up trees and the peephole pass                                     */
+/* ------------------------------------------------------------------------ */
+
+// The "bottom_up" algorithm: the best tree grown from the sinks over every
+// source; 0 when no source can serve both polarities.
+int bottom_up_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+// Buffer removal of the peephole pass over a linked tree with arrival
+// times: subtrees flattened into one inverter where that is not worse,
+// sibling buffers merged where the slack allows. The records are then laid
+// out again in preorder and linked.
+void fanout_tree_remove_buffers(array_t* tree);

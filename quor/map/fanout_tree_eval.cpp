@@ -1,6 +1,6 @@
 // Timing of fanout trees: required times from the sinks up, arrival times
 // from the roots down, the load a node drives and the one-level cost of a
-// node, and the peephole pass's place.
+// node.
 #include <cmath>
 
 #include "map/fanout_internal.h"
@@ -142,5 +142,3 @@ void fanout_tree_compute_arrival_times(array_t* tree) {
     }
     array_free(roots);
 }
-
-void fanout_tree_peephole_optimize(array_t*, fanout_cost_t*, fanout_info_t*, int) {}

@@ -44,6 +44,19 @@ TEST(FanoutInfo, SinksOtherwiseAlikeKeepTheOrderTheirNodesWereMade) {
         node_free(node);
 }
 
+TEST(FanoutInfo, SinksEqualUpToThePinFollowTheirNodesIds) {
+    /* three nodes made in turn; their sinks listed against that order */
+    node_t* nodes[3] = {node_alloc(), node_alloc(), node_alloc()};
+    sink_set set({{nodes[2], 0, 1.0, {5, 5}}, {nullptr, 0, 1.0, {5, 5}}, {nodes[0], 0, 1.0, {5, 5}},
+                  {nodes[1], 0, 1.0, {5, 5}}});
+    std::vector<node_t*> order;
+    for (int i = 0; i < 4; i++)
+        order.push_back(set.sorted(i)->sink);
+    EXPECT_EQ(order, (std::vector<node_t*>{nullptr, nodes[0], nodes[1], nodes[2]}));
+    for (node_t* node : nodes)
+        node_free(node);
+}
+
 TEST(FanoutInfo, RunningSumsOfFourSinks) {
     sink_set set({{nullptr, 0, 1.0, {10, 12}},
                   {nullptr, 1, 2.5, {4, 9}},
