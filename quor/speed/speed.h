@@ -98,3 +98,89 @@ void buf_set_default_options(buf_options_t* options);
 // The defaults, then the command line when argc and argv are given; 0, or 1
 // with the message in the error buffer.
 int buffer_fill_options(buf_options_t* options, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* Arrival times                                                             */
+/* ------------------------------------------------------------------------ */
+
+// The speed package keeps its own arrival of every node in the node's
+// arrival parameters; a negative value there means not computed. A primary
+// input's parameters hold its given arrival.
+
+// Stores the accelerator switch; under the mapped model caches the first pin
+// of the library's smallest inverter and 2-input NOR gate. Without both
+// gates the accelerator stays off.
+void speed_set_delay_data(speed_options_t* options, int library_accl);
+void speed_set_library_accl(speed_options_t* options, int on);
+int speed_get_library_accl(speed_options_t* options);
+// The delay from input `pin` of a node to its output.
+delay_time_t speed_delay_node_pin(node_t* node, int pin, speed_options_t* options);
+// The stored arrival (an output's driver's; an input's given arrival plus its
+// drive delay); a negative component reads as 0 after a message.
+void speed_delay_arrival_time(node_t* node, speed_options_t* options, delay_time_t* arrival);
+// Computes, stores and hands out the arrival of a node and of every fanin in
+// its transitive fanin not yet computed; 1, or 0 with the error buffer set.
+int speed_update_arrival_time_recur(node_t* node, speed_options_t* options,
+                                    delay_time_t* arrival);
+// The same for a node whose arrival is not computed; 1 or 0.
+int speed_update_arrival_time(node_t* node, speed_options_t* options);
+// Recomputes one internal node from its fanins' stored arrivals and stores it.
+void speed_single_level_update(node_t* node, speed_options_t* options, delay_time_t* arrival);
+void speed_set_arrival_time(node_t* node, double rise, double fall);
+void speed_reset_arrival_time(node_t* node);
+// Clears every internal node's arrival and computes every output's; 1, or 0
+// when a computation failed.
+int speed_delay_trace(network_t* network, speed_options_t* options);
+// Recomputes the arrivals in the transitive fanout of `changed` that lie in
+// the transitive fanin of `targets`.
+void speed_update_fanout(network_t* network, array_t* changed, array_t* targets,
+                         speed_options_t* options);
+// The primary output of smallest slack (of the last delay trace), with that
+// slack; null and 10000 when no output's slack is below 10000.
+node_t* sp_minimum_slack(network_t* network, double* slack);
+// 1 when the primary outputs carry required times (by default or their own).
+int sp_po_req_times_set(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Critical-path utilities                                                   */
+/* ------------------------------------------------------------------------ */
+
+// After a delay trace: crit_slack from the smallest output slack and thresh
+// (-1 when every output slack is positive); a node is critical when its rise
+// or fall slack is below crit_slack.
+void set_speed_thresh(network_t* network, speed_options_t* options);
+int speed_critical(node_t* node, speed_options_t* options);
+// The level of a node while a levelling runs (inputs 0, any other node one
+// above its highest fanin), and the order of two nodes by level.
+int assign_level(node_t* node);
+int level_cmp(node_t** a, node_t** b);
+// The critical nodes other than primary outputs with their levels (a new
+// table); max_level the highest, -1 with none.
+st_table_t* speed_levelize_crit(network_t* network, speed_options_t* options, int* max_level);
+// The level listing of the nodes (all, or the listed ones and their
+// transitive fanin; with crit_only those of slack at most thresh), printed
+// when asked; the highest level met.
+int speed_print_level(network_t* network, array_t* nodes, double thresh, int crit_only,
+                      int print);
+// A new node computing cube i of the node.
+node_t* speed_dec_node_cube(node_t* node, int i);
+// Keeps only the cubes of the node all of whose literals arrive by `limit`.
+void speed_del_critical_cubes(node_t* node, speed_options_t* options, double limit);
+// Gate areas of a mapped network, else factored literals of its nodes.
+double sp_get_netw_area(network_t* network);
+// The latest output arrival under the model, and the area of a delay-mapped
+// copy of the network.
+void speed_get_stats(network_t* network, library_t* library, delay_model_t model, double* delay,
+                     double* area);
+// Deletes a node and, in turn, the internal fanins that fed only it.
+void speed_network_delete_node(network_t* network, node_t* node);
+// Collapses a node of at most one fanin into its fanouts and deletes it when
+// nothing reads it any more.
+void speed_delete_single_fanin_node(network_t* network, node_t* node);
+// The library's smallest buffer and inverter; null when it has none.
+lib_gate_t* sp_lib_get_buffer(library_t* library);
+lib_gate_t* sp_lib_get_inv(library_t* library);
+// The gate of smallest area of a class, or the largest; null for no class.
+lib_gate_t* sp_get_gate(lib_class_t* class_p, int largest);
+// The first fanin of the node with that long name, or null.
+node_t* name_to_node(node_t* node, const char* name);
