@@ -184,3 +184,38 @@ lib_gate_t* sp_lib_get_inv(library_t* library);
 lib_gate_t* sp_get_gate(lib_class_t* class_p, int largest);
 // The first fanin of the node with that long name, or null.
 node_t* name_to_node(node_t* node, const char* name);
+
+/* ------------------------------------------------------------------------ */
+/* Subnetworks around a node                                                 */
+/* ------------------------------------------------------------------------ */
+
+// The node's function as a network of its own: an input per fanin (named
+// like it) and one output, carrying the node's timing environment: the
+// fanins' arrivals (the speed package's own, or the last delay trace's), the
+// drive settings and the load the node drives.
+network_t* speed_network_create_from_node(node_t* node, speed_options_t* options,
+                                          int use_speed_arrivals);
+// Copies the terminal settings of a node to its counterpart in such a
+// subnetwork (load for an output, arrival for an input); 1.
+int speed_delay_parameters_dup(node_t* from, node_t* to, speed_options_t* options,
+                               int use_speed_arrivals);
+// New copies of the subnetwork's nodes, every node after all of its fanouts
+// (the output's copy first, then the new root); they read each other, and
+// the node's fanins of the same names in place of the subnetwork's inputs.
+// Their fanout records are not registered. With `gates`, each copy is
+// entered with the gate bound to its original.
+array_t* network_and_node_to_array(network_t* subnetwork, node_t* node, st_table_t* gates);
+// Copies of every node of a network reading each other, fanouts registered.
+array_t* network_to_array(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Collapsing within a distance                                              */
+/* ------------------------------------------------------------------------ */
+
+// Collapses the critical internal fanins of the node, up to `dist` levels,
+// into it; simplifies it and deletes the logic nothing reads any more.
+void speed_absorb(node_t* node, speed_options_t* options);
+// The same for a given region (the root first); `marks` (may be null: every
+// region node counts as marked) tells the nodes that are to be collapsed.
+void speed_absorb_array(node_t* root, speed_options_t* options, array_t* region,
+                        st_table_t* marks);
