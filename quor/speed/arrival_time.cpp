@@ -114,8 +114,7 @@ void speed_delay_arrival_time(node_t* node, speed_options_t* options, delay_time
     }
 }
 
-int speed_update_arrival_time_recur(node_t* node, speed_options_t* options,
-                                    delay_time_t* arrival) {
+int speed_update_arrival_time_recur(node_t* node, speed_options_t* options, delay_time_t* arrival) {
     node_t* target = output_driver(node);
     if (target->type == NODE_PI) {
         *arrival = input_arrival(target, options, "WARNING-1: speed_delay_node_pin\n");
@@ -149,13 +148,13 @@ int speed_update_arrival_time_recur(node_t* node, speed_options_t* options,
         std::vector<delay_time_t> arrivals;
         for (int i = 0; i < node_num_fanin(current); i++) {
             node_t* fanin = node_get_fanin(current, i);
-            arrivals.push_back(fanin->type == NODE_PI
-                                   ? input_arrival(fanin, options,
-                                                   "WARNING-1: speed_delay_node_pin\n")
-                                   : stored_arrival(fanin));
+            arrivals.push_back(
+                fanin->type == NODE_PI
+                    ? input_arrival(fanin, options, "WARNING-1: speed_delay_node_pin\n")
+                    : stored_arrival(fanin));
         }
-        delay_time_t result = speed_combine_fanin_arrivals(
-            current, arrivals, options, "WARNING-2: speed_delay_node_pin\n", 0);
+        delay_time_t result = speed_combine_fanin_arrivals(current, arrivals, options,
+                                                           "WARNING-2: speed_delay_node_pin\n", 0);
         store_arrival(current, result);
         stack.pop_back();
         if (stack.empty())
@@ -196,10 +195,9 @@ void speed_reset_arrival_time(node_t* node) {
 int speed_delay_trace(network_t* network, speed_options_t* options) {
     lsGen_t* gen;
     node_t* node;
-    foreach_node (network, gen, node)
-        if (node->type == NODE_INTERNAL)
-            speed_reset_arrival_time(node);
-    foreach_primary_output (network, gen, node) {
+    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL)
+        speed_reset_arrival_time(node);
+    foreach_primary_output(network, gen, node) {
         delay_time_t arrival;
         if (!speed_update_arrival_time_recur(node, options, &arrival)) {
             lsFinish(gen);

@@ -9,7 +9,7 @@ void set_speed_thresh(network_t* network, speed_options_t* options) {
     double smallest = 10000.0;
     lsGen_t* gen;
     node_t* output;
-    foreach_primary_output (network, gen, output) {
+    foreach_primary_output(network, gen, output) {
         delay_time_t slack = delay_slack_time(output);
         smallest = std::min(smallest, std::min(slack.rise, slack.fall));
     }

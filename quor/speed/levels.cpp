@@ -25,10 +25,8 @@ void compute_levels(network_t* network) {
     level_table = st_init_table(st_ptrcmp, st_ptrhash);
     lsGen_t* gen;
     node_t* node;
-    foreach_node (network, gen, node)
-        st_insert(level_table, (char*)node, (char*)(intptr_t)0);
-    foreach_primary_output (network, gen, node)
-        assign_level(node);
+    foreach_node(network, gen, node) st_insert(level_table, (char*)node, (char*)(intptr_t)0);
+    foreach_primary_output(network, gen, node) assign_level(node);
 }
 
 // The nodes from the inputs on, sorted by level (equal levels keep their
@@ -96,8 +94,7 @@ st_table_t* speed_levelize_crit(network_t* network, speed_options_t* options, in
     return critical;
 }
 
-int speed_print_level(network_t* network, array_t* nodes, double thresh, int crit_only,
-                      int print) {
+int speed_print_level(network_t* network, array_t* nodes, double thresh, int crit_only, int print) {
     /* levels and the nodes considered */
     compute_levels(network);
     std::vector<node_t*> order = nodes_by_level(network);

@@ -1,8 +1,8 @@
 // The area of a network: gate areas when it is mapped, factored literals
 // otherwise; and the delay and mapped area of a network's copy.
+#include "factor/factor.h"
 #include "map/map.h"
 #include "network/network.h"
-#include "factor/factor.h"
 #include "phase/phase.h"
 #include "speed/speed_internal.h"
 
@@ -13,7 +13,7 @@ double sp_get_netw_area(network_t* network) {
     double area = 0.0;
     lsGen_t* gen;
     node_t* node;
-    foreach_node (network, gen, node) {
+    foreach_node(network, gen, node) {
         if (node->type != NODE_INTERNAL)
             continue;
         area += mapped ? lib_gate_area(lib_gate_of(node)) : (double)factor_num_literal(node);
@@ -35,8 +35,7 @@ void speed_get_stats(network_t* network, library_t* library, delay_model_t model
     if (mapped) {
         lsGen_t* gen;
         node_t* node;
-        foreach_node (mapped, gen, node)
-            *area += lib_get_gate_area(node);
+        foreach_node(mapped, gen, node)* area += lib_get_gate_area(node);
         network_free(mapped);
     }
     network_free(copy);

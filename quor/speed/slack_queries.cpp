@@ -10,7 +10,7 @@ node_t* sp_minimum_slack(network_t* network, double* slack) {
     node_t* best_output = nullptr;
     lsGen_t* gen;
     node_t* output;
-    foreach_primary_output (network, gen, output) {
+    foreach_primary_output(network, gen, output) {
         delay_time_t output_slack = delay_slack_time(output);
         double smaller = std::min(output_slack.rise, output_slack.fall);
         if (smaller < best) {
@@ -28,7 +28,7 @@ int sp_po_req_times_set(network_t* network) {
         return 1;
     lsGen_t* gen;
     node_t* output;
-    foreach_primary_output (network, gen, output) {
+    foreach_primary_output(network, gen, output) {
         delay_time_t required;
         if (delay_get_po_required_time(output, &required)) {
             lsFinish(gen);

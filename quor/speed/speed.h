@@ -65,23 +65,23 @@ struct buf_impl_t;
 
 // The options of buffering and the buffering state of one run.
 struct buf_options_t {
-    int trace;              // print the delay as the algorithm proceeds
-    double epsilon;         // width of the critical window
-    double crit_slack;      // slack threshold of the critical test
-    int one_node;           // stop after the first pass
-    int decompose;          // decompose complex gates while buffering
-    int debug;              // verbosity
+    int trace;         // print the delay as the algorithm proceeds
+    double epsilon;    // width of the critical window
+    double crit_slack; // slack threshold of the critical test
+    int one_node;      // stop after the first pass
+    int decompose;     // decompose complex gates while buffering
+    int debug;         // verbosity
     int fanout_limit;
-    int transformations;    // bit mask: 1 repowering, 2 unbalanced split, 4 balanced partition
-    int max_load_only;      // only list the gates that violate their maximum load
-    int warn_defaults;      // report applied terminal defaults; reject slack losses
-    array_t* buffers;       // buf_impl_t pointers: every entry of buffer_list, in order
-    lsList_t* buffer_list;  // inverters first, then buffers, each by decreasing area
-    int num_buffers;        // entries of buffers
-    int num_inverters;      // the first num_inverters entries invert
-    double auto_route;      // wire load per fanout connection
-    delay_model_t model;    // mapped with the library, else unit-fanout
-    st_table_t* node_table; // nodes already buffered in the current pass
+    int transformations;     // bit mask: 1 repowering, 2 unbalanced split, 4 balanced partition
+    int max_load_only;       // only list the gates that violate their maximum load
+    int warn_defaults;       // report applied terminal defaults; reject slack losses
+    array_t* buffers;        // buf_impl_t pointers: every entry of buffer_list, in order
+    lsList_t* buffer_list;   // inverters first, then buffers, each by decreasing area
+    int num_buffers;         // entries of buffers
+    int num_inverters;       // the first num_inverters entries invert
+    double auto_route;       // wire load per fanout connection
+    delay_model_t model;     // mapped with the library, else unit-fanout
+    st_table_t* node_table;  // nodes already buffered in the current pass
     double min_buffer_delay; // smallest block delay of the non-inverting buffers
 };
 
@@ -120,8 +120,7 @@ delay_time_t speed_delay_node_pin(node_t* node, int pin, speed_options_t* option
 void speed_delay_arrival_time(node_t* node, speed_options_t* options, delay_time_t* arrival);
 // Computes, stores and hands out the arrival of a node and of every fanin in
 // its transitive fanin not yet computed; 1, or 0 with the error buffer set.
-int speed_update_arrival_time_recur(node_t* node, speed_options_t* options,
-                                    delay_time_t* arrival);
+int speed_update_arrival_time_recur(node_t* node, speed_options_t* options, delay_time_t* arrival);
 // The same for a node whose arrival is not computed; 1 or 0.
 int speed_update_arrival_time(node_t* node, speed_options_t* options);
 // Recomputes one internal node from its fanins' stored arrivals and stores it.
@@ -160,8 +159,7 @@ st_table_t* speed_levelize_crit(network_t* network, speed_options_t* options, in
 // The level listing of the nodes (all, or the listed ones and their
 // transitive fanin; with crit_only those of slack at most thresh), printed
 // when asked; the highest level met.
-int speed_print_level(network_t* network, array_t* nodes, double thresh, int crit_only,
-                      int print);
+int speed_print_level(network_t* network, array_t* nodes, double thresh, int crit_only, int print);
 // A new node computing cube i of the node.
 node_t* speed_dec_node_cube(node_t* node, int i);
 // Keeps only the cubes of the node all of whose literals arrive by `limit`.
@@ -217,5 +215,4 @@ array_t* network_to_array(network_t* network);
 void speed_absorb(node_t* node, speed_options_t* options);
 // The same for a given region (the root first); `marks` (may be null: every
 // region node counts as marked) tells the nodes that are to be collapsed.
-void speed_absorb_array(node_t* root, speed_options_t* options, array_t* region,
-                        st_table_t* marks);
+void speed_absorb_array(node_t* root, speed_options_t* options, array_t* region, st_table_t* marks);

@@ -62,11 +62,11 @@ network_t* speed_network_create_from_node(node_t* node, speed_options_t* options
     network_t* sub = network_create_from_node(node);
     lsGen_t* gen;
     node_t* terminal;
-    foreach_primary_output (sub, gen, terminal) {
+    foreach_primary_output(sub, gen, terminal) {
         if (!speed_delay_parameters_dup(node, terminal, options, use_speed_arrivals))
             fail(SUBNETWORK_FILE, 69, "Duplication of output parameters ");
     }
-    foreach_primary_input (sub, gen, terminal) {
+    foreach_primary_input(sub, gen, terminal) {
         node_t* fanin = name_to_node(node, terminal->name);
         if (fanin && !speed_delay_parameters_dup(fanin, terminal, options, use_speed_arrivals))
             fail(SUBNETWORK_FILE, 77, "Duplication of input parameters ");

@@ -121,7 +121,8 @@ TEST(ArrivalTime, ConstantsAndNegativeValues) {
 
     /* a negative arrival is stored as given and reads back as 0 */
     node_t* z_driver = node_get_fanin(node_named(network.get(), "z"), 0);
-    std::string stored = quor_streams_of([&] { speed_set_arrival_time(z_driver, -2.0, 1.0); }).first;
+    std::string stored =
+        quor_streams_of([&] { speed_set_arrival_time(z_driver, -2.0, 1.0); }).first;
     EXPECT_EQ(stored, "Setting negative arrival time   -2.00:1.00    for      {z} = a b\n");
     EXPECT_EQ(delay_get_parameter(z_driver, DELAY_ARRIVAL_RISE), -2.0);
     EXPECT_EQ(arrival_text(z_driver, &options),
@@ -142,7 +143,8 @@ TEST(ArrivalTime, NegativePinDelaysGiveNegativeArrivals) {
     speed_set_delay_data(&options, 1);
     node_t* m = node_named(network.get(), "m");
     delay_time_t arrival;
-    std::string out = quor_streams_of([&] { speed_single_level_update(m, &options, &arrival); }).first;
+    std::string out =
+        quor_streams_of([&] { speed_single_level_update(m, &options, &arrival); }).first;
     EXPECT_EQ(time_text(arrival), "-5.000:-4.000");
     EXPECT_EQ(out, "WARNING-4: speed_delay_node_pin\n"
                    "Setting negative arrival time   -5.00:-4.00   for      m = a'\n");

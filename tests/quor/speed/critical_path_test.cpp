@@ -31,9 +31,8 @@ std::string critical_names(network_t* network, speed_options_t* options) {
     std::string names;
     lsGen_t* gen;
     node_t* node;
-    foreach_node (network, gen, node)
-        if (node->type != NODE_PO && speed_critical(node, options))
-            names += std::string(node_name(node)) + " ";
+    foreach_node(network, gen, node) if (node->type != NODE_PO && speed_critical(node, options))
+        names += std::string(node_name(node)) + " ";
     return names;
 }
 
@@ -108,10 +107,10 @@ TEST(CriticalPath, LevelListing) {
     };
     for (const listing_case& c : cases) {
         int highest = -1;
-        std::string text = quor_streams_of([&] {
-                               highest = speed_print_level(network.get(), c.nodes, c.thresh,
-                                                           c.crit_only, c.print);
-                           }).first;
+        std::string text =
+            quor_streams_of([&] {
+                highest = speed_print_level(network.get(), c.nodes, c.thresh, c.crit_only, c.print);
+            }).first;
         EXPECT_EQ(text, c.text) << c.what;
         EXPECT_EQ(highest, c.highest) << c.what;
     }
@@ -158,15 +157,13 @@ TEST(CriticalPath, NetworkArea) {
     EXPECT_EQ(sp_get_netw_area(network.get()), 5.0);
 
     loaded_library library;
-    network_ptr mapped(map_network(network.get(), library.library.get(), 0.0, 1, 0),
-                       network_free);
+    network_ptr mapped(map_network(network.get(), library.library.get(), 0.0, 1, 0), network_free);
     ASSERT_NE(mapped, nullptr) << error_string();
     ASSERT_EQ(lib_network_is_mapped(mapped.get()), 1);
     double gates = 0.0;
     lsGen_t* gen;
     node_t* node;
-    foreach_node (mapped.get(), gen, node)
-        gates += lib_get_gate_area(node);
+    foreach_node(mapped.get(), gen, node) gates += lib_get_gate_area(node);
     EXPECT_GT(gates, 0.0);
     EXPECT_EQ(sp_get_netw_area(mapped.get()), gates);
 

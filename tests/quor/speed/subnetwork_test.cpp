@@ -24,8 +24,7 @@ std::string input_names(network_t* network) {
     std::string names;
     lsGen_t* gen;
     node_t* input;
-    foreach_primary_input (network, gen, input)
-        names += std::string(input->name) + " ";
+    foreach_primary_input(network, gen, input) names += std::string(input->name) + " ";
     return names;
 }
 
@@ -110,8 +109,7 @@ TEST(Subnetwork, DecomposedCopiesSpliceBackIn) {
 TEST(Subnetwork, GateTableAndWholeNetworkCopies) {
     loaded_library library;
     network_ptr source = network_of_blif(THREE_FANINS);
-    network_ptr mapped(map_network(source.get(), library.library.get(), 0.0, 1, 0),
-                       network_free);
+    network_ptr mapped(map_network(source.get(), library.library.get(), 0.0, 1, 0), network_free);
     ASSERT_NE(mapped, nullptr) << error_string();
 
     /* every copy is entered with the gate of the node it copies (none for
@@ -168,8 +166,9 @@ TEST(SubnetworkDeathTest, InputMissingAmongTheFaninsIsFatal) {
     speed_options_t options = options_for(DELAY_MODEL_UNIT);
     network_ptr sub(speed_network_create_from_node(t, &options, 0), network_free);
     network_change_node_name(sub.get(), network_find_node(sub.get(), "b"), util_strsav("zz"));
-    EXPECT_DEATH(network_and_node_to_array(sub.get(), t, nullptr),
-                 "Fatal error: file speed/sp_network, line 153\nFailed to retrieve the original node");
+    EXPECT_DEATH(
+        network_and_node_to_array(sub.get(), t, nullptr),
+        "Fatal error: file speed/sp_network, line 153\nFailed to retrieve the original node");
 }
 
 // A critical chain n1 -> n2 -> n3 -> r with a late-free side input s of r,
