@@ -36,6 +36,26 @@ TEST(ArrivalTime, AgreesWithTheDelayTrace) {
     }
 }
 
+TEST(ArrivalTime, AgreesWithTheDelayTraceOfAMappedNetwork) {
+    loaded_library library;
+    network_ptr source = network_of_blif(MIXED_PHASES);
+    network_ptr mapped(map_network(source.get(), library.library.get(), 1.0, 1, 0), network_free);
+    ASSERT_NE(mapped, nullptr) << error_string();
+    delay_set_parameter(network_get_pi(mapped.get(), 0), DELAY_ARRIVAL_RISE, 2.0);
+    delay_set_parameter(network_get_pi(mapped.get(), 0), DELAY_ARRIVAL_FALL, 1.0);
+    speed_options_t options = options_for(DELAY_MODEL_MAPPED);
+    ASSERT_EQ(speed_delay_trace(mapped.get(), &options), 1);
+    ASSERT_EQ(delay_trace(mapped.get(), DELAY_MODEL_MAPPED), 1);
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(mapped.get(), gen, node) {
+        if (node->type == NODE_PI)
+            continue;
+        EXPECT_EQ(arrival_text(node, &options), time_text(delay_arrival_time(node)))
+            << node_name(node);
+    }
+}
+
 TEST(ArrivalTime, ValuesByPhaseUnderTheUnitModel) {
     network_ptr network = network_of_blif(MIXED_PHASES);
     node_t* a = node_named(network.get(), "a");

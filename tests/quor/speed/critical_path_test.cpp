@@ -143,9 +143,11 @@ TEST(CriticalPath, CubesAndLateCubes) {
     speed_del_critical_cubes(f, &options, 2.0);
     std::string text = quor_streams_of([&] { node_print(quorout, f); }).first;
     EXPECT_EQ(text, "     {f} = a b + a' e\n");
+    EXPECT_EQ(network_check(network.get()), 1) << error_string();
     /* every cube late: the constant 0 */
     speed_del_critical_cubes(f, &options, -1.0);
     EXPECT_EQ(node_function(f), FUNC_ZERO);
+    EXPECT_EQ(network_check(network.get()), 1) << error_string();
 }
 
 TEST(CriticalPath, NetworkArea) {
