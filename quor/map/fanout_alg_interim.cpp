@@ -17,10 +17,8 @@ int cannot_serve(fanout_info_t*, array_t*, fanout_cost_t*) { return 0; }
 } // namespace
 
 void lt_trees_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
-void two_level_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
 void mixed_lt_trees_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
 void bottom_up_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
-void balanced_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
 void top_down_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
 
 void lt_trees_set_max_gaps(fanout_alg_t*, fanout_prop_t* prop) {

@@ -303,3 +303,61 @@ int fanout_map_optimal(node_t* node);
 void fanout_area_recover(network_t* network);
 // Required time of a node for the area recovery walk.
 void compute_required_times(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Two-level fanout trees                                                    */
+/* ------------------------------------------------------------------------ */
+
+// One element of a two-level table [gate][output polarity][first sink
+// position][sink set]: the gate drives n_copies parallel copies of buffer,
+// which serve the sorted sinks of the set from the position to the end.
+struct two_level_t {
+    int buffer;            // delay-model index of the copies, -1 when none
+    int n_copies;          // -1 when none
+    delay_time_t required; // at the gate's intrinsic point
+    double area;           // the gate's and the copies'
+};
+extern const two_level_t TWO_LEVEL_INIT_VALUE;
+
+// One copy while the sinks are being assigned.
+struct two_level_copy_t {
+    delay_time_t required; // minima of its sinks
+    double load;
+    int count;
+};
+
+// An assignment rule: distributes the sorted sinks of the set from the
+// position over *n_copies copies of buffer (recording each sink's copy in
+// assignment when given), drops the copies left empty and returns the
+// required time at the driver's intrinsic point.
+typedef delay_time_t (*two_level_fit_fn)(fanout_info_t* info, int driver, int position, int buffer,
+                                         int* n_copies, int* assignment);
+delay_time_t compute_best_fit_required_time(fanout_info_t* info, int driver, int position, int buffer,
+                                             int* n_copies, int* assignment);
+delay_time_t compute_balanced_required_time(fanout_info_t* info, int driver, int position, int buffer,
+                                            int* n_copies, int* assignment);
+// The rule in force, for building tables and for appending copies.
+extern two_level_fit_fn two_level_best_fit_fn;
+
+// Improves element with the driver's best two-level tree over the sinks of
+// the set from the position: copies of inverters when inverting, else of
+// non-inverting buffers.
+void best_one_source(fanout_info_t* info, two_level_t* element, int driver, int position, int inverting);
+// The table filled at position 0 with the rule in force.
+multidim_t* optimize_one_source_all_sets_of_sinks(fanout_info_t* info_pair);
+// The table filled at every position with the best-fit rule.
+multidim_t* two_level_optimize_for_lt_trees(fanout_info_t* info_pair);
+// The element of a two-level table.
+inline two_level_t& two_level_at(multidim_t* table, int gate, int polarity, int position, int set) {
+    return multidim_at<two_level_t>(table, gate, polarity, position, set);
+}
+// Appends the element's copies, each followed by its sinks (the driver is
+// the caller's).
+void insert_two_level_tree(array_t* tree, fanout_info_t* info, int position, int driver, two_level_t* element);
+// The element's copy count, 0 when it has none.
+inline int two_level_n_copies(const two_level_t* element) {
+    return element->buffer < 0 || element->n_copies < 0 ? 0 : element->n_copies;
+}
+
+int two_level_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+int balanced_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
