@@ -52,10 +52,10 @@ void mixed_lt_trees_init(network_t* network, fanout_alg_t* alg);
 void bottom_up_init(network_t* network, fanout_alg_t* alg);
 void balanced_init(network_t* network, fanout_alg_t* alg);
 void top_down_init(network_t* network, fanout_alg_t* alg);
-void lt_trees_set_max_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
-void mixed_lt_trees_set_max_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
-void mixed_lt_trees_set_max_x(fanout_alg_t* alg, fanout_prop_t* prop);
-void mixed_lt_trees_set_max_y(fanout_alg_t* alg, fanout_prop_t* prop);
+void lt_trees_set_max_n_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_n_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_x_index(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_y_index(fanout_alg_t* alg, fanout_prop_t* prop);
 void fanout_dump_set_dump_threshold(fanout_alg_t* alg, fanout_prop_t* prop);
 void top_down_set_mode(fanout_alg_t* alg, fanout_prop_t* prop);
 void top_down_set_debug(fanout_alg_t* alg, fanout_prop_t* prop);
@@ -361,3 +361,44 @@ inline int two_level_n_copies(const two_level_t* element) {
 
 int two_level_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
 int balanced_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+
+/* ------------------------------------------------------------------------ */
+/* LT-trees                                                                  */
+/* ------------------------------------------------------------------------ */
+
+// One element of an LT-tree table: a level of a chain of buffers whose
+// gate drives a run of the sorted sinks directly and passes the rest on to
+// the next buffer of the chain, or ends the chain with a two-level tree.
+struct lt_tree_t {
+    int balanced;          // 1 two-level ending, 0 chain level, -1 not computed
+    two_level_t two_level; // the ending when balanced is 1
+    int gate;              // the next buffer of the chain
+    int split[2];          // per sink set, the first position left to the rest
+    delay_time_t required; // at the level's gate's intrinsic point
+    double area;
+};
+extern const lt_tree_t LT_TREE_INIT_VALUE;
+
+// A chain level: gate drives the sorted sinks from..to-1 of the set
+// directly and, when rest is given, the next buffer whose element it is.
+struct lt_level_t {
+    delay_time_t required;
+    double area;
+};
+lt_level_t lt_tree_evaluate_level(fanout_info_t* info, int gate, int from, int to, int next, const lt_tree_t* rest);
+// Replaces element by the candidate when the candidate's worse transition
+// is strictly later; 1 when it did.
+int lt_tree_keep_better(lt_tree_t* element, lt_level_t candidate);
+// The gap limit in force: values below 1 count as 1.
+inline int lt_tree_gap_limit(int max_gaps) { return max_gaps < 1 ? 1 : max_gaps; }
+inline lt_tree_t& lt_tree_at(multidim_t* table, int gate, int polarity, int position, int set, int gaps) {
+    return multidim_at<lt_tree_t>(table, gate, polarity, position, set, gaps);
+}
+
+// The "lt_trees" table [gate][output polarity][first sink position][sink
+// set][gaps left, 0 .. the gap limit - 1], built after the best-fit
+// two-level table of every position.
+multidim_t* lt_trees_optimize_one_source(fanout_info_t* info_pair);
+
+int lt_trees_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+int mixed_lt_trees_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
