@@ -303,3 +303,16 @@ int fanout_map_optimal(node_t* node);
 void fanout_area_recover(network_t* network);
 // Required time of a node for the area recovery walk.
 void compute_required_times(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Fanout trees kept for fanout estimation                                   */
+/* ------------------------------------------------------------------------ */
+
+// Gives every sink of the tree its own copy of its sink record; a copy
+// naming a node names none and carries, as pin, the fanout position the
+// covering recorded for that input of the node (entry 0 for an output).
+void fanout_tree_save_links(array_t* tree);
+// Arrival functions at every sink of the tree, from the delay model's
+// source of each root, stored in the estimate at the sinks' positions in
+// the table of their polarity.
+void fanout_tree_extract_fanout_leaves(fanout_estimate_t* estimate, array_t* tree);
