@@ -66,27 +66,6 @@ int find_best_delay(prim_t* prim) {
     return 1;
 }
 
-// An empty estimate for a node of several fanouts.
-fanout_estimate_t* empty_estimate(node_t* node) {
-    int n = node_num_fanout(node);
-    fanout_estimate_t* estimate = ALLOC(fanout_estimate_t, 1);
-    estimate->nfanout = n;
-    estimate->buckets = nullptr;
-    for (int p = 0; p < 2; p++) {
-        estimate->entries[p] = ALLOC(fanout_entry_t, n);
-        for (int i = 0; i < n; i++)
-            estimate->entries[p][i] = {PWL_INFINITY, nullptr};
-        estimate->source_load[p] = PWL_INFINITY;
-    }
-    estimate->index_table = st_init_table(st_ptrcmp, st_ptrhash);
-    int i = 0;
-    for (node_t* fanout : node_fanouts(node))
-        st_insert(estimate->index_table, (char*)fanout, (char*)(long)i++);
-    estimate->complemented = 0;
-    estimate->polarity = node_num_fanin(node) > 0 ? 1 : 0;
-    return estimate;
-}
-
 // A bucket of the type without inputs whose functions are given.
 void merge_terminal_bucket(node_t* node, int type, lib_gate_t* gate, delay_pwl_t pwl) {
     delay_bucket_t* bucket = delay_bucket_alloc(type, gate, 0);
@@ -119,7 +98,7 @@ void setup_records(network_t* network) {
             merge_terminal_bucket(node, BUCKET_PRIMARY_INPUT, nullptr, bin_delay_get_pi_delay_pwl(node));
         }
         if (node_num_fanout(node) > 1)
-            data->estimate = empty_estimate(node);
+            data->estimate = fanout_est_alloc_estimate(node);
     }
 }
 
@@ -229,6 +208,21 @@ void insert_latch_buffers(network_t* network) {
     }
 }
 
+// The buffers an earlier run put before the latch inputs go again, so that
+// a covering after fanout optimisation sees the subject graph it covered.
+void remove_latch_buffers(network_t* network) {
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        node_t* input = ((latch_t*)item->data)->latch_input;
+        node_t* buffer = node_get_fanin(input, 0);
+        if (node_function(buffer) != FUNC_BUF || node_num_fanout(buffer) != 1)
+            continue;
+        node_t* driver = node_get_fanin(buffer, 0);
+        node_patch_fanin(input, buffer, driver);
+        network_swap_names(network, driver, buffer);
+        network_delete_node(network, buffer);
+    }
+}
+
 // The chosen bucket into the node's mapping record.
 void copy_bucket_to_map(node_t* node, delay_bucket_t* bucket) {
     map_t* r = map_record_of(node);
@@ -323,6 +317,7 @@ int bin_delay_tree_match(network_t* network, library_t* library, map_options_t o
     release_run(network);
     global = options;
     global.library = library;
+    remove_latch_buffers(network);
     for (lsHandle_t* item = library->patterns->first; item; item = item->next)
         prim_clear_binding((prim_t*)item->data);
     fanout_est_init_trial_algorithm(network);

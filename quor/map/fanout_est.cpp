@@ -173,6 +173,26 @@ void complete_entry(fanout_estimate_t* estimate, const fanout_entry_t& filled, f
 
 } // namespace
 
+fanout_estimate_t* fanout_est_alloc_estimate(node_t* node) {
+    int n = node_num_fanout(node);
+    fanout_estimate_t* estimate = ALLOC(fanout_estimate_t, 1);
+    estimate->nfanout = n;
+    estimate->buckets = nullptr;
+    for (int p = 0; p < 2; p++) {
+        estimate->entries[p] = ALLOC(fanout_entry_t, n);
+        for (int i = 0; i < n; i++)
+            estimate->entries[p][i] = {PWL_INFINITY, nullptr};
+        estimate->source_load[p] = PWL_INFINITY;
+    }
+    estimate->index_table = st_init_table(st_ptrcmp, st_ptrhash);
+    int i = 0;
+    for (node_t* fanout : node_fanouts(node))
+        st_insert(estimate->index_table, (char*)fanout, (char*)(long)i++);
+    estimate->complemented = 0;
+    estimate->polarity = node_num_fanin(node) > 0 ? 1 : 0;
+    return estimate;
+}
+
 fanout_bucket_t* fanout_est_fanout_bucket_alloc(fanout_estimate_t* estimate) {
     fanout_bucket_t* bucket = ALLOC(fanout_bucket_t, 1);
     *bucket = {0.0, nullptr, nullptr, estimate->buckets};

@@ -164,6 +164,9 @@ delay_time_t bin_delay_compute_delay_pwl_delay(pwl_t* rise, pwl_t* fall, double 
 delay_pwl_t bin_delay_get_pi_delay_pwl(node_t* node);
 // Merges a bucket into the node's arrival curve.
 void bin_delay_update_node_pwl(node_t* node, delay_bucket_t* bucket);
+// An empty estimate for a node of several fanouts: positions in fanout
+// order, no entries, loads 2^30.
+fanout_estimate_t* fanout_est_alloc_estimate(node_t* node);
 // A new fanout bucket at the head of the estimate's list.
 fanout_bucket_t* fanout_est_fanout_bucket_alloc(fanout_estimate_t* estimate);
 // Releases the fanout buckets of a node's estimate with their functions and
