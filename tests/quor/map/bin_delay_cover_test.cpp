@@ -2,6 +2,7 @@
 // crossing delay lines, the fanout points seen through inverter chains,
 // trial fanout trees and the estimates they give, and a failed covering
 // followed by a good one.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "map/map_driver_internal.h"
 #include "map_delay_test_support.h"
 #include "map_test_support.h"
+#include "../shared_data.h"
 
 namespace {
 
@@ -280,6 +282,28 @@ TEST(BinDelayCover, AFailedCoveringReleasesItsRecordsAndTheNextSucceeds) {
     EXPECT_EQ(bin_delay_tree_match(network.get(), base.get(), options), 1) << error_string();
     EXPECT_EQ(map_get_network_type(network.get()), 1);
     map_free_delay_info();
+}
+
+TEST(BinDelayCover, DelayMappingVerifiesOnTheBenchmarkCircuits) {
+    const std::filesystem::path folder = BLIF_DATA_DIR;
+    if (!std::filesystem::is_directory(folder))
+        SHARED_DATA_MISSING() << folder;
+    for (const char* circuit : {"C17", "majority", "cm82a", "z4ml"}) {
+        const std::string blif = (folder / (std::string(circuit) + ".blif")).string();
+        for (const char* options : {"-n 1 -W", "-n 1 -W -c 1", "-n 1 -W -P", "-n 1 -W -d", "-n 1 -W -l 1",
+                                    "-n 1 -I 2 -W"}) {
+            SCOPED_TRACE(std::string(circuit) + " " + options);
+            network_t* network = network_alloc();
+            auto streams = quor_test::quor_streams_of([&] {
+                for (std::string line : {"read_library -n " + fixture("fanout_library.genlib"),
+                                         "read_blif " + blif, std::string("map ") + options, "verify " + blif})
+                    EXPECT_EQ(com_execute(&network, line.c_str()), 0) << line;
+            });
+            network_free(network);
+            EXPECT_EQ(streams.first, "");
+            EXPECT_EQ(streams.second, "");
+        }
+    }
 }
 
 } // namespace
