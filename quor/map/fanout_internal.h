@@ -52,10 +52,10 @@ void mixed_lt_trees_init(network_t* network, fanout_alg_t* alg);
 void bottom_up_init(network_t* network, fanout_alg_t* alg);
 void balanced_init(network_t* network, fanout_alg_t* alg);
 void top_down_init(network_t* network, fanout_alg_t* alg);
-void lt_trees_set_max_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
-void mixed_lt_trees_set_max_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
-void mixed_lt_trees_set_max_x(fanout_alg_t* alg, fanout_prop_t* prop);
-void mixed_lt_trees_set_max_y(fanout_alg_t* alg, fanout_prop_t* prop);
+void lt_trees_set_max_n_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_n_gaps(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_x_index(fanout_alg_t* alg, fanout_prop_t* prop);
+void mixed_lt_trees_set_max_y_index(fanout_alg_t* alg, fanout_prop_t* prop);
 void fanout_dump_set_dump_threshold(fanout_alg_t* alg, fanout_prop_t* prop);
 void top_down_set_mode(fanout_alg_t* alg, fanout_prop_t* prop);
 void top_down_set_debug(fanout_alg_t* alg, fanout_prop_t* prop);
@@ -316,3 +316,102 @@ void fanout_tree_save_links(array_t* tree);
 // source of each root, stored in the estimate at the sinks' positions in
 // the table of their polarity.
 void fanout_tree_extract_fanout_leaves(fanout_estimate_t* estimate, array_t* tree);
+
+/* ------------------------------------------------------------------------ */
+/* Two-level fanout trees                                                    */
+/* ------------------------------------------------------------------------ */
+
+// One element of a two-level table [gate][output polarity][first sink
+// position][sink set]: the gate drives n_copies parallel copies of buffer,
+// which serve the sorted sinks of the set from the position to the end.
+struct two_level_t {
+    int buffer;            // delay-model index of the copies, -1 when none
+    int n_copies;          // -1 when none
+    delay_time_t required; // at the gate's intrinsic point
+    double area;           // the gate's and the copies'
+};
+extern const two_level_t TWO_LEVEL_INIT_VALUE;
+
+// One copy while the sinks are being assigned.
+struct two_level_copy_t {
+    delay_time_t required; // minima of its sinks
+    double load;
+    int count;
+};
+
+// An assignment rule: distributes the sorted sinks of the set from the
+// position over *n_copies copies of buffer (recording each sink's copy in
+// assignment when given), drops the copies left empty and returns the
+// required time at the driver's intrinsic point.
+typedef delay_time_t (*two_level_fit_fn)(fanout_info_t* info, int driver, int position, int buffer,
+                                         int* n_copies, int* assignment);
+delay_time_t compute_best_fit_required_time(fanout_info_t* info, int driver, int position, int buffer,
+                                             int* n_copies, int* assignment);
+delay_time_t compute_balanced_required_time(fanout_info_t* info, int driver, int position, int buffer,
+                                            int* n_copies, int* assignment);
+// The rule in force, for building tables and for appending copies.
+extern two_level_fit_fn two_level_best_fit_fn;
+
+// Improves element with the driver's best two-level tree over the sinks of
+// the set from the position: copies of inverters when inverting, else of
+// non-inverting buffers.
+void best_one_source(fanout_info_t* info, two_level_t* element, int driver, int position, int inverting);
+// The table filled at position 0 with the rule in force.
+multidim_t* optimize_one_source_all_sets_of_sinks(fanout_info_t* info_pair);
+// The table filled at every position with the best-fit rule.
+multidim_t* two_level_optimize_for_lt_trees(fanout_info_t* info_pair);
+// The element of a two-level table.
+inline two_level_t& two_level_at(multidim_t* table, int gate, int polarity, int position, int set) {
+    return multidim_at<two_level_t>(table, gate, polarity, position, set);
+}
+// Appends the element's copies, each followed by its sinks (the driver is
+// the caller's).
+void insert_two_level_tree(array_t* tree, fanout_info_t* info, int position, int driver, two_level_t* element);
+// The element's copy count, 0 when it has none.
+inline int two_level_n_copies(const two_level_t* element) {
+    return element->buffer < 0 || element->n_copies < 0 ? 0 : element->n_copies;
+}
+
+int two_level_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+int balanced_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+
+/* ------------------------------------------------------------------------ */
+/* LT-trees                                                                  */
+/* ------------------------------------------------------------------------ */
+
+// One element of an LT-tree table: a level of a chain of buffers whose
+// gate drives a run of the sorted sinks directly and passes the rest on to
+// the next buffer of the chain, or ends the chain with a two-level tree.
+struct lt_tree_t {
+    int balanced;          // 1 two-level ending, 0 chain level, -1 not computed
+    two_level_t two_level; // the ending when balanced is 1
+    int gate;              // the next buffer of the chain
+    int split[2];          // per sink set, the first position left to the rest
+    delay_time_t required; // at the level's gate's intrinsic point
+    double area;
+};
+extern const lt_tree_t LT_TREE_INIT_VALUE;
+
+// A chain level: gate drives the sorted sinks from..to-1 of the set
+// directly and, when rest is given, the next buffer whose element it is.
+struct lt_level_t {
+    delay_time_t required;
+    double area;
+};
+lt_level_t lt_tree_evaluate_level(fanout_info_t* info, int gate, int from, int to, int next, const lt_tree_t* rest);
+// Replaces element by the candidate when the candidate's worse transition
+// is strictly later; 1 when it did.
+int lt_tree_keep_better(lt_tree_t* element, lt_level_t candidate);
+// The gap limit in force: values below 1 count as 1.
+inline int lt_tree_gap_limit(int max_gaps) { return max_gaps < 1 ? 1 : max_gaps; }
+inline lt_tree_t& lt_tree_at(multidim_t* table, int gate, int polarity, int position, int set, int gaps) {
+    return multidim_at<lt_tree_t>(table, gate, polarity, position, set, gaps);
+}
+
+// The "lt_trees" table [gate][output polarity][first sink position][sink
+// set][gaps left, 0 .. the gap limit - 1], built after the best-fit
+// two-level table of every position.
+multidim_t* lt_trees_optimize_one_source(fanout_info_t* info_pair);
+
+int lt_trees_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+int mixed_lt_trees_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);

@@ -132,10 +132,10 @@ TEST_F(FanoutAlgs, RunAppliesPropertiesOfEnabledAlgorithmsOnly) {
     EXPECT_EQ(fanout_alg_at(algs, 3)->optimize, nullptr);
     EXPECT_EQ(fanout_alg_at(algs, 3)->min_size, 0);
 
-    /* the tree algorithms cannot serve any problem yet */
+    /* the algorithms still to come cannot serve any problem yet */
     fanout_info_t pair[2] = {};
     fanout_cost_t cost = {MINUS_INFINITY, 0.0};
-    for (int i : {1, 2, 4, 5, 6})
+    for (int i : {5})
         EXPECT_EQ(fanout_alg_at(algs, i)->optimize(pair, nullptr, &cost), 0) << i;
     network_free(network);
 }
