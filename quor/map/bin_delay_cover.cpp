@@ -136,7 +136,7 @@ bool match_opposite_latch(node_t* node, latch_t* latch, library_t* library) {
 
 // Step 5: the node's fanout estimate, reported when asked.
 void estimate_fanouts(node_t* node) {
-    fanout_estimate_t* estimate = fanout_est_compute_fanout_info(node, &global);
+    fanout_est_compute_fanout_info(node, &global);
     if (global.verbose <= 1)
         return;
     bin_input_t input = {ZERO_DELAY, node, node, 0, 0};
@@ -146,7 +146,6 @@ void estimate_fanouts(node_t* node) {
     fprintf(quorout, "node %s: ", node_name(node));
     fprintf(quorout, "a(X)=(%2.3f,%2.3f) ", x.rise, x.fall);
     fprintf(quorout, "a(Y)=(%2.3f,%2.3f)\n", y.rise, y.fall);
-    (void)estimate;
 }
 
 // Steps 3 to 5, fanins first. false with the message in the error buffer.
