@@ -319,6 +319,19 @@ int bottom_up_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* c
 void fanout_tree_remove_buffers(array_t* tree);
 
 /* ------------------------------------------------------------------------ */
+/* Fanout trees kept for fanout estimation                                   */
+/* ------------------------------------------------------------------------ */
+
+// Gives every sink of the tree its own copy of its sink record; a copy
+// naming a node names none and carries, as pin, the fanout position the
+// covering recorded for that input of the node (entry 0 for an output).
+void fanout_tree_save_links(array_t* tree);
+// Arrival functions at every sink of the tree, from the delay model's
+// source of each root, stored in the estimate at the sinks' positions in
+// the table of their polarity.
+void fanout_tree_extract_fanout_leaves(fanout_estimate_t* estimate, array_t* tree);
+
+/* ------------------------------------------------------------------------ */
 /* Two-level fanout trees                                                    */
 /* ------------------------------------------------------------------------ */
 

@@ -113,6 +113,22 @@ void split_solution(node_t* sources[2], fanout_info_t* pair, int k, fanout_solut
     solution->cost.area = part[0].cost.area + part[1].cost.area + gate_area(sources[0]) + gate_area(sources[1]);
 }
 
+// Keeps one tree of the solution, with its source, for the fanout estimate
+// of the next covering: p's tree, else q's (of a split solution, p's). It
+// goes into q's record when q has several fanouts, else into p's; the
+// solution no longer holds it.
+void keep_tree(node_t* p, node_t* q, fanout_solution_t* solution) {
+    int kept = solution->tree[0] ? 0 : 1;
+    array_t* tree = solution->tree[kept];
+    fanout_tree_save_links(tree);
+    map_t* holder = map_record_of(q && node_num_fanout(q) > 1 ? q : p);
+    if (holder->kept_tree)
+        fanout_tree_free(holder->kept_tree, 1);
+    holder->kept_tree = tree;
+    holder->kept_source = kept == 0 ? p : q;
+    solution->tree[kept] = nullptr;
+}
+
 void recompute_required(node_t* node) { virtual_delay_compute_node_required_time(node); }
 
 // The per-node step.
@@ -247,6 +263,10 @@ int fanout_map_optimal(node_t* p) {
         fanout_tree_build(best.tree[i]);
         fanout_delay_free_sources();
     }
+
+    /* 7: the chosen tree kept for fanout estimation */
+    if (fanout_opt::global.keep_trees && total >= 2)
+        keep_tree(p, q, &best);
 
     /* 8: sources without a tree leave the virtual network */
     if (!best.tree[0])

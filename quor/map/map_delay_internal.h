@@ -164,17 +164,36 @@ delay_time_t bin_delay_compute_delay_pwl_delay(pwl_t* rise, pwl_t* fall, double 
 delay_pwl_t bin_delay_get_pi_delay_pwl(node_t* node);
 // Merges a bucket into the node's arrival curve.
 void bin_delay_update_node_pwl(node_t* node, delay_bucket_t* bucket);
+// An empty estimate for a node of several fanouts: positions in fanout
+// order, no entries, loads 2^30.
+fanout_estimate_t* fanout_est_alloc_estimate(node_t* node);
 // A new fanout bucket at the head of the estimate's list.
 fanout_bucket_t* fanout_est_fanout_bucket_alloc(fanout_estimate_t* estimate);
 // Releases the fanout buckets of a node's estimate with their functions and
 // the estimate itself.
 void fanout_est_free_fanout_info(node_t* node);
-// Steps the covering fills: the fanout point feeding pattern input i of a
-// match, the arrival at one fanout for a load, and the gate bucket of a
-// match (they stop the process until then).
+// The fanout point feeding pattern input i of a match (with no pattern,
+// the one feeding input->node through its fanin 0).
 void fanout_est_get_prim_pin_fanout(prim_t* prim, int i, bin_input_t* input);
+// The arrival at the input's fanout for a load, from its source's estimate.
 delay_time_t fanout_est_get_pin_arrival_time(bin_input_t* input, double L);
+// A gate bucket for a match whose inputs are given (their fanout points set).
 delay_bucket_t* bin_delay_compute_gate_bucket(lib_gate_t* gate, int n, bin_input_t* inputs);
+// Fills the fanout estimate of a multi-fanout node from its kept or a trial
+// fanout tree; the estimate.
+fanout_estimate_t* fanout_est_compute_fanout_info(node_t* node, map_options_t* options);
+// The trial fanout tree of a node, kept with its source in the node's
+// mapping record.
+void fanout_est_create_dummy_fanout_tree(node_t* node);
+// Sets up the balanced trees that trial trees use (unless the load
+// estimation asks for trivial ones) for a covering run over the network.
+void fanout_est_init_trial_algorithm(network_t* network);
+
+// Per gate input of a covered node: the fanout point it was matched to.
+struct map_fanin_link_t {
+    node_t* fanout_source;
+    int fanout_index;
+};
 
 /* ------------------------------------------------------------------------ */
 /* Fanout delay model                                                        */

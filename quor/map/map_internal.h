@@ -111,6 +111,15 @@ void tree_map_set_options(const map_options_t& options);
 // Covers every internal node with fanins and every latch input, in
 // depth-first order. 1, or 0 with the message in the error buffer.
 int do_tree_match(network_t* network, library_t* library, int debug, int* fanout_limit);
+// The latch type of opposite polarity (active high and low, rising and
+// falling edge swap), or -1 for a type without one.
+int latch_opposite_polarity(int type);
+// "RISING_EDGE", "FALLING_EDGE", "ACTIVE_HIGH" or "ACTIVE_LOW".
+const char* latch_polarity_text(int type);
+// The latch's clock is inverted by a new node before its control, bound to
+// the smallest inverter.
+struct latch_t;
+void map_invert_latch_control(network_t* network, latch_t* latch, library_t* library);
 // Marks leaves of the node's tree whose complement an inverter of the cover
 // already provides.
 void set_leaf_inverter_flag(node_t* node);

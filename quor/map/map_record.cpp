@@ -3,6 +3,7 @@
 // network, and the queries of a primary output's mapping fanin and of a
 // network's first latch input.
 #include "latch/latch.h"
+#include "map/fanout_internal.h"
 #include "map/map_internal.h"
 #include "network/network.h"
 #include "util/util.h"
@@ -25,6 +26,8 @@ void map_free(node_t* node) {
     FREE(record->fanin_binding);
     FREE(record->fanin_links);
     FREE(record->fanin_arrivals);
+    if (record->kept_tree)
+        fanout_tree_free(record->kept_tree, 1);
     FREE(record);
     node->map_slot = nullptr;
 }
@@ -43,6 +46,7 @@ void map_dup(node_t* old, node_t* copy) {
     /* its own bindings, no arrivals or fanin links, no fanout sinks */
     to->fanin_binding = from->ninputs ? nodevec_dup(from->fanin_binding, from->ninputs) : nullptr;
     to->fanin_links = nullptr;
+    to->kept_tree = nullptr;
     to->fanin_arrivals = nullptr;
     to->gate_link = links;
     to->gate_link_gen = nullptr;

@@ -61,61 +61,12 @@ void append_node_error(const char* before, node_t* node, const char* after) {
     error_append(text.c_str());
 }
 
-// The type of opposite polarity, or -1 for a type without one.
-int opposite_polarity(int type) {
-    switch (type) {
-    case ACTIVE_HIGH:
-        return ACTIVE_LOW;
-    case ACTIVE_LOW:
-        return ACTIVE_HIGH;
-    case RISING_EDGE:
-        return FALLING_EDGE;
-    case FALLING_EDGE:
-        return RISING_EDGE;
-    default:
-        return -1;
-    }
-}
-
-const char* latch_type_name(int type) {
-    switch (type) {
-    case RISING_EDGE:
-        return "RISING_EDGE";
-    case FALLING_EDGE:
-        return "FALLING_EDGE";
-    case ACTIVE_HIGH:
-        return "ACTIVE_HIGH";
-    default:
-        return "ACTIVE_LOW";
-    }
-}
-
-// The latch's clock is inverted by a new inverter node bound to the
-// smallest inverter.
-void invert_control(network_t* network, latch_t* latch, library_t* library) {
-    node_t* control = latch->control;
-    node_t* fanin = node_get_fanin(control, 0);
-    node_t* inverter = node_literal(fanin, 0);
-    node_patch_fanin(control, fanin, inverter);
-    network_add_node(network, inverter);
-
-    map_alloc(inverter);
-    map_t* record = map_record_of(inverter);
-    record->gate = choose_smallest_gate(library, "f=!a;");
-    record->cost = lib_gate_area(record->gate);
-    map_t* fanin_record = map_record_of(fanin);
-    record->arrival = fanin_record ? fanin_record->arrival : ZERO_DELAY;
-    record->ninputs = 1;
-    record->fanin_binding = ALLOC(node_t*, 1);
-    record->fanin_binding[0] = fanin;
-}
-
 // A latch input without a match of its own type tries the opposite polarity,
 // whose clock is then inverted. false with the message when none matches.
 bool match_opposite_latch(node_t* node, latch_t* latch, library_t* library, int debug,
                           int fanout_limit) {
     int type = latch->synch_type;
-    int opposite = opposite_polarity(type);
+    int opposite = latch_opposite_polarity(type);
     if (opposite < 0) {
         append_node_error("library error: no latch matches at ", node, "\n");
         return false;
@@ -127,9 +78,9 @@ bool match_opposite_latch(node_t* node, latch_t* latch, library_t* library, int 
     }
     if (!global.no_warning)
         fprintf(quorerr, "warning: no %s type latch matches at %s (opposite polarity latch used)\n",
-                latch_type_name(type), node_name(node));
+                latch_polarity_text(type), node_name(node));
     if (latch->control)
-        invert_control(node->network, latch, library);
+        map_invert_latch_control(node->network, latch, library);
     return true;
 }
 
@@ -192,6 +143,55 @@ void move_latch_gates(network_t* network) {
 }
 
 } // namespace
+
+// The type of opposite polarity, or -1 for a type without one.
+int latch_opposite_polarity(int type) {
+    switch (type) {
+    case ACTIVE_HIGH:
+        return ACTIVE_LOW;
+    case ACTIVE_LOW:
+        return ACTIVE_HIGH;
+    case RISING_EDGE:
+        return FALLING_EDGE;
+    case FALLING_EDGE:
+        return RISING_EDGE;
+    default:
+        return -1;
+    }
+}
+
+const char* latch_polarity_text(int type) {
+    switch (type) {
+    case RISING_EDGE:
+        return "RISING_EDGE";
+    case FALLING_EDGE:
+        return "FALLING_EDGE";
+    case ACTIVE_HIGH:
+        return "ACTIVE_HIGH";
+    default:
+        return "ACTIVE_LOW";
+    }
+}
+
+// The latch's clock is inverted by a new inverter node bound to the
+// smallest inverter.
+void map_invert_latch_control(network_t* network, latch_t* latch, library_t* library) {
+    node_t* control = latch->control;
+    node_t* fanin = node_get_fanin(control, 0);
+    node_t* inverter = node_literal(fanin, 0);
+    node_patch_fanin(control, fanin, inverter);
+    network_add_node(network, inverter);
+
+    map_alloc(inverter);
+    map_t* record = map_record_of(inverter);
+    record->gate = choose_smallest_gate(library, "f=!a;");
+    record->cost = lib_gate_area(record->gate);
+    map_t* fanin_record = map_record_of(fanin);
+    record->arrival = fanin_record ? fanin_record->arrival : ZERO_DELAY;
+    record->ninputs = 1;
+    record->fanin_binding = ALLOC(node_t*, 1);
+    record->fanin_binding[0] = fanin;
+}
 
 void tree_map_set_options(const map_options_t& options) {
     global = options;
