@@ -305,16 +305,23 @@ void splice(network_t* network, node_t* node, array_t* copies) {
 }
 
 TEST(NodeDecomposition, BestAttemptComesBackAsNewNodes) {
+    loaded_library library;
     struct attempts_case {
         int num_tries;
         int add_inv;
-    } cases[] = {{1, 0}, {3, 0}, {3, 1}, {0, 0}};
+        delay_model_t model;
+    } cases[] = {
+        {1, 0, DELAY_MODEL_UNIT},   {3, 0, DELAY_MODEL_UNIT},
+        {3, 1, DELAY_MODEL_UNIT},   {0, 0, DELAY_MODEL_UNIT}, // no attempt asked for: one is made
+        {3, 0, DELAY_MODEL_MAPPED},                           // timed with the cached library gates
+    };
     for (const attempts_case& c : cases) {
         SCOPED_TRACE("num_tries " + std::to_string(c.num_tries) + " add_inv " +
-                     std::to_string(c.add_inv));
-        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+                     std::to_string(c.add_inv) + " model " + std::to_string(c.model));
+        speed_options_t options = options_for(c.model);
         options.num_tries = c.num_tries;
         options.add_inv = c.add_inv;
+        speed_set_delay_data(&options, 0);
         network_ptr network =
             with_arrivals(KERNEL_AND_LITERAL, {{"a", 1}, {"c", 3}, {"e", 6}}, &options);
         std::string before = functions_of(network.get());
@@ -329,6 +336,15 @@ TEST(NodeDecomposition, BestAttemptComesBackAsNewNodes) {
         EXPECT_EQ(functions_of(network.get()), before);
         EXPECT_EQ(widest_internal_node(network.get()), 2);
     }
+
+    /* the same with default options for a weight and a model */
+    network_ptr network = network_of_blif(MIXED_CUBES);
+    std::string before = functions_of(network.get());
+    EXPECT_EQ(delay_trace(network.get(), DELAY_MODEL_UNIT), 1);
+    node_t* f = driver_of(network.get(), "f");
+    splice(network.get(), f, speed_decomp_interface(f, 0.5, DELAY_MODEL_UNIT));
+    EXPECT_EQ(functions_of(network.get()), before);
+    EXPECT_EQ(widest_internal_node(network.get()), 2);
 }
 
 TEST(NodeDecomposition, DebugListsEveryAttemptAndTheBest) {
