@@ -22,6 +22,9 @@ void end_speed();
 // Set to 1 by the time limit of double-cube decomposition; while set, the
 // generation of double-cube occurrences stops early. 0 otherwise.
 extern int twocube_timeout_occured;
+// Set to 1 by the time limit of kernel-based decomposition; while set, the
+// kernel search of the timing-driven decomposition gives up. 0 otherwise.
+extern int kernel_timeout_occured;
 
 /* ------------------------------------------------------------------------ */
 /* Options                                                                   */
@@ -216,3 +219,66 @@ void speed_absorb(node_t* node, speed_options_t* options);
 // The same for a given region (the root first); `marks` (may be null: every
 // region node counts as marked) tells the nodes that are to be collapsed.
 void speed_absorb_array(node_t* root, speed_options_t* options, array_t* region, st_table_t* marks);
+
+/* ------------------------------------------------------------------------ */
+/* Timing-driven decomposition                                               */
+/* ------------------------------------------------------------------------ */
+
+// The node rebuilt from 2-input gates in a subnetwork of its own, the best
+// of `num_tries` attempts, as new nodes ready to be spliced in (see
+// network_and_node_to_array). Never null: failures end the process.
+array_t* speed_decomp(node_t* node, speed_options_t* options, int use_speed_arrivals);
+// The same with default options for the area weight and delay model.
+array_t* speed_decomp_interface(node_t* node, double coeff, delay_model_t model);
+// Decomposes the node in place into 2-input AND/OR logic; 1.
+int speed_and_or_decomp(network_t* network, node_t* node, speed_options_t* options);
+// Decomposes a single-cube node into a tree of 2-input ANDs combining the
+// earliest inputs first; with `invert` the output is complemented; 1.
+int speed_and_decomp(network_t* network, node_t* node, speed_options_t* options, int invert);
+// Collapses every internal buffer and inverter into the fanouts that are not
+// primary outputs, deleting it once nothing reads it.
+void speed_adjust_phase(network_t* network);
+
+// Factors the node by the kernel (or its quotient) that best combines late
+// inputs near the output, recursively, down to 2-input gates; 1.
+int speed_decomp_network(network_t* network, node_t* node, speed_options_t* options, int attempt);
+// The same with double-cube divisors; 1.
+int speed_2c_decomp(network_t* network, node_t* node, speed_options_t* options, int attempt);
+// The delay estimate `t` and the literal saving `a` of dividing by `divisor`
+// with quotient `quotient`; 10000 for both when the divisor has under two
+// fanins.
+void node_evaluate(node_t* divisor, node_t* quotient, speed_options_t* options, double* t,
+                   double* a);
+// Callbacks of the kernel and double-cube divisor enumerations.
+int evaluate_kernel(node_t* kernel, node_t* cokernel, void* context);
+int sp_eval_2c_kernel(void* divisor, node_t* divisor_node, void** chosen, void* context);
+
+/* ------------------------------------------------------------------------ */
+/* Node weights                                                              */
+/* ------------------------------------------------------------------------ */
+
+// Weight of every critical internal node (intptr_t values; 100000 marks a
+// node to avoid); prints the weights of the listed nodes when given. Needs a
+// delay trace and crit_slack. The caller frees the table.
+st_table_t* speed_compute_weight(network_t* network, speed_options_t* options, array_t* nodes);
+// Timing score and duplicated area of the node's collapsed region; 0 when
+// the node is to be avoided.
+int speed_weight(node_t* node, speed_options_t* options, double* timing, int* area);
+// Records one leaf of a region: its arrival and its available time.
+void weight_compute(node_t* leaf, array_t* arrivals, array_t* avails, double root_arrival,
+                    double* min_arr, double* max_arr, double* min_avail, double* sum_arr,
+                    double* sum_avail);
+// Enters the region nodes that collapsing would duplicate in `dup_table`
+// (with their side required times unless mode is 4) and returns their area.
+double sp_compute_duplicated_area(array_t* region, st_table_t* region_table, st_table_t* dup_table,
+                                  int mode);
+// The required times (rise, fall) at the node from the fanouts outside the
+// region: a new pair the caller frees with FREE.
+double* sp_compute_side_req_time(node_t* node, st_table_t* region_table, st_table_t* dup_table,
+                                 int mode);
+// Adds the node's gate area, or literal count, to *sum; 0.
+int speed_weight_count_lit(node_t* node, void* record, double* sum);
+// Sorts keys[1..n] ascending moving other[1..n] in step; replaces the sorted
+// values w[1..n] by their ranks, ties getting the mean rank.
+void speed_sort2(int n, double* keys, double* other);
+void speed_rank(int n, double* sorted);

@@ -37,3 +37,17 @@ delay_time_t speed_combine_fanin_arrivals(node_t* node, const std::vector<delay_
 // The smallest-area gate of the library's class of the one-output function
 // written as equations; null without a library or such a class.
 lib_gate_t* speed_smallest_gate(library_t* library, const char* equations);
+
+/* ------------------------------------------------------------------------ */
+/* Timing-driven decomposition                                               */
+/* ------------------------------------------------------------------------ */
+
+// Under debugging, the node and the arrivals of its fanins.
+void speed_print_decomp_header(node_t* node, speed_options_t* options);
+// The arrival below which an input of the node counts as early in decomposition
+// attempt `attempt`; 10000 when the inputs arrive within 0.001 of each other.
+double speed_criticality_limit(node_t* node, speed_options_t* options, int attempt);
+// The fallback of both divisor searches: AND-OR decomposition, then (without
+// explicit inverters) a node left with one fanin is collapsed away.
+void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* options,
+                           const char* file, int line, const char* message);

@@ -1,0 +1,134 @@
+// Timing-driven decomposition by double-cube divisors: the divisor (or its
+// quotient) of earliest estimated arrival is extracted, recursively.
+#include "extract/extract.h"
+#include "network/network.h"
+#include "quor.h"
+#include "speed/speed_internal.h"
+#include "util/util.h"
+
+namespace {
+
+constexpr const char* TWOCUBE_FILE = "speed/speed_2c";
+
+// The state of one double-cube search: the side chosen (-1 none, 0 the
+// divisor, 1 its quotient) and the best values so far.
+struct twocube_context_t {
+    node_t* node;
+    int side = -1;
+    double best_t = 10000.0;
+    double best_a = -10000.0;
+    double limit;
+    speed_options_t* options;
+};
+
+bool is_constant(node_t* node, node_function_t constant) { return node_function(node) == constant; }
+
+// Takes (t, a) for the side when it arrives earlier, or as early with a
+// larger saving.
+void consider(twocube_context_t* context, void* divisor, void** chosen, int side, double t,
+              double a) {
+    if (t < context->best_t || (t == context->best_t && a > context->best_a)) {
+        *chosen = divisor;
+        context->side = side;
+        context->best_t = t;
+        context->best_a = a;
+    }
+}
+
+} // namespace
+
+int sp_eval_2c_kernel(void* divisor, node_t* divisor_node, void** chosen, void* arg) {
+    twocube_context_t* context = (twocube_context_t*)arg;
+    speed_options_t* options = context->options;
+    if (twocube_timeout_occured)
+        return 0;
+    if (options->debug) {
+        fprintf(quorout, "2c_kernel ");
+        node_print_rhs(quorout, divisor_node);
+    }
+    if (options->del_crit_cubes)
+        speed_del_critical_cubes(divisor_node, options, context->limit);
+    if (is_constant(divisor_node, FUNC_ZERO) || node_num_fanin(divisor_node) == 1)
+        return 1;
+
+    node_t* remainder;
+    node_t* quotient = node_div(context->node, divisor_node, &remainder);
+    node_free(remainder);
+    if (is_constant(quotient, FUNC_ONE)) {
+        node_free(quotient);
+        return 1;
+    }
+    if (options->del_crit_cubes)
+        speed_del_critical_cubes(quotient, options, context->limit);
+
+    double t1, a1, t2 = 10000.0, a2 = -10000.0;
+    node_evaluate(divisor_node, quotient, options, &t1, &a1);
+    if (!is_constant(quotient, FUNC_ZERO) && node_num_fanin(quotient) >= 2)
+        node_evaluate(quotient, divisor_node, options, &t2, &a2);
+    if (options->debug) {
+        fprintf(quorout, "  RESULTS IN ");
+        node_print_rhs(quorout, divisor_node);
+        fprintf(quorout, " AND ");
+        node_print_rhs(quorout, quotient);
+        fprintf(quorout, "\n");
+    }
+    consider(context, divisor, chosen, 0, t1, a1);
+    consider(context, divisor, chosen, 1, t2, a2);
+    node_free(quotient);
+    return 1;
+}
+
+int speed_2c_decomp(network_t* network, node_t* node, speed_options_t* options, int attempt) {
+    speed_print_decomp_header(node, options);
+
+    /* nothing to factor: AND-OR decomposition */
+    node_t* quick = twocube_timeout_occured ? nullptr : ex_find_divisor_quick(node);
+    if (!quick) {
+        if (options->debug)
+            fprintf(quorout, "\tNo 2-cube div -- doing AND_OR decomp\n");
+        speed_and_or_fallback(network, node, options, TWOCUBE_FILE, 182,
+                              "Failed to decomp 2-cube free node into AND gates");
+        return 1;
+    }
+    node_free(quick);
+
+    twocube_context_t context;
+    context.node = node;
+    context.limit = speed_criticality_limit(node, options, attempt);
+    context.options = options;
+    node_t* best = fx_2c_kernel_best(node, sp_eval_2c_kernel, &context);
+    if (!best) {
+        if (options->debug)
+            fprintf(quorout, "\tNo 2c-kernel appropriate -- AND_OR decomp\n");
+        if (!speed_and_or_decomp(network, node, options))
+            fail(TWOCUBE_FILE, 161, "Failed AND_OR decomp of kernel-free function ");
+        return 1;
+    }
+
+    /* the quotient takes the divisor's place when it was the better side */
+    if (context.side == 1) {
+        if (options->del_crit_cubes)
+            speed_del_critical_cubes(best, options, context.limit);
+        node_t* remainder;
+        node_t* quotient = node_div(node, best, &remainder);
+        node_free(best);
+        node_free(remainder);
+        best = quotient;
+    }
+    if (options->del_crit_cubes)
+        speed_del_critical_cubes(best, options, context.limit);
+    network_add_node(network, best);
+    if (options->debug) {
+        fprintf(quorout, "\tBest 2c-kernel is  ");
+        node_print(quorout, best);
+    }
+
+    /* the divisor becomes a node of its own; both parts are decomposed */
+    if (!node_substitute(node, best, 1))
+        fail(TWOCUBE_FILE, 134, "Error substituting node during 2c_kernel decomp \n");
+    if (!speed_2c_decomp(network, best, options, attempt))
+        fail(TWOCUBE_FILE, 141, "Failed while decomposing extracted kernel");
+    if (!speed_2c_decomp(network, node, options, attempt))
+        fail(TWOCUBE_FILE, 152, "Failed while decomposing extracted kernel");
+    return 1;
+}

@@ -1,0 +1,376 @@
+// Timing-driven decomposition: AND trees that combine the earliest inputs
+// first, AND-OR decomposition, the kernel and double-cube divisor searches
+// and the decomposition of a node in a subnetwork of its own.
+#include <algorithm>
+#include <functional>
+#include <regex>
+
+#include "speed/speed_internal.h"
+#include "speed_test_support.h"
+
+namespace {
+
+using namespace speed_test;
+
+const bool started = quor_test::start_environment_once();
+
+// A network with the given arrival (rise and fall) at some of its inputs,
+// its speed arrivals computed under the unit model.
+network_ptr with_arrivals(const char* blif, const std::map<std::string, double>& arrivals,
+                          speed_options_t* options) {
+    network_ptr network = network_of_blif(blif);
+    for (const auto& [name, time] : arrivals) {
+        node_t* input = node_named(network.get(), name.c_str());
+        delay_set_parameter(input, DELAY_ARRIVAL_RISE, time);
+        delay_set_parameter(input, DELAY_ARRIVAL_FALL, time);
+    }
+    EXPECT_EQ(speed_delay_trace(network.get(), options), 1);
+    return network;
+}
+
+// "name:depth" of every input below the node, depth counting the internal
+// nodes on the longest path up to and including the node.
+std::string input_depths(node_t* node) {
+    std::map<std::string, int> depths;
+    std::function<void(node_t*, int)> walk = [&](node_t* current, int depth) {
+        if (current->type == NODE_PI) {
+            depths[current->name] = std::max(depths[current->name], depth);
+            return;
+        }
+        for (int i = 0; i < node_num_fanin(current); i++)
+            walk(node_get_fanin(current, i), depth + 1);
+    };
+    walk(node, 0);
+    std::string text;
+    for (const auto& [name, depth] : depths)
+        text += name + ":" + std::to_string(depth) + " ";
+    return text;
+}
+
+// The node computing an output.
+node_t* driver_of(network_t* network, const char* output) {
+    return node_get_fanin(node_named(network, output), 0);
+}
+
+int widest_internal_node(network_t* network) {
+    int widest = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL) widest =
+        std::max(widest, node_num_fanin(node));
+    return widest;
+}
+
+int single_fanin_nodes(network_t* network) {
+    int count = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL && node_num_fanin(node) == 1)
+        count++;
+    return count;
+}
+
+const char* const AND4 = ".model and4\n.inputs a b c d\n.outputs f\n"
+                         ".names a b c d f\n1111 1\n.end\n";
+// A kernel (a+b)(c+d) beside a single literal.
+const char* const KERNEL_AND_LITERAL = ".model kern\n.inputs a b c d e\n.outputs f\n"
+                                       ".names a b c d e f\n1-1-- 1\n1--1- 1\n-11-- 1\n"
+                                       "-1-1- 1\n----1 1\n.end\n";
+// Cubes with complemented literals and a single-literal cube.
+const char* const MIXED_CUBES = ".model mixed\n.inputs a b c d e\n.outputs f\n"
+                                ".names a b c d e f\n11--- 1\n--01- 1\n----1 1\n0-0-0 1\n.end\n";
+
+TEST(AndDecomposition, EarliestInputsMeetFirst) {
+    struct tree_case {
+        std::map<std::string, double> arrivals;
+        const char* depths;
+    } cases[] = {
+        {{{"a", 3}, {"b", 0}, {"c", 2}, {"d", 1}}, "a:1 b:3 c:2 d:3 "},
+        {{{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}}, "a:3 b:3 c:2 d:1 "},
+        // equal arrivals: the first in fanin order is the best, the next the
+        // second; the pair arrives later than the two inputs left
+        {{}, "a:2 b:2 c:2 d:2 "},
+        {{{"a", 5}, {"b", 5}, {"c", 5}, {"d", 0}}, "a:2 b:2 c:2 d:2 "},
+        {{{"a", 0}, {"b", 0}, {"c", 2}, {"d", 3}}, "a:3 b:3 c:2 d:1 "},
+    };
+    for (const tree_case& c : cases) {
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        network_ptr network = with_arrivals(AND4, c.arrivals, &options);
+        std::string before = functions_of(network.get());
+        node_t* f = driver_of(network.get(), "f");
+        ASSERT_EQ(speed_and_decomp(network.get(), f, &options, 0), 1);
+        EXPECT_EQ(input_depths(f), c.depths);
+        EXPECT_EQ(widest_internal_node(network.get()), 2);
+        EXPECT_EQ(functions_of(network.get()), before);
+        EXPECT_EQ(network_check(network.get()), 1) << error_string();
+        /* the new nodes are timed: the root arrives one unit after its later fanin */
+        delay_time_t arrival;
+        speed_delay_arrival_time(f, &options, &arrival);
+        double latest = 0;
+        for (const auto& [name, time] : c.arrivals)
+            latest = std::max(latest, time);
+        EXPECT_GE(arrival.rise, latest + 1);
+    }
+}
+
+TEST(AndDecomposition, SmallNodesAndInversion) {
+    struct small_case {
+        const char* rows; // the cover of f over a b
+        int invert;
+        node_function_t function; // f's function afterwards
+        int internal;             // internal nodes afterwards
+        const char* table;        // f's truth table over a b afterwards
+    } cases[] = {
+        {"11 1\n", 0, FUNC_AND, 1, "0001"},
+        {"11 1\n", 1, FUNC_INV, 2, "1110"}, // an AND and an inverter of it
+        {"0- 1\n", 1, FUNC_BUF, 1, "0011"},
+        {"", 1, FUNC_ONE, 1, "1111"}, // a constant is only complemented
+        {"", 0, FUNC_ZERO, 1, "0000"},
+    };
+    for (const small_case& c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " invert " + std::to_string(c.invert));
+        std::string blif =
+            std::string(".model s\n.inputs a b\n.outputs f\n.names a b f\n") + c.rows + ".end\n";
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        network_ptr network = with_arrivals(blif.c_str(), {}, &options);
+        node_t* f = driver_of(network.get(), "f");
+        ASSERT_EQ(speed_and_decomp(network.get(), f, &options, c.invert), 1);
+        EXPECT_EQ(node_function(f), c.function);
+        EXPECT_EQ(network_num_internal(network.get()), c.internal);
+        EXPECT_EQ(functions_of(network.get()), std::string("f=") + c.table + " ");
+        EXPECT_EQ(network_check(network.get()), 1) << error_string();
+    }
+}
+
+TEST(AndOrDecomposition, TwoInputLogicOfTheSameFunction) {
+    for (int add_inv : {0, 1}) {
+        SCOPED_TRACE("add_inv " + std::to_string(add_inv));
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        options.add_inv = add_inv;
+        network_ptr network = with_arrivals(MIXED_CUBES, {{"e", 4}}, &options);
+        std::string before = functions_of(network.get());
+        node_t* f = driver_of(network.get(), "f");
+        ASSERT_EQ(speed_and_or_decomp(network.get(), f, &options), 1);
+        EXPECT_EQ(functions_of(network.get()), before);
+        EXPECT_EQ(widest_internal_node(network.get()), 2);
+        EXPECT_EQ(network_check(network.get()), 1) << error_string();
+        /* the root inverts an AND; the single-literal cube stays a node of
+           its own only with explicit inverters */
+        EXPECT_EQ(node_function(f), FUNC_INV);
+        EXPECT_EQ(single_fanin_nodes(network.get()), add_inv ? 2 : 1);
+    }
+}
+
+TEST(AndOrDecomposition, BuffersAndInvertersMoveIntoTheirFanouts) {
+    network_ptr network = network_of_blif(".model ph\n.inputs a b\n.outputs f g\n"
+                                          ".names a n\n0 1\n.names n b f\n11 1\n"
+                                          ".names b m\n1 1\n.names m g\n0 1\n.end\n");
+    std::string before = functions_of(network.get());
+    speed_adjust_phase(network.get());
+    EXPECT_EQ(functions_of(network.get()), before);
+    EXPECT_EQ(network_check(network.get()), 1) << error_string();
+    /* n goes into f; m into its inverter; the inverter driving g stays */
+    EXPECT_EQ(network_find_node(network.get(), "n"), nullptr);
+    EXPECT_EQ(network_find_node(network.get(), "m"), nullptr);
+    EXPECT_EQ(network_num_internal(network.get()), 2);
+}
+
+TEST(DivisorDecomposition, CandidateValuesAndTheCriticalityLimit) {
+    speed_options_t options = options_for(DELAY_MODEL_UNIT);
+    network_ptr network =
+        with_arrivals(KERNEL_AND_LITERAL, {{"a", 2}, {"b", 4}, {"e", 10}}, &options);
+    node_t* f = driver_of(network.get(), "f");
+    auto literal = [&](const char* name) {
+        return node_literal(node_named(network.get(), name), 1);
+    };
+    auto sum = [&](const char* x, const char* y) {
+        node_t *p = literal(x), *q = literal(y);
+        node_t* s = node_or(p, q);
+        node_free(p);
+        node_free(q);
+        return s;
+    };
+    struct value_case {
+        node_t* divisor;
+        node_t* quotient;
+        double t, a;
+    } cases[] = {
+        {sum("a", "b"), sum("c", "d"), 0.1 * 2 + 0.9 * 4, 2},
+        {sum("c", "d"), sum("a", "b"), 0.0, 2},
+        {sum("a", "b"), node_constant(0), 0.1 * 2 + 0.9 * 4, 0},
+        {literal("e"), sum("a", "b"), 10000.0, 10000.0}, // too few fanins to divide
+    };
+    for (const value_case& c : cases) {
+        double t, a;
+        node_evaluate(c.divisor, c.quotient, &options, &t, &a);
+        EXPECT_DOUBLE_EQ(t, c.t);
+        EXPECT_DOUBLE_EQ(a, c.a);
+        node_free(c.divisor);
+        node_free(c.quotient);
+    }
+
+    /* attempt 0 sits just below the latest input, every further one 5% of
+       the spread lower; inputs arriving together give no limit */
+    EXPECT_DOUBLE_EQ(speed_criticality_limit(f, &options, 0), 10 - 10 * 0.0001);
+    EXPECT_DOUBLE_EQ(speed_criticality_limit(f, &options, 2), 10 - 10 * 0.1001);
+    network_ptr level = with_arrivals(KERNEL_AND_LITERAL, {}, &options);
+    EXPECT_EQ(speed_criticality_limit(driver_of(level.get(), "f"), &options, 0), 10000.0);
+}
+
+// One of the divisor searches run on a node of a network.
+using divisor_search_t = int (*)(network_t*, node_t*, speed_options_t*, int);
+
+TEST(DivisorDecomposition, LateInputsStayNearTheOutput) {
+    struct search_case {
+        const char* name;
+        divisor_search_t search;
+        const char* blif;
+        std::map<std::string, double> arrivals;
+        int del_crit_cubes;
+        int add_inv;
+        const char* late; // an input that must end within two levels of f
+    } cases[] = {
+        {"kernel", speed_decomp_network, KERNEL_AND_LITERAL, {{"e", 10}}, 1, 0, "e"},
+        {"kernel", speed_decomp_network, KERNEL_AND_LITERAL, {{"e", 10}}, 0, 0, "e"},
+        {"kernel", speed_decomp_network, KERNEL_AND_LITERAL, {{"e", 10}}, 1, 1, nullptr},
+        {"kernel", speed_decomp_network, KERNEL_AND_LITERAL, {}, 1, 0, nullptr},
+        {"kernel", speed_decomp_network, MIXED_CUBES, {{"a", 3}}, 1, 0, nullptr},
+        {"kernel", speed_decomp_network, AND4, {{"d", 1}}, 1, 0, nullptr},
+        {"2c", speed_2c_decomp, KERNEL_AND_LITERAL, {{"e", 10}}, 1, 0, "e"},
+        {"2c", speed_2c_decomp, KERNEL_AND_LITERAL, {{"e", 10}}, 0, 0, "e"},
+        {"2c", speed_2c_decomp, KERNEL_AND_LITERAL, {{"e", 10}}, 1, 1, nullptr},
+        {"2c", speed_2c_decomp, KERNEL_AND_LITERAL, {}, 1, 0, nullptr},
+        {"2c", speed_2c_decomp, MIXED_CUBES, {{"a", 3}}, 1, 0, nullptr},
+        {"2c", speed_2c_decomp, AND4, {{"d", 1}}, 1, 0, nullptr},
+    };
+    for (const search_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.blif + " del_crit_cubes " +
+                     std::to_string(c.del_crit_cubes) + " add_inv " + std::to_string(c.add_inv));
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        options.del_crit_cubes = c.del_crit_cubes;
+        options.add_inv = c.add_inv;
+        network_ptr network = with_arrivals(c.blif, c.arrivals, &options);
+        std::string before = functions_of(network.get());
+        node_t* f = driver_of(network.get(), "f");
+        ASSERT_EQ(c.search(network.get(), f, &options, 0), 1);
+        EXPECT_EQ(functions_of(network.get()), before);
+        EXPECT_EQ(widest_internal_node(network.get()), 2);
+        EXPECT_EQ(network_check(network.get()), 1) << error_string();
+        if (c.late) {
+            std::string depths = input_depths(f);
+            EXPECT_NE(depths.find(std::string(c.late) + ":2 "), std::string::npos) << depths;
+        }
+    }
+}
+
+TEST(DivisorDecomposition, DebugTraceNamesTheChoices) {
+    speed_options_t options = options_for(DELAY_MODEL_UNIT);
+    options.debug = 1;
+    for (divisor_search_t search : {speed_decomp_network, speed_2c_decomp}) {
+        network_ptr network = with_arrivals(KERNEL_AND_LITERAL, {{"e", 10}}, &options);
+        node_t* f = driver_of(network.get(), "f");
+        std::string out = quor_streams_of([&] { search(network.get(), f, &options, 0); }).first;
+        EXPECT_EQ(out.rfind("   Decomposing node \n", 0), 0u) << out;
+        EXPECT_NE(out.find("\tInput arrival times \n\ta at 0.00 , b at 0.00 , c at 0.00 , \n\td at "
+                           "0.00 , e at 10.00, \n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(
+            out.find(search == speed_2c_decomp ? "\tBest 2c-kernel is  " : "\tBest divisor is  "),
+            std::string::npos)
+            << out;
+    }
+}
+
+// A decomposition array spliced into the network in place of the node (the
+// new nodes added from the inputs' side, the node's readers moved to the new
+// root); the terminal copies are freed.
+void splice(network_t* network, node_t* node, array_t* copies) {
+    std::vector<node_t*> internal, terminals;
+    for (int i = 0; i < array_length(copies); i++) {
+        node_t* copy = array_item(node_t*, copies, i);
+        (copy->type == NODE_INTERNAL ? internal : terminals).push_back(copy);
+    }
+    for (auto copy = internal.rbegin(); copy != internal.rend(); ++copy) {
+        FREE((*copy)->name);
+        FREE((*copy)->short_name);
+        network_add_node(network, *copy);
+    }
+    for (node_t* fanout : node_fanouts(node))
+        node_patch_fanin(fanout, node, array_item(node_t*, copies, 1));
+    network_delete_node(network, node);
+    for (node_t* terminal : terminals)
+        node_free(terminal);
+    array_free(copies);
+}
+
+TEST(NodeDecomposition, BestAttemptComesBackAsNewNodes) {
+    loaded_library library;
+    struct attempts_case {
+        int num_tries;
+        int add_inv;
+        delay_model_t model;
+    } cases[] = {
+        {1, 0, DELAY_MODEL_UNIT},   {3, 0, DELAY_MODEL_UNIT},
+        {3, 1, DELAY_MODEL_UNIT},   {0, 0, DELAY_MODEL_UNIT}, // no attempt asked for: one is made
+        {3, 0, DELAY_MODEL_MAPPED},                           // timed with the cached library gates
+    };
+    for (const attempts_case& c : cases) {
+        SCOPED_TRACE("num_tries " + std::to_string(c.num_tries) + " add_inv " +
+                     std::to_string(c.add_inv) + " model " + std::to_string(c.model));
+        speed_options_t options = options_for(c.model);
+        options.num_tries = c.num_tries;
+        options.add_inv = c.add_inv;
+        speed_set_delay_data(&options, 0);
+        network_ptr network =
+            with_arrivals(KERNEL_AND_LITERAL, {{"a", 1}, {"c", 3}, {"e", 6}}, &options);
+        std::string before = functions_of(network.get());
+        node_t* f = driver_of(network.get(), "f");
+        array_t* copies = speed_decomp(f, &options, 1);
+        ASSERT_NE(copies, nullptr);
+        EXPECT_EQ(array_item(node_t*, copies, 0)->type, NODE_PO);
+        EXPECT_EQ(array_item(node_t*, copies, 1)->type, NODE_INTERNAL);
+        EXPECT_EQ(options.library_accl, 0);
+        splice(network.get(), f, copies);
+        EXPECT_EQ(network_check(network.get()), 1) << error_string();
+        EXPECT_EQ(functions_of(network.get()), before);
+        EXPECT_EQ(widest_internal_node(network.get()), 2);
+    }
+
+    /* the same with default options for a weight and a model */
+    network_ptr network = network_of_blif(MIXED_CUBES);
+    std::string before = functions_of(network.get());
+    EXPECT_EQ(delay_trace(network.get(), DELAY_MODEL_UNIT), 1);
+    node_t* f = driver_of(network.get(), "f");
+    splice(network.get(), f, speed_decomp_interface(f, 0.5, DELAY_MODEL_UNIT));
+    EXPECT_EQ(functions_of(network.get()), before);
+    EXPECT_EQ(widest_internal_node(network.get()), 2);
+}
+
+TEST(NodeDecomposition, DebugListsEveryAttemptAndTheBest) {
+    speed_options_t options = options_for(DELAY_MODEL_UNIT);
+    options.num_tries = 3;
+    options.debug = 1;
+    network_ptr network = with_arrivals(KERNEL_AND_LITERAL, {{"a", 1}, {"e", 6}}, &options);
+    node_t* f = driver_of(network.get(), "f");
+    array_t* copies = nullptr;
+    std::string out = quor_streams_of([&] { copies = speed_decomp(f, &options, 1); }).first;
+    splice(network.get(), f, copies);
+
+    /* "i => delay" per attempt (between the attempts' traces), then the
+       first attempt of the least delay */
+    std::vector<double> delays;
+    std::regex attempt("([0-9]) => ([0-9.]+)\t");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), attempt);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ(std::stoi((*it)[1]), (int)delays.size());
+        delays.push_back(std::stod((*it)[2]));
+    }
+    ASSERT_EQ(delays.size(), 3u) << out;
+    std::smatch best;
+    ASSERT_TRUE(std::regex_search(out, best, std::regex(" BEST is ([0-9])\n"))) << out;
+    EXPECT_EQ(std::stoi(best[1]), std::min_element(delays.begin(), delays.end()) - delays.begin());
+    EXPECT_NE(out.find("After decomposition ----- \n"), std::string::npos);
+}
+
+} // namespace
