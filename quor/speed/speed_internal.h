@@ -1,0 +1,90 @@
+// Internal interface of the speed package.
+#pragma once
+
+#include <cstdio>
+
+#include "delay/delay.h"
+#include "node/node.h"
+#include "speed/speed.h"
+
+struct lib_class_t;
+struct library_t;
+
+/* ------------------------------------------------------------------------ */
+/* Buffering                                                                 */
+/* ------------------------------------------------------------------------ */
+
+inline buffer_t* buffer_of(node_t* node) { return (buffer_t*)node->buffer_slot; }
+
+// The node daemons of the buffer records.
+void buffer_alloc(node_t* node);
+void buffer_free(node_t* node);
+
+// The unit pin record, and its block and drive.
+extern delay_pin_t buffer_unit_fanout_delay_model;
+extern const delay_time_t sp_unit_fanout_block;
+extern const delay_time_t sp_unit_fanout_drive;
+// (BUF_LARGE_REQ_TIME, BUF_LARGE_REQ_TIME).
+extern const delay_time_t large_req_time;
+
+/* delay arithmetic */
+void sp_compute(int phase, delay_time_t* required, double delay_rise, double delay_fall);
+void sp_buf_req_time(node_t* node, buf_options_t* options, int pin, delay_time_t* required,
+                     double* load);
+double sp_get_pin_load(node_t* node, delay_model_t model);
+delay_time_t sp_get_input_drive(node_t* node, delay_model_t model, int* phase);
+int sp_buf_get_crit_fanin(node_t* node, delay_model_t model);
+void sp_buf_annotate_gate(node_t* node, buf_options_t* options);
+
+/* the library's buffers and inverters */
+int speed_lib_buffers(library_t* library, buf_options_t* options, double* min_buffer_delay);
+void sp_insert_buf_in_list(lsList_t* list, lib_gate_t* gate);
+int sp_compare_buf(void* a, void* b);
+void buf_set_buffers(network_t* network, int use_library, buf_options_t* options);
+void sp_buf_array_from_list(buf_options_t* options);
+void buf_free_buffers(buf_options_t* options);
+void speed_free_buffer_list(lsList_t* list);
+void speed_dump_buffer_list(FILE* stream, lsList_t* list);
+const char* sp_name_of_impl(node_t* node);
+const char* sp_buffer_name(buf_impl_t* impl);
+// Twice the input load of the library inverter, for the listing.
+extern double sp_inv_load;
+
+/* library gates of nodes */
+void sp_replace_lib_gate(node_t* node, lib_gate_t* old_gate, lib_gate_t* new_gate);
+lib_gate_t* buf_get_gate_version(lib_gate_t* gate, int k);
+void sp_set_inverter(node_t* node, node_t* fanin, lib_gate_t* gate);
+void sp_implement_buffer_chain(network_t* network, node_t* node);
+int buf_load_constraint_met(node_t* node);
+
+/* critical nodes and defaults */
+void set_buf_thresh(network_t* network, buf_options_t* options);
+int buf_critical(node_t* node, buf_options_t* options);
+void buf_set_pipo_defaults(network_t* network, buf_options_t* options, st_table_t** po_table,
+                           st_table_t** pi_table);
+int buf_failed_slack_test(node_t* node, buf_options_t* options, int version,
+                          delay_time_t required, double load);
+
+/* recursive fanout buffering */
+int sp_buffer_recur(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
+                    delay_time_t aim, int* counter);
+delay_pin_t* sp_get_versions_of_node(node_t* node, buf_options_t* options, int* count,
+                                     double** areas);
+int buf_compare_fanout(const void* a, const void* b);
+void buf_dump_fanout_data(FILE* stream, buf_fanout_entry_t* entries, int count);
+int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
+                             delay_pin_t* versions, int num_versions, delay_time_t pos_required,
+                             delay_time_t neg_required, double pos_load, double neg_load,
+                             delay_time_t* saving);
+int buf_evaluate_trans2(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
+                        delay_pin_t* versions, double* areas, int num_versions, double* cum_pos,
+                        double* cum_neg, delay_time_t aim, int* counter);
+
+/* the library's smallest buffer and inverter (none when absent) */
+lib_gate_t* sp_lib_get_buffer(library_t* library);
+lib_gate_t* sp_lib_get_inv(library_t* library);
+// The buffering options' defaults, then with argc and argv their parse.
+int buffer_fill_options(buf_options_t* options, int argc, char** argv);
+
+// The options record of the mapper's buffering runs.
+buf_options_t* buf_map_options();
