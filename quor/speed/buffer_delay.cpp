@@ -116,3 +116,27 @@ void sp_buf_annotate_gate(node_t* node, buf_options_t* options) {
     buffer->load = delay_load(node);
     buffer->prev_drive = sp_get_input_drive(node, options->model, &buffer->prev_phase);
 }
+
+int buf_later_by_eps(delay_time_t a, delay_time_t b) {
+    return a.rise > b.rise + BUF_EPSILON && a.fall > b.fall + BUF_EPSILON;
+}
+
+delay_time_t buf_earlier(delay_time_t a, delay_time_t b) {
+    return {std::min(a.rise, b.rise), std::min(a.fall, b.fall)};
+}
+
+delay_time_t buf_version_input_required(const delay_pin_t& version, delay_time_t output,
+                                        double load, delay_time_t prev_drive) {
+    delay_time_t required = output;
+    sp_subtract_delay(version.phase, version.block, version.drive, load, &required);
+    required.rise -= version.load * prev_drive.rise;
+    required.fall -= version.load * prev_drive.fall;
+    return required;
+}
+
+delay_time_t buf_driver_input_required(node_t* node, buf_options_t* options) {
+    buffer_t* buffer = buffer_of(node);
+    double load = sp_get_pin_load(node, options->model);
+    return {buffer->required.rise - buffer->prev_drive.rise * load,
+            buffer->required.fall - buffer->prev_drive.fall * load};
+}

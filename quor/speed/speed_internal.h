@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "delay/delay.h"
 #include "node/node.h"
@@ -88,3 +89,44 @@ int buffer_fill_options(buf_options_t* options, int argc, char** argv);
 
 // The options record of the mapper's buffering runs.
 buf_options_t* buf_map_options();
+
+/* versions of a driver */
+// 1 when a call's only version is the driver's own pin record: the driver
+// is the run's root and repowering is off.
+int buf_versions_are_own_pin(buf_options_t* options, buf_fanout_data_t* data);
+// That one version and its area (new arrays).
+delay_pin_t* buf_own_pin_version(node_t* node, buf_options_t* options, double** areas);
+// 1 when the driver already is the given version.
+int buf_driver_in_version(buf_options_t* options, node_t* node, int version);
+// The driver becomes the version: a unit of the same phase (bound to its
+// gates, keeping the timed pin), or, with `rebind_gate`, the gate of that
+// index in its class; nothing for its own pin record or a primary input.
+void buf_set_driver_version(network_t* network, buf_options_t* options, node_t* node,
+                            int version, int own_pin, int rebind_gate);
+// A new or reused buffer or inverter node of a restructuring becomes the
+// unit (bound to its gates) with its timing.
+void buf_set_role_node(network_t* network, node_t* node, buf_impl_t* impl, double load,
+                       delay_time_t required, delay_time_t prev_drive, int prev_phase);
+
+/* comparisons of required times */
+// Improvements count only beyond this.
+constexpr double BUF_EPSILON = 1e-6;
+// 1 when a is later than b by more than BUF_EPSILON in rise and in fall.
+int buf_later_by_eps(delay_time_t a, delay_time_t b);
+delay_time_t buf_earlier(delay_time_t a, delay_time_t b);
+// The required time at the input of a version driving `load` to meet
+// `output`, less the delay its input load adds to its own driver.
+delay_time_t buf_version_input_required(const delay_pin_t& version, delay_time_t output,
+                                        double load, delay_time_t prev_drive);
+// A driver's required time less the delay its input load adds to its own
+// driver.
+delay_time_t buf_driver_input_required(node_t* node, buf_options_t* options);
+
+/* fanout entries */
+// Sorts the entries by buf_compare_fanout, keeping the order of equals.
+void buf_sort_fanouts(buf_fanout_data_t* data);
+// c[0] = 0 and c[i+1] = c[i] + the load of entry i, for `count` entries.
+std::vector<double> buf_cumulative_loads(buf_fanout_entry_t* entries, int count);
+// The earliest required time of entries from .. to-1 (large_req_time when
+// there are none).
+delay_time_t buf_earliest_required(buf_fanout_entry_t* entries, int from, int to);
