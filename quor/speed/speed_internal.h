@@ -130,3 +130,41 @@ std::vector<double> buf_cumulative_loads(buf_fanout_entry_t* entries, int count)
 // The earliest required time of entries from .. to-1 (large_req_time when
 // there are none).
 delay_time_t buf_earliest_required(buf_fanout_entry_t* entries, int from, int to);
+
+/* the unbalanced split of a driver's fanouts */
+// The problem: a driver's sorted fanouts with their cumulative loads, its
+// versions and the required time to reach at its input.
+struct trans3_problem_t {
+    buf_options_t* options;
+    buf_fanout_data_t* data;
+    delay_pin_t* versions;
+    double* areas;
+    int num_versions;
+    std::vector<double> cum_pos; // over the positive entries
+    std::vector<double> cum_neg; // over the negative entries
+    delay_time_t prev_drive;     // of the driver's own driver
+    delay_time_t target;
+};
+
+// One combination: gI the inverter of the critical negative fanouts, t the
+// positive fanouts kept at the driver, b the unit of the other positive
+// fanouts, s the negative fanouts kept on gI, B the unit of the other
+// negative fanouts; b and B both invert (inverting shape) or both buffer.
+struct trans3_choice_t {
+    int gI = 0, t = 0, b = 0, s = 0, B = 0, version = -1;
+    bool inverting = false;
+    bool has_gI = false, has_b = false, has_B = false;
+    delay_time_t req_gI{}, req_b{}, req_B{}; // required times at the role inputs
+    double load_gI = 0.0, load_b = 0.0, load_B = 0.0; // loads the roles put on their drivers
+    delay_time_t output{}; // required time at the driver's output
+    double load = 0.0;     // load the driver drives
+    delay_time_t input{};  // required time at the driver's input
+    double area = 0.0;
+};
+
+// Times one combination.
+trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int t, int b, int s,
+                                    int B, int version);
+// The best combination (version -1 when none was tried); *met when it
+// reaches the target.
+trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);
