@@ -1,7 +1,21 @@
-// Public interface of the speed package.
+// Public interface of the speed package: the option records of the speed-up
+// and buffering operations, the package's own arrival times, the critical-path
+// utilities, subnetworks around a node, collapsing within a distance, and
+// the buffering records with the technology mapper's buffering interface.
 #pragma once
 
+#include <cstdio>
+
+#include "array/array.h"
 #include "delay/delay.h"
+#include "list/list.h"
+#include "st/st.h"
+
+struct lib_class_t;
+struct lib_gate_t;
+struct library_t;
+struct network_t;
+struct node_t;
 
 void init_speed();
 void end_speed();
@@ -11,15 +25,202 @@ void end_speed();
 extern int twocube_timeout_occured;
 
 /* ------------------------------------------------------------------------ */
-/* Buffering                                                                 */
+/* Options                                                                   */
 /* ------------------------------------------------------------------------ */
 
-struct array_t;
-struct lib_gate_t;
-struct lsList_t;
-struct network_t;
-struct node_t;
-struct st_table_t;
+// The option record of every speed-up operation. It borrows the selection of
+// local transformations and owns nothing.
+struct speed_options_t {
+    int do_reduce;        // reclaim area after a successful pass
+    int trace;            // print the delay as the optimisation proceeds
+    int debug;            // debugging level
+    int add_inv;          // use explicit inverters
+    int del_crit_cubes;   // delete the critical cubes of divisors before evaluating them
+    int num_tries;        // decomposition attempts
+    double thresh;        // critical window above the smallest output slack
+    double crit_slack;    // slack below which a node is critical (set_speed_thresh)
+    double coeff;         // weight of area against delay, 0 to 1
+    int dist;             // collapsing distance in levels
+    int do_script;        // run the fixed distance script
+    int speed_repeat;     // repeat passes while the delay improves
+    int only_init_decomp; // stop after the decomposition into 2-input gates
+    int interactive;      // announce the mapped model replacing the library one
+    delay_model_t model;
+    int library_accl;     // time 1- and 2-input nodes with the cached gate data
+    double pin_load;      // input load of one fanout under the cached data
+    delay_pin_t nor_pin;  // pin of the smallest 2-input NOR gate
+    delay_pin_t inv_pin;  // pin of the smallest inverter
+    int req_times_set;    // the primary outputs carry required times
+    int region_flag;      // region selection: 0 crit, 1 transitive, 2 compromise, 3 tree
+    int transform_flag;   // rank transformations by benefit over cost
+    int max_recur;        // recursion levels of the restructuring engine
+    int timeout;          // time limit in seconds of each attempt
+    int new_mode;         // 1 restructuring engine, 0 older engine
+    int red_removal;      // redundancy removal after each successful iteration
+    int objective;        // choose the fewest transformations
+    int num_cuts;         // cutsets to generate
+    array_t* local_trans; // the selected local transformations (borrowed)
+};
+
+struct buf_impl_t;
+
+// The options of buffering and the buffering state of one run.
+struct buf_options_t {
+    int trace;         // print the delay as the algorithm proceeds
+    double epsilon;    // width of the critical window
+    double crit_slack; // slack threshold of the critical test
+    int one_node;      // stop after the first pass
+    int decompose;     // decompose complex gates while buffering
+    int debug;         // verbosity
+    int fanout_limit;
+    int transformations;     // bit mask: 1 repowering, 2 unbalanced split, 4 balanced partition
+    int max_load_only;       // only list the gates that violate their maximum load
+    int warn_defaults;       // report applied terminal defaults; reject slack losses
+    buf_impl_t** buffers;    // every entry of buffer_list, in order
+    lsList_t* buffer_list;   // inverters first, then buffers, each by decreasing area
+    int num_buffers;         // entries of buffers
+    int num_inverters;       // the first num_inverters entries invert
+    double auto_route;       // wire load per fanout connection
+    delay_model_t model;     // mapped with the library, else unit-fanout
+    st_table_t* node_table;  // nodes already buffered in the current pass
+    double min_buffer_delay; // smallest block delay of the non-inverting buffers
+};
+
+// The current selection of local transformations, made on first need.
+extern array_t* current_speedup_alg;
+
+// Every field of the record at its default, except `interactive`,
+// `crit_slack`, `nor_pin` and `inv_pin`; returns the selection it stores.
+array_t* speed_set_default_options(speed_options_t* options);
+// The defaults, then the command line when argc and argv are given (the
+// caller has reset the option parser); 0, or 1 after a parse error.
+int speed_fill_options(speed_options_t* options, int argc, char** argv);
+void buf_set_default_options(buf_options_t* options);
+// The defaults, then the command line when argc and argv are given; 0, or 1
+// with the message in the error buffer.
+int buffer_fill_options(buf_options_t* options, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* Arrival times                                                             */
+/* ------------------------------------------------------------------------ */
+
+// The speed package keeps its own arrival of every node in the node's
+// arrival parameters; a negative value there means not computed. A primary
+// input's parameters hold its given arrival.
+
+// Stores the accelerator switch; under the mapped model caches the first pin
+// of the library's smallest inverter and 2-input NOR gate. Without both
+// gates the accelerator stays off.
+void speed_set_delay_data(speed_options_t* options, int library_accl);
+void speed_set_library_accl(speed_options_t* options, int on);
+int speed_get_library_accl(speed_options_t* options);
+// The delay from input `pin` of a node to its output.
+delay_time_t speed_delay_node_pin(node_t* node, int pin, speed_options_t* options);
+// The stored arrival (an output's driver's; an input's given arrival plus its
+// drive delay); a negative component reads as 0 after a message.
+void speed_delay_arrival_time(node_t* node, speed_options_t* options, delay_time_t* arrival);
+// Computes, stores and hands out the arrival of a node and of every fanin in
+// its transitive fanin not yet computed; 1, or 0 with the error buffer set.
+int speed_update_arrival_time_recur(node_t* node, speed_options_t* options, delay_time_t* arrival);
+// The same for a node whose arrival is not computed; 1 or 0.
+int speed_update_arrival_time(node_t* node, speed_options_t* options);
+// Recomputes one internal node from its fanins' stored arrivals and stores it.
+void speed_single_level_update(node_t* node, speed_options_t* options, delay_time_t* arrival);
+void speed_set_arrival_time(node_t* node, double rise, double fall);
+void speed_reset_arrival_time(node_t* node);
+// Clears every internal node's arrival and computes every output's; 1, or 0
+// when a computation failed.
+int speed_delay_trace(network_t* network, speed_options_t* options);
+// Recomputes the arrivals in the transitive fanout of `changed` that lie in
+// the transitive fanin of `targets`.
+void speed_update_fanout(network_t* network, array_t* changed, array_t* targets,
+                         speed_options_t* options);
+// The primary output of smallest slack (of the last delay trace), with that
+// slack; null and 10000 when no output's slack is below 10000.
+node_t* sp_minimum_slack(network_t* network, double* slack);
+// 1 when the primary outputs carry required times (by default or their own).
+int sp_po_req_times_set(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Critical-path utilities                                                   */
+/* ------------------------------------------------------------------------ */
+
+// After a delay trace: crit_slack from the smallest output slack and thresh
+// (-1 when every output slack is positive); a node is critical when its rise
+// or fall slack is below crit_slack.
+void set_speed_thresh(network_t* network, speed_options_t* options);
+int speed_critical(node_t* node, speed_options_t* options);
+// The level of a node while a levelling runs (inputs 0, any other node one
+// above its highest fanin), and the order of two nodes by level.
+int assign_level(node_t* node);
+int level_cmp(node_t** a, node_t** b);
+// The critical nodes other than primary outputs with their levels (a new
+// table); max_level the highest, -1 with none.
+st_table_t* speed_levelize_crit(network_t* network, speed_options_t* options, int* max_level);
+// The level listing of the nodes (all, or the listed ones and their
+// transitive fanin; with crit_only those of slack at most thresh), printed
+// when asked; the highest level met.
+int speed_print_level(network_t* network, array_t* nodes, double thresh, int crit_only, int print);
+// A new node computing cube i of the node.
+node_t* speed_dec_node_cube(node_t* node, int i);
+// Keeps only the cubes of the node all of whose literals arrive by `limit`.
+void speed_del_critical_cubes(node_t* node, speed_options_t* options, double limit);
+// Gate areas of a mapped network, else factored literals of its nodes.
+double sp_get_netw_area(network_t* network);
+// The latest output arrival under the model, and the area of a delay-mapped
+// copy of the network.
+void speed_get_stats(network_t* network, library_t* library, delay_model_t model, double* delay,
+                     double* area);
+// Deletes a node and, in turn, the internal fanins that fed only it.
+void speed_network_delete_node(network_t* network, node_t* node);
+// Collapses a node of at most one fanin into its fanouts and deletes it when
+// nothing reads it any more.
+void speed_delete_single_fanin_node(network_t* network, node_t* node);
+// The library's smallest buffer and inverter; null when it has none.
+lib_gate_t* sp_lib_get_buffer(library_t* library);
+lib_gate_t* sp_lib_get_inv(library_t* library);
+// The gate of smallest area of a class, or the largest; null for no class.
+lib_gate_t* sp_get_gate(lib_class_t* class_p, int largest);
+// The first fanin of the node with that long name, or null.
+node_t* name_to_node(node_t* node, const char* name);
+
+/* ------------------------------------------------------------------------ */
+/* Subnetworks around a node                                                 */
+/* ------------------------------------------------------------------------ */
+
+// The node's function as a network of its own: an input per fanin (named
+// like it) and one output, carrying the node's timing environment: the
+// fanins' arrivals (the speed package's own, or the last delay trace's), the
+// drive settings and the load the node drives.
+network_t* speed_network_create_from_node(node_t* node, speed_options_t* options,
+                                          int use_speed_arrivals);
+// Copies the terminal settings of a node to its counterpart in such a
+// subnetwork (load for an output, arrival for an input); 1.
+int speed_delay_parameters_dup(node_t* from, node_t* to, speed_options_t* options,
+                               int use_speed_arrivals);
+// New copies of the subnetwork's nodes, every node after all of its fanouts
+// (the output's copy first, then the new root); they read each other, and
+// the node's fanins of the same names in place of the subnetwork's inputs.
+// Their fanout records are not registered. With `gates`, each copy is
+// entered with the gate bound to its original.
+array_t* network_and_node_to_array(network_t* subnetwork, node_t* node, st_table_t* gates);
+// Copies of every node of a network reading each other, fanouts registered.
+array_t* network_to_array(network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* Collapsing within a distance                                              */
+/* ------------------------------------------------------------------------ */
+
+// Collapses the critical internal fanins of the node, up to `dist` levels,
+// into it; simplifies it and deletes the logic nothing reads any more.
+void speed_absorb(node_t* node, speed_options_t* options);
+// The same for a given region (the root first); `marks` (may be null: every
+// region node counts as marked) tells the nodes that are to be collapsed.
+void speed_absorb_array(node_t* root, speed_options_t* options, array_t* region, st_table_t* marks);
+
+/* ------------------------------------------------------------------------ */
+/* Buffering                                                                 */
+/* ------------------------------------------------------------------------ */
 
 // One way of buffering: a chain of library gates taken as one unit, with the
 // timing of its first pin. The unit records (no library, or one without an
@@ -48,28 +249,6 @@ struct buffer_t {
     delay_time_t required;   // required time at input `pin`
     delay_time_t prev_drive; // drive of the gate feeding that pin
     int prev_phase;          // phase of that gate's pin
-};
-
-// The options of buffer_opt and the buffering state of one run.
-struct buf_options_t {
-    int trace;
-    double epsilon;        // width of the critical window
-    double crit_slack;     // slack threshold of buf_critical
-    int one_node;          // stop after the first pass
-    int decompose;         // decompose complex gates while buffering
-    int debug;             // verbosity; most traces above 10
-    int fanout_limit;
-    int transformations;   // bit mask: 1 repowering, 2 unbalanced split, 4 balanced partition
-    int max_load_only;     // only list max-load violations
-    int warn_defaults;     // report applied defaults; reject changes that hurt other inputs
-    buf_impl_t** buffers;  // every entry of buffer_list, in list order
-    lsList_t* buffer_list; // inverters first, then buffers, each by decreasing area
-    int num_buffers;
-    int num_inverters; // the first num_inverters entries of buffers invert
-    double auto_route; // wire load added per fanout connection
-    delay_model_t model;
-    st_table_t* node_table;  // nodes buffered in the current pass
-    double min_buffer_delay; // smallest block delay among the non-inverting buffers
 };
 
 // One fanout of a driver being buffered.

@@ -1,15 +1,43 @@
-// Internal interface of the speed package.
+// Helpers shared inside the speed package.
 #pragma once
 
 #include <cstdio>
 #include <vector>
 
-#include "delay/delay.h"
+#include "network/network.h"
 #include "node/node.h"
 #include "speed/speed.h"
 
-struct lib_class_t;
-struct library_t;
+/* ------------------------------------------------------------------------ */
+/* Selection of local transformations                                        */
+/* ------------------------------------------------------------------------ */
+
+// The selection of local transformations: with argc 0 the current one (made
+// on the first call), otherwise only the named ones active.
+array_t* sp_get_local_trans(int argc, char** names);
+// Frees the selection and clears the pointer; null is ignored.
+void sp_free_local_trans(array_t** selection);
+
+/* ------------------------------------------------------------------------ */
+/* Arrival times                                                             */
+/* ------------------------------------------------------------------------ */
+
+// "Setting negative arrival time ..." followed by the node.
+void speed_print_negative_arrival(node_t* node, delay_time_t arrival);
+// The arrival of a node from its fanins' arrivals (in fanin order) by the
+// phase of each fanin; a constant arrives at (0, 0). `warning` is printed
+// under debugging for a negative pin delay.
+delay_time_t speed_combine_fanin_arrivals(node_t* node, const std::vector<delay_time_t>& arrivals,
+                                          speed_options_t* options, const char* warning,
+                                          int report_unknown_phase);
+
+/* ------------------------------------------------------------------------ */
+/* Library gates                                                             */
+/* ------------------------------------------------------------------------ */
+
+// The smallest-area gate of the library's class of the one-output function
+// written as equations; null without a library or such a class.
+lib_gate_t* speed_smallest_gate(library_t* library, const char* equations);
 
 /* ------------------------------------------------------------------------ */
 /* Buffering                                                                 */
@@ -80,12 +108,6 @@ int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fan
 int buf_evaluate_trans2(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
                         delay_pin_t* versions, double* areas, int num_versions, double* cum_pos,
                         double* cum_neg, delay_time_t aim, int* counter);
-
-/* the library's smallest buffer and inverter (none when absent) */
-lib_gate_t* sp_lib_get_buffer(library_t* library);
-lib_gate_t* sp_lib_get_inv(library_t* library);
-// The buffering options' defaults, then with argc and argv their parse.
-int buffer_fill_options(buf_options_t* options, int argc, char** argv);
 
 // The options record of the mapper's buffering runs.
 buf_options_t* buf_map_options();
