@@ -21,7 +21,6 @@ void two_level_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serv
 void mixed_lt_trees_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
 void bottom_up_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
 void balanced_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
-void top_down_init(network_t*, fanout_alg_t* alg) { alg->optimize = cannot_serve; }
 
 void lt_trees_set_max_gaps(fanout_alg_t*, fanout_prop_t* prop) {
     fanout_alg_settings::lt_trees_max_gaps = prop->value;
@@ -35,5 +34,3 @@ void mixed_lt_trees_set_max_x(fanout_alg_t*, fanout_prop_t* prop) {
 void mixed_lt_trees_set_max_y(fanout_alg_t*, fanout_prop_t* prop) {
     fanout_alg_settings::mixed_lt_trees_max_y = prop->value;
 }
-void top_down_set_mode(fanout_alg_t*, fanout_prop_t* prop) { fanout_alg_settings::top_down_mode = prop->value; }
-void top_down_set_debug(fanout_alg_t*, fanout_prop_t* prop) { fanout_alg_settings::top_down_debug = prop->value; }

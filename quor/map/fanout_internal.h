@@ -303,3 +303,11 @@ int fanout_map_optimal(node_t* node);
 void fanout_area_recover(network_t* network);
 // Required time of a node for the area recovery walk.
 void compute_required_times(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Top-down fanout trees                                                     */
+/* ------------------------------------------------------------------------ */
+
+// A new primary input of `network` copying primary input p: p's drive, else
+// the default drive of p's network, else 0.0.
+node_t* top_down_input_copy(network_t* network, node_t* p);
