@@ -43,11 +43,17 @@ lib_gate_t* speed_smallest_gate(library_t* library, const char* equations);
 /* Buffering                                                                 */
 /* ------------------------------------------------------------------------ */
 
-inline buffer_t* buffer_of(node_t* node) { return (buffer_t*)node->buffer_slot; }
-
 // The node daemons of the buffer records.
 void buffer_alloc(node_t* node);
 void buffer_free(node_t* node);
+
+// A node's buffer record, made on first use for a node that came before the
+// daemons.
+inline buffer_t* buffer_of(node_t* node) {
+    if (!node->buffer_slot)
+        buffer_alloc(node);
+    return (buffer_t*)node->buffer_slot;
+}
 
 // The unit pin record, and its block and drive.
 extern delay_pin_t buffer_unit_fanout_delay_model;
