@@ -165,7 +165,9 @@ int fanout_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost
     int source_index = p ? fanout_delay_get_source_index(p) : -1;
     if (!p || source_index < 0)
         return 0;
-    int polarity = p == current_root_node ? 0 : 1;
+    /* the root serves the sinks of the polarity the delay model gives the
+       source, whichever of the signal and its complement it is */
+    int polarity = fanout_delay_get_source_polarity(source_index);
     fanout_info_t* own = &info_pair[polarity];
     fanout_info_t* other = &info_pair[1 - polarity];
     /* the other set needs the complement, bound to one of the delay

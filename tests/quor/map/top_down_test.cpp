@@ -76,6 +76,15 @@ TEST_F(TopDown, SourcesItCannotServe) {
     sink_pair both(sinks(2, 1.0, 0), sinks(2, 1.0, 2));
     EXPECT_EQ(alg.optimize(both.pair, tree, &cost), 0);
     EXPECT_EQ(array_length(tree), 0);
+
+    /* a source of polarity 1 without complement cannot serve the sinks of
+       set 0 (they were once driven straight from the root) */
+    fanout_delay_free_sources();
+    map_record_of(a)->complement_node = nullptr;
+    fanout_delay_add_source(a, 1);
+    sink_pair other_only(sinks(3, 1.0, 0), {});
+    EXPECT_EQ(alg.optimize(other_only.pair, tree, &cost), 0);
+    EXPECT_EQ(array_length(tree), 0);
 }
 
 TEST_F(TopDown, InputCopyDrive) {
@@ -120,18 +129,22 @@ void count_sinks(fanout_node_t* node, int polarity, std::map<gate_link_t*, int>&
 
 TEST_F(TopDown, TreeServesEverySinkOnceInItsPolarity) {
     struct Row {
+        int polarity; // the source's in the delay model
         int positive, negative;
         bool buffers; // the tree has buffer nodes
     } rows[] = {
-        {12, 0, true},
-        {6, 6, true},
-        {2, 9, true},
+        {0, 12, 0, true},
+        {0, 6, 6, true},
+        {0, 2, 9, true},
+        {1, 0, 12, true},
+        {1, 6, 6, true},
+        {1, 9, 2, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.positive * 100 + row.negative);
+        SCOPED_TRACE(row.polarity * 10000 + row.positive * 100 + row.negative);
         current_root_node = a;
-        fanout_delay_add_source(a, 0);
-        if (row.negative > 0)
+        fanout_delay_add_source(a, row.polarity);
+        if ((row.polarity ? row.positive : row.negative) > 0)
             complement_of_a("inv1");
         sink_pair sets(sinks(row.positive, 1.0, 0), sinks(row.negative, 2.0, row.positive));
         array_t* result = fanout_tree_alloc();
@@ -143,7 +156,7 @@ TEST_F(TopDown, TreeServesEverySinkOnceInItsPolarity) {
 
         std::map<gate_link_t*, int> seen, parity;
         double area = 0.0;
-        count_sinks(root, 0, seen, parity, &area, true);
+        count_sinks(root, row.polarity, seen, parity, &area, true);
         for (int k = 0; k < 2; k++)
             for (int i = 0; i < sets.pair[k].n_sinks; i++) {
                 gate_link_t* link = array_item(gate_link_t*, sets.pair[k].sorted, i);
@@ -151,8 +164,8 @@ TEST_F(TopDown, TreeServesEverySinkOnceInItsPolarity) {
                 EXPECT_EQ(parity[link], k);
             }
         EXPECT_EQ((int)seen.size(), row.positive + row.negative);
-        EXPECT_EQ(array_length(result) > row.positive + row.negative + 1 + (row.negative > 0),
-                  row.buffers);
+        int other = row.polarity ? row.positive : row.negative;
+        EXPECT_EQ(array_length(result) > row.positive + row.negative + 1 + (other > 0), row.buffers);
         delay_time_t required = map_compute_fanout_tree_req_time(result);
         expect_time(cost.slack, required.rise, required.fall);
         EXPECT_DOUBLE_EQ(cost.area, area);
