@@ -429,3 +429,11 @@ multidim_t* lt_trees_optimize_one_source(fanout_info_t* info_pair);
 
 int lt_trees_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
 int mixed_lt_trees_optimize(fanout_info_t* info_pair, array_t* tree, fanout_cost_t* cost);
+
+/* ------------------------------------------------------------------------ */
+/* Top-down fanout trees                                                     */
+/* ------------------------------------------------------------------------ */
+
+// A new primary input of `network` copying primary input p: p's drive, else
+// the default drive of p's network, else 0.0.
+node_t* top_down_input_copy(network_t* network, node_t* p);

@@ -1,6 +1,7 @@
 // Helpers shared inside the speed package.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 #include "network/network.h"
@@ -51,3 +52,161 @@ double speed_criticality_limit(node_t* node, speed_options_t* options, int attem
 // explicit inverters) a node left with one fanin is collapsed away.
 void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* options,
                            const char* file, int line, const char* message);
+
+/* ------------------------------------------------------------------------ */
+/* Buffering                                                                 */
+/* ------------------------------------------------------------------------ */
+
+// The node daemons of the buffer records.
+void buffer_alloc(node_t* node);
+void buffer_free(node_t* node);
+
+// A node's buffer record, made on first use for a node that came before the
+// daemons.
+inline buffer_t* buffer_of(node_t* node) {
+    if (!node->buffer_slot)
+        buffer_alloc(node);
+    return (buffer_t*)node->buffer_slot;
+}
+
+// The unit pin record, and its block and drive.
+extern delay_pin_t buffer_unit_fanout_delay_model;
+extern const delay_time_t sp_unit_fanout_block;
+extern const delay_time_t sp_unit_fanout_drive;
+// (BUF_LARGE_REQ_TIME, BUF_LARGE_REQ_TIME).
+extern const delay_time_t large_req_time;
+
+/* delay arithmetic */
+void sp_compute(int phase, delay_time_t* required, double delay_rise, double delay_fall);
+void sp_buf_req_time(node_t* node, buf_options_t* options, int pin, delay_time_t* required,
+                     double* load);
+double sp_get_pin_load(node_t* node, delay_model_t model);
+delay_time_t sp_get_input_drive(node_t* node, delay_model_t model, int* phase);
+int sp_buf_get_crit_fanin(node_t* node, delay_model_t model);
+void sp_buf_annotate_gate(node_t* node, buf_options_t* options);
+
+/* the library's buffers and inverters */
+int speed_lib_buffers(library_t* library, buf_options_t* options, double* min_buffer_delay);
+void sp_insert_buf_in_list(lsList_t* list, lib_gate_t* gate);
+int sp_compare_buf(void* a, void* b);
+void buf_set_buffers(network_t* network, int use_library, buf_options_t* options);
+void sp_buf_array_from_list(buf_options_t* options);
+void buf_free_buffers(buf_options_t* options);
+void speed_free_buffer_list(lsList_t* list);
+void speed_dump_buffer_list(FILE* stream, lsList_t* list);
+const char* sp_name_of_impl(node_t* node);
+const char* sp_buffer_name(buf_impl_t* impl);
+// Twice the input load of the library inverter, for the listing.
+extern double sp_inv_load;
+
+/* library gates of nodes */
+void sp_replace_lib_gate(node_t* node, lib_gate_t* old_gate, lib_gate_t* new_gate);
+lib_gate_t* buf_get_gate_version(lib_gate_t* gate, int k);
+void sp_set_inverter(node_t* node, node_t* fanin, lib_gate_t* gate);
+void sp_implement_buffer_chain(network_t* network, node_t* node);
+int buf_load_constraint_met(node_t* node);
+
+/* critical nodes and defaults */
+void set_buf_thresh(network_t* network, buf_options_t* options);
+int buf_critical(node_t* node, buf_options_t* options);
+void buf_set_pipo_defaults(network_t* network, buf_options_t* options, st_table_t** po_table,
+                           st_table_t** pi_table);
+int buf_failed_slack_test(node_t* node, buf_options_t* options, int version,
+                          delay_time_t required, double load);
+
+/* recursive fanout buffering */
+int sp_buffer_recur(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
+                    delay_time_t aim, int* counter);
+delay_pin_t* sp_get_versions_of_node(node_t* node, buf_options_t* options, int* count,
+                                     double** areas);
+int buf_compare_fanout(const void* a, const void* b);
+void buf_dump_fanout_data(FILE* stream, buf_fanout_entry_t* entries, int count);
+int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
+                             delay_pin_t* versions, int num_versions, delay_time_t pos_required,
+                             delay_time_t neg_required, double pos_load, double neg_load,
+                             delay_time_t* saving);
+int buf_evaluate_trans2(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
+                        delay_pin_t* versions, double* areas, int num_versions, double* cum_pos,
+                        double* cum_neg, delay_time_t aim, int* counter);
+
+// The options record of the mapper's buffering runs.
+buf_options_t* buf_map_options();
+
+/* versions of a driver */
+// 1 when a call's only version is the driver's own pin record: the driver
+// is the run's root and repowering is off.
+int buf_versions_are_own_pin(buf_options_t* options, buf_fanout_data_t* data);
+// That one version and its area (new arrays).
+delay_pin_t* buf_own_pin_version(node_t* node, buf_options_t* options, double** areas);
+// 1 when the driver already is the given version.
+int buf_driver_in_version(buf_options_t* options, node_t* node, int version);
+// The driver becomes the version: a unit of the same phase (bound to its
+// gates, keeping the timed pin), or, with `rebind_gate`, the gate of that
+// index in its class; nothing for its own pin record or a primary input.
+void buf_set_driver_version(network_t* network, buf_options_t* options, node_t* node,
+                            int version, int own_pin, int rebind_gate);
+// A new or reused buffer or inverter node of a restructuring becomes the
+// unit (bound to its gates) with its timing.
+void buf_set_role_node(network_t* network, node_t* node, buf_impl_t* impl, double load,
+                       delay_time_t required, delay_time_t prev_drive, int prev_phase);
+
+/* comparisons of required times */
+// Improvements count only beyond this.
+constexpr double BUF_EPSILON = 1e-6;
+// 1 when a is later than b by more than BUF_EPSILON in rise and in fall.
+int buf_later_by_eps(delay_time_t a, delay_time_t b);
+delay_time_t buf_earlier(delay_time_t a, delay_time_t b);
+// The required time at the input of a version driving `load` to meet
+// `output`, less the delay its input load adds to its own driver.
+delay_time_t buf_version_input_required(const delay_pin_t& version, delay_time_t output,
+                                        double load, delay_time_t prev_drive);
+// A driver's required time less the delay its input load adds to its own
+// driver.
+delay_time_t buf_driver_input_required(node_t* node, buf_options_t* options);
+
+/* fanout entries */
+// Sorts the entries by buf_compare_fanout, keeping the order of equals.
+void buf_sort_fanouts(buf_fanout_data_t* data);
+// c[0] = 0 and c[i+1] = c[i] + the load of entry i, for `count` entries.
+std::vector<double> buf_cumulative_loads(buf_fanout_entry_t* entries, int count);
+// The earliest required time of entries from .. to-1 (large_req_time when
+// there are none).
+delay_time_t buf_earliest_required(buf_fanout_entry_t* entries, int from, int to);
+
+/* the unbalanced split of a driver's fanouts */
+// The problem: a driver's sorted fanouts with their cumulative loads, its
+// versions and the required time to reach at its input.
+struct trans3_problem_t {
+    buf_options_t* options;
+    buf_fanout_data_t* data;
+    delay_pin_t* versions;
+    double* areas;
+    int num_versions;
+    std::vector<double> cum_pos; // over the positive entries
+    std::vector<double> cum_neg; // over the negative entries
+    delay_time_t prev_drive;     // of the driver's own driver
+    delay_time_t target;
+};
+
+// One combination: gI the inverter of the critical negative fanouts, t the
+// positive fanouts kept at the driver, b the unit of the other positive
+// fanouts, s the negative fanouts kept on gI, B the unit of the other
+// negative fanouts; b and B both invert (inverting shape) or both buffer.
+struct trans3_choice_t {
+    int gI = 0, t = 0, b = 0, s = 0, B = 0, version = -1;
+    bool inverting = false;
+    bool has_gI = false, has_b = false, has_B = false;
+    delay_time_t req_gI{}, req_b{}, req_B{}; // required times at the role inputs
+    double load_gI = 0.0, load_b = 0.0, load_B = 0.0; // loads the roles put on their drivers
+    delay_time_t output{}; // required time at the driver's output
+    double load = 0.0;     // load the driver drives
+    delay_time_t input{};  // required time at the driver's input
+    double area = 0.0;
+};
+
+// Times one combination.
+trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int t, int b, int s,
+                                    int B, int version);
+// The best combination (version -1 when none was tried); *met when it
+// reaches the target.
+trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);

@@ -92,7 +92,6 @@ TEST_F(RandomProblems, EveryAlgorithmServesEverySinkOnceAtTheCostOfItsTree) {
     /* every algorithm that builds trees ("fanout_dump" only writes files) */
     for (int i = 0; i < array_length(algs); i++)
         fanout_alg_at(algs, i)->on = strcmp(fanout_alg_at(algs, i)->name, "fanout_dump") != 0;
-    fanout_opt_init_algorithms(algs, network.get());
     fanout_opt::global = DEFAULT_OPTIONS;
     fanout_opt::global.fanout_algs = algs;
     std::map<std::string, int> served; // trees per algorithm
@@ -101,6 +100,9 @@ TEST_F(RandomProblems, EveryAlgorithmServesEverySinkOnceAtTheCostOfItsTree) {
         int nb = library % 4, ni = 1 + library % 3;
         read_library_text(random_library(random, nb, ni));
         prepare(drive(random));
+        /* the algorithms prepared over this library (top_down's buffering
+           takes its units from it) */
+        quor_test::quor_streams_of([&] { fanout_opt_init_algorithms(algs, network.get()); });
         current_root_node = a;
         for (int problem = 0; problem < 25; problem++) {
             /* the sinks: all of one polarity, of the other, or mixed */
@@ -156,6 +158,7 @@ TEST_F(RandomProblems, EveryAlgorithmServesEverySinkOnceAtTheCostOfItsTree) {
     /* the algorithms built so far serve problems */
     EXPECT_GT(served["noalg"], 0);
     EXPECT_GT(served["bottom_up"], 0);
+    EXPECT_GT(served["top_down"], 0);
 }
 
 } // namespace
