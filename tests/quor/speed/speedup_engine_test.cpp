@@ -172,6 +172,24 @@ TEST(SpeedUpNetwork, PassKeepsFunctionsAndLeavesNoBufferAtOutputs) {
     }
 }
 
+TEST(SpeedUpNetwork, OutputsReadPastBuffersAndKeepTheirInverters) {
+    network_ptr network = network_of_blif(".model m\n.inputs a b c\n.outputs y w v\n"
+                                          ".names a b m\n11 1\n.names m y\n1 1\n"
+                                          ".names c w\n0 1\n.names w a v\n11 1\n.end\n");
+    std::string before = functions_of(network.get());
+    speed_options_t options = options_for(DELAY_MODEL_UNIT);
+    ASSERT_EQ(speed_delay_trace(network.get(), &options), 1);
+    speed_up_network(network.get(), &options);
+    EXPECT_TRUE(network_check(network.get())) << error_string();
+    EXPECT_EQ(functions_of(network.get()), before);
+    EXPECT_EQ(node_function(driver_of(network.get(), "y")), FUNC_AND);
+    node_t* inverter = driver_of(network.get(), "w");
+    EXPECT_EQ(node_function(inverter), FUNC_INV);
+    for (node_t* fanout : node_fanouts(inverter))
+        EXPECT_EQ(fanout->type, NODE_PO);
+    EXPECT_EQ(count_nodes(network.get()).internal, 3);
+}
+
 TEST(SpeedUpNetwork, DebugNamesEachRebuiltNode) {
     network_ptr network = network_of_blif(CHAIN_BLIF);
     speed_options_t options = options_for(DELAY_MODEL_UNIT);
