@@ -137,6 +137,22 @@ TEST(SpeedUpNode, OnlyWideOrMultiCubeNodesAreRebuilt) {
     }
 }
 
+TEST(SpeedReplace, AreaRecoveryRunsOnlyWhenAsked) {
+    for (int reduce = 0; reduce < 2; reduce++) {
+        SCOPED_TRACE(reduce);
+        network_ptr network = network_of_blif(MIXED_BLIF);
+        std::string before = functions_of(network.get());
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        options.do_reduce = reduce;
+        options.debug = 1;
+        ASSERT_EQ(speed_delay_trace(network.get(), &options), 1);
+        std::string out = map_test::quorout_of(
+            [&] { speed_up_node(network.get(), driver_of(network.get(), "x"), &options, 0); });
+        EXPECT_EQ(out.find("Trying resub for") != std::string::npos, reduce == 1);
+        EXPECT_EQ(functions_of(network.get()), before);
+    }
+}
+
 TEST(SpeedReplace, ShortDecompositionSimplifiesTheNodeInPlace) {
     network_ptr network = network_of_blif(".model m\n.inputs a b\n.outputs y\n"
                                           ".names a b y\n11 1\n10 1\n.end\n");
