@@ -362,3 +362,31 @@ void buf_set_prev_drive(node_t* node, delay_time_t drive);
 void buf_set_prev_phase(node_t* node, int phase);
 delay_time_t buf_get_required_time_at_input(node_t* node);
 int buf_map_interface(network_t* network, buf_fanout_data_t* data);
+
+/* ------------------------------------------------------------------------ */
+/* Older speed-up engine                                                     */
+/* ------------------------------------------------------------------------ */
+
+// One pass: the critical nodes of a minimum-weight cutset, collapsed within
+// the distance and rebuilt from 2-input gates; afterwards no output reads a
+// buffer.
+void speed_up_network(network_t* network, speed_options_t* options);
+// Rebuilds one node from 2-input gates when it is worth it, else only
+// brings its arrival up to date.
+void speed_up_node(network_t* network, node_t* node, speed_options_t* options,
+                   int use_speed_arrivals);
+// The same with default options for the area weight and delay model.
+void speed_node_interface(network_t* network, node_t* node, double coeff, delay_model_t model);
+// The whole network decomposed once into 2-input gates; 0.
+int speed_init_decomp(network_t* network, speed_options_t* options);
+// Splices a decomposition (see speed_decomp) in place of the node's
+// function; the array's nodes are taken over or freed, the array is not.
+void speed_replace(network_t* network, node_t* node, array_t* decomposition,
+                   speed_options_t* options);
+// The order of two cutset nodes: a node before those of its transitive
+// fanin, reversed for nodes flagged in the region selection's records.
+int sp_compare_cutset_nodes(node_t** a, node_t** b);
+// A sorted copy of the cutset nodes; `info` may be null.
+array_t* sp_generate_revised_order(array_t* nodes, speed_options_t* options, st_table_t* info);
+// 1 when some fanout of the node is a primary output.
+int speed_is_fanout_po(node_t* node);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "network/network.h"
@@ -210,3 +211,29 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
 // The best combination (version -1 when none was tried); *met when it
 // reaches the target.
 trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);
+
+/* ------------------------------------------------------------------------ */
+/* Older speed-up engine                                                     */
+/* ------------------------------------------------------------------------ */
+
+// A node remembered across changes that may delete it.
+struct speed_node_ref {
+    node_t* node;
+    std::string name;
+    int id;
+};
+speed_node_ref speed_remember_node(node_t* node);
+// 1 when the remembered node is still in the network (found by its name,
+// with the same address and id).
+int speed_node_still_there(network_t* network, const speed_node_ref& ref);
+// 1 when the node is rebuilt from 2-input gates: internal, with literals,
+// and more than two fanins or more than one cube.
+int speed_is_decomposable(node_t* node);
+// Re-expresses a new node of at least two fanins with a small neighbour
+// (a fanout of its fanins, of at most two fanins and one fanout, not in
+// `pending`); a node left with one fanin is folded into its readers and
+// deleted when nothing reads it. 1 when it was deleted.
+int speed_resub_node(network_t* network, node_t* node, st_table_t* pending);
+// Whether the node carries a transformation of the required type in the
+// region selection's records `info`.
+int sp_cutset_node_flagged(node_t* node, speed_options_t* options, st_table_t* info);
