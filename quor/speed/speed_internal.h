@@ -210,3 +210,15 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
 // The best combination (version -1 when none was tried); *met when it
 // reaches the target.
 trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);
+
+/* buffering of a network, area recovery and load checks */
+// The aim of buffering one node and the largest input load its new version
+// may present.
+delay_time_t sp_buf_get_target(node_t* node, buf_options_t* options, int constrained,
+                               double* max_ip_load);
+// Adds the node and the buffering nodes below it to the buffered set.
+void sp_already_buffered(st_table_t* set, node_t* node);
+// The arrival at the node's output were it bound to `gate`; *violation 1
+// when a fanin's slack would drop below `threshold`.
+delay_time_t buf_get_new_arrival_time(node_t* node, lib_gate_t* gate, double threshold,
+                                      int* violation);
