@@ -207,7 +207,11 @@ delay_time_t sp_buf_get_target(node_t* node, buf_options_t* options, int constra
     delay_time_t prev_drive = buffer_of(node)->prev_drive;
     double drive = std::max(prev_drive.rise, prev_drive.fall);
     double load = sp_get_pin_load(node, options->model);
-    *max_ip_load = difference > 0.0 && drive > 0.0 ? load + difference / drive : load + 1e-6;
+    if (difference <= 0.0)
+        *max_ip_load = load + 1e-6;
+    else if (drive > 0.0)
+        *max_ip_load = load + difference / drive;
+    /* an ideal driver: no bound beyond the default */
     return {-smallest.rise, -smallest.fall};
 }
 
@@ -313,7 +317,7 @@ int speed_buffer_array_of_nodes(network_t* network, buf_options_t* options, arra
 
 int buffer_network(network_t* network, int fanout_limit, int trace, double epsilon, int one_node,
                    int decompose) {
-    buf_options_t options;
+    buf_options_t options{};
     buffer_fill_options(&options, 0, nullptr);
     options.fanout_limit = fanout_limit;
     options.trace = trace;
