@@ -13,15 +13,6 @@ namespace {
 
 double min_of(delay_time_t t) { return std::min(t.rise, t.fall); }
 
-std::vector<node_t*> nodes_from_input(network_t* network) {
-    array_t* order = network_dfs_from_input(network);
-    std::vector<node_t*> nodes;
-    for (int i = 0; i < array_length(order); i++)
-        nodes.push_back(array_item(node_t*, order, i));
-    array_free(order);
-    return nodes;
-}
-
 // A network default, or 0 when it is not given.
 double default_or_zero(network_t* network, delay_param_t code) {
     double value = delay_get_default_parameter(network, code);
@@ -130,7 +121,7 @@ int speed_buffer_recover_area(network_t* network, buf_options_t* options) {
     double w;
     sp_minimum_slack(network, &w);
     int changed = 0;
-    for (node_t* node : nodes_from_input(network)) {
+    for (node_t* node : sp_nodes_from_input(network)) {
         lib_gate_t* gate = lib_gate_of(node);
         if (node->type != NODE_INTERNAL || !gate)
             continue;
@@ -160,7 +151,7 @@ int sp_max_load_violation(node_t* node) {
 int sp_satisfy_max_load(network_t* network, buf_options_t* options) {
     (void)options;
     std::vector<node_t*> violating;
-    for (node_t* node : nodes_from_input(network))
+    for (node_t* node : sp_nodes_from_input(network))
         if (node->type == NODE_INTERNAL && sp_max_load_violation(node))
             violating.push_back(node);
     if (!violating.empty()) {

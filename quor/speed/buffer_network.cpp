@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<node_t*> nodes_from_input(network_t* network) {
-    array_t* order = network_dfs_from_input(network);
-    std::vector<node_t*> nodes;
-    for (int i = 0; i < array_length(order); i++)
-        nodes.push_back(array_item(node_t*, order, i));
-    array_free(order);
-    return nodes;
-}
-
 int in_set(st_table_t* set, node_t* node) { return st_lookup(set, (char*)node, nullptr); }
 
 double min_of(delay_time_t t) { return std::min(t.rise, t.fall); }
@@ -82,7 +73,7 @@ void after_buffering(network_t* network, buf_options_t* options, node_t* node, s
 int buffer_first_critical(network_t* network, buf_options_t* options, st_table_t* set,
                           int constrained, run_figure* current) {
     set_buf_thresh(network, options);
-    for (node_t* node : nodes_from_input(network)) {
+    for (node_t* node : sp_nodes_from_input(network)) {
         if (node->type == NODE_PO || !buf_critical(node, options) || in_set(set, node))
             continue;
         if (!speed_buffer_node(network, node, options, constrained))
@@ -139,6 +130,15 @@ void add_entries(std::vector<buf_fanout_entry_t>* entries, node_t* driver, int p
 }
 
 } // namespace
+
+std::vector<node_t*> sp_nodes_from_input(network_t* network) {
+    array_t* order = network_dfs_from_input(network);
+    std::vector<node_t*> nodes;
+    for (int i = 0; i < array_length(order); i++)
+        nodes.push_back(array_item(node_t*, order, i));
+    array_free(order);
+    return nodes;
+}
 
 void sp_already_buffered(st_table_t* set, node_t* node) {
     for (node_t* fanout : node_fanouts(node)) {
@@ -263,7 +263,7 @@ int speed_buffer_network(network_t* network, buf_options_t* options) {
         st_table_t* set = st_init_table(st_ptrcmp, st_ptrhash);
         if (options->trace)
             fprintf(quorout, "\nLOOP NUMBER %d\n---------------\n", pass);
-        for (node_t* node : nodes_from_input(network))
+        for (node_t* node : sp_nodes_from_input(network))
             buffer_of(node)->kind = BUF_KIND_NONE;
 
         run_figure start = measure(network, constrained);

@@ -212,6 +212,9 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
 trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);
 
 /* buffering of a network, area recovery and load checks */
+// The nodes in depth-first order from the inputs (every node after its
+// fanouts).
+std::vector<node_t*> sp_nodes_from_input(network_t* network);
 // The aim of buffering one node and the largest input load its new version
 // may present.
 delay_time_t sp_buf_get_target(node_t* node, buf_options_t* options, int constrained,

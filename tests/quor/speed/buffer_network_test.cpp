@@ -115,6 +115,33 @@ TEST_F(NetworkBuffering, FanoutLimitDecidesWhetherANodeIsTried) {
     }
 }
 
+// A single inverter fanout stands for its own fanouts (negative entries);
+// two inverter fanouts are plain fanouts of the driver.
+TEST_F(NetworkBuffering, InverterFanoutsCountAsTheirFanoutsOnlyWhenAlone) {
+    const char* one_inverter =
+        ".model one\n.inputs a b\n.outputs p q\n.gate nand2 a=a b=b O=n\n"
+        ".gate inv1 a=n O=i\n.gate nand2 a=i b=a O=p\n.gate nand2 a=i b=b O=q\n.end\n";
+    const char* two_inverters =
+        ".model two\n.inputs a b\n.outputs p q r s\n.gate nand2 a=a b=b O=n\n"
+        ".gate inv1 a=n O=i\n.gate inv1 a=n O=j\n.gate nand2 a=i b=a O=p\n"
+        ".gate nand2 a=i b=b O=q\n.gate nand2 a=j b=a O=r\n.gate nand2 a=j b=b O=s\n.end\n";
+    struct inverter_case {
+        const char* blif;
+        int fanout_limit;
+        bool tried;
+    } cases[] = {{one_inverter, 2, true}, {two_inverters, 3, false}, {two_inverters, 2, true}};
+    for (const inverter_case& c : cases) {
+        buffering_run run(c.blif, true);
+        run.options.fanout_limit = c.fanout_limit;
+        set_buf_thresh(run.network.get(), &run.options);
+        network_t* original = network_dup(run.network.get());
+        int result = speed_buffer_node(run.network.get(), run.node("n"), &run.options, 1);
+        EXPECT_EQ(result != 0, c.tried) << c.blif;
+        EXPECT_EQ(network_verify(original, run.network.get(), 0), 1) << c.blif;
+        network_free(original);
+    }
+}
+
 TEST_F(NetworkBuffering, AimFollowsRequiredTimes) {
     for (bool constrained : {true, false}) {
         buffering_run run(high_fanout_blif(), constrained);
