@@ -98,6 +98,18 @@ TEST_F(NetworkBuffering, CriticalHighFanoutIsBufferedWithoutLoss) {
     }
 }
 
+TEST_F(NetworkBuffering, WholeRunWithItsOwnOptions) {
+    buffering_run run(high_fanout_blif(), true);
+    network_t* original = network_dup(run.network.get());
+    double before = run.worst_slack();
+    EXPECT_EQ(buffer_network(run.network.get(), 2, 0, 2e-6, 0, 0), 1);
+    EXPECT_GT(run.worst_slack(), before + 1e-6);
+    EXPECT_EQ(network_verify(original, run.network.get(), 0), 1);
+    /* a limit above the fanout count leaves the network as it is */
+    EXPECT_EQ(buffer_network(original, 9, 0, 2e-6, 0, 0), 0);
+    network_free(original);
+}
+
 TEST_F(NetworkBuffering, FanoutLimitDecidesWhetherANodeIsTried) {
     struct limit_case {
         int fanout_limit;
