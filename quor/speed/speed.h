@@ -390,3 +390,26 @@ int sp_compare_cutset_nodes(node_t** a, node_t** b);
 array_t* sp_generate_revised_order(array_t* nodes, speed_options_t* options, st_table_t* info);
 // 1 when some fanout of the node is a primary output.
 int speed_is_fanout_po(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Network buffering                                                         */
+/* ------------------------------------------------------------------------ */
+
+// Buffers the critical nodes, outputs first, pass after pass, each pass
+// ending with an area recovery; 1 when some node was buffered.
+int speed_buffer_network(network_t* network, buf_options_t* options);
+// Buffers the fanouts of one node; 0 when it has fewer than `fanout_limit`.
+int speed_buffer_node(network_t* network, node_t* node, buf_options_t* options, int constrained);
+// Buffers the listed nodes; 1 when some node was buffered.
+int speed_buffer_array_of_nodes(network_t* network, buf_options_t* options, array_t* nodes);
+// Downsizes gates of a mapped network while the worst slack holds; 1 when
+// some gate was replaced.
+int speed_buffer_recover_area(network_t* network, buf_options_t* options);
+// Lists the gates that drive more than a pin allows; returns 0.
+int sp_satisfy_max_load(network_t* network, buf_options_t* options);
+// 1 when a node's gate drives more than the load limit of one of its pins.
+int sp_max_load_violation(node_t* node);
+// A whole buffering run with its own options; 1 when it changed something
+// (or when the timing failed, after printing the reason).
+int buffer_network(network_t* network, int fanout_limit, int trace, double epsilon, int one_node,
+                   int decompose);

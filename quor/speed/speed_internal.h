@@ -237,3 +237,21 @@ int speed_resub_node(network_t* network, node_t* node, st_table_t* pending);
 // Whether the node carries a transformation of the required type in the
 // region selection's records `info`.
 int sp_cutset_node_flagged(node_t* node, speed_options_t* options, st_table_t* info);
+
+/* ------------------------------------------------------------------------ */
+/* Network buffering, area recovery and load checks                          */
+/* ------------------------------------------------------------------------ */
+
+// The nodes in depth-first order from the inputs (every node after its
+// fanouts).
+std::vector<node_t*> sp_nodes_from_input(network_t* network);
+// The aim of buffering one node and the largest input load its new version
+// may present.
+delay_time_t sp_buf_get_target(node_t* node, buf_options_t* options, int constrained,
+                               double* max_ip_load);
+// Adds the node and the buffering nodes below it to the buffered set.
+void sp_already_buffered(st_table_t* set, node_t* node);
+// The arrival at the node's output were it bound to `gate`; *violation 1
+// when a fanin's slack would drop below `threshold`.
+delay_time_t buf_get_new_arrival_time(node_t* node, lib_gate_t* gate, double threshold,
+                                      int* violation);
