@@ -190,13 +190,8 @@ bool forward_pass(network_t* network, library_t* library) {
 // choices and the driver's name.
 void insert_latch_buffers(network_t* network) {
     for (lsHandle_t* item = network->latch->first; item; item = item->next) {
-        latch_t* latch = (latch_t*)item->data;
-        node_t* input = latch->latch_input;
-        node_t* driver = node_get_fanin(input, 0);
-        node_t* buffer = node_literal(driver, 1);
-        node_patch_fanin(input, driver, buffer);
-        network_add_node(network, buffer);
-        network_swap_names(network, driver, buffer);
+        node_t* input = ((latch_t*)item->data)->latch_input;
+        node_t* buffer = map_splice_latch_input(network, input);
         map_alloc(buffer);
         map_record_of(buffer)->load = map_record_of(input)->load;
         bin_alloc(buffer);

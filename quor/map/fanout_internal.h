@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "array/array.h"
 #include "map/map_delay_internal.h"
@@ -116,6 +117,15 @@ struct single_source_t {
     double area;
 };
 extern const single_source_t SINGLE_SOURCE_INIT_VALUE;
+// The merge entry of an empty sink set.
+extern const single_source_t EMPTY_SET_ENTRY;
+// The merge entry of buffer i whose own structure needs `required` at the
+// buffer's output and costs `area`.
+single_source_t buffer_merge_entry(int i, delay_time_t required, double area);
+// The merge entry of source i driving `count` inputs of total load `load`
+// directly, the structure needing `required` at the source's intrinsic
+// point and costing `area`.
+single_source_t source_merge_entry(int i, delay_time_t required, double load, int count, double area);
 
 // The combination chosen: the source, the set it serves through its own
 // structure and the gate serving the other set.
@@ -246,6 +256,8 @@ void virtual_network_flatten(network_t* network);
 void virtual_network_remove_node(node_t* node, int recursive);
 // Connects the link's sink, at its pin, to source.
 void virtual_network_add_to_gate_link(node_t* source, gate_link_t* link);
+// The links of a node as a list (a walk may not run while the tables change).
+std::vector<gate_link_t> gate_links_of(node_t* node);
 // Writes required times into the links leading to the node (entry i for
 // binding i; an output's own required time for its driver's link).
 void virtual_network_update_link_required_times(node_t* node, delay_time_t* required);

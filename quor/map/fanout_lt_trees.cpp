@@ -112,8 +112,6 @@ void element_fanout(fanout_info_t* info, const lt_tree_t& element, int s, double
     }
 }
 
-const single_source_t EMPTY_SET_ENTRY = {PLUS_INFINITY, 0.0, 0, 0.0};
-
 void extract_merge_info(fanout_info_t* info_pair, multidim_t* own_table, multidim_t* merge_table) {
     int n_gates[6];
     fanout_delay_get_n_gates(n_gates);
@@ -132,18 +130,14 @@ void extract_merge_info(fanout_info_t* info_pair, multidim_t* own_table, multidi
                 if (element.balanced < 0 || (element.balanced == 1 && element.two_level.buffer < 0))
                     continue;
                 if (!is_source) {
-                    entry = {fanout_delay_backward_intrinsic(element.required, i), fanout_delay_get_buffer_load(i), 1,
-                             element.area};
+                    entry = buffer_merge_entry(i, element.required, element.area);
                     continue;
                 }
                 /* a source: the time required at the inputs it drives */
                 double load;
                 int count;
                 element_fanout(&info_pair[k], element, k, &load, &count);
-                delay_time_t own =
-                    fanout_delay_backward_load_dependent(ZERO_DELAY, i, load + map_compute_wire_load(count));
-                entry = {{element.required.rise - own.rise, element.required.fall - own.fall}, load, count,
-                         element.area};
+                entry = source_merge_entry(i, element.required, load, count, element.area);
             }
         }
     }

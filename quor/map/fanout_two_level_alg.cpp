@@ -17,8 +17,6 @@ multidim_t* optimize_balanced(fanout_info_t* info_pair) {
     return optimize_one_source_all_sets_of_sinks(info_pair);
 }
 
-const single_source_t EMPTY_SET_ENTRY = {PLUS_INFINITY, 0.0, 0, 0.0};
-
 // The merge entry of gate i at output polarity j serving set k from its
 // two-level element.
 void extract_merge_info(fanout_info_t* info_pair, multidim_t* own_table, multidim_t* merge_table) {
@@ -36,16 +34,12 @@ void extract_merge_info(fanout_info_t* info_pair, multidim_t* own_table, multidi
                 if (element.buffer < 0)
                     continue;
                 if (i < n_gates[FIRST_SOURCE]) {
-                    entry = {fanout_delay_backward_intrinsic(element.required, i), fanout_delay_get_buffer_load(i), 1,
-                             element.area};
+                    entry = buffer_merge_entry(i, element.required, element.area);
                     continue;
                 }
                 /* a source: the time required at the copies' inputs */
                 double load = element.n_copies * fanout_delay_get_buffer_load(element.buffer);
-                delay_time_t own = fanout_delay_backward_load_dependent(
-                    ZERO_DELAY, i, load + map_compute_wire_load(element.n_copies));
-                entry = {{element.required.rise - own.rise, element.required.fall - own.fall}, load,
-                         element.n_copies, element.area};
+                entry = source_merge_entry(i, element.required, load, element.n_copies, element.area);
             }
         }
     }

@@ -120,6 +120,9 @@ const char* latch_polarity_text(int type);
 // the smallest inverter.
 struct latch_t;
 void map_invert_latch_control(network_t* network, latch_t* latch, library_t* library);
+// A new buffer node between a latch input and its driver, taking the
+// driver's name; the caller gives it its mapping records.
+node_t* map_splice_latch_input(network_t* network, node_t* input);
 // Marks leaves of the node's tree whose complement an inverter of the cover
 // already provides.
 void set_leaf_inverter_flag(node_t* node);

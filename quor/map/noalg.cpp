@@ -35,8 +35,6 @@ multidim_t* optimize_one_source(fanout_info_t* info_pair) {
     return table;
 }
 
-const single_source_t EMPTY_SET_ENTRY = {PLUS_INFINITY, 0.0, 0, 0.0};
-
 void extract_merge_info(fanout_info_t* info_pair, multidim_t* own_table, multidim_t* merge_table) {
     int n_gates[6];
     fanout_delay_get_n_gates(n_gates);
@@ -49,8 +47,7 @@ void extract_merge_info(fanout_info_t* info_pair, multidim_t* own_table, multidi
                 continue;
             }
             const noalg_entry_t& own = multidim_at<noalg_entry_t>(own_table, i, k);
-            entry = {fanout_delay_backward_intrinsic(own.required, i), fanout_delay_get_buffer_load(i), 1,
-                     own.area};
+            entry = buffer_merge_entry(i, own.required, own.area);
         }
     }
     /* a source driving the sinks of its polarity directly */

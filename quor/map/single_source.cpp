@@ -8,6 +8,16 @@
 #include "util/util.h"
 
 const single_source_t SINGLE_SOURCE_INIT_VALUE = {MINUS_INFINITY, 0.0, 0, 0.0};
+const single_source_t EMPTY_SET_ENTRY = {PLUS_INFINITY, 0.0, 0, 0.0};
+
+single_source_t buffer_merge_entry(int i, delay_time_t required, double area) {
+    return {fanout_delay_backward_intrinsic(required, i), fanout_delay_get_buffer_load(i), 1, area};
+}
+
+single_source_t source_merge_entry(int i, delay_time_t required, double load, int count, double area) {
+    delay_time_t own = fanout_delay_backward_load_dependent(ZERO_DELAY, i, load + map_compute_wire_load(count));
+    return {{required.rise - own.rise, required.fall - own.fall}, load, count, area};
+}
 
 namespace {
 

@@ -120,14 +120,8 @@ void add_estimates(node_t* node) {
 // and its driver, which takes the driver's name.
 void move_latch_gates(network_t* network) {
     for (lsHandle_t* item = network->latch->first; item; item = item->next) {
-        latch_t* latch = (latch_t*)item->data;
-        node_t* input = latch->latch_input;
-        node_t* driver = node_get_fanin(input, 0);
-        node_t* node = node_literal(driver, 1);
-        node_patch_fanin(input, driver, node);
-        network_add_node(network, node);
-        network_swap_names(network, driver, node);
-
+        node_t* input = ((latch_t*)item->data)->latch_input;
+        node_t* node = map_splice_latch_input(network, input);
         map_alloc(node);
         map_t* record = map_record_of(node);
         map_t* input_record = map_record_of(input);
@@ -143,6 +137,15 @@ void move_latch_gates(network_t* network) {
 }
 
 } // namespace
+
+node_t* map_splice_latch_input(network_t* network, node_t* input) {
+    node_t* driver = node_get_fanin(input, 0);
+    node_t* node = node_literal(driver, 1);
+    node_patch_fanin(input, driver, node);
+    network_add_node(network, node);
+    network_swap_names(network, driver, node);
+    return node;
+}
 
 // The type of opposite polarity, or -1 for a type without one.
 int latch_opposite_polarity(int type) {

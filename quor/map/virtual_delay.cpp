@@ -17,14 +17,6 @@ namespace {
 
 constexpr char virtual_delay_file[] = "map/virtual_delay";
 
-std::vector<gate_link_t> links_of(node_t* node) {
-    std::vector<gate_link_t> links;
-    gate_link_t link;
-    for (int more = gate_link_first(node, &link); more; more = gate_link_next(node, &link))
-        links.push_back(link);
-    return links;
-}
-
 // Sets the load of the link (sink, pin) in source's table.
 void set_link_load(node_t* source, node_t* sink, int pin, double load) {
     gate_link_t link = {sink, pin, 0.0, MINUS_INFINITY};
@@ -53,7 +45,7 @@ void update_gate_link_loads_rec(st_table_t* visited, node_t* node) {
     }
     if (!r->gate_link || gate_link_is_empty(node))
         return;
-    for (gate_link_t& link : links_of(node))
+    for (gate_link_t& link : gate_links_of(node))
         update_gate_link_loads_rec(visited, link.sink);
     r->load = gate_link_compute_load(node);
     if (node->type == NODE_PI || !r->gate)

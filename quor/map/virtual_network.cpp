@@ -15,6 +15,15 @@
 
 map_options_t virtual_network::global = DEFAULT_OPTIONS;
 
+// The links of a node as a list (a walk may not run while the tables change).
+std::vector<gate_link_t> gate_links_of(node_t* node) {
+    std::vector<gate_link_t> links;
+    gate_link_t link;
+    for (int more = gate_link_first(node, &link); more; more = gate_link_next(node, &link))
+        links.push_back(link);
+    return links;
+}
+
 namespace {
 
 map_t* record(node_t* node) { return map_record_of(node); }
@@ -44,18 +53,10 @@ void clear_annotation(node_t* node) {
     gate_link_delete_all(node);
 }
 
-// The links of a node as a list (a walk may not run while the tables change).
-std::vector<gate_link_t> links_of(node_t* node) {
-    std::vector<gate_link_t> links;
-    gate_link_t link;
-    for (int more = gate_link_first(node, &link); more; more = gate_link_next(node, &link))
-        links.push_back(link);
-    return links;
-}
 
 // Every sink of node reconnected to source.
 void reconnect_sinks(node_t* node, node_t* source) {
-    for (gate_link_t& link : links_of(node))
+    for (gate_link_t& link : gate_links_of(node))
         virtual_network_add_to_gate_link(source, &link);
 }
 
@@ -123,7 +124,7 @@ int contains(const std::vector<node_t*>& set, node_t* node) {
 int is_idle(node_t* node, const std::vector<node_t*>& opposite) {
     if (!node || !record(node)->gate_link || gate_link_is_empty(node))
         return 1;
-    for (gate_link_t& link : links_of(node))
+    for (gate_link_t& link : gate_links_of(node))
         if (!contains(opposite, link.sink))
             return 0;
     return 1;
@@ -304,7 +305,7 @@ void virtual_network_check(network_t* network) {
         for (int j = 0; j < r->ninputs; j++)
             (void)r->fanin_binding[j];
         if (r->gate_link)
-            links_of(node);
+            gate_links_of(node);
     }
 }
 
@@ -334,7 +335,7 @@ void fanout_print_node(node_t* node) {
         fprintf(quorout, "empty gate link\n");
         return;
     }
-    for (gate_link_t& link : links_of(node)) {
+    for (gate_link_t& link : gate_links_of(node)) {
         fprintf(quorout, "--> node: %s(0x%x) ", node_name(link.sink), (unsigned)(uintptr_t)link.sink);
         fprintf(quorout, "pin: %d ", link.pin);
         fprintf(quorout, "l(%2.2f) ", link.load);
