@@ -19,10 +19,9 @@ using namespace map_delay_test;
 
 // The fanout delay model over buffer_two_inverters.genlib: 0 buf (load 1,
 // block 1, drive 0.3), 1 inv1 (load 1, block 1, drive 0.2), 2 inv2 (load
-// 2, block 0.5, drive 0.1); then the sources. Input a of nand_plain.blif
-// arrives at 0 with the drive given to set_source_drive (0 at first) and
-// a load limit of 999.
-class FanoutProblem : public ::testing::Test {
+// 2, block 0.5, drive 0.1); then the sources. Input a of nand_plain.blif is
+// the source candidate, z the node the sinks lie at; tree is empty.
+class FanoutSourceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         read_library("buffer_two_inverters.genlib");
@@ -30,10 +29,6 @@ class FanoutProblem : public ::testing::Test {
         fanout_delay_init(&options);
         a = network_find_node(network.get(), "a");
         z = network_find_node(network.get(), "z");
-        set_source_drive(0.0);
-        delay_set_parameter(a, DELAY_ARRIVAL_RISE, 0.0);
-        delay_set_parameter(a, DELAY_ARRIVAL_FALL, 0.0);
-        delay_set_parameter(a, DELAY_MAX_INPUT_LOAD, 999.0);
         tree = fanout_tree_alloc();
     }
     void TearDown() override {
@@ -45,12 +40,14 @@ class FanoutProblem : public ::testing::Test {
         delay_set_parameter(a, DELAY_DRIVE_RISE, drive);
         delay_set_parameter(a, DELAY_DRIVE_FALL, drive);
     }
-    // Adds a as the source of the polarity; its delay-model index.
-    int add_source(int polarity) {
-        fanout_delay_add_source(a, polarity);
+    void set_source_arrival(double arrival) {
+        delay_set_parameter(a, DELAY_ARRIVAL_RISE, arrival);
+        delay_set_parameter(a, DELAY_ARRIVAL_FALL, arrival);
+    }
+    int first_source() {
         int n[6];
         fanout_delay_get_n_gates(n);
-        return n[END_GATES] - 1;
+        return n[FIRST_SOURCE];
     }
     // Sinks at z with consecutive pins from first_pin, each {load, required}.
     std::vector<gate_link_t> sinks(const std::vector<std::pair<double, delay_time_t>>& list, int first_pin = 0) {
@@ -59,14 +56,33 @@ class FanoutProblem : public ::testing::Test {
             links.push_back({z, first_pin++, load, required});
         return links;
     }
-    // n sinks of the load required at the same time.
-    std::vector<gate_link_t> equal_sinks(int n, double load, double required, int first_pin = 0) {
-        return sinks(std::vector<std::pair<double, delay_time_t>>(n, {load, {required, required}}), first_pin);
-    }
     network_ptr network = read_network("nand_plain.blif");
     node_t* a = nullptr;
     node_t* z = nullptr;
     array_t* tree = nullptr;
+};
+
+// The source a arrives at 0 with the drive given to set_source_drive (0 at
+// first) and a load limit of 999.
+class FanoutProblem : public FanoutSourceTest {
+  protected:
+    void SetUp() override {
+        FanoutSourceTest::SetUp();
+        set_source_drive(0.0);
+        set_source_arrival(0.0);
+        delay_set_parameter(a, DELAY_MAX_INPUT_LOAD, 999.0);
+    }
+    // Adds a as the source of the polarity; its delay-model index.
+    int add_source(int polarity) {
+        fanout_delay_add_source(a, polarity);
+        int n[6];
+        fanout_delay_get_n_gates(n);
+        return n[END_GATES] - 1;
+    }
+    // n sinks of the load required at the same time.
+    std::vector<gate_link_t> equal_sinks(int n, double load, double required, int first_pin = 0) {
+        return sinks(std::vector<std::pair<double, delay_time_t>>(n, {load, {required, required}}), first_pin);
+    }
 };
 
 inline void shape_rec(fanout_node_t* node, std::string* text) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "map/fanout_internal.h"
+#include "fanout_problem_support.h"
 #include "map_delay_test_support.h"
 
 namespace {
@@ -203,41 +204,13 @@ TEST(FindMinimumIndex, LargestWorstComponentFirstOnTies) {
 // The fanout delay model over buffer_two_inverters.genlib (buf, inv1 with
 // load 1, block 1, drive 0.2; inv2 with load 2, block 0.5, drive 0.1) and
 // primary input a of nand_plain.blif as the source (drive 0, arrival 0).
-class SingleSource : public ::testing::Test {
+class SingleSource : public fanout_problem_test::FanoutSourceTest {
   protected:
     void SetUp() override {
-        read_library("buffer_two_inverters.genlib");
-        map_options_t options = DEFAULT_OPTIONS;
-        fanout_delay_init(&options);
-        a = network_find_node(network.get(), "a");
-        z = network_find_node(network.get(), "z");
-        delay_set_parameter(a, DELAY_DRIVE_RISE, 0.0);
-        delay_set_parameter(a, DELAY_DRIVE_FALL, 0.0);
-        delay_set_parameter(a, DELAY_ARRIVAL_RISE, 0.0);
-        delay_set_parameter(a, DELAY_ARRIVAL_FALL, 0.0);
-        tree = fanout_tree_alloc();
+        FanoutSourceTest::SetUp();
+        set_source_drive(0.0);
+        set_source_arrival(0.0);
     }
-    void TearDown() override {
-        fanout_tree_free(tree, 0);
-        fanout_delay_free_sources();
-        fanout_delay_end();
-    }
-    int first_source() {
-        int n[6];
-        fanout_delay_get_n_gates(n);
-        return n[FIRST_SOURCE];
-    }
-    // Sinks at z, pins 0.., of the given loads and required times.
-    std::vector<gate_link_t> sinks(const std::vector<std::pair<double, delay_time_t>>& list, int first_pin = 0) {
-        std::vector<gate_link_t> links;
-        for (const auto& [load, required] : list)
-            links.push_back({z, first_pin++, load, required});
-        return links;
-    }
-    network_ptr network = read_network("nand_plain.blif");
-    node_t* a = nullptr;
-    node_t* z = nullptr;
-    array_t* tree = nullptr;
 };
 
 TEST_F(SingleSource, SinksOfTheSourcesPolarityAttachDirectly) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "map/fanout_internal.h"
+#include "fanout_problem_support.h"
 #include "map_delay_test_support.h"
 #include "speed/speed.h"
 
@@ -16,24 +17,16 @@ const bool started = quor_test::start_environment_once();
 // The fanout delay model over buffer_two_inverters.genlib (buf; inv1 load
 // 1, block 1, drive 0.2; inv2 load 2, block 0.5, drive 0.1; nand2) with
 // input a of nand_plain.blif as the signal, driving with 1.0 per unit load.
-class TopDown : public ::testing::Test {
+class TopDown : public fanout_problem_test::FanoutSourceTest {
   protected:
     void SetUp() override {
-        read_library("buffer_two_inverters.genlib");
-        map_options_t options = DEFAULT_OPTIONS;
-        fanout_delay_init(&options);
-        a = network_find_node(network.get(), "a");
-        z = network_find_node(network.get(), "z");
-        delay_set_parameter(a, DELAY_DRIVE_RISE, 1.0);
-        delay_set_parameter(a, DELAY_DRIVE_FALL, 1.0);
-        tree = fanout_tree_alloc();
+        FanoutSourceTest::SetUp();
+        set_source_drive(1.0);
         alg.name = (char*)"top_down";
         top_down_init(network.get(), &alg);
     }
     void TearDown() override {
-        fanout_tree_free(tree, 0);
-        fanout_delay_free_sources();
-        fanout_delay_end();
+        FanoutSourceTest::TearDown();
         current_root_node = nullptr;
     }
     std::vector<gate_link_t> sinks(int count, double first_required, int first_pin) {
@@ -50,15 +43,6 @@ class TopDown : public ::testing::Test {
         map_record_of(a)->complement_node = q;
         return q;
     }
-    int first_source() {
-        int n[6];
-        fanout_delay_get_n_gates(n);
-        return n[FIRST_SOURCE];
-    }
-    network_ptr network = read_network("nand_plain.blif");
-    node_t* a = nullptr;
-    node_t* z = nullptr;
-    array_t* tree = nullptr;
     fanout_alg_t alg{};
 };
 
