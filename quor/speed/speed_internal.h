@@ -13,11 +13,89 @@
 /* Selection of local transformations                                        */
 /* ------------------------------------------------------------------------ */
 
-// The selection of local transformations: with argc 0 the current one (made
-// on the first call), otherwise only the named ones active.
+struct local_trans_t;
+
+// A transformation: a new network computing what the region computes,
+// timed under the options' model (the region itself is left alone); null
+// for a null region.
+typedef network_t* (*sp_optimize_fp_t)(network_t* region, local_trans_t* row,
+                                       speed_options_t* options);
+// What measures a resynthesised region at one of its terminals.
+typedef delay_time_t (*sp_delay_fp_t)(node_t* node);
+
+// One local transformation.
+struct local_trans_t {
+    const char* name;        // the name given to speedup_alg
+    sp_optimize_fp_t optimize;
+    sp_delay_fp_t delay_func;
+    int group; // 0 no restructuring, 1 fanout restructuring, 2 logic restructuring
+    int on;    // 1 in the current selection
+    int type;  // 0 arrival (logic cone), 1 required (fanout pins), 2 slack (dual)
+};
+
+constexpr int SP_NUM_LOCAL_TRANS = 12;
+// Every transformation with its default switch; a row's index is the
+// transformation's index everywhere in the engine.
+extern const local_trans_t local_transforms[SP_NUM_LOCAL_TRANS];
+
+// The selection of local transformations (copies of the table's rows, made
+// on the first call): with argc 0 unchanged, otherwise only the rows named
+// active (unknown names are ignored).
 array_t* sp_get_local_trans(int argc, char** names);
-// Frees the selection and clears the pointer; null is ignored.
+// Frees the rows and the selection and clears the pointer; null is ignored.
 void sp_free_local_trans(array_t** selection);
+// The active and the inactive rows' names on quorout; nothing for null.
+void sp_print_local_trans(array_t* selection);
+// The number of active rows (of a type: -1 for a type above 2); 0 without
+// a selection.
+int sp_num_active_local_trans(speed_options_t* options);
+int sp_num_local_trans_of_type(speed_options_t* options, int type);
+// The row of an index; null out of range or without a selection.
+local_trans_t* sp_local_trans_from_index(speed_options_t* options, int index);
+
+/* the delay evaluations */
+delay_time_t new_delay_arrival(node_t* node);
+delay_time_t new_delay_required(node_t* node);
+[[noreturn]] delay_time_t new_delay_slack(node_t* node);
+
+/* the transformations */
+network_t* sp_noalg_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_fanout_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_duplicate_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_and_or_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_divisor_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_2c_kernel_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_comp_div_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_comp_2c_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_cofactor_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_bypass_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_dual_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Commands                                                                  */
+/* ------------------------------------------------------------------------ */
+
+int com_speedup_alg(network_t** network, int argc, char** argv);
+int com_print_level(network_t** network, int argc, char** argv);
+int com__print_fanout(network_t** network, int argc, char** argv);
+int com__report_delay_data(network_t** network, int argc, char** argv);
+int com__speed_delay(network_t** network, int argc, char** argv);
+int com__is_2ip_and(network_t** network, int argc, char** argv);
+
+// The start of the commands that take the speed-up options: the option
+// parser and the error buffer reset, the defaults with `interactive` set,
+// then the arguments; 0, or 1 after a parse error.
+int speed_command_options(speed_options_t* options, int argc, char** argv);
+// A failed delay trace: the error buffer's text and a newline on quorout; 1.
+int speed_trace_failed();
+
+/* ------------------------------------------------------------------------ */
+/* Reports                                                                   */
+/* ------------------------------------------------------------------------ */
+
+// The timing summary of a traced network: outputs, area, latest arrival,
+// largest and smallest output slack, negative slack and failing outputs.
+void sp_print_delay_data(FILE* stream, network_t* network);
 
 /* ------------------------------------------------------------------------ */
 /* Arrival times                                                             */
