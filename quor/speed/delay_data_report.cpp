@@ -33,7 +33,8 @@ void sp_print_delay_data(FILE* stream, network_t* network) {
     fprintf(stream, "# of outputs:          %d\n", network_num_po(network));
     fprintf(stream, "total gate area:       %2.2f\n", sp_get_netw_area(network));
     fprintf(stream, "maximum arrival time: (%2.2f,%2.2f)\n", latest.rise, latest.fall);
-    fprintf(stream, "maximum po slack:     (%2.2f,%2.2f)\n", largest_slack.rise, largest_slack.fall);
+    fprintf(stream, "maximum po slack:     (%2.2f,%2.2f)\n", largest_slack.rise,
+            largest_slack.fall);
     fprintf(stream, "minimum po slack:     (%2.2f,%2.2f)\n", smallest_slack.rise,
             smallest_slack.fall);
     fprintf(stream, "total neg slack:      (%2.2f,%2.2f)\n", negative_sum.rise, negative_sum.fall);

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "quor.h"
-#include "util/util.h"
 #include "speed/speed_internal.h"
+#include "util/util.h"
 
 const local_trans_t local_transforms[SP_NUM_LOCAL_TRANS] = {
     {"noalg", sp_noalg_opt, new_delay_arrival, 0, 0, 0},
@@ -26,7 +26,9 @@ namespace {
 // The selection: heap copies of the table rows, in table order.
 array_t* array_of_methods = nullptr;
 
-local_trans_t* row_of(array_t* selection, int i) { return array_item(local_trans_t*, selection, i); }
+local_trans_t* row_of(array_t* selection, int i) {
+    return array_item(local_trans_t*, selection, i);
+}
 
 void print_rows(array_t* selection, const char* heading, int on) {
     fprintf(quorout, "%s", heading);

@@ -25,7 +25,7 @@ typedef delay_time_t (*sp_delay_fp_t)(node_t* node);
 
 // One local transformation.
 struct local_trans_t {
-    const char* name;        // the name given to speedup_alg
+    const char* name; // the name given to speedup_alg
     sp_optimize_fp_t optimize;
     sp_delay_fp_t delay_func;
     int group; // 0 no restructuring, 1 fanout restructuring, 2 logic restructuring
@@ -190,8 +190,8 @@ void set_buf_thresh(network_t* network, buf_options_t* options);
 int buf_critical(node_t* node, buf_options_t* options);
 void buf_set_pipo_defaults(network_t* network, buf_options_t* options, st_table_t** po_table,
                            st_table_t** pi_table);
-int buf_failed_slack_test(node_t* node, buf_options_t* options, int version,
-                          delay_time_t required, double load);
+int buf_failed_slack_test(node_t* node, buf_options_t* options, int version, delay_time_t required,
+                          double load);
 
 /* recursive fanout buffering */
 int sp_buffer_recur(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
@@ -222,8 +222,8 @@ int buf_driver_in_version(buf_options_t* options, node_t* node, int version);
 // The driver becomes the version: a unit of the same phase (bound to its
 // gates, keeping the timed pin), or, with `rebind_gate`, the gate of that
 // index in its class; nothing for its own pin record or a primary input.
-void buf_set_driver_version(network_t* network, buf_options_t* options, node_t* node,
-                            int version, int own_pin, int rebind_gate);
+void buf_set_driver_version(network_t* network, buf_options_t* options, node_t* node, int version,
+                            int own_pin, int rebind_gate);
 // A new or reused buffer or inverter node of a restructuring becomes the
 // unit (bound to its gates) with its timing.
 void buf_set_role_node(network_t* network, node_t* node, buf_impl_t* impl, double load,
@@ -275,11 +275,11 @@ struct trans3_choice_t {
     int gI = 0, t = 0, b = 0, s = 0, B = 0, version = -1;
     bool inverting = false;
     bool has_gI = false, has_b = false, has_B = false;
-    delay_time_t req_gI{}, req_b{}, req_B{}; // required times at the role inputs
+    delay_time_t req_gI{}, req_b{}, req_B{};          // required times at the role inputs
     double load_gI = 0.0, load_b = 0.0, load_B = 0.0; // loads the roles put on their drivers
-    delay_time_t output{}; // required time at the driver's output
-    double load = 0.0;     // load the driver drives
-    delay_time_t input{};  // required time at the driver's input
+    delay_time_t output{};                            // required time at the driver's output
+    double load = 0.0;                                // load the driver drives
+    delay_time_t input{};                             // required time at the driver's input
     double area = 0.0;
 };
 

@@ -34,9 +34,9 @@ void select(std::vector<const char*> names) {
 }
 
 TEST(LocalTrans, TheTableInItsOrderWithDivisorAloneOn) {
-    const char* const names[] = {"noalg",    "repower", "fanout",   "duplicate",
-                                 "and_or",   "divisor", "2c_kernel", "comp_div",
-                                 "comp_2c",  "cofactor", "bypass",  "dualize"};
+    const char* const names[] = {"noalg",   "repower",  "fanout",    "duplicate",
+                                 "and_or",  "divisor",  "2c_kernel", "comp_div",
+                                 "comp_2c", "cofactor", "bypass",    "dualize"};
     for (int i = 0; i < SP_NUM_LOCAL_TRANS; i++) {
         EXPECT_STREQ(local_transforms[i].name, names[i]);
         EXPECT_EQ(local_transforms[i].on, i == 5 ? 1 : 0) << names[i];
@@ -83,7 +83,8 @@ TEST(LocalTrans, CountsAndLookupsOfTheSelection) {
 
 TEST(LocalTrans, PrintingTheSelection) {
     select({"fanout", "repower"});
-    std::string text = quor_streams_of([] { sp_print_local_trans(sp_get_local_trans(0, nullptr)); }).first;
+    std::string text =
+        quor_streams_of([] { sp_print_local_trans(sp_get_local_trans(0, nullptr)); }).first;
     EXPECT_EQ(text, "Tech-Indep methods in use: \"repower\" \"fanout\" \n"
                     "Tech-Indep methods not in use: \"noalg\" \"duplicate\" \"and_or\" "
                     "\"divisor\" \"2c_kernel\" \"comp_div\" \"comp_2c\" \"cofactor\" \"bypass\" "
@@ -106,7 +107,8 @@ TEST(LocalTrans, FreeingIsSafeTwiceAndANewSelectionFollows) {
 }
 
 TEST(LocalTransDeathTest, TheSlackEvaluationIsNotThere) {
-    network_ptr network = network_of_blif(".model a\n.inputs a\n.outputs o\n.names a o\n1 1\n.end\n");
+    network_ptr network =
+        network_of_blif(".model a\n.inputs a\n.outputs o\n.names a o\n1 1\n.end\n");
     node_t* output = node_named(network.get(), "o");
     EXPECT_DEATH(new_delay_slack(output), "Not yet implemented");
 }
