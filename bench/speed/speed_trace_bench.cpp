@@ -58,6 +58,11 @@ void measure(int nodes, int out) {
     figures_t figures;
     auto start = std::chrono::steady_clock::now();
     network_t* network = network_test::generated_network(nodes);
+    /* random covers may not depend on every fanin: each node is reduced to
+       the fanins it uses, as the speed-up engines expect */
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL) node_minimum_base(node);
     figures.build = seconds_since(start);
 
     speed_options_t options{};
