@@ -82,6 +82,11 @@ int com__report_delay_data(network_t** network, int argc, char** argv);
 int com__speed_delay(network_t** network, int argc, char** argv);
 int com__is_2ip_and(network_t** network, int argc, char** argv);
 
+int com_speed_up(network_t** network, int argc, char** argv);
+int com__part_collapse(network_t** network, int argc, char** argv);
+int com__print_cutset(network_t** network, int argc, char** argv);
+int com__print_weight(network_t** network, int argc, char** argv);
+
 // The start of the commands that take the speed-up options: the option
 // parser and the error buffer reset, the defaults with `interactive` set,
 // then the arguments; 0, or 1 after a parse error.
@@ -92,6 +97,26 @@ int speed_trace_failed();
 /* ------------------------------------------------------------------------ */
 /* Reports                                                                   */
 /* ------------------------------------------------------------------------ */
+
+// A network measured for the speed-up reports: the latest output arrival
+// (the smallest output slack when the outputs carry required times), that
+// output's name (empty without one) and the network's area.
+struct speed_measure_t {
+    double value = 0.0;
+    std::string name;
+    double area = 0.0;
+};
+// Traces the network under the options' model and measures it; 0 when the
+// trace failed (the error buffer says why).
+int speed_measure_network(network_t* network, speed_options_t* options, speed_measure_t* measure);
+// "\tDelay  before -> after Area ..." (Slack with required times) on quorout.
+void speed_print_report_line(speed_options_t* options, const speed_measure_t& before,
+                             const speed_measure_t& after);
+
+// Every node of the network on quorout as the `print` command shows it,
+// without going through the interpreter (no alias, no autoexec, no undo
+// copy).
+void speed_print_network(network_t* network);
 
 // The timing summary of a traced network: outputs, area, latest arrival,
 // largest and smallest output slack, negative slack and failing outputs.
@@ -289,6 +314,22 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
 // The best combination (version -1 when none was tried); *met when it
 // reaches the target.
 trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);
+
+/* ------------------------------------------------------------------------ */
+/* Restructuring speed-up engine                                             */
+/* ------------------------------------------------------------------------ */
+
+// One pass of the restructuring engine: 1 when some region was improved,
+// 0 when nothing was, -1 when nothing could be gained.
+int new_speed(network_t* network, speed_options_t* options);
+
+// A pass of a speed-up engine over the network; the engine's result.
+typedef int (*speed_pass_fp_t)(network_t* network, speed_options_t* options);
+// One pass of the engine the options choose (the older engine gives 0).
+int speed_run_pass(network_t* network, speed_options_t* options);
+// One pass reported as the value, area and critical output before and
+// after; 1 when a delay trace failed (no pass when it failed before).
+int speed_up_one_pass(network_t* network, speed_options_t* options, speed_pass_fp_t pass);
 
 /* ------------------------------------------------------------------------ */
 /* Older speed-up engine                                                     */
