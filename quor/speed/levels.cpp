@@ -41,15 +41,24 @@ void compute_levels(network_t* network) {
 }
 
 // The nodes from the inputs on, sorted by level (equal levels keep their
-// depth-first order).
+// depth-first order); each level is looked up once.
 std::vector<node_t*> nodes_by_level(network_t* network) {
     array_t* order = network_dfs_from_input(network);
-    std::vector<node_t*> nodes;
-    for (int i = 0; i < array_length(order); i++)
-        nodes.push_back(array_item(node_t*, order, i));
+    std::vector<std::pair<int, node_t*>> keyed;
+    keyed.reserve(array_length(order));
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        keyed.push_back({level_of(node), node});
+    }
     array_free(order);
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](node_t* a, node_t* b) { return level_cmp(&a, &b) < 0; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<int, node_t*>& a, const std::pair<int, node_t*>& b) {
+                         return a.first < b.first;
+                     });
+    std::vector<node_t*> nodes;
+    nodes.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        nodes.push_back(entry.second);
     return nodes;
 }
 
