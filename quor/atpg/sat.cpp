@@ -11,20 +11,37 @@ void check_literal(sat_t* sat, int literal) {
         fail("atpg/sat.c", 60, "literal out of range");
 }
 
-// Releases the implication tree of every literal column.
-void free_implication_trees(sm_matrix_t* clauses) {
-    for (sm_col_t* col = clauses->first_col; col; col = col->next_col) {
+// Column headers of released matrices, chained through next_col: a solver
+// makes and drops thousands of columns per fault.
+sm_col_t* column_freelist = nullptr;
+
+// Releases the implication tree of every literal column and keeps the
+// column headers for later problems; the matrix then holds only its rows
+// (every column header is empty, since the rows go with the matrix).
+void release_columns(sm_matrix_t* clauses) {
+    sm_col_t* col = clauses->first_col;
+    while (col) {
+        sm_col_t* next = col->next_col;
         if (col->user_word)
             fast_avl_free_tree((fast_avl_tree_t*)col->user_word, nullptr, nullptr);
-        col->user_word = nullptr;
+        clauses->cols[col->col_num] = nullptr;
+        col->next_col = column_freelist;
+        column_freelist = col;
+        col = next;
     }
+    clauses->first_col = clauses->last_col = nullptr;
+    clauses->ncols = 0;
 }
 
 // A new empty column numbered n (above every existing one) at the end of
 // the column list, holding an empty implication tree.
 void add_literal_column(sm_matrix_t* clauses, int n) {
     sm_resize(clauses, 0, n);
-    sm_col_t* col = ALLOC(sm_col_t, 1);
+    sm_col_t* col = column_freelist;
+    if (col)
+        column_freelist = col->next_col;
+    else
+        col = ALLOC(sm_col_t, 1);
     *col = sm_col_t{};
     col->col_num = n;
     col->user_word = fast_avl_init_tree(fast_avl_numcmp);
@@ -57,8 +74,8 @@ sat_t* sat_new() {
 }
 
 void sat_reset(sat_t* sat) {
-    free_implication_trees(sat->clauses);
-    sm_free_space(sat->clauses);
+    release_columns(sat->clauses);
+    sm_free_space(sat->clauses); /* the rows, their elements and the indexes */
     sat->clauses = sm_alloc_size(100, 100);
     sat->unit_literals->count = 0;
     sat->assigned->count = 0;
@@ -73,8 +90,12 @@ void sat_reset(sat_t* sat) {
 }
 
 void sat_delete(sat_t* sat) {
-    free_implication_trees(sat->clauses);
-    sm_free_space(sat->clauses);
+    release_columns(sat->clauses);
+    sm_free_space(sat->clauses); /* the rows, their elements and the indexes */
+    while (sm_col_t* col = column_freelist) {
+        column_freelist = col->next_col;
+        FREE(col);
+    }
     array_free(sat->unit_literals);
     array_free(sat->assigned);
     array_free(sat->shortened);
