@@ -117,6 +117,29 @@ void sp_buf_annotate_gate(node_t* node, buf_options_t* options) {
     buffer->prev_drive = sp_get_input_drive(node, options->model, &buffer->prev_phase);
 }
 
+void sp_buf_compute_req_time(node_t* node, delay_model_t model, delay_time_t* required, int count,
+                             double load, node_t* fanout) {
+    /* the earliest of the given times and the fanout's */
+    buffer_t* buffer = buffer_of(node);
+    delay_time_t earliest = buffer_of(fanout)->required;
+    for (int i = 0; i < count; i++)
+        earliest = buf_earlier(earliest, required[i]);
+
+    /* through the node's timed pin, driving one more connection */
+    delay_pin_t pin;
+    if (node->type == NODE_PI)
+        pin = *get_pin_delay(node, 0, model);
+    else if (buffer->kind == BUF_KIND_IMPL)
+        pin = buf_unit_pin((buf_impl_t*)buffer->impl);
+    else if (buffer->kind == BUF_KIND_GATE)
+        pin = *((lib_gate_t*)buffer->impl)->delay_info[std::max(buffer->pin, 0)];
+    else
+        pin = *get_pin_delay(node, std::max(buffer->pin, 0), model);
+    double driven = load + compute_wire_load(node_network(node), 1) + sp_get_pin_load(fanout, model);
+    sp_subtract_delay(pin.phase, pin.block, pin.drive, driven, &earliest);
+    buffer->required = earliest;
+}
+
 int buf_later_by_eps(delay_time_t a, delay_time_t b) {
     return a.rise > b.rise + BUF_EPSILON && a.fall > b.fall + BUF_EPSILON;
 }

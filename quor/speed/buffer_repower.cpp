@@ -9,18 +9,24 @@
 
 namespace {
 
-// One choice for the inverter node: its load on the driver and its
-// required time at its input; `index` is the inverter's entry, -1 without
-// an inverter node.
-struct inverter_choice {
-    int index;
-    double load;
-    delay_time_t required;
-};
+// Whether the inverter node already is the inverter of a choice.
+bool inverter_in_place(buf_options_t* options, node_t* inv_node, const buf_inverter_choice_t& choice) {
+    if (!inv_node || choice.index < 0)
+        return true;
+    buffer_t* buffer = buffer_of(inv_node);
+    buf_impl_t* impl = options->buffers[choice.index];
+    if (buffer->kind == BUF_KIND_IMPL)
+        return buffer->impl == impl;
+    return lib_gate_of(inv_node) && lib_gate_of(inv_node) == impl->gates[0];
+}
 
-std::vector<inverter_choice> inverter_choices(buf_options_t* options, buf_fanout_data_t* data,
-                                              delay_time_t neg_required, double neg_load) {
-    std::vector<inverter_choice> choices;
+} // namespace
+
+std::vector<buf_inverter_choice_t> buf_inverter_choices(buf_options_t* options,
+                                                        buf_fanout_data_t* data,
+                                                        delay_time_t neg_required,
+                                                        double neg_load) {
+    std::vector<buf_inverter_choice_t> choices;
     if (!data->inv_node) {
         choices.push_back({-1, 0.0, large_req_time});
         return choices;
@@ -34,26 +40,6 @@ std::vector<inverter_choice> inverter_choices(buf_options_t* options, buf_fanout
     }
     return choices;
 }
-
-// Whether the inverter node already is the inverter of a choice.
-bool inverter_in_place(buf_options_t* options, node_t* inv_node, const inverter_choice& choice) {
-    if (!inv_node || choice.index < 0)
-        return true;
-    buffer_t* buffer = buffer_of(inv_node);
-    buf_impl_t* impl = options->buffers[choice.index];
-    if (buffer->kind == BUF_KIND_IMPL)
-        return buffer->impl == impl;
-    return lib_gate_of(inv_node) && lib_gate_of(inv_node) == impl->gates[0];
-}
-
-// The named step for drivers that no version helps: their decomposition
-// into library gates. Not available yet: no change.
-int sp_repower_by_decomposition(network_t*, buf_options_t*, buf_fanout_data_t*,
-                                delay_time_t, delay_time_t*) {
-    return 0;
-}
-
-} // namespace
 
 int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
                              delay_pin_t* versions, int num_versions, delay_time_t pos_required,
@@ -73,7 +59,8 @@ int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fan
     delay_time_t cur = buf_driver_input_required(driver, options);
 
     /* every allowed version with every inverter choice */
-    std::vector<inverter_choice> choices = inverter_choices(options, data, neg_required, neg_load);
+    std::vector<buf_inverter_choice_t> choices =
+        buf_inverter_choices(options, data, neg_required, neg_load);
     delay_time_t best = {-BUF_LARGE_REQ_TIME, -BUF_LARGE_REQ_TIME};
     int best_version = -1;
     int best_choice = -1;
@@ -94,7 +81,7 @@ int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fan
     }
 
     if (best_version >= 0 && buf_later_by_eps(best, cur)) {
-        const inverter_choice& choice = choices[best_choice];
+        const buf_inverter_choice_t& choice = choices[best_choice];
         int own_pin = buf_versions_are_own_pin(options, data);
         bool in_place = (own_pin || buf_driver_in_version(options, driver, best_version)) &&
                         inverter_in_place(options, data->inv_node, choice);
@@ -127,9 +114,11 @@ int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fan
         return 1;
     }
 
-    /* no version helps: the driver's decomposition */
+    /* no version helps: the driver's decomposition, judged with the last
+       inverter choice */
     if (options->decompose && num_versions <= 1 && node_num_fanin(driver) > 2 &&
-        sp_repower_by_decomposition(network, options, data, cur, saving))
+        sp_repower_by_decomposition(network, options, data, pos_required, pos_load,
+                                    choices.back(), cur, saving))
         return 1;
 
     *saving = {0.0, 0.0};

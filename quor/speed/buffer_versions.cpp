@@ -7,9 +7,7 @@
 #include "speed/speed_internal.h"
 #include "util/util.h"
 
-namespace {
-
-delay_pin_t pin_of_unit(buf_impl_t* impl) {
+delay_pin_t buf_unit_pin(buf_impl_t* impl) {
     delay_pin_t pin{};
     pin.phase = impl->phase;
     pin.block = impl->block;
@@ -18,6 +16,8 @@ delay_pin_t pin_of_unit(buf_impl_t* impl) {
     pin.max_load = impl->max_load;
     return pin;
 }
+
+namespace {
 
 // Index in the options' buffers of the first unit of the phase of `impl`,
 // and the number of units of that phase.
@@ -50,7 +50,7 @@ delay_pin_t* sp_get_versions_of_node(node_t* node, buf_options_t* options, int* 
         versions = ALLOC(delay_pin_t, std::max(*count, 1));
         *areas = ALLOC(double, std::max(*count, 1));
         for (int k = 0; k < *count; k++) {
-            versions[k] = pin_of_unit(options->buffers[first + k]);
+            versions[k] = buf_unit_pin(options->buffers[first + k]);
             (*areas)[k] = options->buffers[first + k]->area;
         }
         return versions;
@@ -84,7 +84,7 @@ delay_pin_t* buf_own_pin_version(node_t* node, buf_options_t* options, double** 
         *version = *get_pin_delay(node, 0, options->model);
         (*areas)[0] = 0.0;
     } else if (buffer->kind == BUF_KIND_IMPL) {
-        *version = pin_of_unit((buf_impl_t*)buffer->impl);
+        *version = buf_unit_pin((buf_impl_t*)buffer->impl);
         (*areas)[0] = ((buf_impl_t*)buffer->impl)->area;
     } else if (gate) {
         *version = *gate->delay_info[std::max(buffer->pin, 0)];

@@ -9,6 +9,7 @@ void init_speed() {
     /* the commands */
     com_add_command("speed_up", com_speed_up, 1);
     com_add_command("speedup_alg", com_speedup_alg, 0);
+    com_add_command("buffer_opt", com_buffer_opt, 1);
     com_add_command("print_level", com_print_level, 0);
     com_add_command("_print_fanout", com__print_fanout, 0);
     com_add_command("_report_delay_data", com__report_delay_data, 0);
@@ -23,4 +24,8 @@ void init_speed() {
     node_register_daemon(DAEMON_FREE, [](node_t* node, node_t*) { buffer_free(node); });
 }
 
-void end_speed() { sp_free_local_trans(&current_speedup_alg); }
+void end_speed() {
+    sp_free_local_trans(&current_speedup_alg);
+    /* the buffer list of the mapper's last buffering runs */
+    buf_free_buffers(buf_map_options());
+}

@@ -76,6 +76,9 @@ network_t* sp_dual_opt(network_t* region, local_trans_t* row, speed_options_t* o
 /* ------------------------------------------------------------------------ */
 
 int com_speedup_alg(network_t** network, int argc, char** argv);
+int com_buffer_opt(network_t** network, int argc, char** argv);
+// The usage text of buffer_opt on quorout.
+void buffer_print_usage();
 int com_print_level(network_t** network, int argc, char** argv);
 int com__print_fanout(network_t** network, int argc, char** argv);
 int com__report_delay_data(network_t** network, int argc, char** argv);
@@ -188,6 +191,11 @@ double sp_get_pin_load(node_t* node, delay_model_t model);
 delay_time_t sp_get_input_drive(node_t* node, delay_model_t model, int* phase);
 int sp_buf_get_crit_fanin(node_t* node, delay_model_t model);
 void sp_buf_annotate_gate(node_t* node, buf_options_t* options);
+// The node's required time from the earliest of `count` required times and
+// its fanout's, through its timed pin driving `load`, one more wire and the
+// fanout's input.
+void sp_buf_compute_req_time(node_t* node, delay_model_t model, delay_time_t* required, int count,
+                             double load, node_t* fanout);
 
 /* the library's buffers and inverters */
 int speed_lib_buffers(library_t* library, buf_options_t* options, double* min_buffer_delay);
@@ -229,6 +237,29 @@ int sp_replace_cell_strength(network_t* network, buf_options_t* options, buf_fan
                              delay_pin_t* versions, int num_versions, delay_time_t pos_required,
                              delay_time_t neg_required, double pos_load, double neg_load,
                              delay_time_t* saving);
+// One choice for the inverter node of a repowered driver: the inverter's
+// entry in the options' buffers (-1 without an inverter node), the load it
+// puts on the driver and the required time at its input.
+struct buf_inverter_choice_t {
+    int index;
+    double load;
+    delay_time_t required;
+};
+// One choice per library inverter for the driver's inverter node driving
+// `neg_load` by `neg_required`; the single choice of no load and no
+// requirement without an inverter node.
+std::vector<buf_inverter_choice_t> buf_inverter_choices(buf_options_t* options,
+                                                        buf_fanout_data_t* data,
+                                                        delay_time_t neg_required,
+                                                        double neg_load);
+// A driver bound to a gate that no version helps, replaced by its function
+// mapped alone onto the library for delay, when that beats its input
+// required time `cur` with the inverter choice given; 1 with the gain in
+// *saving, else 0 with the driver bound to its gate again.
+int sp_repower_by_decomposition(network_t* network, buf_options_t* options,
+                                buf_fanout_data_t* data, delay_time_t pos_required,
+                                double pos_load, const buf_inverter_choice_t& choice,
+                                delay_time_t cur, delay_time_t* saving);
 int buf_evaluate_trans2(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
                         delay_pin_t* versions, double* areas, int num_versions, double* cum_pos,
                         double* cum_neg, delay_time_t aim, int* counter);
@@ -237,6 +268,8 @@ int buf_evaluate_trans2(network_t* network, buf_options_t* options, buf_fanout_d
 buf_options_t* buf_map_options();
 
 /* versions of a driver */
+// A unit's pin record (phase, block, drive, load and max load).
+delay_pin_t buf_unit_pin(buf_impl_t* impl);
 // 1 when a call's only version is the driver's own pin record: the driver
 // is the run's root and repowering is off.
 int buf_versions_are_own_pin(buf_options_t* options, buf_fanout_data_t* data);
