@@ -20,6 +20,25 @@
 
 namespace pipeline_networks {
 
+// A random 2-input gate (and, or or exclusive or, random polarities) over
+// one of the last `window` signals and another one, or, one time in
+// `source_odds`, one of the first `sources` signals.
+inline node_t* random_gate(arith_networks::builder_t& b, std::mt19937& random,
+                           const std::vector<node_t*>& signals, int window, int sources,
+                           int source_odds) {
+    window = (int)signals.size() < window ? (int)signals.size() : window;
+    node_t* x = signals[signals.size() - 1 - random() % window];
+    node_t* y = random() % source_odds == 0 ? signals[random() % sources]
+                                            : signals[signals.size() - 1 - random() % window];
+    node_t* lx = node_literal(x, (int)(random() % 2));
+    node_t* ly = node_literal(y, (int)(random() % 2));
+    int kind = (int)(random() % 3);
+    node_t* gate = kind == 0 ? node_and(lx, ly) : kind == 1 ? node_or(lx, ly) : node_xor(lx, ly);
+    node_free(lx);
+    node_free(ly);
+    return b.add(gate);
+}
+
 // Random 2-input logic: every gate reads two of the last signals made (or an
 // input), with random polarities; gates nobody reads become outputs.
 inline network_t* random_logic(int gates, unsigned seed) {
@@ -29,24 +48,69 @@ inline network_t* random_logic(int gates, unsigned seed) {
     int inputs = gates / 50 > 8 ? gates / 50 : 8;
     for (int i = 0; i < inputs; i++)
         signals.push_back(b.input("i" + std::to_string(i)));
-    for (int g = 0; g < gates; g++) {
-        int window = (int)signals.size() < 64 ? (int)signals.size() : 64;
-        node_t* x = signals[signals.size() - 1 - random() % window];
-        node_t* y = random() % 8 == 0 ? signals[random() % inputs]
-                                      : signals[signals.size() - 1 - random() % window];
-        node_t* lx = node_literal(x, (int)(random() % 2));
-        node_t* ly = node_literal(y, (int)(random() % 2));
-        int kind = (int)(random() % 3);
-        node_t* gate = kind == 0 ? node_and(lx, ly) : kind == 1 ? node_or(lx, ly) : node_xor(lx, ly);
-        node_free(lx);
-        node_free(ly);
-        signals.push_back(b.add(gate));
-    }
+    for (int g = 0; g < gates; g++)
+        signals.push_back(random_gate(b, random, signals, 64, inputs, 8));
     int outputs = 0;
     for (size_t k = inputs; k < signals.size(); k++)
         if (node_num_fanout(signals[k]) == 0)
             b.output(signals[k], "o" + std::to_string(outputs++));
     return b.network;
+}
+
+// Random 2-input logic over inputs and `state_bits` latches whose next
+// states are read from gates made late (a machine with feedback), the
+// latches starting at random values; gates nobody reads become outputs.
+inline network_t* random_machine(int gates, int state_bits, unsigned seed) {
+    arith_networks::builder_t b;
+    std::mt19937 random(seed);
+    std::vector<node_t*> signals;
+    int inputs = gates / 50 > 4 ? gates / 50 : 4;
+    for (int i = 0; i < inputs; i++)
+        signals.push_back(b.input("i" + std::to_string(i)));
+    std::vector<node_t*> state;
+    for (int i = 0; i < state_bits; i++) {
+        node_t* present = node_alloc();
+        present->name = util_strsav(("s" + std::to_string(i)).c_str());
+        network_add_primary_input(b.network, present);
+        state.push_back(present);
+        signals.push_back(present);
+    }
+    int sources = (int)signals.size();
+    for (int g = 0; g < gates; g++)
+        signals.push_back(random_gate(b, random, signals, 48, sources, 4));
+    for (int i = 0; i < state_bits; i++) {
+        node_t* next = signals[signals.size() - 1 - random() % (gates / 4 + 1)];
+        node_t* latch_input = network_add_fake_primary_output(b.network, next);
+        latch_t* latch;
+        network_create_latch(b.network, &latch, latch_input, state[i]);
+        latch->initial_value = latch->current_value = (int)(random() % 2);
+        latch->synch_type = RISING_EDGE;
+    }
+    int outputs = 0;
+    for (size_t k = sources; k < signals.size(); k++)
+        if (node_num_fanout(signals[k]) == 0)
+            b.output(signals[k], "o" + std::to_string(outputs++));
+    return b.network;
+}
+
+// Puts `count` latches (starting at 0) in front of every output.
+inline void registers_at_outputs(network_t* network, int count) {
+    std::vector<node_t*> outputs;
+    for (lsHandle_t* item = network->po->first; item; item = item->next)
+        outputs.push_back((node_t*)item->data);
+    for (node_t* output : outputs) {
+        for (int k = 0; k < count; k++) {
+            node_t* driver = output->fanin[0];
+            node_t* latch_input = network_add_fake_primary_output(network, driver);
+            node_t* latch_output = node_alloc();
+            network_add_primary_input(network, latch_output);
+            latch_t* latch;
+            network_create_latch(network, &latch, latch_input, latch_output);
+            latch->initial_value = latch->current_value = 0;
+            latch->synch_type = RISING_EDGE;
+            node_patch_fanin_index(output, 0, latch_output);
+        }
+    }
 }
 
 // Cuts a combinational network into `stages` stages by logic level: every

@@ -1,17 +1,25 @@
-// Retiming of generated pipelined networks, unmapped (unit-fanout model)
-// and mapped onto a small library with a rising-edge flip-flop:
-// - ripple-carry adders and random 2-input logic of 10^3 to 10^5 nodes,
-//   cut by latches into 2, 4 and 8 stages;
-// - for each: the time of the translation into the retiming graph, of the
-//   graph's period and of the rebuild of the unchanged graph, the rebuilt
-//   network checked against the original by 64 cycles of bit-parallel
-//   random simulation, and by verify_fsm when it has at most 24 latches.
+// Retiming of generated networks, unmapped (unit-fanout model) and mapped
+// onto a small library with a rising-edge flip-flop; times are processor
+// times.
 //
-//   retime_bench [circuit_prefix]
+// translate: ripple-carry adders and random 2-input logic of 10^3 to 10^5
+//   nodes cut by latches into 2, 4 and 8 stages; the time of the
+//   translation into the retiming graph, of the graph's period and of the
+//   rebuild of the unchanged graph, the rebuilt network checked against the
+//   original by 64 cycles of bit-parallel random simulation, and by
+//   verify_fsm when it has at most 24 latches. Targets: each step under 2 s
+//   at 10^5 nodes (Release, one core), ten times the nodes at most 12 times
+//   the time.
+// retime: random logic of 50 to 2,000 gates with three registers piled in
+//   front of every output, and random machines with a tenth as many state
+//   latches; `retime -i` (relaxation) and `retime -i -f` (constraint graph)
+//   with the lower bound, the initial and the achieved period, the register
+//   counts and the time, the result's graph checked for legality (and its
+//   behaviour simulated when every register has a known initial value).
+//   Targets: 2,000 vertices under 10 s, doubling the vertices at most 4.5
+//   times the time.
 //
-// Times are processor times. Targets: each of the three steps under 2 s at
-// 10^5 nodes (Release, one core), and ten times the nodes at most 12 times
-// the time.
+//   retime_bench [translate|retime|all [circuit_prefix]]
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -160,14 +168,93 @@ void measure(const circuit_t& circuit, int mapped) {
     network_free(network);
 }
 
-} // namespace
+// What a command line printed on quorout, and its processor time.
+std::string captured(network_t** network, const std::string& line, double* seconds,
+                     int* status) {
+    FILE* saved_out = quorout;
+    FILE* saved_err = quorerr;
+    char* text = nullptr;
+    size_t size = 0;
+    quorout = open_memstream(&text, &size);
+    quorerr = fopen("/dev/null", "w");
+    clock_type::time_point start = clock_type::now();
+    *status = com_execute(network, line.c_str());
+    *seconds = seconds_since(start);
+    fclose(quorout);
+    fclose(quorerr);
+    quorout = saved_out;
+    quorerr = saved_err;
+    std::string result(text, size);
+    free(text);
+    return result;
+}
 
-int main(int argc, char** argv) {
-    const char* prefix = argc > 1 ? argv[1] : "";
-    define_cube_size(64);
-    init_quor(0);
-    load_library();
+// The number after `key` in a text, or -1.
+double figure_after(const std::string& text, const std::string& key) {
+    size_t at = text.find(key);
+    return at == std::string::npos ? -1.0 : strtod(text.c_str() + at + key.size(), nullptr);
+}
 
+struct retime_circuit_t {
+    std::string name;
+    int gates;
+    bool cyclic;
+};
+
+network_t* make_retime_circuit(const retime_circuit_t& circuit) {
+    if (circuit.cyclic)
+        return pipeline_networks::random_machine(circuit.gates, circuit.gates / 10 + 1, 5);
+    network_t* network = pipeline_networks::random_logic(circuit.gates, 5);
+    pipeline_networks::registers_at_outputs(network, 3);
+    return network;
+}
+
+// One retime run: the periods, the registers and the time, the result's
+// graph checked, and its behaviour compared with the original when the
+// registers kept known initial values.
+void measure_retime(const retime_circuit_t& circuit, int mapped, const char* options) {
+    network_t* original = make_retime_circuit(circuit);
+    if (mapped && quietly(&original, "map") != 0) {
+        printf("%-12s mapping failed\n", circuit.name.c_str());
+        network_free(original);
+        return;
+    }
+    network_t* network = network_dup(original);
+    int vertices = network_num_internal(network) + network_num_pi(network) +
+                   network_num_po(network) - 2 * lsLength(network->latch);
+    int registers_before = lsLength(network->latch);
+    double seconds;
+    int status;
+    std::string line = std::string("retime ") + (mapped ? "" : "-n ") + options;
+    std::string out = captured(&network, line, &seconds, &status);
+
+    /* the figures of the run */
+    double initial = figure_after(out, "RETIME: Initial clk = ");
+    double bound = figure_after(out, "Lower bound on the cycle time = ");
+    double achieved = figure_after(out, "achieved = ");
+    re_graph_t* graph = retime_network_to_graph(network, 1, mapped);
+    re_delete_temp_nodes(network);
+    const char* legal = graph && retime_check_graph(graph) ? "legal" : "ILLEGAL";
+    re_graph_free(graph);
+    bool known = true;
+    for (lsHandle_t* item = network->latch->first; item; item = item->next)
+        known &= ((latch_t*)item->data)->initial_value <= 1;
+    const char* behaviour = !known ? "-"
+                            : pipeline_networks::same_simulation(original, network, 64)
+                                ? "same"
+                                : "DIFFERENT";
+    char reached[16] = "none";
+    if (achieved >= 0.0)
+        snprintf(reached, sizeof reached, "%8.2f", achieved);
+    printf("%-12s %-8s %-6s %6d %6d %6d %8.2f %8.2f %8s %9.3f  %-7s %s\n", circuit.name.c_str(),
+           mapped ? "mapped" : "unmapped", options, vertices, registers_before,
+           lsLength(network->latch), bound, initial, reached, seconds, legal, behaviour);
+    fflush(stdout);
+    network_free(network);
+    network_free(original);
+}
+
+void translation_table(const char* prefix) {
     std::vector<circuit_t> circuits;
     for (int nodes : {1000, 10000, 100000})
         for (int stages : {2, 4, 8}) {
@@ -188,6 +275,38 @@ int main(int argc, char** argv) {
         for (int mapped : {0, 1})
             measure(circuit, mapped);
     }
+}
+
+void retime_table(const char* prefix, const std::vector<const char*>& runs,
+                  const std::vector<int>& sizes) {
+    printf("%-12s %-8s %-6s %6s %6s %6s %8s %8s %8s %9s  %-7s %s\n", "circuit", "model", "run",
+           "verts", "regs", "after", "bound", "initial", "achieved", "time(s)", "graph",
+           "simulated");
+    for (int gates : sizes)
+        for (bool cyclic : {false, true}) {
+            retime_circuit_t circuit{(cyclic ? "cyclic" : "piled") + std::to_string(gates), gates,
+                                     cyclic};
+            if (circuit.name.rfind(prefix, 0) != 0)
+                continue;
+            for (int mapped : {0, 1})
+                for (const char* run : runs)
+                    measure_retime(circuit, mapped, run);
+        }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string table = argc > 1 ? argv[1] : "all";
+    const char* prefix = argc > 2 ? argv[2] : "";
+    define_cube_size(64);
+    init_quor(0);
+    load_library();
+
+    if (table == "translate" || table == "all")
+        translation_table(prefix);
+    if (table == "retime" || table == "all")
+        retime_table(prefix, {"-i", "-i -f"}, {50, 100, 250, 500, 1000, 2000});
 
     end_quor();
     sf_cleanup();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "retime/retime.h"
+#include "retime/retime_internal.h"
 
 void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
     /* the sources over register-free edges first, with a stack of our own;
@@ -41,14 +41,14 @@ void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
     }
 }
 
-double re_cycle_delay(re_graph_t* graph, double register_delay) {
+void re_arrival_times(re_graph_t* graph, int* valid, double* arrival) {
     int count = array_length(graph->nodes);
-    std::vector<int> valid(count, 0);
-    std::vector<double> arrival(count, 0.0);
 
     /* vertices without fanins start at their given time or 0 */
     for (int i = 0; i < count; i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        valid[i] = 0;
+        arrival[i] = 0.0;
         if (array_length(vertex->fanins) == 0) {
             valid[i] = 1;
             arrival[i] = vertex->constraint > RETIME_GIVEN_LIMIT ? vertex->constraint : 0.0;
@@ -58,8 +58,14 @@ double re_cycle_delay(re_graph_t* graph, double register_delay) {
     /* every other vertex, highest id first */
     for (int i = count - 1; i >= 0; i--)
         if (valid[i] != 1)
-            re_evaluate_delay(array_item(re_node_t*, graph->nodes, i), valid.data(),
-                              arrival.data());
+            re_evaluate_delay(array_item(re_node_t*, graph->nodes, i), valid, arrival);
+}
+
+double re_cycle_delay(re_graph_t* graph, double register_delay) {
+    int count = array_length(graph->nodes);
+    std::vector<int> valid(count, 0);
+    std::vector<double> arrival(count, 0.0);
+    re_arrival_times(graph, valid.data(), arrival.data());
 
     /* the latest arrival, less an output's required time or plus the
        register delay of a vertex that feeds registers */

@@ -216,3 +216,58 @@ void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival);
 double re_cycle_delay(re_graph_t* graph, double register_delay);
 // The largest delay of an internal vertex, -1.0 without one.
 double retime_cycle_lower_bound(re_graph_t* graph);
+
+/* ------------------------------------------------------------------------ */
+/* Retiming                                                                  */
+/* ------------------------------------------------------------------------ */
+
+// The retiming routines: each changes the graph's weights by a lag per
+// vertex (registers moved from its fanout edges to its fanin edges), stores
+// the lags by vertex id and returns non-zero when the graph then has period
+// at most c, register delay not included. `lags` has room for twice the
+// vertices.
+// Relaxation: every late vertex delayed by a register, pass after pass.
+int retime_vemmo_routine(re_graph_t* graph, double c, int* lags);
+// Difference constraints between integer and real values per vertex,
+// solved by shortest paths; the graph is unchanged when they cannot hold.
+int retime_lies_routine(re_graph_t* graph, double c, int* lags);
+// The fewest registers (shared on a vertex's fanout edges) by linear
+// programming; adds register-sharing vertices to the graph.
+int retime_min_register(re_graph_t* graph, double c, int* lags);
+
+// The driver: legalises the graph, searches the smallest period between
+// `desired` and the current one (constraint-graph routine with `milp`, the
+// minimum-register routine with `min_register`, else relaxation), applies
+// the best lags and gives the registers new initial values (or 3 when
+// `initial_state_flag` is clear or no network is given). -1 failure (the
+// reason in the error buffer, or initial states that cannot be kept), 0
+// nothing changed, positive when the graph changed; *achieved is the period
+// reached.
+int retime_graph(network_t* network, re_graph_t* graph, double register_area,
+                 double register_delay, double tolerance, double desired, double* achieved,
+                 int milp, int min_register, int initial_state_flag, int* initial_states_kept);
+// The driver for a graph alone: constraint-graph routine, no initial states.
+int retime_graph_interface(re_graph_t* graph, double register_area, double register_delay,
+                           double tolerance, double desired, double* achieved);
+// Applies the lags as forward register moves and computes every register's
+// initial value from the network's reset state: 1 done (*initial_states_kept
+// 1), 0 when no input sequence leads into the reset state (graph unchanged),
+// 2 without a network (*initial_states_kept 0).
+int retime_update_init_states(network_t* network, re_graph_t* graph, int* lags, int flag,
+                              int* initial_states_kept);
+
+/* ------------------------------------------------------------------------ */
+/* Dense simplex                                                             */
+/* ------------------------------------------------------------------------ */
+
+// Maximises a[1][1] + sum a[1][k+1] x_k over x >= 0 under m constraints held
+// 1-based in rows 2 .. m+1 of the tableau `a` (m + 2 rows of n + 1 columns,
+// row m + 2 the first phase's work row): first m1 less-or-equal, then m2
+// greater-or-equal, then m3 equality constraints, row i + 1 holding b_i
+// (not negative) and the coefficients with their signs changed. Works in
+// place. Returns 1 with a message in the error buffer for bad input;
+// otherwise 0 with *status 0 (optimum: a[1][1] the maximum, basic[i] <= n
+// the variable of row i + 1 with value a[i+1][1]), 1 (unbounded) or -1
+// (infeasible). nonbasic has n + 1 entries, basic m + 1 (index 0 unused).
+int re_simplx(double** a, int m, int n, int m1, int m2, int m3, int* status, int* nonbasic,
+              int* basic);

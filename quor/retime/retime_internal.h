@@ -5,6 +5,7 @@
 #include "retime/retime.h"
 
 // The commands.
+int com_retime(network_t** network, int argc, char** argv);
 int com__check_tr(network_t** network, int argc, char** argv);
 int com__print_stats(network_t** network, int argc, char** argv);
 
@@ -43,3 +44,8 @@ int re_table_to_array(char* latch, char* value, char* arg);
 // "Latches with unknown synchronization type assumed ... triggered" when
 // some latch had no type and the others agree on one.
 void retime_report_unknown_type(int unknown_type, int latch_type);
+
+// The arrival time of every vertex over the register-free edges (by id),
+// the vertices without fanins at their given times or 0; valid has one
+// flag per vertex.
+void re_arrival_times(re_graph_t* graph, int* valid, double* arrival);
