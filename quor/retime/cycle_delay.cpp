@@ -5,22 +5,31 @@
 
 #include "retime/retime_internal.h"
 
-void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
-    /* the sources over register-free edges first, with a stack of our own;
-       a vertex is valid once its arrival is known, -1 while it waits */
-    struct frame {
-        re_node_t* vertex;
-        int next_edge;
-    };
+namespace {
+
+// A vertex whose sources are being evaluated, and the next fanin to look at.
+struct evaluation_frame_t {
+    re_node_t* vertex;
+    int next_edge;
+};
+
+// The arrival of a vertex, its sources over register-free edges first, on a
+// stack of our own (kept by the caller between calls); a vertex is valid
+// once its arrival is known, -1 while it waits.
+void evaluate(re_node_t* vertex, int* valid, double* arrival,
+              std::vector<evaluation_frame_t>& stack) {
     if (valid[vertex->id] == 1)
         return;
-    std::vector<frame> stack{{vertex, 0}};
+    stack.clear();
+    stack.push_back({vertex, 0});
     valid[vertex->id] = -1;
     while (!stack.empty()) {
-        frame& top = stack.back();
+        evaluation_frame_t& top = stack.back();
         re_node_t* current = top.vertex;
-        if (top.next_edge < array_length(current->fanins)) {
-            re_edge_t* edge = array_item(re_edge_t*, current->fanins, top.next_edge++);
+        re_edge_t** fanins = (re_edge_t**)current->fanins->data;
+        int fanin_count = current->fanins->count;
+        if (top.next_edge < fanin_count) {
+            re_edge_t* edge = fanins[top.next_edge++];
             if (edge->weight == 0 && valid[edge->from->id] == 0) {
                 valid[edge->from->id] = -1;
                 stack.push_back({edge->from, 0});
@@ -30,15 +39,20 @@ void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
 
         /* every source known: the latest of them, at least 0, plus the delay */
         double latest = 0.0;
-        for (int i = 0; i < array_length(current->fanins); i++) {
-            re_edge_t* edge = array_item(re_edge_t*, current->fanins, i);
-            if (edge->weight == 0)
-                latest = std::max(latest, arrival[edge->from->id]);
-        }
+        for (int i = 0; i < fanin_count; i++)
+            if (fanins[i]->weight == 0)
+                latest = std::max(latest, arrival[fanins[i]->from->id]);
         arrival[current->id] = latest + current->delay;
         valid[current->id] = 1;
         stack.pop_back();
     }
+}
+
+} // namespace
+
+void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
+    std::vector<evaluation_frame_t> stack;
+    evaluate(vertex, valid, arrival, stack);
 }
 
 void re_arrival_times(re_graph_t* graph, int* valid, double* arrival) {
@@ -56,9 +70,10 @@ void re_arrival_times(re_graph_t* graph, int* valid, double* arrival) {
     }
 
     /* every other vertex, highest id first */
+    std::vector<evaluation_frame_t> stack;
     for (int i = count - 1; i >= 0; i--)
         if (valid[i] != 1)
-            re_evaluate_delay(array_item(re_node_t*, graph->nodes, i), valid, arrival);
+            evaluate(array_item(re_node_t*, graph->nodes, i), valid, arrival, stack);
 }
 
 double re_cycle_delay(re_graph_t* graph, double register_delay) {
