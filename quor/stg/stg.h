@@ -113,6 +113,13 @@ void stg_reset(stg_t* stg);
 // quorerr and the state stays.
 void stg_sim(stg_t* stg, const char* vector);
 
+/* extraction */
+// The state transition graph of the network's latches, found by simulation
+// from their initial state (or from every state with `all_states`); it
+// replaces the network's graph. Null after a message on quorerr (the
+// network keeps its graph).
+stg_t* stg_extract(network_t* network, int all_states);
+
 /* the network that carries the graph */
 // Fills the missing name arrays and the clock record from the network's
 // real inputs and outputs and its single clock; 1 when a name count does
