@@ -41,13 +41,13 @@ void rethrow_if_expired() {
 // Says under -v that a node was simplified with fewer don't cares.
 void report_fallback(node_t* node) {
     if (hsimp_debug)
-        fprintf(quorout, "\nfull_simplify: node ceiling reached at %s; its don't cares are cut down\n",
+        fprintf(quorout,
+                "\nfull_simplify: node ceiling reached at %s; its don't cares are cut down\n",
                 node_name(node));
 }
 
-// An internal node simplified against its care set; throws when the BDD
-// engine gave up.
-// Past the node ceiling the node keeps its function; true then.
+// An internal node simplified against its care set; past the node ceiling
+// it keeps its function (true then), and an expired time limit throws.
 bool simplify_if_internal(node_t* node, int method, int dctype, int accept, int level_code,
                           st_table_t* level_table, bdd_manager_t* manager,
                           st_table_t* order_table) {

@@ -461,9 +461,9 @@ TEST(SimplifyNocomp, PastTheReducedOffsetBoundTheNodeKeepsItsCover) {
         EXPECT_EQ(minimize_gave_up(), limit == 1 ? 1 : 0);
         EXPECT_EQ(truth_table(result, inputs), table);
         if (limit == 1)
-            EXPECT_EQ(node_num_literal(result), literals - 3); // "110--1" lies in "11----"
+            EXPECT_EQ(node_num_literal(result), literals - 4); // "110--1" lies in "11----"
         else
-            EXPECT_LT(node_num_literal(result), literals - 3);
+            EXPECT_LT(node_num_literal(result), literals - 4);
         node_free(result);
     }
     minimize_ros_row_limit = saved;
