@@ -77,6 +77,21 @@ std::vector<std::string> random_cubes(std::mt19937& random, int n) {
     return cubes;
 }
 
+// The node brought to what the node check asks: no cube inside another,
+// every fanin used.
+node_t* minimal(node_t* node) {
+    node_scc(node);
+    node_minimum_base(node);
+    return node;
+}
+
+node_t* add_minimal(network_t* network, const char* name, const std::vector<node_t*>& fanins,
+                    const std::vector<std::string>& cubes) {
+    node_t* node = minimal(node_of(name, fanins, cubes));
+    network_add_node(network, node);
+    return node;
+}
+
 // n distinct random nodes of the model that are not outputs.
 std::vector<node_t*> random_fanins(std::mt19937& random, const model_t& model, int n) {
     std::vector<node_t*> candidates;
@@ -104,8 +119,8 @@ TEST(NetworkEdit, RandomEditsKeepTheStructureTheModelDescribes) {
         for (int k = 0; k < 40; k++) {
             std::vector<node_t*> fanins = random_fanins(random, model, 2 + random() % 3);
             std::string name = "n" + std::to_string(made++);
-            node_t* node = add_internal(network, name.c_str(), fanins,
-                                        random_cubes(random, (int)fanins.size()));
+            node_t* node = add_minimal(network, name.c_str(), fanins,
+                                       random_cubes(random, (int)fanins.size()));
             model.order.push_back(node);
             model.add_reader(node);
         }
@@ -123,8 +138,8 @@ TEST(NetworkEdit, RandomEditsKeepTheStructureTheModelDescribes) {
                 /* a new node */
                 std::vector<node_t*> fanins = random_fanins(random, model, 2 + random() % 2);
                 std::string name = "n" + std::to_string(made++);
-                node_t* added = add_internal(network, name.c_str(), fanins,
-                                             random_cubes(random, (int)fanins.size()));
+                node_t* added = add_minimal(network, name.c_str(), fanins,
+                                            random_cubes(random, (int)fanins.size()));
                 model.order.push_back(added);
                 model.add_reader(added);
                 what = "add " + name;
@@ -133,10 +148,11 @@ TEST(NetworkEdit, RandomEditsKeepTheStructureTheModelDescribes) {
                 what = std::string("delete ") + node->name;
                 model.forget(node);
                 network_delete_node(network, node);
-            } else if (kind == 2 && node->nin > 0) {
-                /* patch a fanin to an input */
+            } else if (kind == 2 && node->nin > 0 &&
+                       node_get_fanin_index(node, model.order[step % 6]) < 0) {
+                /* patch a fanin to an input it does not read yet */
                 int pin = random() % node->nin;
-                node_t* input = model.order[random() % 6];
+                node_t* input = model.order[step % 6];
                 what = std::string("patch ") + node->name;
                 model.drop_reader(node, pin, node->fanin[pin]);
                 node_patch_fanin_index(node, pin, input);
@@ -157,7 +173,7 @@ TEST(NetworkEdit, RandomEditsKeepTheStructureTheModelDescribes) {
                 what = std::string("replace ") + node->name;
                 for (int i = 0; i < node->nin; i++)
                     model.drop_reader(node, i, node->fanin[i]);
-                node_t* function = node_of(nullptr, fanins, random_cubes(random, 2));
+                node_t* function = minimal(node_of(nullptr, fanins, random_cubes(random, 2)));
                 node_replace(node, function);
                 model.add_reader(node);
             }
