@@ -142,8 +142,9 @@ int sp_max_load_violation(node_t* node) {
     if (!gate)
         return 0;
     double load = delay_load(node);
+    /* a gate without pin records (the mapper's wire) has no limit */
     for (int i = 0; i < node_num_fanin(node); i++)
-        if (load > delay_get_load_limit(gate->delay_info[i]))
+        if (gate->delay_info[i] && load > delay_get_load_limit(gate->delay_info[i]))
             return 1;
     return 0;
 }
