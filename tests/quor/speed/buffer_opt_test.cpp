@@ -4,6 +4,7 @@
 #include "buffer_test_support.h"
 #include "delay/delay_internal.h"
 #include "ntbdd/ntbdd.h"
+#include "speed/speed.h"
 #include "util/util.h"
 
 namespace {
@@ -181,6 +182,17 @@ TEST_F(BufferOptCommand, RequiredTimeFromTheFanoutThroughTheTimedPin) {
         EXPECT_NEAR(buffer_of(n)->required.fall, row.expected.fall, 1e-9);
     }
     buf_free_buffers(&options);
+}
+
+TEST_F(BufferOptCommand, TheEndOfTheEnvironmentReleasesTheMapperLists) {
+    network_ptr network(network_alloc(), network_free);
+    buf_init_top_down(network.get(), 6, 0);
+    buf_options_t* lists = buf_map_options();
+    ASSERT_GT(lists->num_buffers, 0);
+    end_speed();
+    EXPECT_EQ(lists->buffers, nullptr);
+    EXPECT_EQ(lists->buffer_list, nullptr);
+    EXPECT_EQ(lists->node_table, nullptr);
 }
 
 } // namespace
