@@ -210,3 +210,18 @@ inline network_t* array_multiplier(int bits) {
         network_add_primary_output(network, sum[j]);
     return network;
 }
+
+// Every minterm of k inputs as an output.
+inline network_t* minterm_decoder(int k) {
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs;
+    for (int i = 0; i < k; i++)
+        inputs.push_back(input(network, "a" + std::to_string(i)));
+    for (int m = 0; m < (1 << k); m++) {
+        std::string cube;
+        for (int i = 0; i < k; i++)
+            cube += (m >> i) & 1 ? '1' : '0';
+        network_add_primary_output(network, gate(network, inputs, {cube}));
+    }
+    return network;
+}

@@ -77,3 +77,12 @@ inline int simulated_equal(network_t* one, network_t* two, int words, unsigned s
     }
     return simulate_outputs(one, inputs, words) == simulate_outputs(two, inputs, words);
 }
+
+// The number of internal nodes.
+inline int internal_count(network_t* network) {
+    int count = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) count += node->type == NODE_INTERNAL;
+    return count;
+}

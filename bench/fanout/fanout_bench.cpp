@@ -55,21 +55,6 @@ network_t* fanout_network(int n) {
     return network;
 }
 
-// Every minterm of k inputs as an output.
-network_t* decoder(int k) {
-    network_t* network = network_alloc();
-    std::vector<node_t*> inputs;
-    for (int i = 0; i < k; i++)
-        inputs.push_back(input(network, "a" + std::to_string(i)));
-    for (int m = 0; m < (1 << k); m++) {
-        std::string cube;
-        for (int i = 0; i < k; i++)
-            cube += (m >> i) & 1 ? '1' : '0';
-        network_add_primary_output(network, gate(network, inputs, {cube}));
-    }
-    return network;
-}
-
 struct circuit_t {
     const char* name;
     network_t* (*make)(int);
@@ -124,7 +109,7 @@ int main() {
 
     const circuit_t circuits[] = {{"fanout100", fanout_network, 100, true},
                                   {"fanout500", fanout_network, 500, true},
-                                  {"decoder8", decoder, 8, true},
+                                  {"decoder8", minterm_decoder, 8, true},
                                   {"mult16", arith_networks::array_multiplier, 16, false}};
     const std::string algorithms[] = {"noalg",     "lt_trees", "two_level", "mixed_lt_trees",
                                       "bottom_up", "balanced", "default"};

@@ -85,14 +85,6 @@ enum figure_t {
     FIGURES
 };
 
-int internal_count(network_t* network) {
-    int count = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) count += node->type == NODE_INTERNAL;
-    return count;
-}
-
 // Decomposes, premaps, covers and builds; the figures.
 void map_circuit(const circuit_t& circuit, library_t* library, const cover_mode_t& mode,
                  double* figures) {

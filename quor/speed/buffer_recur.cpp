@@ -23,7 +23,7 @@ struct recur_call {
     double* areas = nullptr;
     int num_versions = 0;
     bool own_pin = false;
-    std::vector<double> cum_pos, cum_neg;
+    std::vector<double> cum_pos{}, cum_neg{};
     delay_time_t req_in{};
     delay_time_t target{};
     delay_time_t aim{};

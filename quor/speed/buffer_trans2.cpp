@@ -78,7 +78,7 @@ struct search {
     delay_time_t prev_drive;
     delay_time_t target;
 
-    combination best;
+    combination best{};
     bool met = false;
 
     double unit_load(int i) const { return options->auto_route + options->buffers[i]->load; }

@@ -16,6 +16,18 @@ delay_time_t through(buf_impl_t* unit, double load, delay_time_t output) {
     return output;
 }
 
+// The earliest required time of the first k of `count` entries, and of
+// the entries from k on, for k = 0 .. count.
+void range_minima(buf_fanout_entry_t* entries, int count, std::vector<delay_time_t>* before,
+                  std::vector<delay_time_t>* from) {
+    before->assign(count + 1, large_req_time);
+    from->assign(count + 1, large_req_time);
+    for (int k = 0; k < count; k++)
+        (*before)[k + 1] = buf_earlier((*before)[k], entries[k].required);
+    for (int k = count - 1; k >= 0; k--)
+        (*from)[k] = buf_earlier((*from)[k + 1], entries[k].required);
+}
+
 } // namespace
 
 trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int t, int b, int s,
@@ -23,8 +35,6 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
     buf_options_t* options = problem.options;
     buf_fanout_data_t* data = problem.data;
     buf_impl_t** units = options->buffers;
-    buf_fanout_entry_t* pos = data->entries;
-    buf_fanout_entry_t* neg = data->entries + data->npos;
     int npos = data->npos, nneg = data->nneg;
 
     trans3_choice_t c;
@@ -37,14 +47,13 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
 
     /* b: the positive fanouts from t on */
     if (c.has_b) {
-        c.req_b = through(units[b], problem.cum_pos[npos] - problem.cum_pos[t],
-                          buf_earliest_required(pos, t, npos));
+        c.req_b = through(units[b], problem.cum_pos[npos] - problem.cum_pos[t], problem.pos_from[t]);
         c.load_b = options->auto_route + units[b]->load;
         c.area += units[b]->area;
     }
     /* B: the negative fanouts from s on, and b in the inverting shape */
     if (c.has_B) {
-        delay_time_t required = buf_earliest_required(neg, s, nneg);
+        delay_time_t required = problem.neg_from[s];
         double load = problem.cum_neg[nneg] - problem.cum_neg[s];
         if (c.inverting && c.has_b) {
             required = buf_earlier(required, c.req_b);
@@ -56,7 +65,7 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
     }
     /* gI: the negative fanouts before s, and B in the non-inverting shape */
     if (c.has_gI) {
-        delay_time_t required = buf_earliest_required(neg, 0, s);
+        delay_time_t required = problem.neg_before[s];
         double load = problem.cum_neg[s];
         if (!c.inverting && c.has_B) {
             required = buf_earlier(required, c.req_B);
@@ -68,7 +77,7 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
     }
 
     /* the driver */
-    c.output = buf_earliest_required(pos, 0, t);
+    c.output = problem.pos_before[t];
     c.load = problem.cum_pos[t];
     if (c.has_gI) {
         c.output = buf_earlier(c.output, c.req_gI);
@@ -87,11 +96,15 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
     return c;
 }
 
-trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met) {
+trans3_choice_t buf_trans3_search(trans3_problem_t& problem, bool* met) {
     buf_options_t* options = problem.options;
     buf_fanout_data_t* data = problem.data;
     int inverters = options->num_inverters;
     int npos = data->npos, nneg = data->nneg;
+
+    /* the earliest required times of the kept and moved ranges, once */
+    range_minima(data->entries, npos, &problem.pos_before, &problem.pos_from);
+    range_minima(data->entries + npos, nneg, &problem.neg_before, &problem.neg_from);
 
     trans3_choice_t best;
     best.input = {-BUF_LARGE_REQ_TIME, -BUF_LARGE_REQ_TIME};

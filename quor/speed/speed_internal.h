@@ -323,6 +323,9 @@ struct trans3_problem_t {
     std::vector<double> cum_neg; // over the negative entries
     delay_time_t prev_drive;     // of the driver's own driver
     delay_time_t target;
+    // The earliest required time of the first k entries and of the entries
+    // from k on, per polarity (k = 0 .. count); filled by the search.
+    std::vector<delay_time_t> pos_before{}, pos_from{}, neg_before{}, neg_from{};
 };
 
 // One combination: gI the inverter of the critical negative fanouts, t the
@@ -341,12 +344,12 @@ struct trans3_choice_t {
     double area = 0.0;
 };
 
-// Times one combination.
+// Times one combination (the problem's range minima filled).
 trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int t, int b, int s,
                                     int B, int version);
 // The best combination (version -1 when none was tried); *met when it
-// reaches the target.
-trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);
+// reaches the target. Fills the problem's range minima.
+trans3_choice_t buf_trans3_search(trans3_problem_t& problem, bool* met);
 
 /* ------------------------------------------------------------------------ */
 /* Restructuring speed-up engine                                             */
