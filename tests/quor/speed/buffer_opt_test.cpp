@@ -45,7 +45,28 @@ class BufferDecomposition : public ::testing::Test {
     void SetUp() override { read_library("decomposition_library.genlib"); }
 };
 
-// Repowering of `n` with decomposition allowed, its fanouts as they are:
+// The earliest required time and the total load of the node's fanout pins
+// other than `skip`.
+void fanout_side(node_t* node, node_t* skip, buf_options_t* options, delay_time_t* required,
+                 double* load) {
+    *required = large_req_time;
+    *load = 0.0;
+    lsGen_t* gen;
+    node_t* fanout;
+    int pin;
+    foreach_fanout_pin(node, gen, fanout, pin) {
+        if (fanout == skip)
+            continue;
+        delay_time_t r;
+        double l;
+        sp_buf_req_time(fanout, options, pin, &r, &l);
+        *required = buf_earlier(*required, r);
+        *load += l;
+    }
+}
+
+// Repowering of `n` with decomposition allowed, its fanouts as they are
+// (those of the inverter node `m`, when there is one, as negative side):
 // the result of sp_replace_cell_strength and the saving.
 int repower_driver(network_t* network, delay_time_t* saving) {
     buf_options_t options{};
@@ -54,26 +75,22 @@ int repower_driver(network_t* network, delay_time_t* saving) {
     buf_set_buffers(network, 0, &options);
     EXPECT_TRUE(delay_trace(network, options.model));
     node_t* driver = network_find_node(network, "n");
+    node_t* inverter = network_find_node(network, "m");
     sp_buf_annotate_gate(driver, &options);
 
     int count;
     double* areas;
     delay_pin_t* versions = sp_get_versions_of_node(driver, &options, &count, &areas);
-    delay_time_t required = large_req_time;
-    double load = 0.0;
-    lsGen_t* gen;
-    node_t* fanout;
-    int pin;
-    foreach_fanout_pin(driver, gen, fanout, pin) {
-        delay_time_t r;
-        double l;
-        sp_buf_req_time(fanout, &options, pin, &r, &l);
-        required = buf_earlier(required, r);
-        load += l;
+    delay_time_t pos_required, neg_required = large_req_time;
+    double pos_load, neg_load = 0.0;
+    fanout_side(driver, inverter, &options, &pos_required, &pos_load);
+    if (inverter) {
+        sp_buf_annotate_gate(inverter, &options);
+        fanout_side(inverter, nullptr, &options, &neg_required, &neg_load);
     }
-    buf_fanout_data_t data = {driver, driver, nullptr, nullptr, 0, 0, DELAY_INFINITY};
-    int result = sp_replace_cell_strength(network, &options, &data, versions, count, required,
-                                          large_req_time, load, 0.0, saving);
+    buf_fanout_data_t data = {driver, driver, inverter, nullptr, 0, 0, DELAY_INFINITY};
+    int result = sp_replace_cell_strength(network, &options, &data, versions, count, pos_required,
+                                          neg_required, pos_load, neg_load, saving);
     FREE(versions);
     FREE(areas);
     buf_free_buffers(&options);
@@ -117,6 +134,25 @@ TEST_F(BufferDecomposition, OnlyAFasterDecompositionOfMoreThanTwoInputsReplacesT
             EXPECT_EQ(internal_nodes(network.get()), nodes);
         }
     }
+}
+
+TEST_F(BufferDecomposition, TheInverterNodeTakesTheSmallestInverter) {
+    /* n drives two sinks and the inverter m (inv2), which drives two more */
+    const char* blif = ".model drvinv\n.inputs a b c d\n.outputs o1 o2 o3 o4\n"
+                       ".gate aoi21 a=a b=b c=c O=n\n.gate inv2 a=n O=m\n"
+                       ".gate nand2 a=n b=d O=o1\n.gate nand2 a=n b=d O=o2\n"
+                       ".gate nand2 a=m b=d O=o3\n.gate nand2 a=m b=d O=o4\n.end\n";
+    network_ptr network = network_of_blif(blif);
+    network_ptr original(network_dup(network.get()), network_free);
+
+    delay_time_t saving;
+    ASSERT_EQ(repower_driver(network.get(), &saving), 1);
+    node_t* inverter = network_find_node(network.get(), "m");
+    EXPECT_STREQ(lib_gate_name(lib_gate_of(inverter)), "inv1");
+    EXPECT_EQ(buffer_of(inverter)->kind, BUF_KIND_GATE);
+    EXPECT_EQ(node_get_fanin(inverter, 0), network_find_node(network.get(), "n"));
+    EXPECT_EQ(unbound_nodes(network.get()), 0);
+    EXPECT_EQ(ntbdd_verify_network(original.get(), network.get(), 0, 0), 1);
 }
 
 class BufferOptCommand : public ::testing::Test {
