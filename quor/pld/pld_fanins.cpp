@@ -36,11 +36,7 @@ int pld_is_node_in_array(node_t* n, array_t* nodes) {
     return 0;
 }
 
-namespace {
-
-// 0 or 1 for a node whose cover is that constant (no cube, or a cube
-// without literals) whatever its fanins, else -1.
-int constant_value(node_t* node) {
+int pld_constant_value(node_t* node) {
     if (node_type(node) == NODE_PI || node_type(node) == NODE_PO || !node->F)
         return -1;
     if (node_num_cube(node) == 0)
@@ -51,11 +47,9 @@ int constant_value(node_t* node) {
     return -1;
 }
 
-} // namespace
-
 int my_node_equal(node_t* a, node_t* b) {
-    int constant = constant_value(a);
-    if (constant >= 0 && constant == constant_value(b))
+    int constant = pld_constant_value(a);
+    if (constant >= 0 && constant == pld_constant_value(b))
         return 1;
     return node_equal(a, b);
 }

@@ -59,6 +59,9 @@ array_t* pld_get_non_common_fanins(node_t* n, array_t* nodes);
 // 1 when every fanin of a is a fanin of b.
 int pld_is_fanin_subset(node_t* a, node_t* b);
 int pld_is_node_in_array(node_t* n, array_t* nodes);
+// 0 or 1 for a node whose cover is that constant (no cube, or a cube
+// without literals) whatever its fanins, else -1.
+int pld_constant_value(node_t* node);
 // 1 when both are the same constant, else node_equal.
 int my_node_equal(node_t* a, node_t* b);
 // The number of distinct fanins of x and y together, one less when one of
@@ -162,6 +165,14 @@ void xl_binary1(int value, int length, char* text);
 // A new int array (FREE) of each array node's fanin position in `node`, -1
 // when it is not a fanin.
 int* xln_array_to_indices(array_t* nodes, node_t* node);
+// A new array of the same elements in random order (util_random).
+array_t* pld_shuffle(array_t* nodes);
+// The variable order of the cone under the roots: the leaves deepest in the
+// factored forms first; flag 0 also lists each cone node after its leaves.
+array_t* pld_order_nodes(array_t* roots, int flag);
+// The primary inputs below the nodes, deepest first.
+array_t* p_alap_order_nodes(array_t* nodes);
+
 // The number of nets: the fanin counts of all nodes other than primary
 // inputs and outputs, added up.
 int estimate_net_no(network_t* network);
