@@ -97,8 +97,9 @@ TEST(RetimeCommand, MappedRegistersStayFlipFlops) {
         bool legal = false;
         EXPECT_DOUBLE_EQ(period_of(network, 1, 1.2, &legal), 2.4) << line;
         EXPECT_TRUE(legal) << line;
-        if (initial_states)
+        if (initial_states) {
             EXPECT_TRUE(same_behaviour(network, fixture("nand_pipe4.blif")));
+        }
         network_free(network);
     }
 }
