@@ -320,11 +320,12 @@ int vertex_count(network_t* network) {
            2 * lsLength(network->latch);
 }
 
-void minreg_table(const char* prefix) {
-    printf("%-10s %-8s %5s %5s %6s %6s %7s %7s %8s %8s %-5s %-9s %-9s %8s\n", "circuit", "model",
-           "verts", "regs", "plain", "-m", "T plain", "T -m", "s plain", "s -m", "kept",
-           "chk plain", "chk -m", "peak MiB");
-    for (int gates : {25, 50, 100, 200, 300})
+// Every circuit of the sizes whose name starts with the prefix, unmapped
+// and mapped, with its initial state moved onto a cycle: `measure` prints
+// its line in a child process.
+template <typename Measure>
+void each_circuit(const char* prefix, const std::vector<int>& sizes, Measure measure) {
+    for (int gates : sizes)
         for (bool cyclic : {false, true})
             for (int mapped : {0, 1}) {
                 retime_circuit_t circuit{(cyclic ? "cyclic" : "piled") + std::to_string(gates),
@@ -338,55 +339,49 @@ void minreg_table(const char* prefix) {
                         printf("%-10s mapping failed", circuit.name.c_str());
                         return;
                     }
-                    run_t plain = run_retime(original, mapped, "");
-                    run_t minimum = run_retime(original, mapped, "-m");
-                    printf("%-10s %-8s %5d %5d %6d %6d %7.2f %7.2f %8.3f %8.3f %-5s %-9s %-9s",
-                           circuit.name.c_str(), mapped ? "mapped" : "unmapped",
-                           vertex_count(original), lsLength(original->latch), plain.registers,
-                           minimum.registers, plain.achieved, minimum.achieved, plain.seconds,
-                           minimum.seconds,
-                           plain.kept && minimum.kept ? "both" : plain.kept ? "plain" : minimum.kept ? "-m" : "none",
-                           checked(plain.network, original).c_str(),
-                           checked(minimum.network, original).c_str());
-                    network_free(plain.network);
-                    network_free(minimum.network);
+                    printf("%-10s %-8s %5d %5d ", circuit.name.c_str(),
+                           mapped ? "mapped" : "unmapped", vertex_count(original),
+                           lsLength(original->latch));
+                    measure(original, mapped);
                     network_free(original);
                 });
             }
 }
 
+void minreg_table(const char* prefix) {
+    printf("%-10s %-8s %5s %5s %6s %6s %7s %7s %8s %8s %-5s %-9s %-9s %8s\n", "circuit", "model",
+           "verts", "regs", "plain", "-m", "T plain", "T -m", "s plain", "s -m", "kept",
+           "chk plain", "chk -m", "peak MiB");
+    each_circuit(prefix, {25, 50, 100, 200, 300}, [](network_t* original, int mapped) {
+        run_t plain = run_retime(original, mapped, "");
+        run_t minimum = run_retime(original, mapped, "-m");
+        const char* kept = plain.kept && minimum.kept ? "both"
+                           : plain.kept               ? "plain"
+                           : minimum.kept             ? "-m"
+                                                      : "none";
+        printf("%6d %6d %7.2f %7.2f %8.3f %8.3f %-5s %-9s %-9s", plain.registers,
+               minimum.registers, plain.achieved, minimum.achieved, plain.seconds,
+               minimum.seconds, kept, checked(plain.network, original).c_str(),
+               checked(minimum.network, original).c_str());
+        network_free(plain.network);
+        network_free(minimum.network);
+    });
+}
+
 void initial_table(const char* prefix) {
     printf("%-10s %-8s %5s %5s %6s %7s %8s %8s %6s %-5s %-9s %8s\n", "circuit", "model", "verts",
            "regs", "after", "T", "s states", "s -i", "share", "kept", "checked", "peak MiB");
-    for (int gates : {50, 100, 250, 500, 1000, 2000})
-        for (bool cyclic : {false, true})
-            for (int mapped : {0, 1}) {
-                retime_circuit_t circuit{(cyclic ? "cyclic" : "piled") + std::to_string(gates),
-                                         gates, cyclic};
-                if (circuit.name.rfind(prefix, 0) != 0)
-                    continue;
-                in_child([&] {
-                    network_t* original = make_retime_circuit(circuit);
-                    pipeline_networks::initial_state_on_a_cycle(original);
-                    if (mapped && quietly(&original, "map") != 0) {
-                        printf("%-10s mapping failed", circuit.name.c_str());
-                        return;
-                    }
-                    run_t states = run_retime(original, mapped, "");
-                    run_t unknown = run_retime(original, mapped, "-i");
-                    double share = states.seconds > 0.0
-                                       ? (states.seconds - unknown.seconds) / states.seconds
-                                       : 0.0;
-                    printf("%-10s %-8s %5d %5d %6d %7.2f %8.3f %8.3f %5.0f%% %-5s %-9s",
-                           circuit.name.c_str(), mapped ? "mapped" : "unmapped",
-                           vertex_count(original), lsLength(original->latch), states.registers,
-                           states.achieved, states.seconds, unknown.seconds, 100.0 * share,
-                           states.kept ? "yes" : "no", checked(states.network, original).c_str());
-                    network_free(states.network);
-                    network_free(unknown.network);
-                    network_free(original);
-                });
-            }
+    each_circuit(prefix, {50, 100, 250, 500, 1000, 2000}, [](network_t* original, int mapped) {
+        run_t states = run_retime(original, mapped, "");
+        run_t unknown = run_retime(original, mapped, "-i");
+        double share =
+            states.seconds > 0.0 ? (states.seconds - unknown.seconds) / states.seconds : 0.0;
+        printf("%6d %7.2f %8.3f %8.3f %5.0f%% %-5s %-9s", states.registers, states.achieved,
+               states.seconds, unknown.seconds, 100.0 * share, states.kept ? "yes" : "no",
+               checked(states.network, original).c_str());
+        network_free(states.network);
+        network_free(unknown.network);
+    });
 }
 
 void translation_table(const char* prefix) {
