@@ -239,6 +239,54 @@ inline std::map<std::string, trace_t> simulate(network_t* network, int cycles, u
     return outputs;
 }
 
+// Moves the initial state onto a cycle of the machine under all-0 inputs
+// (the first state seen twice), so that the initial state has a
+// predecessor and retiming can keep it.
+inline void initial_state_on_a_cycle(network_t* network, int steps = 100000) {
+    array_t* order = network_dfs(network);
+    int count = array_length(order);
+    std::unordered_map<node_t*, int> position;
+    for (int k = 0; k < count; k++)
+        position[array_item(node_t*, order, k)] = k;
+    std::vector<latch_t*> latches;
+    for (lsHandle_t* item = network->latch->first; item; item = item->next)
+        latches.push_back((latch_t*)item->data);
+    std::vector<char> value(count, 0);
+    std::string state(latches.size(), 0);
+    for (size_t i = 0; i < latches.size(); i++)
+        state[i] = latches[i]->initial_value == 1;
+    std::map<std::string, int> seen;
+    for (int step = 0; step < steps && seen.emplace(state, step).second; step++) {
+        for (size_t i = 0; i < latches.size(); i++)
+            value[position[latches[i]->latch_output]] = state[i];
+        for (int k = 0; k < count; k++) {
+            node_t* node = array_item(node_t*, order, k);
+            if (node->type == NODE_PO) {
+                value[k] = value[position[node->fanin[0]]];
+            } else if (node->type != NODE_PI) {
+                char sum = 0;
+                for (int c = 0; node->F && c < node->F->count && !sum; c++) {
+                    set_t cube = sf_set(node->F, c);
+                    char product = 1;
+                    for (int i = 0; i < node->nin; i++) {
+                        int literal = node_get_literal(cube, i);
+                        char input = value[position[node->fanin[i]]];
+                        if ((literal == 1 && !input) || (literal == 0 && input))
+                            product = 0;
+                    }
+                    sum = product;
+                }
+                value[k] = sum;
+            }
+        }
+        for (size_t i = 0; i < latches.size(); i++)
+            state[i] = value[position[latches[i]->latch_input]];
+    }
+    for (size_t i = 0; i < latches.size(); i++)
+        latches[i]->initial_value = latches[i]->current_value = state[i];
+    array_free(order);
+}
+
 // 1 when both networks give the same outputs for the same random inputs.
 inline bool same_simulation(network_t* first, network_t* second, int cycles) {
     return simulate(first, cycles, 7) == simulate(second, cycles, 7);

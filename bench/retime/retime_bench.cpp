@@ -18,8 +18,18 @@
 //   behaviour simulated when every register has a known initial value).
 //   Targets: 2,000 vertices under 10 s, doubling the vertices at most 4.5
 //   times the time.
+// minreg: the same kinds of circuits of 25 to 300 vertices, their initial
+//   states moved onto a cycle under all-0 inputs so that they have a
+//   predecessor; plain `retime` and `retime -m`, both with initial states; the register counts, the
+//   achieved periods, the times and the peak memory of the run (each run in
+//   a child process), the results checked by verify_fsm (up to 40 latches)
+//   or random simulation. Targets: 200 vertices with -m under 60 s and
+//   1 GiB, doubling the vertices at most 10 times the time.
+// initial: plain `retime` with initial states and `retime -i` on circuits
+//   of 50 to 2,000 vertices; the share of the initial-state computation is
+//   the difference of the two times.
 //
-//   retime_bench [translate|retime|all [circuit_prefix]]
+//   retime_bench [translate|retime|minreg|initial|all [circuit_prefix]]
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "command/command.h"
@@ -254,6 +266,124 @@ void measure_retime(const retime_circuit_t& circuit, int mapped, const char* opt
     network_free(original);
 }
 
+// Runs `measure` in a child process, then ends its line with the child's
+// peak memory in MiB.
+template <typename Measure> void in_child(Measure measure) {
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        measure();
+        fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    printf(" %8.1f\n", usage.ru_maxrss / 1024.0);
+    fflush(stdout);
+}
+
+// One retime run on a copy of the original: the figures of its output, the
+// network it leaves and whether the initial states were kept.
+struct run_t {
+    network_t* network;
+    double seconds, achieved;
+    int registers;
+    bool kept;
+};
+
+run_t run_retime(network_t* original, int mapped, const char* options) {
+    run_t result;
+    result.network = network_dup(original);
+    int status;
+    std::string line = std::string("retime ") + (mapped ? "" : "-n ") + options;
+    std::string out = captured(&result.network, line, &result.seconds, &status);
+    result.achieved = figure_after(out, "achieved = ");
+    result.registers = lsLength(result.network->latch);
+    result.kept = out.find("RETIMING DOES NOT PRESERVE") == std::string::npos;
+    return result;
+}
+
+// The result's behaviour against the original's: verify_fsm up to 40
+// latches, else random simulation; "-" without known initial values.
+std::string checked(network_t* result, network_t* original) {
+    for (lsHandle_t* item = result->latch->first; item; item = item->next)
+        if (((latch_t*)item->data)->initial_value > 1)
+            return "-";
+    if (lsLength(result->latch) <= 40 && lsLength(original->latch) <= 40)
+        return verified(result, original);
+    return pipeline_networks::same_simulation(original, result, 64) ? "sim-same" : "sim-DIFF";
+}
+
+int vertex_count(network_t* network) {
+    return network_num_internal(network) + network_num_pi(network) + network_num_po(network) -
+           2 * lsLength(network->latch);
+}
+
+// Every circuit of the sizes whose name starts with the prefix, unmapped
+// and mapped, with its initial state moved onto a cycle: `measure` prints
+// its line in a child process.
+template <typename Measure>
+void each_circuit(const char* prefix, const std::vector<int>& sizes, Measure measure) {
+    for (int gates : sizes)
+        for (bool cyclic : {false, true})
+            for (int mapped : {0, 1}) {
+                retime_circuit_t circuit{(cyclic ? "cyclic" : "piled") + std::to_string(gates),
+                                         gates, cyclic};
+                if (circuit.name.rfind(prefix, 0) != 0)
+                    continue;
+                in_child([&] {
+                    network_t* original = make_retime_circuit(circuit);
+                    pipeline_networks::initial_state_on_a_cycle(original);
+                    if (mapped && quietly(&original, "map") != 0) {
+                        printf("%-10s mapping failed", circuit.name.c_str());
+                        return;
+                    }
+                    printf("%-10s %-8s %5d %5d ", circuit.name.c_str(),
+                           mapped ? "mapped" : "unmapped", vertex_count(original),
+                           lsLength(original->latch));
+                    measure(original, mapped);
+                    network_free(original);
+                });
+            }
+}
+
+void minreg_table(const char* prefix) {
+    printf("%-10s %-8s %5s %5s %6s %6s %7s %7s %8s %8s %-5s %-9s %-9s %8s\n", "circuit", "model",
+           "verts", "regs", "plain", "-m", "T plain", "T -m", "s plain", "s -m", "kept",
+           "chk plain", "chk -m", "peak MiB");
+    each_circuit(prefix, {25, 50, 100, 200, 300}, [](network_t* original, int mapped) {
+        run_t plain = run_retime(original, mapped, "");
+        run_t minimum = run_retime(original, mapped, "-m");
+        const char* kept = plain.kept && minimum.kept ? "both"
+                           : plain.kept               ? "plain"
+                           : minimum.kept             ? "-m"
+                                                      : "none";
+        printf("%6d %6d %7.2f %7.2f %8.3f %8.3f %-5s %-9s %-9s", plain.registers,
+               minimum.registers, plain.achieved, minimum.achieved, plain.seconds,
+               minimum.seconds, kept, checked(plain.network, original).c_str(),
+               checked(minimum.network, original).c_str());
+        network_free(plain.network);
+        network_free(minimum.network);
+    });
+}
+
+void initial_table(const char* prefix) {
+    printf("%-10s %-8s %5s %5s %6s %7s %8s %8s %6s %-5s %-9s %8s\n", "circuit", "model", "verts",
+           "regs", "after", "T", "s states", "s -i", "share", "kept", "checked", "peak MiB");
+    each_circuit(prefix, {50, 100, 250, 500, 1000, 2000}, [](network_t* original, int mapped) {
+        run_t states = run_retime(original, mapped, "");
+        run_t unknown = run_retime(original, mapped, "-i");
+        double share =
+            states.seconds > 0.0 ? (states.seconds - unknown.seconds) / states.seconds : 0.0;
+        printf("%6d %7.2f %8.3f %8.3f %5.0f%% %-5s %-9s", states.registers, states.achieved,
+               states.seconds, unknown.seconds, 100.0 * share, states.kept ? "yes" : "no",
+               checked(states.network, original).c_str());
+        network_free(states.network);
+        network_free(unknown.network);
+    });
+}
+
 void translation_table(const char* prefix) {
     std::vector<circuit_t> circuits;
     for (int nodes : {1000, 10000, 100000})
@@ -307,6 +437,10 @@ int main(int argc, char** argv) {
         translation_table(prefix);
     if (table == "retime" || table == "all")
         retime_table(prefix, {"-i", "-i -f"}, {50, 100, 250, 500, 1000, 2000});
+    if (table == "minreg" || table == "all")
+        minreg_table(prefix);
+    if (table == "initial" || table == "all")
+        initial_table(prefix);
 
     end_quor();
     sf_cleanup();

@@ -96,11 +96,6 @@ int com_retime(network_t** network, int argc, char** argv) {
         lsLength((*network)->latch) == 0)
         return 0;
 
-    if (options.min_register) {
-        fprintf(quorerr, "retime: minimum-register retiming is not available yet\n");
-        return 1;
-    }
-
     /* 3: the model */
     if (options.mapped) {
         if (!lib_network_is_mapped(*network)) {

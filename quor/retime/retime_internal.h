@@ -2,6 +2,8 @@
 // searches of the graph construction and the names of vertices in listings.
 #pragma once
 
+#include <vector>
+
 #include "retime/retime.h"
 
 // The commands.
@@ -49,3 +51,41 @@ void retime_report_unknown_type(int unknown_type, int latch_type);
 // the vertices without fanins at their given times or 0; valid has one
 // flag per vertex.
 void re_arrival_times(re_graph_t* graph, int* valid, double* arrival);
+
+/* minimum-register retiming */
+
+// One cell of the W/D matrix: the fewest registers on a path, and the
+// largest scaled delay of such a path (ends included once computed).
+struct re_wd_t {
+    int W; // RETIME_NO_EDGE_WEIGHT: no path
+    long long D;
+};
+
+// The linear program of the minimum-register retiming: n variables (the
+// vertices by program index, then the two hosts), m = m1 + m2 + m3 rows,
+// the translation T of the lags, and the tableau in re_simplx's layout.
+struct re_program_t {
+    int n = 0, m = 0, m1 = 0, m2 = 0, m3 = 0;
+    long long translation = 0;
+    std::vector<std::vector<double>> tableau;
+    std::vector<re_node_t*> vertex_of; // program index -> vertex, below n - 2
+};
+
+// A delay or time in thousandths, rounded up.
+long long re_scaled(double value);
+// T: the registers on the counting edges times the number of edges.
+long long re_translation(re_graph_t* graph);
+// Fills the n x n W/D matrix (row by row) of a graph whose vertices carry
+// their program indices and scaled delays.
+void re_computeWD(re_graph_t* graph, int n, const std::vector<re_node_t*>& vertex_of,
+                  std::vector<re_wd_t>& matrix);
+// Numbers the variables, scales the delays and states the program for the
+// period c on a graph with its register-sharing vertices.
+re_program_t re_min_register_program(re_graph_t* graph, double c);
+
+/* initial states */
+
+// The value of a node's function on inputs of 0 and 1 by fanin position:
+// 0 or 1, or 2 (unknown) for a node without a cover or an input that is
+// neither.
+int re_evaluate_node(node_t* node, const std::vector<int>& inputs);

@@ -52,6 +52,8 @@ struct simplex_t {
             } else if (ratio == least) {
                 double current = 0.0, candidate = 0.0;
                 for (int k = 1; k <= n; k++) {
+                    if (a[chosen + 1][k + 1] == 0.0 && a[i + 1][k + 1] == 0.0)
+                        continue; /* both scaled entries are 0 */
                     current = -a[chosen + 1][k + 1] / a[chosen + 1][column + 1];
                     candidate = -a[i + 1][k + 1] / a[i + 1][column + 1];
                     if (candidate != current)
@@ -65,18 +67,23 @@ struct simplex_t {
     }
 
     // Exchanges the basic variable of constraint `row` with the variable of
-    // `column`, over tableau rows 1 to last_row.
+    // `column`, over tableau rows 1 to last_row. Rows without an entry in the
+    // column and columns without one in the pivot row would only lose 0, so
+    // the sparse tableaux of retiming skip them.
     void pivot(int row, int column, int last_row) {
         double* pivot_row = a[row + 1];
         double inverse = 1.0 / pivot_row[column + 1];
+        std::vector<int> used;
+        for (int k = 1; k <= n + 1; k++)
+            if (k != column + 1 && pivot_row[k] != 0.0)
+                used.push_back(k);
         for (int i = 1; i <= last_row; i++) {
-            if (i == row + 1)
-                continue;
             double* current = a[i];
+            if (i == row + 1 || current[column + 1] == 0.0)
+                continue;
             current[column + 1] *= inverse;
-            for (int k = 1; k <= n + 1; k++)
-                if (k != column + 1)
-                    current[k] -= pivot_row[k] * current[column + 1];
+            for (int k : used)
+                current[k] -= pivot_row[k] * current[column + 1];
         }
         for (int k = 1; k <= n + 1; k++)
             if (k != column + 1)

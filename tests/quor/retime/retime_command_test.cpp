@@ -1,6 +1,7 @@
 // Tests of the retime command on networks: the period reached and kept in
 // the working clock setting, the graph of the retimed network, and mapped
-// networks whose registers stay bound to the flip-flop.
+// networks whose registers stay bound to the flip-flop and keep their
+// initial state.
 #include <memory>
 #include <string>
 
@@ -74,21 +75,31 @@ TEST(RetimeCommand, SpecificationCycleTimeIsTheTarget) {
 TEST(RetimeCommand, MappedRegistersStayFlipFlops) {
     load_library();
     lib_gate_t* flip_flop = lib_get_gate(lib_get_library(), "dff");
-    network_t* network = read_fixture("nand_pipe4.blif");
-    ASSERT_EQ(run(&network, "map").status, 0);
-    command_run result = run(&network, "retime -i");
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("RETIME: Final cycle time  achieved = 2.40 \n"), std::string::npos)
-        << result.out;
-    EXPECT_TRUE(lib_network_is_mapped(network));
-    EXPECT_GT(lsLength(network->latch), 2);
-    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
-        latch_t* latch = (latch_t*)item->data;
-        EXPECT_EQ(latch->gate, flip_flop);
-        EXPECT_EQ(lib_gate_of(latch->latch_input->fanin[0]), flip_flop);
+    for (const char* line : {"retime -i", "retime"}) {
+        bool initial_states = std::string(line) == "retime";
+        network_t* network = read_fixture("nand_pipe4.blif");
+        ASSERT_EQ(run(&network, "map").status, 0);
+        command_run result = run(&network, line);
+        EXPECT_EQ(result.status, 0) << line << result.err;
+        EXPECT_NE(result.out.find("RETIME: Final cycle time  achieved = 2.40 \n"),
+                  std::string::npos)
+            << line << result.out;
+        EXPECT_TRUE(lib_network_is_mapped(network)) << line;
+        EXPECT_GT(lsLength(network->latch), 2) << line;
+        for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+            latch_t* latch = (latch_t*)item->data;
+            EXPECT_EQ(latch->gate, flip_flop) << line;
+            EXPECT_EQ(lib_gate_of(latch->latch_input->fanin[0]), flip_flop) << line;
+            EXPECT_TRUE(initial_states ? latch->initial_value == 0 || latch->initial_value == 1
+                                       : latch->initial_value == 3)
+                << line;
+        }
+        bool legal = false;
+        EXPECT_DOUBLE_EQ(period_of(network, 1, 1.2, &legal), 2.4) << line;
+        EXPECT_TRUE(legal) << line;
+        if (initial_states) {
+            EXPECT_TRUE(same_behaviour(network, fixture("nand_pipe4.blif")));
+        }
+        network_free(network);
     }
-    bool legal = false;
-    EXPECT_DOUBLE_EQ(period_of(network, 1, 1.2, &legal), 2.4);
-    EXPECT_TRUE(legal);
-    network_free(network);
 }
