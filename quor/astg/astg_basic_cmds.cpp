@@ -12,10 +12,12 @@ struct command_row {
 };
 
 const command_row basic_table[] = {
-    {"read_astg", com_astg_read, 1},       {"_astg_flow", com_astg_flow, 1},
-    {"astg_current", com_astg_current, 0}, {"write_astg", com_astg_write, 0},
-    {"astg_marking", com_astg_marking, 1}, {"_astg_smc", com_astg_smc, 0},
-    {"_astg_mgc", com_astg_mgc, 0},
+    {"read_astg", com_astg_read, 1},        {"_astg_flow", com_astg_flow, 1},
+    {"astg_current", com_astg_current, 0},  {"astg_persist", com_astg_persist, 1},
+    {"astg_lockgraph", com_astg_lockgraph, 1}, {"_astg_cycle", com_astg_cycle, 0},
+    {"write_astg", com_astg_write, 0},      {"astg_marking", com_astg_marking, 1},
+    {"_astg_irred", com_astg_irred, 1},     {"astg_contract", com_astg_contract, 1},
+    {"_astg_smc", com_astg_smc, 0},         {"_astg_mgc", com_astg_mgc, 0},
 };
 
 } // namespace
