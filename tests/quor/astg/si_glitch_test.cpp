@@ -9,6 +9,9 @@
 #include "astg/astg.h"
 #include "astg/astg_internal.h"
 #include "astg_test_support.h"
+#include "io/io.h"
+#include "network/network.h"
+#include "node/node.h"
 #include "quor.h"
 #include "util/util.h"
 
@@ -224,6 +227,34 @@ TEST(SiGlitch, RecordsLeaveOutChoicesAndPutMostChangesFirst) {
     EXPECT_GT(compare_fanouts(&two, &three), 0);
     EXPECT_LT(compare_fanouts(&three, &two), 0);
     EXPECT_EQ(compare_fanouts(&two, &two), 0);
+}
+
+TEST(SiMin, NamesThatAreNoSignalsSkipTheHazardSteps) {
+    /* a circuit read from BLIF carrying a graph whose signals it does not
+       name: the cover is only expanded */
+    std::string text = ".model comb\n.inputs a b\n.outputs f\n.names a b f\n11 1\n10 1\n.end\n";
+    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+    network_t* network = nullptr;
+    ASSERT_EQ(read_blif(file, &network), 1);
+    fclose(file);
+    astg_set_current(&network, astg_test::handshake(), 0);
+    g_debug = 2;
+    network_t* result = nullptr;
+    std::string out = quorout_of([&] { result = astg_min(network); });
+    g_debug = 0;
+    EXPECT_NE(out.find("warning: b is not a signal of the STG; hazard steps skipped\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("state "), std::string::npos) << out;
+    EXPECT_EQ(out.find("free-choice places"), std::string::npos) << out;
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(astg_current(result), nullptr); // the graph moved along
+    EXPECT_EQ(astg_current(network), nullptr);
+    node_t* f = network_find_node(result, "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(node_num_fanin(node_get_fanin(f, 0)), 1); // f = a
+    network_free(result);
+    network_free(network);
 }
 
 } // namespace
