@@ -23,7 +23,8 @@
 //             astg_contract on the middle stage.
 // syn:        Muller pipelines of 3 to 8 stages and k parallel outputs:
 //             astg_syn, astg_syn -m and astg_syn -r; the 8-stage pipeline in
-//             under 10 s.
+//             under 10 s; the records, glitching cubes and cubes left
+//             unreduced of the default run are counted from its report.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -229,13 +230,53 @@ void bench_lock() {
     }
 }
 
+// The records of the reduction, the cubes found glitching (each time the
+// test reached the constant-1 check) and those left unreduced, counted in
+// the debug report of one untimed run.
+void syn_counts(const std::string& text, const std::string& command) {
+    std::string graph = g_file_of(text), report = g_file_of("");
+    double figures[1];
+    in_child(
+        [&](int out) {
+            int file = open(report.c_str(), O_WRONLY | O_TRUNC);
+            dup2(file, STDOUT_FILENO);
+            network_t* network = network_alloc();
+            com_execute(&network, ("read_astg " + graph).c_str());
+            com_execute(&network, (command + " -v 2").c_str());
+            fflush(stdout);
+            double done = 1;
+            write(out, &done, sizeof done);
+        },
+        figures, 1);
+    int records = 0, glitching = 0, unreduced = 0;
+    FILE* file = fopen(report.c_str(), "r");
+    char line[4096];
+    while (file && fgets(line, sizeof line, file)) {
+        std::string l = line;
+        records += l.rfind("\t(", 0) == 0;
+        glitching += l.rfind("glitching cube = ", 0) == 0;
+        unreduced += l.rfind("warning: no valid reduction", 0) == 0;
+    }
+    if (file)
+        fclose(file);
+    printf("%22s  records %d  glitching %d  unreduced %d\n", "", records, glitching, unreduced);
+    unlink(graph.c_str());
+    unlink(report.c_str());
+}
+
 void bench_syn() {
     for (const char* options : {"", " -m", " -r"}) {
         std::string command = std::string("astg_syn") + options;
-        for (int n = 3; n <= 8; n++)
+        for (int n = 3; n <= 8; n++) {
             row("muller " + std::to_string(n), {command}, measure(muller(n), {}, {command}));
-        for (int k = 2; k <= 5; k++)
+            if (!*options)
+                syn_counts(muller(n), command);
+        }
+        for (int k = 2; k <= 5; k++) {
             row("parallel " + std::to_string(k), {command}, measure(parallel(k), {}, {command}));
+            if (!*options)
+                syn_counts(parallel(k), command);
+        }
     }
 }
 
