@@ -641,6 +641,25 @@ float astg_longest_cycle(astg_graph_t* graph);
 // Cycle callback counting every cycle: 1.
 int astg_count_cycles(astg_graph_t* graph, void* data);
 
+/* ---- state transition graphs made from signal transition graphs ---- */
+struct graph_t;
+struct vertex_t;
+typedef graph_t stg_t;
+// The strongly connected components of a state transition graph, in the
+// order they close, each with its states in pop order; the caller releases
+// the arrays.
+array_t* graph_scc(stg_t* stg);
+// The signal name of a present-state ("x_") or next-state ("x_next") name;
+// the present-state and next-state names of a signal. Each text stays
+// valid until the next call of the same function.
+char* bwd_po_name(const char* name);
+char* bwd_fake_pi_name(const char* name);
+char* bwd_fake_po_name(const char* name);
+// Writes the state-graph text of a graph whose inputs are the signals.
+void bwd_write_sg(FILE* file, stg_t* stg, astg_graph_t* astg);
+// Registers the commands between signal and state transition graphs.
+void bwd_cmds();
+
 /* ---- commands ---- */
 // Nonzero: registers the basic commands; 0: releases the graph daemons.
 void astg_basic_cmds(int flag);

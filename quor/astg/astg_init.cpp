@@ -5,6 +5,7 @@
 void init_astg() {
     astg_basic_cmds(1);
     si_cmds();
+    bwd_cmds();
 }
 
 void end_astg() { astg_basic_cmds(0); }

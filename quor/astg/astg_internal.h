@@ -56,6 +56,9 @@ int com_astg_lockgraph(network_t** network, int argc, char** argv);
 int com_astg_cycle(network_t** network, int argc, char** argv);
 int com_astg_irred(network_t** network, int argc, char** argv);
 int com_astg_contract(network_t** network, int argc, char** argv);
+int com_stg_scc(network_t** network, int argc, char** argv);
+// "%d:" and the state names of every component, wrapped at 80 columns.
+void bwd_print_components(array_t* components);
 
 /* the synthesis from the state graph */
 // The graph signals the PLA inputs and outputs stand for, in PLA order
