@@ -1,0 +1,302 @@
+// Signal transition graphs generated in families of growing size, each run
+// through the environment's commands in a child process of its own: the
+// processor time of the timed commands and the child's peak memory.
+//
+//   astg_bench [part ...]   parts: read components flow cycles lock syn
+//                           (default: all of them)
+//
+// read:       rings of a+/k b+/k a-/k b-/k with 10^4, 10^5 and 10^6
+//             transitions: read_astg and write_astg. Targets: 10^5 read in
+//             under 1 s and written in under 0.5 s, 10^6 at most 12 times
+//             10^5, under 1 KB per vertex.
+// components: k disjoint fork-joins (2^k state-machine allocations), k = 8
+//             to 14: _astg_smc, at most 2.5 times per step up to k = 12;
+//             rings of 10^5 and 10^6 transitions: astg_current (connected
+//             and strong components among its tests), 10^6 under 1 s.
+// flow:       k independent handshakes (4^k states), k = 6 to 9, Muller
+//             pipelines and rings: _astg_flow -o /dev/null and
+//             astg_print_stat. Targets: k = 8 in under 1 s, at most 5 times
+//             per step.
+// cycles:     k diamonds in series on a ring (2^k simple cycles), k = 10 to
+//             16: _astg_cycle -c, k + 2 at most 5 times k.
+// lock:       Muller pipelines of 4 to 12 stages: astg_lockgraph and
+//             astg_contract on the middle stage.
+// syn:        Muller pipelines of 3 to 8 stages and k parallel outputs:
+//             astg_syn, astg_syn -m and astg_syn -r; the 8-stage pipeline in
+//             under 10 s; the records, glitching cubes and cubes left
+//             unreduced of the default run are counted from its report.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../child_measure.h"
+#include "../network/bench_measure.h"
+#include "command/command.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "quor.h"
+
+namespace {
+
+std::string g_file_of(const std::string& text) {
+    char name[] = "/tmp/astg_bench_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
+        perror("astg_bench");
+        exit(2);
+    }
+    close(fd);
+    return name;
+}
+
+/* ---- generated graphs ---- */
+
+// A ring of n transitions (n a multiple of 4) of the input a and the output
+// b with copy numbers.
+std::string ring(int n) {
+    int groups = n / 4;
+    std::string text = ".model ring\n.inputs a\n.outputs b\n.graph\n";
+    for (int k = 0; k < groups; k++) {
+        std::string c = "/" + std::to_string(k), next = "/" + std::to_string((k + 1) % groups);
+        text += "a+" + c + " b+" + c + "\nb+" + c + " a-" + c + "\na-" + c + " b-" + c + "\nb-" +
+                c + " a+" + next + "\n";
+    }
+    text += ".marking {<b-/" + std::to_string(groups - 1) + ",a+/0>}\n.end\n";
+    return text;
+}
+
+// k disjoint rings, each a fork into two branches joined again.
+std::string fork_joins(int k) {
+    std::string text = ".model forks\n.dummy d\n.graph\n";
+    for (int i = 0; i < k; i++) {
+        auto t = [&](int j) { return "d/" + std::to_string(10 * i + j + 1); };
+        text += t(0) + " " + t(1) + " " + t(2) + "\n" + t(1) + " " + t(3) + "\n" + t(2) + " " +
+                t(3) + "\n" + t(3) + " " + t(0) + "\n";
+    }
+    text += ".end\n";
+    return text;
+}
+
+// k handshakes r_i/a_i that share nothing.
+std::string handshakes(int k) {
+    std::string text = ".model hs" + std::to_string(k) + "\n.inputs", marking;
+    for (int i = 0; i < k; i++)
+        text += " r" + std::to_string(i);
+    text += "\n.outputs";
+    for (int i = 0; i < k; i++)
+        text += " a" + std::to_string(i);
+    text += "\n.graph\n";
+    for (int i = 0; i < k; i++) {
+        std::string r = "r" + std::to_string(i), a = "a" + std::to_string(i);
+        text += r + "+ " + a + "+\n" + a + "+ " + r + "-\n" + r + "- " + a + "-\n" + a + "- " + r +
+                "+\n";
+        marking += " <" + a + "-," + r + "+>";
+    }
+    return text + ".marking {" + marking.substr(1) + "}\n.end\n";
+}
+
+// A Muller pipeline of n stages c1..cn between the environment signals c0
+// and c(n+1).
+std::string muller(int n) {
+    auto c = [](int i) { return "c" + std::to_string(i); };
+    std::string text = ".model muller" + std::to_string(n) + "\n.inputs " + c(0) + " " + c(n + 1) +
+                       "\n.outputs";
+    for (int i = 1; i <= n; i++)
+        text += " " + c(i);
+    text += "\n.graph\n";
+    std::string marks;
+    for (int i = 0; i <= n; i++) {
+        text += c(i + 1) + "- " + c(i) + "+\n" + c(i + 1) + "+ " + c(i) + "-\n";
+        text += c(i) + "+ " + c(i + 1) + "+\n" + c(i) + "- " + c(i + 1) + "-\n";
+        marks += " <" + c(i + 1) + "-," + c(i) + "+>";
+    }
+    return text + ".marking {" + marks.substr(1) + "}\n.end\n";
+}
+
+// The input a changing with k outputs that all follow it.
+std::string parallel(int k) {
+    std::string text = ".model par" + std::to_string(k) + "\n.inputs a\n.outputs", marks;
+    for (int i = 0; i < k; i++)
+        text += " x" + std::to_string(i);
+    text += "\n.graph\n";
+    for (int i = 0; i < k; i++) {
+        std::string x = "x" + std::to_string(i);
+        text += "a+ " + x + "+\n" + x + "+ a-\na- " + x + "-\n" + x + "- a+\n";
+        marks += " <" + x + "-,a+>";
+    }
+    return text + ".marking {" + marks.substr(1) + "}\n.end\n";
+}
+
+// k diamonds in series on a ring: 2^k simple cycles.
+std::string diamonds(int k) {
+    std::string text = ".model diamonds\n.dummy d\n.graph\n";
+    for (int i = 0; i < k; i++) {
+        auto t = [&](int j) { return "d/" + std::to_string(3 * i + j); };
+        text += "s" + std::to_string(i) + " " + t(1) + " " + t(2) + "\n" + t(1) + " " + t(3) + "\n" +
+                t(2) + " " + t(3) + "\n" + t(3) + " s" + std::to_string((i + 1) % k) + "\n";
+    }
+    text += ".marking {s0}\n.end\n";
+    return text;
+}
+
+/* ---- one measurement ---- */
+
+// Runs the set-up lines untimed and the timed lines timed, in a child with
+// standard output sent away; the processor seconds of each timed line (the
+// machine is shared, so elapsed time says little), the peak MiB and the
+// status of the last line.
+std::vector<double> measure(const std::string& text, const std::vector<std::string>& setup,
+                            const std::vector<std::string>& timed) {
+    std::string file = g_file_of(text);
+    int count = (int)timed.size() + 2;
+    std::vector<double> figures(count, -1);
+    in_child(
+        [&](int out) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            network_t* network = network_alloc();
+            com_execute(&network, ("read_astg " + file).c_str());
+            for (const std::string& line : setup)
+                com_execute(&network, line.c_str());
+            std::vector<double> results;
+            int status = 0;
+            for (const std::string& line : timed) {
+                double start = cpu_seconds();
+                status = com_execute(&network, line.c_str());
+                results.push_back(cpu_seconds() - start);
+            }
+            results.push_back(peak_rss_mib());
+            results.push_back(status);
+            write(out, results.data(), results.size() * sizeof(double));
+        },
+        figures.data(), count);
+    unlink(file.c_str());
+    return figures;
+}
+
+// One table row: the name, then each timed figure, the peak memory and the
+// status.
+void row(const std::string& name, const std::vector<std::string>& timed,
+         const std::vector<double>& figures) {
+    printf("%-22s", name.c_str());
+    for (size_t i = 0; i < timed.size(); i++)
+        printf("  %s %8.3f s", timed[i].c_str(), figures[i]);
+    printf("  peak %7.1f MiB  status %g\n", figures[timed.size()], figures[timed.size() + 1]);
+    fflush(stdout);
+}
+
+void bench_read() {
+    for (int n : {10000, 100000, 1000000}) {
+        std::string file = g_file_of(ring(n));
+        std::vector<std::string> timed = {"read_astg " + file, "write_astg /dev/null"};
+        row("ring " + std::to_string(n), timed, measure(ring(4), {}, timed));
+        unlink(file.c_str());
+    }
+}
+
+void bench_components() {
+    for (int k = 8; k <= 14; k++)
+        row("fork-joins " + std::to_string(k), {"_astg_smc"}, measure(fork_joins(k), {}, {"_astg_smc"}));
+    for (int n : {100000, 1000000})
+        row("ring " + std::to_string(n), {"astg_current"}, measure(ring(n), {}, {"astg_current"}));
+}
+
+void bench_flow() {
+    std::vector<std::string> timed = {"_astg_flow -q -o /dev/null", "astg_print_stat"};
+    for (int k = 6; k <= 9; k++)
+        row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
+    for (int n : {4, 8, 12, 16})
+        row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
+    for (int n : {1000, 2000, 4000, 8000})
+        row("ring " + std::to_string(n), timed, measure(ring(n), {}, timed));
+}
+
+void bench_cycles() {
+    for (int k = 10; k <= 16; k += 2)
+        row("diamonds " + std::to_string(k), {"_astg_cycle -c"},
+            measure(diamonds(k), {}, {"_astg_cycle -c"}));
+}
+
+void bench_lock() {
+    for (int n = 4; n <= 12; n += 2) {
+        std::string middle = "c" + std::to_string(n / 2 + 1);
+        std::vector<std::string> timed = {"astg_lockgraph", "astg_contract " + middle};
+        row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
+    }
+}
+
+// The records of the reduction, the cubes found glitching (each time the
+// test reached the constant-1 check) and those left unreduced, counted in
+// the debug report of one untimed run.
+void syn_counts(const std::string& text, const std::string& command) {
+    std::string graph = g_file_of(text), report = g_file_of("");
+    double figures[1];
+    in_child(
+        [&](int out) {
+            int file = open(report.c_str(), O_WRONLY | O_TRUNC);
+            dup2(file, STDOUT_FILENO);
+            network_t* network = network_alloc();
+            com_execute(&network, ("read_astg " + graph).c_str());
+            com_execute(&network, (command + " -v 2").c_str());
+            fflush(stdout);
+            double done = 1;
+            write(out, &done, sizeof done);
+        },
+        figures, 1);
+    int records = 0, glitching = 0, unreduced = 0;
+    FILE* file = fopen(report.c_str(), "r");
+    char line[4096];
+    while (file && fgets(line, sizeof line, file)) {
+        std::string l = line;
+        records += l.rfind("\t(", 0) == 0;
+        glitching += l.rfind("glitching cube = ", 0) == 0;
+        unreduced += l.rfind("warning: no valid reduction", 0) == 0;
+    }
+    if (file)
+        fclose(file);
+    printf("%22s  records %d  glitching %d  unreduced %d\n", "", records, glitching, unreduced);
+    unlink(graph.c_str());
+    unlink(report.c_str());
+}
+
+void bench_syn() {
+    for (const char* options : {"", " -m", " -r"}) {
+        std::string command = std::string("astg_syn") + options;
+        for (int n = 3; n <= 8; n++) {
+            row("muller " + std::to_string(n), {command}, measure(muller(n), {}, {command}));
+            if (!*options)
+                syn_counts(muller(n), command);
+        }
+        for (int k = 2; k <= 5; k++) {
+            row("parallel " + std::to_string(k), {command}, measure(parallel(k), {}, {command}));
+            if (!*options)
+                syn_counts(parallel(k), command);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::pair<std::string, std::function<void()>>> parts = {
+        {"read", bench_read},     {"components", bench_components}, {"flow", bench_flow},
+        {"cycles", bench_cycles}, {"lock", bench_lock},             {"syn", bench_syn}};
+    define_cube_size(64);
+    init_quor(0);
+    for (const auto& [name, run] : parts) {
+        bool wanted = argc == 1;
+        for (int i = 1; i < argc; i++)
+            wanted = wanted || name == argv[i];
+        if (wanted) {
+            printf("== %s\n", name.c_str());
+            run();
+        }
+    }
+    end_quor();
+    return 0;
+}

@@ -1,0 +1,136 @@
+// Helpers shared inside the astg package: the name indexes that serve the
+// finders, generated names, and the fatal stop of internal misuse.
+#pragma once
+
+#include <string>
+
+#include "astg/astg.h"
+#include "espresso/espresso.h"
+
+/* name indexes, kept up to date by creation, naming and deletion */
+astg_name_index_t* astg_index_new();
+void astg_index_free(astg_name_index_t* index);
+// Places by name: every named place, in creation (= list) order.
+void astg_index_add_place(astg_graph_t* graph, astg_vertex_t* place);
+void astg_index_remove_place(astg_graph_t* graph, astg_vertex_t* place);
+astg_vertex_t* astg_index_first_place(astg_graph_t* graph, const char* name);
+// Transitions by signal, type and copy number, in creation order.
+void astg_index_add_trans(astg_graph_t* graph, astg_vertex_t* trans);
+void astg_index_remove_trans(astg_graph_t* graph, astg_vertex_t* trans);
+astg_vertex_t* astg_index_first_trans(astg_graph_t* graph, astg_signal_t* signal, int type,
+                                      int copy);
+// Signals by name.
+void astg_index_add_signal(astg_graph_t* graph, astg_signal_t* signal);
+void astg_index_remove_signal(astg_graph_t* graph, astg_signal_t* signal);
+astg_signal_t* astg_index_signal(astg_graph_t* graph, const char* name);
+
+/* names */
+// The name of a transition of a signal name, type and copy number ("a+/2");
+// fatal "bad trans type" for a type outside 1 to 5.
+std::string astg_make_trans_name(const char* sig_name, int type, int copy);
+// The name with every character but letters and digits spelled out.
+std::string astg_make_alpha_name(const char* name);
+// "guard_<place display name>_<transition alpha name>" of an arc.
+std::string astg_guard_name(astg_edge_t* edge);
+
+// A vertex record appended to the graph's list (counted, change count
+// raised), of the kind, with a copy of the name.
+astg_vertex_t* astg_append_vertex(astg_graph_t* graph, int kind, const char* name, int value);
+
+// The rest of the current line (comments as blanks) into the stream's
+// token, cut like a token; its first character, -1 when the input ended.
+int io_line_text(io_t* stream);
+
+/* commands: the interpreter's handler form */
+int com_astg_read(network_t** network, int argc, char** argv);
+int com_astg_write(network_t** network, int argc, char** argv);
+int com_astg_current(network_t** network, int argc, char** argv);
+int com_astg_smc(network_t** network, int argc, char** argv);
+int com_astg_mgc(network_t** network, int argc, char** argv);
+int com_astg_flow(network_t** network, int argc, char** argv);
+int com_astg_marking(network_t** network, int argc, char** argv);
+int com_astg_print_sg(network_t** network, int argc, char** argv);
+int com_astg_print_stat(network_t** network, int argc, char** argv);
+int com_astg_persist(network_t** network, int argc, char** argv);
+int com_astg_lockgraph(network_t** network, int argc, char** argv);
+int com_astg_cycle(network_t** network, int argc, char** argv);
+int com_astg_irred(network_t** network, int argc, char** argv);
+int com_astg_contract(network_t** network, int argc, char** argv);
+int com_stg_scc(network_t** network, int argc, char** argv);
+// "%d:" and the state names of every component, wrapped at 80 columns.
+void bwd_print_components(array_t* components);
+
+/* the synthesis from the state graph */
+// The graph signals the PLA inputs and outputs stand for, in PLA order
+// (strings), while a synthesis runs.
+extern array_t* real_pi_names;
+extern array_t* real_po_names;
+// Literals of a PLA input in a cube: the two parts "may be 0" and "may be 1".
+enum { SI_LITERAL_ZERO = 1, SI_LITERAL_ONE = 2, SI_LITERAL_FREE = 3 };
+int si_input_literal(const unsigned int* cube_set, int input);
+// On quorout: "state %d : (a=0 b=1 )", the enabled changes "[a+ b- ]", and
+// a cube by signal names "!a b || x ".
+void print_state(astg_graph_t* graph, astg_scode code);
+void print_enabled(astg_graph_t* graph, astg_scode code, astg_scode enabled);
+void fprint_cube(const unsigned int* cube_set);
+// "STATE GRAPH" and every state with its enabled changes, after a flow
+// without problems.
+void print_state_graph(astg_graph_t* graph);
+void si_cmds();
+// The debug level of the synthesis, and its switches: redundant cubes and
+// expansion (else single-output minimisation), and the reduction of
+// glitching cubes.
+extern int g_debug;
+extern int add_red;
+extern int do_reduce;
+// A state in which several signals may change at once.
+struct multi_change_state {
+    astg_scode code;
+    astg_scode enabled;
+    int n_enabled;
+    int sort_index;
+};
+// More enabled signals first.
+int compare_fanouts(const void* a, const void* b);
+// 1 when cube c may glitch during s's change and no cube of W holds each
+// of its outputs across it.
+int possible_glitch(const unsigned int* c, const multi_change_state* s, astg_graph_t* graph,
+                    set_family_t* W);
+// The on-set F with every glitching cube reduced where a valid literal
+// exists (F is released, the result replaces it); D the don't cares.
+set_family_t* si_reduce_glitches(astg_graph_t* graph, set_family_t* F, set_family_t* D);
+// The hazard-aware two-level logic of a network from _astg_flow, with its
+// latches and the graph moved onto it; null without a PLA form.
+network_t* astg_min(network_t* network);
+int com_astg_syn(network_t** network, int argc, char** argv);
+
+// Shows component k (from 1) of a family as the selection, with its strong
+// pieces when it is not strongly connected.
+void select_comp(astg_graph_t* graph, array_t* component, const char* word, int k);
+// Component callback: "\n %d)" and the piece's vertices from last to first.
+int astg_print_component_pieces(array_t* piece, int number, void* data);
+
+// The number of allocations of the SM (sm set) or MG components: the
+// product of the choice degrees, in 64 bits (held at 2^62).
+long long astg_allocation_bound(astg_graph_t* graph, int sm);
+
+// Takes a signal off the signal list (counts and index too) while its
+// transitions may still name it; it is released with the graph.
+void astg_detach_sig(astg_graph_t* graph, astg_signal_t* signal);
+
+// Releases the state table with its states and markings; none is left.
+void astg_free_state_table(astg_graph_t* graph);
+
+// The marks of the graph algorithms in a vertex's walk_flags.
+inline bool astg_has_mark(astg_vertex_t* v, int bit) { return (v->walk_flags & bit) != 0; }
+inline void astg_set_mark(astg_vertex_t* v, int bit, bool on) {
+    if (on)
+        v->walk_flags |= bit;
+    else
+        v->walk_flags &= ~bit;
+}
+
+// The unit named by the fatal reports of the graph model.
+constexpr const char* astg_core_unit = "astg/astg_core.c";
+// The unit named by the fatal reports of markings and the token game.
+constexpr const char* astg_flow_unit = "astg/astg_flow.c";

@@ -1,0 +1,68 @@
+// The commands between signal transition graphs and state transition
+// graphs; _stg_scc lists the strongly connected components of the
+// network's state transition graph.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "astg/astg_internal.h"
+#include "command/command.h"
+#include "network/network.h"
+#include "quor.h"
+#include "stg/stg.h"
+#include "util/util.h"
+
+namespace {
+
+void release_components(array_t* components) {
+    for (int i = 0; i < array_length(components); i++)
+        array_free(array_item(array_t*, components, i));
+    array_free(components);
+}
+
+} // namespace
+
+// Lists the components of a state transition graph, wrapped at 80 columns.
+void bwd_print_components(array_t* components) {
+    for (int k = 0; k < array_length(components); k++) {
+        array_t* component = array_item(array_t*, components, k);
+        fprintf(quorout, "%d:", k);
+        int width = 4;
+        for (int i = 0; i < array_length(component); i++) {
+            vertex_t* state = array_item(vertex_t*, component, i);
+            const char* name = (const char*)g_get_v_slot_static(state, STG_STATE_NAME);
+            int length = name ? (int)strlen(name) : 0;
+            if (width + length + 1 > 80) {
+                fprintf(quorout, "\n   ");
+                width = length + 4;
+            } else {
+                width += length + 1;
+            }
+            fprintf(quorout, " %s", name ? name : "");
+        }
+        fprintf(quorout, "\n");
+    }
+}
+
+int com_stg_scc(network_t** network, int argc, char** argv) {
+    util_getopt_reset();
+    bool bad_option = false;
+    for (int c; (c = util_getopt(argc, argv, "v:")) != -1;) {
+        if (c == 'v')
+            astg_debug_flag = (int)strtol(util_optarg, nullptr, 10);
+        else
+            bad_option = true;
+    }
+    stg_t* stg = *network ? (*network)->stg : nullptr;
+    if (!bad_option && stg) {
+        array_t* components = graph_scc(stg);
+        fprintf(quorout, "there are %d components\n", array_length(components));
+        if (astg_debug_flag > 0)
+            bwd_print_components(components);
+        release_components(components);
+    }
+    astg_debug_flag = 0;
+    return 0;
+}
+
+void bwd_cmds() { com_add_command("_stg_scc", com_stg_scc, 0); }

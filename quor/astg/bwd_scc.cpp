@@ -1,0 +1,135 @@
+// Strongly connected components of a state transition graph (Tarjan's
+// depth-first search with low-link numbers), kept on explicit stacks so
+// long chains of states need no deep call stack.
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "astg/astg_internal.h"
+#include "quor.h"
+#include "stg/stg.h"
+
+namespace {
+
+// The next visit number and the stack top, reset by every graph_scc.
+int count = 0;
+int sp = 0;
+
+const char* state_name(vertex_t* state) {
+    const char* name = (const char*)g_get_v_slot_static(state, STG_STATE_NAME);
+    return name ? name : "";
+}
+
+void debug_line(int depth, const char* format, const char* text, int number) {
+    if (astg_debug_flag <= 2)
+        return;
+    fprintf(quorout, "%*s", depth, "");
+    if (text)
+        fprintf(quorout, format, text);
+    else
+        fprintf(quorout, format, number);
+}
+
+struct scc_work {
+    std::unordered_map<vertex_t*, int> number;
+    std::unordered_set<vertex_t*> on_stack;
+    array_t* components;
+    array_t* stack;
+};
+
+// Numbers v, puts it on the stack and returns its frame data.
+struct frame {
+    vertex_t* v;
+    std::vector<vertex_t*> dests;
+    size_t next;
+    int low;
+    int depth;
+};
+
+frame enter(scc_work& work, vertex_t* v, int depth) {
+    work.number[v] = count++;
+    work.on_stack.insert(v);
+    array_store(vertex_t*, work.stack, sp++, v);
+    debug_line(depth, "v %s\n", state_name(v), 0);
+    frame f{v, {}, 0, work.number[v], depth};
+    lsGen_t* gen = lsStart(g_get_out_edges(v));
+    lsGeneric edge;
+    while (lsNext(gen, &edge, nullptr) == LS_OK)
+        f.dests.push_back(g_e_dest((edge_t*)edge));
+    lsFinish(gen);
+    return f;
+}
+
+// v closes a component when its low-link is its own number.
+void close_component(scc_work& work, const frame& f) {
+    if (f.low != work.number[f.v])
+        return;
+    array_t* component = array_make(vertex_t*, 0);
+    array_store_last(array_t*, work.components, component);
+    vertex_t* popped;
+    do {
+        popped = array_item(vertex_t*, work.stack, --sp);
+        work.on_stack.erase(popped);
+        array_store_last(vertex_t*, component, popped);
+        debug_line(f.depth, "c %s\n", state_name(popped), 0);
+    } while (popped != f.v);
+}
+
+// Visits the root and everything reachable from it not yet visited; the
+// root's low-link.
+int scc_search(vertex_t* root, scc_work& work) {
+    std::vector<frame> frames;
+    frames.push_back(enter(work, root, 0));
+    int returned = -1; // the low-link of the visit that just ended
+    while (true) {
+        frame& f = frames.back();
+        if (returned >= 0) {
+            /* back from visiting the current destination */
+            f.low = std::min(f.low, returned);
+            returned = -1;
+            debug_line(f.depth, "low_v %d\n", nullptr, f.low);
+            f.next++;
+        }
+        if (f.next < f.dests.size()) {
+            vertex_t* w = f.dests[f.next];
+            debug_line(f.depth, "w %s\n", state_name(w), 0);
+            auto seen = work.number.find(w);
+            if (seen == work.number.end()) {
+                int depth = f.depth + 1;
+                frames.push_back(enter(work, w, depth));
+                continue;
+            }
+            if (seen->second < work.number[f.v] && work.on_stack.count(w))
+                f.low = std::min(f.low, seen->second);
+            debug_line(f.depth, "low_v %d\n", nullptr, f.low);
+            f.next++;
+            continue;
+        }
+        close_component(work, f);
+        int low = f.low;
+        frames.pop_back();
+        if (frames.empty())
+            return low;
+        returned = low;
+    }
+}
+
+} // namespace
+
+array_t* graph_scc(stg_t* stg) {
+    count = 0;
+    sp = 0;
+    scc_work work;
+    work.components = array_make(array_t*, 0);
+    work.stack = array_make(vertex_t*, 0);
+    lsGen_t* gen = lsStart(g_get_vertices(stg));
+    lsGeneric state;
+    while (lsNext(gen, &state, nullptr) == LS_OK)
+        if (!work.number.count((vertex_t*)state))
+            scc_search((vertex_t*)state, work);
+    lsFinish(gen);
+    array_free(work.stack);
+    return work.components;
+}

@@ -1,0 +1,5 @@
+.model bad
+.inputs a
+.graph
+a+/x a-
+.end
