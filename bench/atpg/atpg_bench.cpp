@@ -13,6 +13,16 @@
 //                               consensus); without any, on every built-in
 //                               one. Verdicts of circuits of at most 16
 //                               inputs are checked by exhaustive simulation.
+//   atpg_bench command [circuits] [atpg options]
+//                               the atpg command through the interpreter
+//                               (default flow, or with the options given):
+//                               counts, coverage, efficiency, median time of
+//                               three runs with the phase times, and the
+//                               final test set simulated against every line.
+//   atpg_bench compare [circuits]
+//                               atpg -r -f -F beside the pure-SAT mode:
+//                               equal counts, one pattern block per detected
+//                               fault, and the time of both.
 //
 // Targets: building and propagation are linear (10 times the length takes
 // at most 12 times each time); the solve of a 10^6 implication chain takes
@@ -25,6 +35,7 @@
 #include "espresso/espresso.h"
 #include "node/node.h"
 #include "quor.h"
+#include "command_mode.h"
 #include "sat_per_fault.h"
 #include "sat_workloads.h"
 #include "sparse/sparse.h"
@@ -32,7 +43,7 @@
 namespace {
 
 int usage() {
-    fprintf(stderr, "usage: atpg_bench sat | blif [files] [-h]\n");
+    fprintf(stderr, "usage: atpg_bench sat | blif | command | compare [circuits] [options]\n");
     return 2;
 }
 
@@ -45,12 +56,19 @@ int main(int argc, char** argv) {
         run_sat_workloads();
         return 0;
     }
-    if (strcmp(argv[1], "blif") != 0)
+    int (*mode)(int, char**) = nullptr;
+    if (strcmp(argv[1], "blif") == 0)
+        mode = run_sat_per_fault;
+    else if (strcmp(argv[1], "command") == 0)
+        mode = run_command_mode;
+    else if (strcmp(argv[1], "compare") == 0)
+        mode = run_compare_mode;
+    if (!mode)
         return usage();
 
     define_cube_size(64);
     init_quor(0);
-    int status = run_sat_per_fault(argc - 2, argv + 2);
+    int status = mode(argc - 2, argv + 2);
     end_quor();
     sf_cleanup();
     sm_cleanup();

@@ -14,11 +14,6 @@
 
 namespace {
 
-struct counts_t {
-    int faults = 0, detected = 0, redundant = 0, aborted = 0, failed_checks = 0;
-    double clause_time = 0, solve_time = 0, total_time = 0;
-};
-
 // The input words of a solution: free inputs 1, inputs outside the problem 0.
 std::vector<fault_check::word_t> solution_words(atpg_sim_sat_info_t* sim, int n_vars) {
     std::vector<fault_check::word_t> words;
@@ -37,8 +32,8 @@ std::vector<fault_check::word_t> solution_words(atpg_sim_sat_info_t* sim, int n_
     return words;
 }
 
-counts_t run_one(network_t* network, int fast) {
-    counts_t counts;
+sat_counts_t run_one(network_t* network, int fast) {
+    sat_counts_t counts;
     double start = bench_runs::cpu_seconds();
     atpg_info_t* info = atpg_info_init(network);
     char* argv[] = {(char*)"atpg"};
@@ -99,6 +94,8 @@ counts_t run_one(network_t* network, int fast) {
 
 } // namespace
 
+sat_counts_t sat_per_fault_counts(network_t* network, int fast) { return run_one(network, fast); }
+
 int run_sat_per_fault(int argc, char** argv) {
     std::vector<std::string> options;
     std::vector<bench_runs::job_t> jobs = bench_runs::jobs_of(argc, argv, options);
@@ -116,7 +113,7 @@ int run_sat_per_fault(int argc, char** argv) {
             failed = 1;
             continue;
         }
-        counts_t c = run_one(network, fast);
+        sat_counts_t c = run_one(network, fast);
         printf("%-14s %6d %6d %7d %7d %8d %9d %7d %8d %9.3f %9.3f %9.3f%s\n",
                network_name(network), network_num_pi(network), network_num_po(network),
                network_num_internal(network), c.faults, c.detected, c.redundant, c.aborted,

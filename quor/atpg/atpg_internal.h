@@ -308,6 +308,9 @@ struct seq_info_t {
     array_t* pair_state_hi;
     array_t* pair_state_lo;
     network_t* reachable_network;
+    // Each node of the network under test (outputs aside) -> its copy in
+    // the product network's ":0" half, where faults are injected.
+    st_table_t* product_copy;
 };
 
 /* ------------------------------------------------------------------------ */
@@ -366,8 +369,151 @@ void atpg_close_pattern_file(atpg_options_t* opt);
 // test takes in the word vectors.
 sequence_t* generate_test(fault_t* fault, atpg_info_t* info, atpg_sim_sat_info_t* sim,
                           seq_info_t* seq_info, atpg_sim_sat_info_t* exdc_sim, int bit);
+// Test hook: when set and true for a fault, the solver's verdict on it is
+// "aborted".
+extern int (*atpg_abort_hook)(fault_t* fault);
 
 // Releases a simulation record with its table, buffers and SAT part.
 void atpg_release_sim(atpg_sim_sat_info_t* sim);
 
 int com_atpg(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* Fault simulation                                                          */
+/* ------------------------------------------------------------------------ */
+
+// Appends to tfo_list, from position `count`, the unmarked transitive
+// fanout of an entry, each after all of its fanouts, marking them; the new
+// count.
+int get_tfo(atpg_sim_sat_info_t* sim, int index, int count);
+// Re-evaluates the events (entry positions) and their transitive fanouts
+// in topological order.
+void atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events);
+void atpg_network_simulate(atpg_sim_sat_info_t* sim, const unsigned* inputs, unsigned* state,
+                           unsigned* outputs);
+void atpg_sf_set_sim_masks(atpg_sim_sat_info_t* sim, fault_t* fault);
+void atpg_sf_reset_sim_masks(atpg_sim_sat_info_t* sim, fault_t* fault);
+void atpg_set_sim_masks(atpg_sim_sat_info_t* sim);
+void atpg_reset_sim_masks(atpg_sim_sat_info_t* sim);
+lsList_t* atpg_seq_single_fault_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_info_t* exdc_sim,
+                                         array_t* vectors, lsList_t* faults,
+                                         sequence_t** pending, int n_pending);
+void fault_simulate(atpg_info_t* info, atpg_sim_sat_info_t* sim, atpg_sim_sat_info_t* exdc_sim,
+                    int n);
+int atpg_verify_test(atpg_sim_sat_info_t* sim, fault_t* fault, sequence_t* sequence);
+lsList_t* seq_single_sequence_simulate(atpg_sim_sat_info_t* sim, sequence_t* sequence,
+                                       lsList_t* faults);
+void fault_simulate_to_get_final_state(atpg_sim_sat_info_t* sim, sequence_t* sequence,
+                                       seq_info_t* seq_info);
+int extract_sequences(atpg_sim_sat_info_t* sim, array_t* tests, int first, int end,
+                      int min_frames, int n_words);
+void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                 atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
+                                 lsList_t* more_faults);
+// A pattern-parallel simulator of faults against word vectors (without test
+// lengths), returning the detected faults.
+typedef lsList_t* (*atpg_pattern_sim_fn_t)(atpg_sim_sat_info_t* sim,
+                                           atpg_sim_sat_info_t* exdc_sim, array_t* vectors,
+                                           lsList_t* faults);
+lsList_t* atpg_pattern_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_info_t* exdc_sim,
+                                array_t* vectors, lsList_t* faults);
+// Every test of the test set, 32 at a time (all frames, or the first one
+// alone), against `faults` with `simulate` and against `more_faults` with
+// the sequential simulator; the detected faults are released.
+void atpg_resimulate_test_set(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                              atpg_sim_sat_info_t* exdc_sim, lsList_t* more_faults,
+                              atpg_pattern_sim_fn_t simulate, int one_frame);
+// The fault at bit 0 alone from the reset state over the first `frames`
+// vectors; with `stop_at_effect`, the frame count at which the fault is
+// detected (is_covered set) or its effect reaches the state (both states
+// recorded), else -1; without, the final states are recorded (-1).
+int atpg_simulate_with_fault(atpg_sim_sat_info_t* sim, fault_t* fault, array_t* vectors,
+                             int frames, seq_info_t* seq_info, bool stop_at_effect);
+
+/* ------------------------------------------------------------------------ */
+/* Random tests, random propagation, reverse fault simulation                */
+/* ------------------------------------------------------------------------ */
+
+lsList_t* atpg_random_cover(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                            atpg_sim_sat_info_t* exdc_sim, int make_tests, int* counter);
+// The stop rule of random test generation: false after the second
+// consecutive pass of fewer than 10 detections (`low_yield` carries the
+// mark between passes).
+bool rtg_goes_on(int detected, int* low_yield);
+void extract_test_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim, lsList_t* covered,
+                            array_t* vectors, int* counter, int n_words);
+int random_propagate(fault_t* fault, atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                     seq_info_t* seq_info);
+int get_min_just_sequence(atpg_sim_sat_info_t* sim, fault_t* fault, seq_info_t* seq_info);
+void simulate_entire_sequence(atpg_sim_sat_info_t* sim, fault_t* fault, seq_info_t* seq_info,
+                              array_t* vectors);
+void record_different_states(array_t* good, array_t* faulty, const unsigned* state, int n);
+int reverse_fault_simulate(atpg_info_t* info, atpg_sim_sat_info_t* sim);
+int seq_index_cmp(const void* a, const void* b);
+// A random 32-bit word from two draws of the project's generator.
+unsigned atpg_random_word();
+
+/* ------------------------------------------------------------------------ */
+/* Sequential test generation                                                */
+/* ------------------------------------------------------------------------ */
+
+// State keys are exact: the latch values in latch order ('0' or '1', an
+// undetermined latch as '0'); a state pair's key is "lo|hi". Each is a new
+// string; the tables own the keys they hold.
+char* convert_bdd_to_key(seq_info_t* seq, bdd_t* f);
+char* convert_product_bdd_to_key(atpg_info_t* info, seq_info_t* seq, bdd_t* f);
+char* derive_prop_key(seq_info_t* seq);
+char* derive_inverted_prop_key(seq_info_t* seq);
+// State sets from latch values (0, 1, 2 undetermined; others are fatal).
+bdd_t* convert_state_to_bdd(seq_info_t* seq, array_t* values);
+bdd_t* convert_states_to_product_bdd(seq_info_t* seq, array_t* first, array_t* second);
+bdd_t* seq_derive_excitation_states(atpg_sim_sat_info_t* sim_sat, seq_info_t* seq, int n);
+bdd_t* seq_get_one_minterm(bdd_manager_t* manager, bdd_t* f, st_table_t* var_table);
+// The minterm of a cube (literals by variable id) over the variables of
+// the table, undetermined ones as 0.
+bdd_t* seq_minterm_of_cube(bdd_manager_t* manager, array_t* cube, st_table_t* var_table);
+// reached := set OR reached; set := cofactor(set, NOT old reached); 0 when
+// the engine gave up (nothing changed then).
+int use_cofactored_set(bdd_t** set, bdd_t** reached, bdd_t* (*cofactor)(bdd_t*, bdd_t*));
+void free_bdds_in_array(array_t* bdds);
+st_table_t* get_pi_to_var_table(bdd_manager_t* manager, output_info_t* output_info);
+void bdd_add_varids_to_table(array_t* vars, st_table_t* table);
+bdd_t* find_good_constraint(bdd_t* a, bdd_t* f, bdd_t* (*fn)(bdd_t*, bdd_t*));
+
+// Set-up in the commands' order; each 0 when the BDD engine gave up.
+int seq_setup(seq_info_t* seq, atpg_info_t* info);
+int seq_product_setup(atpg_info_t* info, seq_info_t* seq, network_t* network);
+void copy_orig_bdds(seq_info_t* seq);
+void record_reset_state(seq_info_t* seq, atpg_info_t* info);
+// 1 at the fixed point, 0 when the step limit ran out, -1 when the engine
+// gave up.
+int calculate_reachable_states(seq_info_t* seq);
+network_t* convert_bdd_to_network(seq_info_t* seq, bdd_t* f);
+
+seq_info_t* atpg_seq_info_init(atpg_info_t* info);
+void atpg_setup_seq_info(atpg_info_t* info, seq_info_t* seq, int depth);
+void atpg_product_setup_seq_info(seq_info_t* seq);
+void seq_info_product_free(seq_info_t* seq);
+void seq_info_free(atpg_info_t* info, seq_info_t* seq);
+
+// Searches; a result of -2 means the BDD engine gave up (time limit).
+void convert_trace_to_sequence(int n, array_t* bdd_frames, st_table_t* table, array_t* frames,
+                               array_t* var_bdds, int length, const char* key);
+int reverse_generate_Sj(atpg_info_t* info, seq_info_t* seq, int j, bdd_t* x);
+int seq_state_justify(atpg_info_t* info, seq_info_t* seq, bdd_t* excitation);
+int seq_reuse_just_sequence(int n_real_pi, int n_latch, seq_info_t* seq, bdd_t* x);
+int seq_reuse_prop_sequence(int n_real_pi, seq_info_t* seq, const char* key);
+int seq_fault_free_propagate(atpg_info_t* info, seq_info_t* seq);
+int traverse_product_machine(atpg_info_t* info, seq_info_t* seq, bdd_t* start, int store);
+int good_faulty_PMT(fault_t* fault, atpg_info_t* info, seq_info_t* seq);
+
+// The sequential part of generate_test, after the solver excited the fault
+// with the first n_vars variables.
+sequence_t* generate_sequential_test(fault_t* fault, atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                     seq_info_t* seq, int n_vars, int bit);
+sequence_t* generate_test_using_verification(fault_t* fault, atpg_info_t* info,
+                                             atpg_sim_sat_info_t* sim, seq_info_t* seq_info,
+                                             int bit);
+// The depth and state counts of a sequential run's results block.
+void atpg_print_sequential_results(seq_info_t* seq_info);
+void atpg_print_bdd(bdd_t* bdd, const char* title);

@@ -67,8 +67,40 @@ clock_rec_t* only_clock(network_t* network);
 
 // The command handlers.
 int com_stg_extract(network_t** network, int argc, char** argv);
+int com_stg_to_network(network_t** network, int argc, char** argv);
+int com_stg_state_assign(network_t** network, int argc, char** argv);
+int com_stg_state_minimize(network_t** network, int argc, char** argv);
 int com_stg_cover(network_t** network, int argc, char** argv);
+int com_one_hot(network_t** network, int argc, char** argv);
 int com_stg_dump_graph(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* Outside programs                                                          */
+/* ------------------------------------------------------------------------ */
+
+// The two temporary files of one outside-program run (the program's input
+// and its standard output), made exclusively and listed while they exist;
+// both are removed when the owner goes, on every return path.
+struct outside_files_t {
+    char* in_name;
+    char* out_name;
+    outside_files_t();
+    ~outside_files_t();
+    outside_files_t(const outside_files_t&) = delete;
+    outside_files_t& operator=(const outside_files_t&) = delete;
+};
+
+// Runs the program named by the first word (looked up along $PATH), with
+// the words as its arguments, standard input from `in_name` and standard
+// output into `out_name`; 0 after an exit status 0, else -1 (also for a
+// program not found or not started).
+int run_outside_program(char* const* words, int count, const char* in_name, const char* out_name);
+// Rebuilding commands: the new network takes the current one's name and
+// replaces it (which is freed with whatever graph it still holds).
+void replace_network(network_t** current, network_t* replacement);
+// Names, clock and clock connection of a rebuilt network after the graph;
+// 0 (with the new network released) when the clock cannot be connected.
+int finish_rebuilt_network(network_t* rebuilt, stg_t* stg);
 
 /* ------------------------------------------------------------------------ */
 /* State extraction                                                          */

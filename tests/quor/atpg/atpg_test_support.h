@@ -304,6 +304,40 @@ inline bool detects(network_t* network, const std::map<std::string, int>& vector
     return (good.detecting(words, stuck, dc.get()) & 1) != 0;
 }
 
+// The frames (real input words by name, one map per frame) run through the
+// good and the faulty machine from the latches' initial values (any value
+// other than 0 counts as 1): the bits where some real output differs in
+// some frame.
+inline word_t sequence_detecting(network_t* network,
+                                 const std::vector<std::map<std::string, word_t>>& frames,
+                                 const stuck_line_t& stuck) {
+    Evaluator evaluator(network);
+    std::vector<latch_t*> latches;
+    for (lsHandle_t* item = network->latch->first; item; item = item->next)
+        latches.push_back((latch_t*)item->data);
+    std::vector<word_t> good_state, bad_state;
+    for (latch_t* latch : latches)
+        good_state.push_back(latch->initial_value != 0 ? ~(word_t)0 : 0);
+    bad_state = good_state;
+    word_t differ = 0;
+    for (const auto& frame : frames) {
+        std::map<std::string, word_t> good_in = frame, bad_in = frame;
+        for (std::size_t l = 0; l < latches.size(); l++) {
+            good_in[latches[l]->latch_output->name] = good_state[l];
+            bad_in[latches[l]->latch_output->name] = bad_state[l];
+        }
+        std::vector<word_t> good = evaluator.run(good_in);
+        std::vector<word_t> bad = evaluator.run(bad_in, &stuck);
+        for (int output : evaluator.outputs)
+            differ |= good[output] ^ bad[output];
+        for (std::size_t l = 0; l < latches.size(); l++) {
+            good_state[l] = good[evaluator.position[latches[l]->latch_input]];
+            bad_state[l] = bad[evaluator.position[latches[l]->latch_input]];
+        }
+    }
+    return differ;
+}
+
 inline stuck_line_t line_of(const fault_t* fault) {
     stuck_line_t stuck;
     stuck.node = fault->node;

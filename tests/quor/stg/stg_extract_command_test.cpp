@@ -40,7 +40,7 @@ const std::string checking = "Checking to see that the STG covers the network...
 
 struct ScriptCase {
     const char* what;
-    std::vector<const char*> lines;
+    std::vector<std::string> lines;
     int status; // of the last line
     std::string out;
     bool whole; // the whole output, else its beginning
@@ -94,13 +94,7 @@ TEST(StgExtractCommand, TotalsChecksAndGraphs) {
         quor_test::ChildRun run = quor_test::run_in_child([&c, &data] {
             if (chdir(data.c_str()) != 0)
                 return 99;
-            network_t* network = network_alloc();
-            int status = 0;
-            for (const char* line : c.lines)
-                status = com_execute(&network, line);
-            fflush(stdout);
-            network_free(network);
-            return status;
+            return stg_test::run_lines(c.lines);
         });
         EXPECT_EQ(run.status, c.status);
         std::string out = masked(run.out);
