@@ -405,6 +405,26 @@ void act_act_free(node_t* node);
 // Inverts nodes whose mapping gets cheaper that way; the total gain.
 int act_quick_phase(network_t* network, act_map_options_t* options, st_table_t* cost_table);
 
+/* ------------------------------------------------------------------------ */
+/* Improvement: greedy partial collapse, node remapping, the loop            */
+/* ------------------------------------------------------------------------ */
+
+// Replaces a node's record and key (record null: removes them).
+void act_replace_cost_record(st_table_t* cost_table, node_t* node, act_cost_t* record);
+int act_partial_collapse_assign_score_node(node_t* node, st_table_t* score_table,
+                                           st_table_t* cost_table, act_map_options_t* options);
+void act_partial_collapse_assign_score_network(network_t* network, st_table_t* score_table,
+                                               st_table_t* cost_table,
+                                               act_map_options_t* options);
+int act_partial_collapse_node(network_t* network, node_t* node, st_table_t* cost_table,
+                              act_map_options_t* options, int* gain, st_table_t* score_table);
+int act_partial_collapse_without_lindo(network_t* network, st_table_t* cost_table,
+                                       act_map_options_t* options);
+int act_node_remap(network_t* network, node_t* node, st_table_t* cost_table, int method,
+                   int heuristic);
+int act_network_remap(network_t* network, st_table_t* cost_table);
+void improve_network(network_t* network, st_table_t* cost_table, act_map_options_t* options);
+
 // The ordered ACT of a node in its local entry, over an order chosen from
 // its cover (area) or the fanins' arrival times (delay); its root.
 act_vertex_t* my_create_act(node_t* node, double mode, st_table_t* cost_table,

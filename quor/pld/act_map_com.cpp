@@ -153,19 +153,6 @@ int parse_options(int argc, char** argv, act_map_options_t* options, char** netl
     return 0;
 }
 
-// The steps that are not built yet: a message and 1, else 0.
-int not_available(act_map_options_t* options) {
-    const char* missing = nullptr;
-    if (options->num_iteration >= 1)
-        missing = "the improvement loop (-n) is";
-    else if (options->last_gasp)
-        missing = "the last gasp (-l) is";
-    if (!missing)
-        return 0;
-    printf("act_map: %s not available yet\n", missing);
-    return 1;
-}
-
 // In delay mode the delay file must be readable and name a fanout count;
 // otherwise a message and 1.
 int check_delay_file(act_map_options_t* options) {
@@ -200,8 +187,7 @@ int com_act_main(network_t** network, int argc, char** argv) {
     BDNET_FILE = nullptr;
     util_srandom(1);
     char* netlist_file = nullptr;
-    int refused = parse_options(argc, argv, options, &netlist_file) ||
-                  not_available(options) || check_delay_file(options);
+    int refused = parse_options(argc, argv, options, &netlist_file) || check_delay_file(options);
 
     /* the netlist file only once every option is accepted */
     if (!refused && netlist_file) {

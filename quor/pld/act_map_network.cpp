@@ -137,10 +137,14 @@ network_t* act_map_network(network_t* network, act_map_options_t* options,
 
     /* area mode: the improvements, then the network cost */
     if (!delay_mode) {
+        if (options->num_iteration >= 1)
+            improve_network(network, cost_table, options);
         if (options->quick_phase)
             act_quick_phase(network, options, cost_table);
         if (ACT_DEBUG)
             network_check(network);
+        if (options->last_gasp)
+            act_network_remap(network, cost_table);
     }
     int blocks = print_network(network, cost_table, -1);
     if (ACT_STATISTICS)
