@@ -58,9 +58,25 @@ void improve_network(network_t* network, st_table_t* cost_table, act_map_options
         /* then collapsed, unless this was the last decomposition */
         if (++iteration > options->num_iteration)
             return;
-        if (options->collapse_fanin != 0)
+        bool no_candidate = false;
+        if (options->collapse_fanin != 0 && !act_ip_solver_present()) {
             gain += collapse_without_solver(network, cost_table, options);
-        if ((float)cost_before * options->gain_factor > (float)gain)
+        } else if (options->collapse_fanin != 0) {
+            int ip_gain = act_ip_collapse(network, cost_table, options, iteration);
+            if (ip_gain < 0)
+                gain += act_partial_collapse_without_lindo(network, cost_table, options);
+            else
+                gain += ip_gain;
+            no_candidate = ip_gain == 0;
+            if (ACT_DEBUG && ip_gain > 0)
+                print_network(network, cost_table, iteration);
+        }
+        if ((float)cost_before * options->gain_factor > (float)gain) {
+            if (ACT_DEBUG && no_candidate) {
+                printf("****no significant improvement in iteration_gain***\n");
+                printf("cost_network before iter. = %d, iteration_gain = %d\n", cost_before, gain);
+            }
             return;
+        }
     }
 }

@@ -4,6 +4,9 @@
 // driver.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdio>
 
 #include "pld/pld_internal.h"
@@ -424,6 +427,22 @@ int act_node_remap(network_t* network, node_t* node, st_table_t* cost_table, int
                    int heuristic);
 int act_network_remap(network_t* network, st_table_t* cost_table);
 void improve_network(network_t* network, st_table_t* cost_table, act_map_options_t* options);
+
+// The solver input of the collapse program: the candidates' gains and the
+// rows of candidates that touch one node.
+std::string act_ip_program_text(const std::vector<int>& gains,
+                                const std::vector<std::vector<int>>& rows);
+// Reads the solver's answer: the objective (truncated) and each reported
+// variable's value (others 0); 0, or 1 with the message to print before
+// exiting with status 1.
+int act_ip_read_answer(const std::string& text, int num_candidates, int* gain,
+                       std::vector<int>* solution, std::string* message);
+// The collapse step through the solver (present as ./lindo); the gain, or
+// -1 when the solver could not be used (nothing changed then).
+int act_ip_collapse(network_t* network, st_table_t* cost_table, act_map_options_t* options,
+                    int iteration);
+// Whether ./lindo exists and may be run.
+int act_ip_solver_present();
 
 // The ordered ACT of a node in its local entry, over an order chosen from
 // its cover (area) or the fanins' arrival times (delay); its root.

@@ -210,3 +210,55 @@ TEST(ActImprove, NeverWorseThanPlainMapping) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ActSolverText, ProgramText) {
+    EXPECT_EQ(act_ip_program_text({3}, {}), "MAX 3 x0 \nEND\nINTEGER x0\nGO\nQUIT\n");
+    std::string six = act_ip_program_text({3, 2, 1, 1, 2, 1}, {{0, 1}});
+    EXPECT_EQ(six.substr(0, six.find("ST\n")),
+              "MAX 3 x0 + 2 x1 + 1 x2 + 1 x3 + 2 x4 \n + 1 x5 \n");
+    EXPECT_NE(six.find("ST\nx0 + x1 <= 1\nEND\nINTEGER x0\n"), std::string::npos);
+    std::string seven = act_ip_program_text({1, 1, 1, 1, 1, 1, 1}, {{0, 1, 2, 3, 4, 5, 6}});
+    EXPECT_NE(seven.find("ST\nx0 + x1 + x2 + x3 + x4 \n + x5 + x6 <= 1\n"), std::string::npos);
+}
+
+TEST(ActSolverText, AnswerReader) {
+    const std::string normal = " NEW INTEGER SOLUTION OF 7.9 AT BRANCH 0 PIVOT 0\n IP OPTIMUM FOUND\n"
+                               " OBJECTIVE FUNCTION VALUE\n 1)  7.9\n"
+                               " VARIABLE VALUE REDUCED COST\n X0 1.000 -3\n x1 1.0 0\n X2 1.0 -1\n"
+                               " ROW SLACK OR SURPLUS DUAL PRICES\n X1 1.0\n";
+    struct {
+        const char* what;
+        std::string text;
+        int status;
+        const char* message;
+        int gain;
+        std::vector<int> solution;
+    } cases[] = {
+        {"normal; lower-case x1 and words after ROW ignored", normal, 0, "", 7, {1, 0, 1}},
+        {"infeasible", " NO FEASIBLE SOLUTION FOUND\n", 1, " NO FEASIBLE SOLUTION OBTAINED\n"},
+        {"no other", " NO ANSWER\n", 1, "Error:NO ANSWER in lindo.out\n"},
+        {"new bound", " NEW BOUND\n", 1, "Error:NEW BOUND in lindo.out\n"},
+        {"ip ended", " IP ENDED\n", 1, "Error:unaccounted apperance of IP in lindo file\n"},
+        {"truncated", " OBJECTIVE FUNCTION VALUE\n", 1, " sudden end of file lindo.out\n"},
+        {"without an optimum line: from the first new solution",
+         " NEW INTEGER SOLUTION OF 2 AT BRANCH 0\n 1) 2.0\n REDUCED COST\n X1 1.0\n ROW\n", 0, "", 2,
+         {0, 1, 0}},
+        {"a missing line leaves its candidate out",
+         " IP OPTIMUM FOUND\n 1) 1.0\n REDUCED COST\n X2 1.0\n ROW\n", 0, "", 1, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        int gain = -1;
+        std::vector<int> solution;
+        std::string message;
+        EXPECT_EQ(act_ip_read_answer(c.text, 3, &gain, &solution, &message), c.status) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
+        if (c.status == 0) {
+            EXPECT_EQ(gain, c.gain) << c.what;
+            EXPECT_EQ(solution, c.solution) << c.what;
+        }
+    }
+}
+
+} // namespace
