@@ -13,13 +13,15 @@
 // - act_map -r (act_break_network, the netlist sent to /dev/null) and the
 //   quick phase of act_map -q after the area mapping, each timed alone:
 //   instances, OR-gate blocks, nodes before and after breaking, the gain.
+// - act_map -n 1, -n 3 and -l (greedy collapse without a solver, node
+//   remapping) with blocks before and after, time and peak memory.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|break|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -225,12 +227,15 @@ ActResult act_map_run(network_t* (*build)(int), int size, double mode = 0.0) {
 
 network_t* dag_of_size(int size) { return pld_circuits::random_layered_dag(size, 5); }
 
+// A family of generated circuits and the sizes it is measured at.
+struct Family {
+    const char* name;
+    network_t* (*build)(int);
+    std::vector<int> sizes;
+};
+
 void run_act() {
-    struct Family {
-        const char* name;
-        network_t* (*build)(int);
-        std::vector<int> sizes;
-    } families[] = {
+    const Family families[] = {
         {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560, 25600}},
         {"adder (2-input gates)", pld_circuits::ripple_adder_gates, {160, 1600, 16000}},
         {"array multiplier", pld_circuits::array_multiplier, {12, 38, 120}},
@@ -255,11 +260,7 @@ void run_act() {
 // Delay mode at modes 0.0, 0.5 and 1.0 on the same circuits: blocks, the
 // latest output arrival and the time against area mode.
 void run_act_delay() {
-    struct Family {
-        const char* name;
-        network_t* (*build)(int);
-        std::vector<int> sizes;
-    } families[] = {
+    const Family families[] = {
         {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
         {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
         {"random DAG", dag_of_size, {1000, 10000}},
@@ -284,6 +285,23 @@ void run_act_delay() {
     }
 }
 
+// act_map's default options in area mode (heuristic 2).
+act_map_options_t* default_options() {
+    act_map_options_t* options = act_map_options_alloc();
+    options->heuristic_num = 2;
+    options->collapse_fanin = 3;
+    options->gain_factor = 0.01f;
+    options->decomp_fanin = 4;
+    return options;
+}
+
+// Releases a run's cost table and options.
+void release_run(st_table_t* cost_table, act_map_options_t* options) {
+    free_cost_table(cost_table);
+    st_free_table(cost_table);
+    act_map_options_free(options);
+}
+
 /* breaking into basic blocks and the quick phase */
 
 struct BreakResult {
@@ -303,10 +321,7 @@ BreakResult break_run(network_t* (*build)(int), int size) {
             result.nodes = network_num_internal(network);
             for (int step = 0; step < 2; step++) {
                 network_t* copy = network_dup(network);
-                act_map_options_t* options = act_map_options_alloc();
-                options->heuristic_num = 2;
-                options->collapse_fanin = 3;
-                options->decomp_fanin = 4;
+                act_map_options_t* options = default_options();
                 st_table_t* cost_table = st_init_table(strcmp, st_strhash);
                 double start = cpu_seconds();
                 copy = act_map_network(copy, options, cost_table);
@@ -333,9 +348,7 @@ BreakResult break_run(network_t* (*build)(int), int size) {
                     result.gain = act_quick_phase(copy, options, cost_table);
                     result.quick_seconds = cpu_seconds() - start;
                 }
-                free_cost_table(cost_table);
-                st_free_table(cost_table);
-                act_map_options_free(options);
+                release_run(cost_table, options);
                 network_free(copy);
             }
             (void)!write(out, &result, sizeof result);
@@ -345,11 +358,7 @@ BreakResult break_run(network_t* (*build)(int), int size) {
 }
 
 void run_break() {
-    struct Family {
-        const char* name;
-        network_t* (*build)(int);
-        std::vector<int> sizes;
-    } families[] = {
+    const Family families[] = {
         {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560, 25600}},
         {"array multiplier", pld_circuits::array_multiplier, {12, 38, 120}},
         {"random DAG", dag_of_size, {1000, 10000, 100000}},
@@ -377,6 +386,70 @@ void run_break() {
             previous = r;
         }
     }
+}
+
+/* the improvement loop and the last gasp (no solver in the run directory) */
+
+struct ImproveResult {
+    double nodes, plain, blocks, seconds, peak_mib;
+};
+
+ImproveResult improve_run(network_t* (*build)(int), int size, int iterations, int last_gasp) {
+    ImproveResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = build(size);
+            com_execute(&network, "decomp -g");
+            result.nodes = network_num_internal(network);
+            act_map_options_t* options = default_options();
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            network_t* plain = network_dup(network);
+            plain = act_map_network(plain, options, cost_table);
+            result.plain = print_network(plain, cost_table, -1);
+            free_cost_table(cost_table);
+            network_free(plain);
+            options->num_iteration = iterations;
+            options->last_gasp = last_gasp;
+            double start = cpu_seconds();
+            network = act_map_network(network, options, cost_table);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = print_network(network, cost_table, -1);
+            result.peak_mib = peak_rss_mib();
+            release_run(cost_table, options);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 5);
+    return result;
+}
+
+void run_improve() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {64, 128, 256}},
+        {"array multiplier", pld_circuits::array_multiplier, {6, 8, 12}},
+        {"random DAG", dag_of_size, {250, 500, 1000}},
+    };
+    struct Setting {
+        const char* what;
+        int iterations, last_gasp;
+    } settings[] = {{"-n 1", 1, 0}, {"-n 3", 3, 0}, {"-l", 0, 1}};
+    for (const Setting& setting : settings)
+        for (const Family& family : families) {
+            ImproveResult previous{};
+            for (int size : family.sizes) {
+                ImproveResult r = improve_run(family.build, size, setting.iterations,
+                                              setting.last_gasp);
+                printf("act_map %-5s %-26s size %5d: %6.0f nodes %6.0f -> %6.0f blocks %8.3f s "
+                       "peak %6.1f MiB",
+                       setting.what, family.name, size, r.nodes, r.plain, r.blocks, r.seconds,
+                       r.peak_mib);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
 }
 
 /* ordered ACTs: the exhaustive order search and apply */
@@ -537,6 +610,8 @@ int main(int argc, char** argv) {
         run_act_delay();
     if (part == "break" || part == "all")
         run_break();
+    if (part == "improve" || part == "all")
+        run_improve();
     if (part == "ordered" || part == "all")
         run_ordered();
     if (part == "apply" || part == "all")
