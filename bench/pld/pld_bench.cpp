@@ -10,13 +10,18 @@
 // - act_map -h 2 in delay mode at modes 0.0 (the delay covering with a
 //   negligible delay weight), 0.5 and 1.0 on the same circuits, with the
 //   latest output arrival and the time against area mode.
+// - act_map -r (act_break_network, the netlist sent to /dev/null) and the
+//   quick phase of act_map -q after the area mapping, each timed alone:
+//   instances, OR-gate blocks, nodes before and after breaking, the gain.
+// - act_map -n 1, -n 3 and -l (greedy collapse without a solver, node
+//   remapping) with blocks before and after, time and peak memory.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -222,12 +227,15 @@ ActResult act_map_run(network_t* (*build)(int), int size, double mode = 0.0) {
 
 network_t* dag_of_size(int size) { return pld_circuits::random_layered_dag(size, 5); }
 
+// A family of generated circuits and the sizes it is measured at.
+struct Family {
+    const char* name;
+    network_t* (*build)(int);
+    std::vector<int> sizes;
+};
+
 void run_act() {
-    struct Family {
-        const char* name;
-        network_t* (*build)(int);
-        std::vector<int> sizes;
-    } families[] = {
+    const Family families[] = {
         {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560, 25600}},
         {"adder (2-input gates)", pld_circuits::ripple_adder_gates, {160, 1600, 16000}},
         {"array multiplier", pld_circuits::array_multiplier, {12, 38, 120}},
@@ -252,11 +260,7 @@ void run_act() {
 // Delay mode at modes 0.0, 0.5 and 1.0 on the same circuits: blocks, the
 // latest output arrival and the time against area mode.
 void run_act_delay() {
-    struct Family {
-        const char* name;
-        network_t* (*build)(int);
-        std::vector<int> sizes;
-    } families[] = {
+    const Family families[] = {
         {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
         {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
         {"random DAG", dag_of_size, {1000, 10000}},
@@ -279,6 +283,173 @@ void run_act_delay() {
             }
         }
     }
+}
+
+// act_map's default options in area mode (heuristic 2).
+act_map_options_t* default_options() {
+    act_map_options_t* options = act_map_options_alloc();
+    options->heuristic_num = 2;
+    options->collapse_fanin = 3;
+    options->gain_factor = 0.01f;
+    options->decomp_fanin = 4;
+    return options;
+}
+
+// Releases a run's cost table and options.
+void release_run(st_table_t* cost_table, act_map_options_t* options) {
+    free_cost_table(cost_table);
+    st_free_table(cost_table);
+    act_map_options_free(options);
+}
+
+/* breaking into basic blocks and the quick phase */
+
+struct BreakResult {
+    double nodes, blocks, instances, or_blocks, nodes_after, break_seconds, map_seconds,
+        fanout_weighted, quick_seconds, gain;
+};
+
+// decomp -g and an area mapping (-h 2), then either act_break_network
+// (netlist to /dev/null) or the quick phase, each timed on its own.
+BreakResult break_run(network_t* (*build)(int), int size) {
+    BreakResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = build(size);
+            com_execute(&network, "decomp -g");
+            result.nodes = network_num_internal(network);
+            for (int step = 0; step < 2; step++) {
+                network_t* copy = network_dup(network);
+                act_map_options_t* options = default_options();
+                st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+                double start = cpu_seconds();
+                copy = act_map_network(copy, options, cost_table);
+                result.map_seconds = cpu_seconds() - start;
+                result.blocks = print_network(copy, cost_table, -1);
+                start = cpu_seconds();
+                if (step == 0) {
+                    BDNET_FILE = fopen("/dev/null", "w");
+                    copy = act_break_network(copy, cost_table);
+                    result.break_seconds = cpu_seconds() - start;
+                    fclose(BDNET_FILE);
+                    BDNET_FILE = nullptr;
+                    result.instances = instance_num;
+                    result.or_blocks = num_or_patterns;
+                    result.nodes_after = network_num_internal(copy);
+                } else {
+                    result.fanout_weighted = 0;
+                    lsGen_t* gen;
+                    node_t* node;
+                    foreach_node(copy, gen, node) {
+                        if (node_type(node) == NODE_INTERNAL)
+                            result.fanout_weighted += 1 + node_num_fanout(node);
+                    }
+                    result.gain = act_quick_phase(copy, options, cost_table);
+                    result.quick_seconds = cpu_seconds() - start;
+                }
+                release_run(cost_table, options);
+                network_free(copy);
+            }
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 10);
+    return result;
+}
+
+void run_break() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560, 25600}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38, 120}},
+        {"random DAG", dag_of_size, {1000, 10000, 100000}},
+    };
+    for (const Family& family : families) {
+        BreakResult previous{};
+        for (int size : family.sizes) {
+            BreakResult r = break_run(family.build, size);
+            printf("act_map -r %-26s size %6d: %7.0f instances %6.0f OR %7.0f -> %7.0f nodes "
+                   "%8.3f s",
+                   family.name, size, r.instances, r.or_blocks, r.nodes, r.nodes_after,
+                   r.break_seconds);
+            if (previous.break_seconds > 0)
+                printf("   x%.1f time for x%.1f blocks", r.break_seconds / previous.break_seconds,
+                       r.instances / previous.instances);
+            printf("\n");
+            printf("act_map -q %-26s size %6d: gain %5.0f of %7.0f blocks %8.3f s "
+                   "(bound: %.0f node+fanout costings x %.2g s per node = %.3f s)",
+                   family.name, size, r.gain, r.blocks, r.quick_seconds, r.fanout_weighted,
+                   r.map_seconds / r.nodes, r.fanout_weighted * r.map_seconds / r.nodes);
+            if (previous.quick_seconds > 0)
+                printf("   x%.1f time for x%.1f nodes", r.quick_seconds / previous.quick_seconds,
+                       r.nodes / previous.nodes);
+            printf("\n");
+            previous = r;
+        }
+    }
+}
+
+/* the improvement loop and the last gasp (no solver in the run directory) */
+
+struct ImproveResult {
+    double nodes, plain, blocks, seconds, peak_mib;
+};
+
+ImproveResult improve_run(network_t* (*build)(int), int size, int iterations, int last_gasp) {
+    ImproveResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = build(size);
+            com_execute(&network, "decomp -g");
+            result.nodes = network_num_internal(network);
+            act_map_options_t* options = default_options();
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            network_t* plain = network_dup(network);
+            plain = act_map_network(plain, options, cost_table);
+            result.plain = print_network(plain, cost_table, -1);
+            free_cost_table(cost_table);
+            network_free(plain);
+            options->num_iteration = iterations;
+            options->last_gasp = last_gasp;
+            double start = cpu_seconds();
+            network = act_map_network(network, options, cost_table);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = print_network(network, cost_table, -1);
+            result.peak_mib = peak_rss_mib();
+            release_run(cost_table, options);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 5);
+    return result;
+}
+
+void run_improve() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {64, 128, 256}},
+        {"array multiplier", pld_circuits::array_multiplier, {6, 8, 12}},
+        {"random DAG", dag_of_size, {250, 500, 1000}},
+    };
+    struct Setting {
+        const char* what;
+        int iterations, last_gasp;
+    } settings[] = {{"-n 1", 1, 0}, {"-n 3", 3, 0}, {"-l", 0, 1}};
+    for (const Setting& setting : settings)
+        for (const Family& family : families) {
+            ImproveResult previous{};
+            for (int size : family.sizes) {
+                ImproveResult r = improve_run(family.build, size, setting.iterations,
+                                              setting.last_gasp);
+                printf("act_map %-5s %-26s size %5d: %6.0f nodes %6.0f -> %6.0f blocks %8.3f s "
+                       "peak %6.1f MiB",
+                       setting.what, family.name, size, r.nodes, r.plain, r.blocks, r.seconds,
+                       r.peak_mib);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
 }
 
 /* ordered ACTs: the exhaustive order search and apply */
@@ -437,6 +608,10 @@ int main(int argc, char** argv) {
         run_act();
     if (part == "delay" || part == "all")
         run_act_delay();
+    if (part == "break" || part == "all")
+        run_break();
+    if (part == "improve" || part == "all")
+        run_improve();
     if (part == "ordered" || part == "all")
         run_ordered();
     if (part == "apply" || part == "all")

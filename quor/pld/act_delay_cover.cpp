@@ -28,7 +28,7 @@ bool is_absorbable(const act_vertex_t* v) { return v->value == ACT_DECISION && !
 
 // The arrival time of the network node a vertex's variable names.
 double variable_arrival(act_vertex_t* v, const delay_context_t& c) {
-    return act_get_arrival_time(get_node_literal_of_vertex(v, c.network), c.cost_table);
+    return act_get_arrival_time(act_vertex_network_node(v, c.network), c.cost_table);
 }
 
 // One block candidate: its area and the latest arrival among its inputs.
@@ -122,13 +122,17 @@ void price_patterns(act_vertex_t* v, const delay_context_t& c, int* areas, doubl
 
 } // namespace
 
-node_t* get_node_literal_of_vertex(act_vertex_t* vertex, network_t* network) {
+node_t* act_vertex_network_node(act_vertex_t* vertex, network_t* network) {
     node_t* node = vertex->name ? network_find_node(network, vertex->name) : nullptr;
     if (!node) {
         printf(" get_node_literal_of_network(): node is NULL\n");
         exit(1);
     }
     return node;
+}
+
+node_t* get_node_literal_of_vertex(act_vertex_t* vertex, network_t* network) {
+    return node_literal(act_vertex_network_node(vertex, network), 1);
 }
 
 int map_act_delay(act_vertex_t* v, network_t* network, array_t* delays, st_table_t* cost_table,

@@ -4,6 +4,9 @@
 // driver.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <cstdio>
 
 #include "pld/pld_internal.h"
@@ -328,7 +331,9 @@ void free_topol_struct(act_topol_t* entry);
 /* Delay-weighted covering                                                   */
 /* ------------------------------------------------------------------------ */
 
-// The network node a vertex's variable names; none ends the process.
+// The network node a vertex's variable names, and a new positive literal
+// of it; a missing node ends the process.
+node_t* act_vertex_network_node(act_vertex_t* vertex, network_t* network);
 node_t* get_node_literal_of_vertex(act_vertex_t* vertex, network_t* network);
 int map_act_delay(act_vertex_t* vertex, network_t* network, array_t* delays,
                   st_table_t* cost_table, double mode);
@@ -379,6 +384,65 @@ void p_freeTree(node_t* tree_node, void* entry);
 /* ------------------------------------------------------------------------ */
 /* Variable orders of ordered ACTs                                           */
 /* ------------------------------------------------------------------------ */
+
+/* ------------------------------------------------------------------------ */
+/* Basic-block restructuring, the block netlist and the quick phase          */
+/* ------------------------------------------------------------------------ */
+
+extern int instance_num;
+extern int num_or_patterns;
+extern array_t* my_node_array;     // node_t* block nodes of the node being broken
+extern array_t* vertex_node_array; // act_vertex_node_t* records
+
+network_t* act_break_network(network_t* network, st_table_t* cost_table);
+int act_break_node(node_t* node, network_t* network, st_table_t* cost_table);
+node_t* act_get_function(network_t* network, act_vertex_t* vertex, st_table_t* cost_table);
+node_t* basic_block_node(node_t* A0, node_t* A1, node_t* SA, node_t* B0, node_t* B1, node_t* SB,
+                         node_t* S0, node_t* S1, st_table_t* cost_table);
+void print_node_with_string(node_t* input, const char* pin, st_table_t* cost_table);
+const char* act_get_node_fn_type(node_t* signal, st_table_t* cost_table);
+void free_nodes_in_act_and_change_multiple_fo(act_vertex_t* root);
+void set_mark_act(act_vertex_t* root);
+void free_node_if_possible(node_t* node, act_vertex_t* vertex);
+void act_act_free(node_t* node);
+// Inverts nodes whose mapping gets cheaper that way; the total gain.
+int act_quick_phase(network_t* network, act_map_options_t* options, st_table_t* cost_table);
+
+/* ------------------------------------------------------------------------ */
+/* Improvement: greedy partial collapse, node remapping, the loop            */
+/* ------------------------------------------------------------------------ */
+
+// Replaces a node's record and key (record null: removes them).
+void act_replace_cost_record(st_table_t* cost_table, node_t* node, act_cost_t* record);
+int act_partial_collapse_assign_score_node(node_t* node, st_table_t* score_table,
+                                           st_table_t* cost_table, act_map_options_t* options);
+void act_partial_collapse_assign_score_network(network_t* network, st_table_t* score_table,
+                                               st_table_t* cost_table,
+                                               act_map_options_t* options);
+int act_partial_collapse_node(network_t* network, node_t* node, st_table_t* cost_table,
+                              act_map_options_t* options, int* gain, st_table_t* score_table);
+int act_partial_collapse_without_lindo(network_t* network, st_table_t* cost_table,
+                                       act_map_options_t* options);
+int act_node_remap(network_t* network, node_t* node, st_table_t* cost_table, int method,
+                   int heuristic);
+int act_network_remap(network_t* network, st_table_t* cost_table);
+void improve_network(network_t* network, st_table_t* cost_table, act_map_options_t* options);
+
+// The solver input of the collapse program: the candidates' gains and the
+// rows of candidates that touch one node.
+std::string act_ip_program_text(const std::vector<int>& gains,
+                                const std::vector<std::vector<int>>& rows);
+// Reads the solver's answer: the objective (truncated) and each reported
+// variable's value (others 0); 0, or 1 with the message to print before
+// exiting with status 1.
+int act_ip_read_answer(const std::string& text, int num_candidates, int* gain,
+                       std::vector<int>* solution, std::string* message);
+// The collapse step through the solver (present as ./lindo); the gain, or
+// -1 when the solver could not be used (nothing changed then).
+int act_ip_collapse(network_t* network, st_table_t* cost_table, act_map_options_t* options,
+                    int iteration);
+// Whether ./lindo exists and may be run.
+int act_ip_solver_present();
 
 // The ordered ACT of a node in its local entry, over an order chosen from
 // its cover (area) or the fanins' arrival times (delay); its root.

@@ -52,26 +52,15 @@ const char* const usage_lines[] = {
     "     -v\t\t\tVerbosity option.",
 };
 
-// Ends a run that maps nothing: the record released, the netlist file
-// closed; 1.
-int refuse(act_map_options_t* options) {
-    act_map_options_free(options);
-    if (BDNET_FILE) {
-        fclose(BDNET_FILE);
-        BDNET_FILE = nullptr;
-    }
+int print_usage() {
+    for (const char* line : usage_lines)
+        printf("%s\n", line);
     return 1;
 }
 
-int print_usage(act_map_options_t* options) {
-    for (const char* line : usage_lines)
-        printf("%s\n", line);
-    return refuse(options);
-}
-
-// Parses the options into the record; 0 when they are all acceptable,
-// else 1 after the message (the record is released then).
-int parse_options(int argc, char** argv, act_map_options_t* options) {
+// Parses the options into the record (the netlist file's name apart); 0
+// when they are all acceptable, else 1 after the message.
+int parse_options(int argc, char** argv, act_map_options_t* options, char** netlist_file) {
     options->heuristic_num = 2;
     options->collapse_fanin = 3;
     options->gain_factor = 0.01f;
@@ -85,28 +74,28 @@ int parse_options(int argc, char** argv, act_map_options_t* options) {
             options->heuristic_num = (int)strtol(util_optarg, nullptr, 10);
             if (options->heuristic_num < 1 || options->heuristic_num > 4) {
                 printf("heuristic_num(%d) should be from 1 to 4\n", options->heuristic_num);
-                return refuse(options);
+                return 1;
             }
             break;
         case 'm':
             options->mode = (float)strtod(util_optarg, nullptr);
             if (options->mode > 1 || options->mode < 0) {
                 printf("mode (%f) should be between 0.0 (AREA) and 1.0 (DELAY)\n", options->mode);
-                return refuse(options);
+                return 1;
             }
             break;
         case 'n':
             options->num_iteration = (int)strtol(util_optarg, nullptr, 10);
             if (options->num_iteration < 0) {
                 printf("num_iteration(%d) should be > 0\n", options->num_iteration);
-                return refuse(options);
+                return 1;
             }
             break;
         case 'f':
             options->collapse_fanin = (int)strtol(util_optarg, nullptr, 10);
             if (options->collapse_fanin < 0) {
                 printf("collapse_fanin_limit(%d) should be > 0\n", options->collapse_fanin);
-                return refuse(options);
+                return 1;
             }
             break;
         case 'M':
@@ -116,24 +105,19 @@ int parse_options(int argc, char** argv, act_map_options_t* options) {
             options->gain_factor = (float)strtod(util_optarg, nullptr);
             if (options->gain_factor < 0 || options->gain_factor > 1) {
                 printf("gain_factor(%f) should be from 0.0 to 1.0\n", options->gain_factor);
-                return refuse(options);
+                return 1;
             }
             break;
         case 'd':
             options->decomp_fanin = (int)strtol(util_optarg, nullptr, 10);
             if (options->decomp_fanin <= 0) {
                 printf("decomp_fanin(%d) should be > 0\n", options->decomp_fanin);
-                return refuse(options);
+                return 1;
             }
             break;
         case 'r':
-            if (BDNET_FILE)
-                fclose(BDNET_FILE);
-            BDNET_FILE = fopen(util_optarg, "w");
-            if (!BDNET_FILE) {
-                printf(" **error** file %s cannot be opened\n", util_optarg);
-                return refuse(options);
-            }
+            FREE(*netlist_file);
+            *netlist_file = util_strsav(util_optarg);
             options->break_network = 1;
             break;
         case 'i':
@@ -161,29 +145,12 @@ int parse_options(int argc, char** argv, act_map_options_t* options) {
             ACT_STATISTICS = 1;
             break;
         default:
-            return print_usage(options);
+            return print_usage();
         }
     }
     if (options->mode != 0.0f && !delay_file_given)
-        return print_usage(options);
+        return print_usage();
     return 0;
-}
-
-// The steps that are not built yet: a message and 1, else 0.
-int not_available(act_map_options_t* options) {
-    const char* missing = nullptr;
-    if (options->num_iteration >= 1)
-        missing = "the improvement loop (-n) is";
-    else if (options->quick_phase)
-        missing = "the quick phase (-q) is";
-    else if (options->last_gasp)
-        missing = "the last gasp (-l) is";
-    else if (options->break_network)
-        missing = "the block netlist (-r) is";
-    if (!missing)
-        return 0;
-    printf("act_map: %s not available yet\n", missing);
-    return 1;
 }
 
 // In delay mode the delay file must be readable and name a fanout count;
@@ -219,10 +186,22 @@ int com_act_main(network_t** network, int argc, char** argv) {
     act_is_or_used = 1;
     BDNET_FILE = nullptr;
     util_srandom(1);
-    if (parse_options(argc, argv, options))
+    char* netlist_file = nullptr;
+    int refused = parse_options(argc, argv, options, &netlist_file) || check_delay_file(options);
+
+    /* the netlist file only once every option is accepted */
+    if (!refused && netlist_file) {
+        BDNET_FILE = fopen(netlist_file, "w");
+        if (!BDNET_FILE) {
+            printf(" **error** file %s cannot be opened\n", netlist_file);
+            refused = 1;
+        }
+    }
+    FREE(netlist_file);
+    if (refused) {
+        act_map_options_free(options);
         return 1;
-    if (not_available(options) || check_delay_file(options))
-        return refuse(options);
+    }
 
     /* one mapping run with its cost table */
     st_table_t* cost_table = st_init_table(strcmp, st_strhash);

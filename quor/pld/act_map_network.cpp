@@ -135,11 +135,28 @@ network_t* act_map_network(network_t* network, act_map_options_t* options,
     }
     array_free(order);
 
-    /* the network cost */
+    /* area mode: the improvements, then the network cost */
+    if (!delay_mode) {
+        if (options->num_iteration >= 1)
+            improve_network(network, cost_table, options);
+        if (options->quick_phase)
+            act_quick_phase(network, options, cost_table);
+        if (ACT_DEBUG)
+            network_check(network);
+        if (options->last_gasp)
+            act_network_remap(network, cost_table);
+    }
     int blocks = print_network(network, cost_table, -1);
     if (ACT_STATISTICS)
         printf(" block count: %d\n", blocks);
     network_check(network);
+
+    /* the basic blocks and their netlist */
+    if (options->break_network) {
+        network = act_break_network(network, cost_table);
+        if (ACT_STATISTICS || ACT_DEBUG)
+            printf(" number of blocks using OR gate = %d\n", num_or_patterns);
+    }
     if (delay_table)
         array_free(delay_table);
     return network;
