@@ -264,6 +264,9 @@ void atpg_comb_sim_unsetup(atpg_sim_sat_info_t* sim);
 void atpg_sim_free(atpg_sim_sat_info_t* sim);
 
 void atpg_eval_sim_pi(atpg_sim_node_t* entry);
+// A constant from its function, so that a fault injected into it is gone
+// once the masks are reset (the input form would keep the stuck value).
+void atpg_eval_sim_constant(atpg_sim_node_t* entry);
 void atpg_eval_sim_po(atpg_sim_node_t* entry);
 void atpg_eval_sim_node(atpg_sim_node_t* entry);
 

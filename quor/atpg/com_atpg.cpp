@@ -186,11 +186,6 @@ int com_atpg(network_t** network_ptr, int argc, char** argv) {
         atpg_free_info(info);
         return 1;
     }
-    /* random test generation, fault simulation and reverse fault
-       simulation come later */
-    opt->rtg = 0;
-    opt->fault_sim = 0;
-    opt->reverse_fault_sim = 0;
     if (opt->timeout > 0)
         util_time_limit_start((unsigned)opt->timeout);
     if (opt->tech_decomp)
