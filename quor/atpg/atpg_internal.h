@@ -314,6 +314,8 @@ struct seq_info_t {
     // Each node of the network under test (outputs aside) -> its copy in
     // the product network's ":0" half, where faults are injected.
     st_table_t* product_copy;
+    // The nodes of that half (the copies above), for membership.
+    st_table_t* product_half;
 };
 
 /* ------------------------------------------------------------------------ */
@@ -391,7 +393,9 @@ int com_atpg(network_t** network, int argc, char** argv);
 int get_tfo(atpg_sim_sat_info_t* sim, int index, int count);
 // Re-evaluates the events (entry positions) and their transitive fanouts
 // in topological order.
-void atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events);
+// Returns how many entries were evaluated; they are the first ones of
+// tfo_list.
+int atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events);
 void atpg_network_simulate(atpg_sim_sat_info_t* sim, const unsigned* inputs, unsigned* state,
                            unsigned* outputs);
 void atpg_sf_set_sim_masks(atpg_sim_sat_info_t* sim, fault_t* fault);

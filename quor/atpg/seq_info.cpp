@@ -141,6 +141,9 @@ void seq_info_product_free(seq_info_t* seq) {
     if (seq->product_copy)
         st_free_table(seq->product_copy);
     seq->product_copy = nullptr;
+    if (seq->product_half)
+        st_free_table(seq->product_half);
+    seq->product_half = nullptr;
 }
 
 void seq_info_free(atpg_info_t* info, seq_info_t* seq) {

@@ -129,11 +129,14 @@ int seq_product_setup(atpg_info_t* info, seq_info_t* seq, network_t* network) {
     /* two copies; the first keeps the network's nodes linked to it */
     seq->product_network = network_dup(network);
     seq->product_copy = st_init_table(st_ptrcmp, st_ptrhash);
+    seq->product_half = st_init_table(st_ptrcmp, st_ptrhash);
     lsGen_t* gen;
     node_t* node;
     foreach_node(network, gen, node) {
-        if (node->type != NODE_PO && node->copy)
-            st_insert(seq->product_copy, (char*)node, (char*)node->copy);
+        if (!node->copy)
+            continue;
+        st_insert(seq->product_copy, (char*)node, (char*)node->copy);
+        st_insert(seq->product_half, (char*)node->copy, nullptr);
     }
     network_t* second = network_dup(seq->product_network);
 
