@@ -1,13 +1,16 @@
 // The sequential record: the good and product machines, the rings of
-// reachable states, state sets from latch values, exact state keys, and
-// the release of the record with and without product machines.
+// reachable states, state sets from latch values, exact state keys, the
+// release of the record with and without product machines; the searches
+// of sequential test generation and the atpg command on latched networks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
+#include "../quor_streams.h"
 #include "atpg_test_support.h"
 #include "util/util.h"
 
@@ -49,6 +52,24 @@ struct SeqRun {
         return a;
     }
     double count(bdd_t* states) { return bdd_count_onset(states, seq->good_range->count_vars); }
+    fault_t* fault(const char* node, const char* fanin, int value) {
+        for (fault_t* f : run.faults())
+            if (strcmp(f->node->name, node) == 0 && f->value == value &&
+                (fanin ? f->fanin && strcmp(f->fanin->name, fanin) == 0 : !f->fanin))
+                return f;
+        ADD_FAILURE() << node;
+        return nullptr;
+    }
+    // The product functions as built.
+    void expect_product_as_built() {
+        range_data_t* range = seq->product_range;
+        for (int i = 0; i < array_length(range->transition_fns); i++)
+            EXPECT_TRUE(bdd_equal(array_item(bdd_t*, range->transition_fns, i),
+                                  array_item(bdd_t*, seq->saved_product_transitions, i)));
+        for (int i = 0; i < array_length(range->output_fns); i++)
+            EXPECT_TRUE(bdd_equal(array_item(bdd_t*, range->output_fns, i),
+                                  array_item(bdd_t*, seq->saved_product_outputs, i)));
+    }
 };
 
 // A shift register of n latches from input d, read from a BLIF text.
@@ -211,6 +232,185 @@ TEST(AtpgSeqStates, WithoutProductMachinesNoProductField) {
     EXPECT_EQ(nullptr, s.seq->product_rings);
     EXPECT_EQ(nullptr, s.seq->product_network);
     EXPECT_EQ(nullptr, s.seq->product_range);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Searches                                                                  */
+/* ------------------------------------------------------------------------ */
+
+TEST(AtpgSeqSearch, JustificationThroughTheRings) {
+    SeqRun s(read_fixture("cnt.blif"));
+    /* the state 11 is first reached after three counting steps */
+    array_t* v = s.values({1, 1});
+    bdd_t* target = convert_state_to_bdd(s.seq, v);
+    EXPECT_EQ(3, seq_state_justify(s.run.info, s.seq, target));
+    for (int f = 0; f < 3; f++)
+        EXPECT_EQ(~0u, array_item(unsigned*, s.seq->just_frames, f)[0]) << f;
+    EXPECT_EQ(2.0, s.count(s.seq->justified_states));
+    /* now stored: reused with the same three frames */
+    array_item(unsigned*, s.seq->just_frames, 1)[0] = 0;
+    EXPECT_EQ(3, seq_reuse_just_sequence(1, 2, s.seq, target));
+    EXPECT_EQ(~0u, array_item(unsigned*, s.seq->just_frames, 1)[0]);
+    bdd_free(target);
+    /* states with the reset state: the stored empty sequence */
+    array_store(int, v, 0, 2);
+    array_store(int, v, 1, 0);
+    target = convert_state_to_bdd(s.seq, v);
+    EXPECT_EQ(0, seq_reuse_just_sequence(1, 2, s.seq, target));
+    bdd_free(target);
+    array_free(v);
+}
+
+TEST(AtpgSeqSearch, FaultFreePropagationOfStatePairs) {
+    SeqRun s(read_fixture("cnt.blif"));
+    struct pair_case_t {
+        std::vector<int> hi, lo;
+        int length;
+    };
+    /* equal states never differ; 11 against 00 differs at once */
+    for (const pair_case_t& c : {pair_case_t{{0, 1}, {0, 1}, 0}, pair_case_t{{1, 1}, {0, 0}, 1}}) {
+        for (int l = 0; l < 2; l++) {
+            array_store(int, s.seq->pair_state_hi, l, c.hi[l]);
+            array_store(int, s.seq->pair_state_lo, l, c.lo[l]);
+        }
+        EXPECT_EQ(c.length, seq_fault_free_propagate(s.run.info, s.seq));
+        char* key = derive_prop_key(s.seq);
+        char* stored = (char*)1;
+        EXPECT_TRUE(st_lookup(s.seq->prop_table, key, &stored));
+        EXPECT_EQ(c.length == 0, stored == nullptr);
+        EXPECT_EQ(c.length, seq_reuse_prop_sequence(1, s.seq, key));
+        FREE(key);
+    }
+}
+
+TEST(AtpgSeqSearch, GoodAgainstFaultyMachine) {
+    SeqRun s(read_fixture("lq.blif"));
+    /* q feeds only n: the fault on that line must reach the machine */
+    for (int value : {0, 1}) {
+        EXPECT_GT(good_faulty_PMT(s.fault("n", "q", value), s.run.info, s.seq), 0) << value;
+        s.expect_product_as_built();
+    }
+    for (fault_t* f : s.run.faults()) {
+        EXPECT_GT(good_faulty_PMT(f, s.run.info, s.seq), 0) << atpg_test::describe(f);
+        s.expect_product_as_built();
+    }
+
+    /* a latch that never leaves 0: stuck at 0 is sequentially redundant */
+    SeqRun h(read_fixture("hold.blif"));
+    fault_t* f = h.fault("q", nullptr, 0);
+    EXPECT_EQ(nullptr, generate_test_using_verification(f, h.run.info, h.run.sim, h.seq, 0));
+    EXPECT_EQ(FAULT_REDUNDANT, f->status);
+    EXPECT_EQ(1, f->pmt_redundant);
+    EXPECT_EQ(1, h.run.info->statistics->n_verified_redundant);
+    f = h.fault("q", nullptr, 1);
+    sequence_t* test = generate_test_using_verification(f, h.run.info, h.run.sim, h.seq, 0);
+    ASSERT_NE(nullptr, test);
+    EXPECT_EQ(FAULT_TESTED, f->status);
+    EXPECT_EQ(1, atpg_verify_test(h.run.sim, f, test));
+    atpg_free_sequence(test);
+}
+
+/* ------------------------------------------------------------------------ */
+/* The command on latched networks                                           */
+/* ------------------------------------------------------------------------ */
+
+std::pair<std::string, int> run_lines(network_t** network, const std::vector<std::string>& lines) {
+    int status = 0;
+    std::string out = quor_test::quor_streams_of([&] {
+                          for (const std::string& line : lines)
+                              status = com_execute(network, line.c_str());
+                      }).first;
+    return {out, status};
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(AtpgSeqCommand, CounterTestsDetectFaults) {
+    network_t* network = read_fixture("cnt.blif");
+    std::string pat = testing::TempDir() + "atpg_cnt_" + std::to_string(getpid()) + ".pat";
+    std::string out = run_lines(&network, {"atpg -v 2 " + pat}).first;
+    EXPECT_NE(std::string::npos, out.find("DFS depth: 4\tstates reached in DFS: 4\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("number of vectors in test set: ")) << out;
+    int faults, tested, redundant, untested;
+    std::size_t results = out.find("faults: ");
+    ASSERT_NE(std::string::npos, results);
+    ASSERT_EQ(4,
+              sscanf(out.c_str() + results, "faults: %d\ttested: %d\tredundant: %d\tuntested: %d",
+                     &faults, &tested, &redundant, &untested));
+    EXPECT_EQ(faults, tested + redundant + untested);
+
+    /* every block, replayed from the reset state, detects some fault */
+    std::string text = file_text(pat);
+    remove(pat.c_str());
+    ASSERT_EQ(0u, text.find("atpg test sequences for cnt\ninputs:\nen \n\n"));
+    SeqRun s(read_fixture("cnt.blif"));
+    std::string body = text.substr(text.find("\n\n") + 2);
+    int blocks = 0;
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find("\n\n", at);
+        std::istringstream lines(body.substr(at, end - at));
+        sequence_t* test = atpg_new_sequence(0);
+        std::string line;
+        while (std::getline(lines, line))
+            array_store_last(unsigned*, test->vectors,
+                             atpg_new_vector(1, line[0] == '1' ? ~0u : 0u));
+        bool detects = false;
+        for (fault_t* f : s.run.faults())
+            detects = detects || atpg_verify_test(s.run.sim, f, test);
+        EXPECT_TRUE(detects) << body.substr(at, end - at);
+        atpg_free_sequence(test);
+        blocks++;
+        at = end + 2;
+    }
+    EXPECT_GT(blocks, 0);
+
+    out = run_lines(&network, {"atpg -p -v 2"}).first;
+    EXPECT_NE(std::string::npos, out.find("product machine verification:\t0.00\t0.00%\n"));
+    network_free(network);
+}
+
+TEST(AtpgSeqCommand, EveryFaultOfLqTested) {
+    network_t* network = read_fixture("lq.blif");
+    for (const char* options : {"atpg -r -f -R -D", "atpg"})
+        EXPECT_EQ("faults: 15\ttested: 15\tredundant: 0\tuntested: 0\n",
+                  run_lines(&network, {options}).first)
+            << options;
+    network_free(network);
+}
+
+int abort_all(fault_t*) { return 1; }
+
+TEST(AtpgSeqCommand, AbortedAndUnpropagatedFaultsStayUntested) {
+    network_t* network = read_fixture("cnt.blif");
+    atpg_abort_hook = abort_all;
+    std::string out = run_lines(&network, {"atpg -r -p -v 2"}).first;
+    atpg_abort_hook = nullptr;
+    EXPECT_NE(std::string::npos, out.find("faults: 23\ttested: 0\tredundant: 0\tuntested: 23\n"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("reused justification sequences: 0\n"));
+
+    /* no propagation at all: only faults seen during justification */
+    out = run_lines(&network, {"atpg -r -f -R -D -p -v 2"}).first;
+    EXPECT_NE(std::string::npos, out.find("random propagations: 0\tsuccessful: 0\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("deterministic propagations: 0\n"));
+    network_free(network);
+}
+
+TEST(AtpgSeqCommand, TimeLimitReleasesTheMachines) {
+    network_t* network = read_fixture("cnt.blif");
+    std::string pat = testing::TempDir() + "atpg_cnt_t_" + std::to_string(getpid()) + ".pat";
+    util_time_limit_expire_next();
+    std::pair<std::string, int> result = run_lines(&network, {"atpg -T 5 " + pat});
+    EXPECT_EQ("timeout occurred after 5 seconds\n", result.first);
+    EXPECT_EQ(1, result.second);
+    EXPECT_EQ("ok \n", run_lines(&network, {"echo ok"}).first);
+    remove(pat.c_str());
+    network_free(network);
 }
 
 } // namespace
