@@ -3,6 +3,7 @@
 // fanouts, pattern-parallel single-fault simulation over time frames, and
 // fault-parallel simulation of one sequence.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "atpg/atpg_internal.h"
@@ -152,21 +153,37 @@ int get_tfo(atpg_sim_sat_info_t* sim, int index, int count) {
 }
 
 int atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events) {
-    /* the unmarked events (last first), each after its unmarked fanouts */
-    int count = 0;
-    for (int e = n_events - 1; e >= 0; e--) {
-        atpg_sim_node_t* entry = &sim->sim_nodes[events[e]];
+    /* in topological (index) order, an entry only when it is an event or
+       a fanin changed its value: the re-evaluation follows the paths on
+       which the machine differs and stops where the difference dies */
+    static thread_local std::vector<int> heap;
+    heap.clear();
+    auto push = [&](int index) {
+        atpg_sim_node_t* entry = &sim->sim_nodes[index];
         if (entry->mark)
-            continue;
+            return;
         entry->mark = 1;
-        count = get_tfo(sim, events[e], count);
-        sim->tfo_list[count++] = events[e];
-    }
-    /* in topological order */
-    for (int k = count - 1; k >= 0; k--) {
-        atpg_sim_node_t* entry = &sim->sim_nodes[sim->tfo_list[k]];
-        entry->eval(entry);
+        heap.push_back(index);
+        std::push_heap(heap.begin(), heap.end(), std::greater<int>());
+    };
+    for (int e = 0; e < n_events; e++)
+        push(events[e]);
+    for (int e = 0; e < n_events; e++)
+        sim->sim_nodes[events[e]].mark = 2;
+    int count = 0;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<int>());
+        int index = heap.back();
+        heap.pop_back();
+        atpg_sim_node_t* entry = &sim->sim_nodes[index];
+        bool event = entry->mark == 2;
         entry->mark = 0;
+        unsigned old = entry->value;
+        entry->eval(entry);
+        sim->tfo_list[count++] = index;
+        if (event || entry->value != old)
+            for (int k = 0; k < entry->num_fanout; k++)
+                push(entry->fanout_index[k]);
     }
     return count;
 }

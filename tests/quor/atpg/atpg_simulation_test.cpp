@@ -62,10 +62,9 @@ TEST(AtpgSimulationCommand, RandomTestsThenTheGenerator) {
     ASSERT_NE(std::string::npos, rtg);
     int covered = atoi(out.c_str() + out.rfind('\n', rtg) + 1);
     EXPECT_LE(covered, 6);
-    for (const char* fault : {"S_A_0: NODE: y \tINPUT: b\nRedundant\n",
-                              "S_A_1: NODE: x \tINPUT: b\nRedundant\n",
-                              "S_A_0: NODE: b \tOUTPUT\nRedundant\n",
-                              "S_A_1: NODE: b \tOUTPUT\nRedundant\n"})
+    for (const char* fault :
+         {"S_A_0: NODE: y \tINPUT: b\nRedundant\n", "S_A_1: NODE: x \tINPUT: b\nRedundant\n",
+          "S_A_0: NODE: b \tOUTPUT\nRedundant\n", "S_A_1: NODE: b \tOUTPUT\nRedundant\n"})
         EXPECT_NE(std::string::npos, out.find(fault)) << fault;
     EXPECT_EQ("faults: 10\ttested: 6\tredundant: 4\tuntested: 0\n", last_line(out));
     network_free(network);
@@ -117,11 +116,27 @@ void* chain_run(void* out) {
     network_t* network = network_alloc();
     node_t* last = network_test::add_input(network, "a");
     for (int i = 0; i < 100000; i++)
-        last = network_test::add_internal(network, ("n" + std::to_string(i)).c_str(), {last},
-                                          {"0"});
+        last =
+            network_test::add_internal(network, ("n" + std::to_string(i)).c_str(), {last}, {"0"});
     network_test::add_output(network, last, "f");
     *(std::string*)out = run_lines(&network, {"atpg"}).first;
-    network_free(network);
+
+    /* the transitive fanout of the input, every entry after its fanouts */
+    AtpgRun run(network);
+    atpg_sim_sat_info_t* sim = run.sim;
+    int input = sim->pi_index[0];
+    sim->sim_nodes[input].mark = 1;
+    int count = get_tfo(sim, input, 0);
+    sim->sim_nodes[input].mark = 0;
+    bool ordered = count == sim->n_nodes - 1;
+    for (int k = 0; k < count; k++) {
+        ordered = ordered && sim->sim_nodes[sim->tfo_list[k]].mark == 1;
+        if (k > 0)
+            ordered = ordered && sim->tfo_list[k] < sim->tfo_list[k - 1];
+        sim->sim_nodes[sim->tfo_list[k]].mark = 0;
+    }
+    if (!ordered)
+        *(std::string*)out += "get_tfo out of order\n";
     return nullptr;
 }
 
@@ -196,8 +211,8 @@ lsList_t* all_line_faults(AtpgRun& run) {
 TEST(AtpgFaultSimulation, PatternParallelAgainstExplicitSimulation) {
     std::mt19937 random(3);
     for (int trial = 0; trial < 25; trial++) {
-        AtpgRun run(atpg_test::random_network(random, 2 + (int)(random() % 9),
-                                              4 + (int)(random() % 14)));
+        AtpgRun run(
+            atpg_test::random_network(random, 2 + (int)(random() % 9), 4 + (int)(random() % 14)));
         atpg_sim_sat_info_t* sim = run.sim;
         array_t* vectors = word_frames(1, sim->n_real_pi, 0);
         std::map<std::string, word_t> words;
@@ -221,8 +236,8 @@ TEST(AtpgFaultSimulation, PatternParallelAgainstExplicitSimulation) {
             std::vector<word_t> bad = evaluator.run(words, &line);
             expected[fault] = -1;
             for (int k = (int)evaluator.outputs.size() - 1; k >= 0; k--) {
-                word_t differ = (good[evaluator.outputs[k]] ^ bad[evaluator.outputs[k]]) &
-                                0xffffffffu;
+                word_t differ =
+                    (good[evaluator.outputs[k]] ^ bad[evaluator.outputs[k]]) & 0xffffffffu;
                 if (!differ)
                     continue;
                 int lowest = 0;
@@ -275,8 +290,8 @@ TEST(AtpgFaultSimulation, TestLengthsAndEffectsHeldInTheState) {
             array_store_last(unsigned*, test->vectors, atpg_new_vector(1, f == 0 ? ~0u : 0));
         sequence_t* pending[1] = {test};
         lsList_t* faults = list_of({fault});
-        lsList_t* detected = atpg_seq_single_fault_simulate(sim, nullptr, vectors, faults,
-                                                            pending, 1);
+        lsList_t* detected =
+            atpg_seq_single_fault_simulate(sim, nullptr, vectors, faults, pending, 1);
         EXPECT_EQ(length == 4 ? 1 : 0, lsLength(detected)) << length;
         EXPECT_EQ(length == 4 ? 0 : 1, lsLength(faults));
         if (length == 4) {
