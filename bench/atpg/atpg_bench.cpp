@@ -19,6 +19,14 @@
 //                               counts, coverage, efficiency, median time of
 //                               three runs with the phase times, and the
 //                               final test set simulated against every line.
+//   atpg_bench seq [atpg options]
+//                               atpg on generated sequential circuits
+//                               (counters with enable 3-10 bits, shift
+//                               registers 8-24, LFSRs 8-16): counts, DFS
+//                               depth and states, tests and vectors, the
+//                               sequential phase times, median of three.
+//                               Target: k + 1 counter bits take at most 2.5
+//                               times the STG traversal time of k bits.
 //   atpg_bench compare [circuits]
 //                               atpg -r -f -F beside the pure-SAT mode:
 //                               equal counts, one pattern block per detected
@@ -43,7 +51,7 @@
 namespace {
 
 int usage() {
-    fprintf(stderr, "usage: atpg_bench sat | blif | command | compare [circuits] [options]\n");
+    fprintf(stderr, "usage: atpg_bench sat | blif | command | compare | seq [circuits] [options]\n");
     return 2;
 }
 
@@ -63,6 +71,8 @@ int main(int argc, char** argv) {
         mode = run_command_mode;
     else if (strcmp(argv[1], "compare") == 0)
         mode = run_compare_mode;
+    else if (strcmp(argv[1], "seq") == 0)
+        mode = run_seq_mode;
     if (!mode)
         return usage();
 
