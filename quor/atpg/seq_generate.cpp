@@ -128,7 +128,9 @@ sequence_t* generate_test_using_verification(fault_t* fault, atpg_info_t* info,
                                              int bit) {
     info->statistics->n_verifications++;
     int p = good_faulty_PMT(fault, info, seq_info);
-    if (p <= 0) {
+    if (p < 0)
+        return nullptr; // the BDD engine gave up (time limit)
+    if (p == 0) {
         fault->status = FAULT_REDUNDANT;
         fault->pmt_redundant = 1;
         info->statistics->n_verified_redundant++;

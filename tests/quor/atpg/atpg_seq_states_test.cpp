@@ -295,6 +295,18 @@ TEST(AtpgSeqSearch, GoodAgainstFaultyMachine) {
         s.expect_product_as_built();
     }
 
+    /* an input fault patches only the faulty half, whatever the names of
+       the other half's nodes look like */
+    SeqRun g(read_fixture("gx.blif"));
+    for (int value : {0, 1}) {
+        fault_t* input = g.fault("a", nullptr, value);
+        EXPECT_GT(good_faulty_PMT(input, g.run.info, g.seq), 0) << value;
+        g.expect_product_as_built();
+    }
+    node_t* other = network_find_node(g.seq->product_network, "g:0x");
+    ASSERT_NE(nullptr, other);
+    EXPECT_STREQ("a", node_get_fanin(other, 0)->name);
+
     /* a latch that never leaves 0: stuck at 0 is sequentially redundant */
     SeqRun h(read_fixture("hold.blif"));
     fault_t* f = h.fault("q", nullptr, 0);
