@@ -417,6 +417,16 @@ int extract_sequences(atpg_sim_sat_info_t* sim, array_t* tests, int first, int e
 void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
                                  atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
                                  lsList_t* more_faults);
+// The combinational forms: the test of a satisfiable fault problem (also
+// written into bit `bit` of word vector 0), single faults against the 32
+// patterns of the first word vector, and the re-check of an old test set.
+sequence_t* derive_comb_test(atpg_sim_sat_info_t* sim, int n_vars, int bit);
+lsList_t* atpg_comb_single_fault_simulate(atpg_sim_sat_info_t* sim,
+                                          atpg_sim_sat_info_t* exdc_sim, array_t* vectors,
+                                          lsList_t* faults);
+void atpg_comb_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                      atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
+                                      lsList_t* more_faults);
 // A pattern-parallel simulator of faults against word vectors (without test
 // lengths), returning the detected faults.
 typedef lsList_t* (*atpg_pattern_sim_fn_t)(atpg_sim_sat_info_t* sim,

@@ -487,12 +487,11 @@ void atpg_resimulate_test_set(atpg_info_t* info, atpg_sim_sat_info_t* sim,
     array_free(tests);
 }
 
-void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
-                                 atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
-                                 lsList_t* more_faults) {
-    attach_recorded_tests(info->faults, patterns);
-
-    /* fault-parallel: up to 32 faults with their own tests at once */
+// Fault-parallel pass over the faults that have a recorded test: up to
+// 32 at once, each test in its fault's bit, the good machine against all
+// of them (a single frame, or as many as the longest test); the faults
+// whose bit differs at some output get is_covered.
+static void fault_parallel_pass(atpg_info_t* info, atpg_sim_sat_info_t* sim, bool one_frame) {
     lsHandle_t* item = info->faults->first;
     while (item) {
         for (int b = 0; b < 32; b++)
@@ -506,6 +505,8 @@ void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
             if (array_length(fault->sequence->vectors) > frames)
                 frames = array_length(fault->sequence->vectors);
         }
+        if (one_frame && frames > 1)
+            frames = 1;
         fillin_word_vectors(sim, frames, sim->n_real_pi);
         copy_words(sim->state_good, sim->reset_state, sim->n_latch);
         copy_words(sim->state_faulty, sim->reset_state, sim->n_latch);
@@ -528,10 +529,24 @@ void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
     }
     for (int b = 0; b < 32; b++)
         sim->pending_faults[b] = nullptr;
-    drop_covered(info->faults);
+}
 
-    /* pattern-parallel: the whole test set */
+void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                 atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
+                                 lsList_t* more_faults) {
+    attach_recorded_tests(info->faults, patterns);
+    fault_parallel_pass(info, sim, false);
+    drop_covered(info->faults);
     atpg_resimulate_test_set(info, sim, exdc_sim, more_faults, atpg_pattern_simulate, 0);
+}
+
+void atpg_comb_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                      atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
+                                      lsList_t* more_faults) {
+    attach_recorded_tests(info->faults, patterns);
+    fault_parallel_pass(info, sim, true);
+    drop_covered(info->faults);
+    atpg_resimulate_test_set(info, sim, exdc_sim, more_faults, atpg_comb_single_fault_simulate, 1);
 }
 
 lsList_t* atpg_pattern_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_info_t* exdc_sim,

@@ -247,15 +247,22 @@ TEST(AtpgFaultSimulation, PatternParallelAgainstExplicitSimulation) {
                 break;
             }
         }
-        lsList_t* detected =
-            atpg_seq_single_fault_simulate(sim, nullptr, vectors, faults, nullptr, 0);
-        for (lsHandle_t* item = detected->first; item; item = item->next) {
-            fault_t* fault = (fault_t*)item->data;
-            EXPECT_EQ(expected[fault], fault->detect_bit) << trial << describe(fault);
+        /* the sequential and the combinational simulator alike */
+        for (atpg_pattern_sim_fn_t simulate :
+             {atpg_pattern_simulate, atpg_comb_single_fault_simulate}) {
+            lsList_t* left = lsCreate();
+            for (lsHandle_t* item = faults->first; item; item = item->next)
+                lsNewEnd(left, item->data, nullptr);
+            lsList_t* detected = simulate(sim, nullptr, vectors, left);
+            for (lsHandle_t* item = detected->first; item; item = item->next) {
+                fault_t* fault = (fault_t*)item->data;
+                EXPECT_EQ(expected[fault], fault->detect_bit) << trial << describe(fault);
+            }
+            for (lsHandle_t* item = left->first; item; item = item->next)
+                EXPECT_EQ(-1, expected[(fault_t*)item->data]) << trial;
+            lsDestroy(detected, nullptr);
+            lsDestroy(left, nullptr);
         }
-        for (lsHandle_t* item = faults->first; item; item = item->next)
-            EXPECT_EQ(-1, expected[(fault_t*)item->data]) << trial;
-        lsDestroy(detected, (lsFreeFn)free_fault);
         lsDestroy(faults, (lsFreeFn)free_fault);
         free_frames(vectors);
     }
@@ -268,10 +275,12 @@ TEST(AtpgFaultSimulation, AllOnesDontCareDetectsNothing) {
     array_item(unsigned*, vectors, 0)[0] = ~0u; // a = 1 everywhere: f a don't care
     array_item(unsigned*, vectors, 0)[1] = 0x0000ffffu;
     lsList_t* faults = all_line_faults(run);
-    lsList_t* detected =
-        atpg_seq_single_fault_simulate(run.sim, run.exdc, vectors, faults, nullptr, 0);
-    EXPECT_EQ(0, lsLength(detected));
-    lsDestroy(detected, (lsFreeFn)free_fault);
+    for (atpg_pattern_sim_fn_t simulate :
+         {atpg_pattern_simulate, atpg_comb_single_fault_simulate}) {
+        lsList_t* detected = simulate(run.sim, run.exdc, vectors, faults);
+        EXPECT_EQ(0, lsLength(detected));
+        lsDestroy(detected, (lsFreeFn)free_fault);
+    }
     lsDestroy(faults, (lsFreeFn)free_fault);
     free_frames(vectors);
 }
@@ -465,37 +474,69 @@ TEST(AtpgRandomTests, ReverseSimulationKeepsTheNewestTests) {
 }
 
 TEST(AtpgRandomTests, OldTestsDropTheFaultsTheyStillDetect) {
-    AtpgRun run(read_fixture("red.blif"));
-    std::vector<fault_t*> faults = run.faults();
-    /* the test set: "1 0", "0 1" and the all-ones vector of unused bits */
-    sequence_t* t10 = one_vector_test(1, ~0u, 0);
-    sequence_t* t01 = one_vector_test(2, 0, ~0u);
-    sequence_t* t11 = one_vector_test(3, ~0u, ~0u);
-    for (sequence_t* test : {t10, t01, t11})
-        atpg_tests_add(run.info, test);
-    /* a recorded test for (y, a, 0) */
-    st_table_t* patterns = st_init_table(st_fpcmp, st_fphash);
-    fault_pattern_t key = {faults[0]->node, faults[0]->fanin, 0};
-    st_insert(patterns, (char*)&key, (char*)t10);
+    for (auto recheck : {atpg_simulate_old_sequences, atpg_comb_simulate_old_sequences}) {
+        AtpgRun run(read_fixture("red.blif"));
+        std::vector<fault_t*> faults = run.faults();
+        /* the test set: "1 0", "0 1" and the all-ones vector of unused bits */
+        sequence_t* t10 = one_vector_test(1, ~0u, 0);
+        sequence_t* t01 = one_vector_test(2, 0, ~0u);
+        sequence_t* t11 = one_vector_test(3, ~0u, ~0u);
+        for (sequence_t* test : {t10, t01, t11})
+            atpg_tests_add(run.info, test);
+        /* a recorded test for (y, a, 0) */
+        st_table_t* patterns = st_init_table(st_fpcmp, st_fphash);
+        fault_pattern_t key = {faults[0]->node, faults[0]->fanin, 0};
+        st_insert(patterns, (char*)&key, (char*)t10);
 
-    std::vector<std::map<std::string, word_t>> vectors = {
-        {{"a", ~0ull}, {"b", 0}}, {{"a", 0}, {"b", ~0ull}}, {{"a", ~0ull}, {"b", ~0ull}}};
-    atpg_test::Evaluator evaluator(run.network);
-    std::vector<std::string> expected_left;
-    for (fault_t* fault : faults) {
-        bool detected = false;
-        for (const auto& vector : vectors)
-            detected = detected || (evaluator.detecting(vector, line_of(fault)) & 1);
-        if (!detected)
-            expected_left.push_back(describe(fault));
+        std::vector<std::map<std::string, word_t>> vectors = {
+            {{"a", ~0ull}, {"b", 0}}, {{"a", 0}, {"b", ~0ull}}, {{"a", ~0ull}, {"b", ~0ull}}};
+        atpg_test::Evaluator evaluator(run.network);
+        std::vector<std::string> expected_left;
+        for (fault_t* fault : faults) {
+            bool detected = false;
+            for (const auto& vector : vectors)
+                detected = detected || (evaluator.detecting(vector, line_of(fault)) & 1);
+            if (!detected)
+                expected_left.push_back(describe(fault));
+        }
+        lsList_t* more = lsCreate();
+        recheck(run.info, run.sim, nullptr, patterns, more);
+        EXPECT_EQ(expected_left, atpg_test::describe_all(run.info->faults));
+        EXPECT_FALSE(expected_left.empty());
+        lsDestroy(more, (lsFreeFn)free_fault);
+        st_free_table(patterns);
+        atpg_free_tests(run.info);
     }
-    lsList_t* more = lsCreate();
-    atpg_simulate_old_sequences(run.info, run.sim, nullptr, patterns, more);
-    EXPECT_EQ(expected_left, atpg_test::describe_all(run.info->faults));
-    EXPECT_FALSE(expected_left.empty());
-    lsDestroy(more, (lsFreeFn)free_fault);
-    st_free_table(patterns);
-    atpg_free_tests(run.info);
+}
+
+// A solution with a free input: the test has 1 there and the bit is set
+// in word vector 0; without faults the simulation only runs the good
+// machine.
+TEST(AtpgFaultSimulation, CombinationalTestOfASolution) {
+    AtpgRun run(read_fixture("red.blif"));
+    std::map<std::string, int> vector;
+    fault_t* fault = run.faults()[0];
+    ASSERT_EQ(SAT_SATISFIABLE, run.solve(fault, &vector));
+    int n = array_length(run.sim->sat_vars);
+    sequence_t* test = derive_comb_test(run.sim, n, 5);
+    unsigned* words = array_item(unsigned*, run.sim->word_vectors, 0);
+    unsigned* values = array_item(unsigned*, test->vectors, 0);
+    lsGen_t* gen;
+    node_t* pi;
+    foreach_primary_input(run.network, gen, pi) {
+        int position = -1;
+        st_lookup_int(run.sim->index_table, (char*)pi, &position);
+        int expected = vector.count(pi->name) ? vector[pi->name] : 1;
+        EXPECT_EQ(expected ? ~0u : 0u, values[position]) << pi->name;
+        EXPECT_EQ((unsigned)expected, (words[position] >> 5) & 1u) << pi->name;
+    }
+    atpg_free_sequence(test);
+    lsList_t* none = lsCreate();
+    lsList_t* detected =
+        atpg_comb_single_fault_simulate(run.sim, nullptr, run.sim->word_vectors, none);
+    EXPECT_EQ(0, lsLength(detected));
+    lsDestroy(detected, nullptr);
+    lsDestroy(none, nullptr);
 }
 
 /* ------------------------------------------------------------------------ */
