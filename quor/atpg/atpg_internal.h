@@ -118,13 +118,17 @@ void atpg_tests_remove(atpg_info_t* info, sequence_t* test);
 array_t* atpg_tests_in_order(atpg_info_t* info);
 
 // The line and value of a fault, as a table key. Keys are compared and
-// hashed by node ids, which are never reused, so the pattern of a deleted
-// node never matches a node made later.
+// hashed by the node ids they carry, which are never reused, so the
+// pattern of a deleted node never matches a node made later (and its
+// nodes are never read again).
 struct fault_pattern_t {
     node_t* node;
     node_t* fanin; // null for a fault on the node's output
     int value;     // 1 for stuck-at 1, else 0
+    int node_id;
+    int fanin_id;  // -1 for a fault on the node's output
 };
+fault_pattern_t fault_pattern_of(node_t* node, node_t* fanin, int value);
 int st_fphash(const char* key, int modulus);
 int st_fpcmp(const char* a, const char* b);
 // A new heap copy of the pattern of a fault's line and value.
@@ -534,3 +538,19 @@ sequence_t* generate_test_using_verification(fault_t* fault, atpg_info_t* info,
 // The depth and state counts of a sequential run's results block.
 void atpg_print_sequential_results(seq_info_t* seq_info);
 void atpg_print_bdd(bdd_t* bdd, const char* title);
+
+/* ------------------------------------------------------------------------ */
+/* Redundancy removal                                                        */
+/* ------------------------------------------------------------------------ */
+
+int com_redundancy_removal(network_t** network, int argc, char** argv);
+// The fault's pattern remembered with its test, and as one to retry last.
+void save_fault_pattern(st_table_t* old_tests, st_table_t* retry_last, fault_t* fault);
+// The fault's line tied to its stuck value and the network swept; 1 when
+// nothing could be removed (an input without fanout). rebuild becomes 1
+// when the fault was proved redundant by product-machine traversal.
+int remove_redundancy(network_t* network, atpg_sim_sat_info_t* sim, fault_t* fault,
+                      int* rebuild);
+// Test hook: the time limit expires as that pass of red_removal begins
+// (-1: never).
+void atpg_expire_at_pass(int pass);

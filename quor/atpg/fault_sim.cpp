@@ -443,7 +443,7 @@ int extract_sequences(atpg_sim_sat_info_t* sim, array_t* tests, int first, int e
 static void attach_recorded_tests(lsList_t* faults, st_table_t* patterns) {
     for (lsHandle_t* item = faults->first; item; item = item->next) {
         fault_t* fault = (fault_t*)item->data;
-        fault_pattern_t key = {fault->node, fault->fanin, fault->value ? 1 : 0};
+        fault_pattern_t key = fault_pattern_of(fault->node, fault->fanin, fault->value);
         char* test;
         if (st_lookup(patterns, (char*)&key, &test))
             fault->sequence = (sequence_t*)test;

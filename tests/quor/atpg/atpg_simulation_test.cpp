@@ -485,7 +485,7 @@ TEST(AtpgRandomTests, OldTestsDropTheFaultsTheyStillDetect) {
             atpg_tests_add(run.info, test);
         /* a recorded test for (y, a, 0) */
         st_table_t* patterns = st_init_table(st_fpcmp, st_fphash);
-        fault_pattern_t key = {faults[0]->node, faults[0]->fanin, 0};
+        fault_pattern_t key = fault_pattern_of(faults[0]->node, faults[0]->fanin, 0);
         st_insert(patterns, (char*)&key, (char*)t10);
 
         std::vector<std::map<std::string, word_t>> vectors = {
