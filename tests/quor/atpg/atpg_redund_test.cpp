@@ -3,6 +3,7 @@
 // latched network, and the time limit between passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "../quor_streams.h"
@@ -118,6 +119,42 @@ TEST(AtpgRedund, TimeLimitAtTheSecondPass) {
     EXPECT_EQ("Networks compared equal.\n",
               run_lines(&network, {"verify -v " + atpg_test::data_path("red.blif")}).first);
     EXPECT_EQ("ok \n", run_lines(&network, {"echo ok"}).first);
+    network_free(network);
+}
+
+TEST(AtpgRedund, IrredundantNetworkInOnePass) {
+    network_t* network = read_fixture("fa.blif");
+    std::string out = run_lines(&network, {"red_removal -v 1"}).first;
+    std::size_t first = out.find("total faults\n");
+    ASSERT_NE(std::string::npos, first) << out;
+    EXPECT_EQ(first, out.rfind("total faults\n")) << out;
+    std::size_t setups = out.rfind("number of setups: 0\ntotal time:\t\t\t");
+    ASSERT_NE(std::string::npos, setups) << out;
+    /* nothing follows the time line */
+    EXPECT_EQ(out.size() - 1, out.find('\n', setups + 20)) << out;
+    network_free(network);
+}
+
+// Only -1 is replaced: -d 5 keeps random tests of five frames.
+TEST(AtpgRedund, RandomTestsKeepTheirDepth) {
+    network_t* network = read_fixture("red.blif");
+    std::string pat = testing::TempDir() + "atpg_redund_d5.pat";
+    run_lines(&network, {"red_removal -d 5 " + pat});
+    FILE* file = fopen(pat.c_str(), "r");
+    ASSERT_NE(nullptr, file);
+    std::string text;
+    for (int c; (c = fgetc(file)) != EOF;)
+        text += (char)c;
+    fclose(file);
+    remove(pat.c_str());
+    bool five = false;
+    std::string body = text.substr(text.find("\n\n") + 2);
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t end = body.find("\n\n", at);
+        five = five || std::count(body.begin() + at, body.begin() + end, '\n') == 4;
+        at = end + 2;
+    }
+    EXPECT_TRUE(five) << text;
     network_free(network);
 }
 
