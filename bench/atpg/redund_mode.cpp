@@ -58,7 +58,7 @@ redund_result_t run_redund(network_t* original, const std::string& original_file
         result.setups = atoi(out.c_str() + setups + 18);
     result.nodes = network_num_internal(network);
     result.literals = literals_of(network);
-    std::string check = run_captured(&network, "verify -v " + original_file, &status);
+    std::string check = run_captured(&network, "verify -m bdd -v " + original_file, &status);
     result.equal = status == 0 && check.find("Networks compared equal.\n") != std::string::npos;
     network_free(network);
     return result;
