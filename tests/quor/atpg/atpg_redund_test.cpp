@@ -158,6 +158,28 @@ TEST(AtpgRedund, RandomTestsKeepTheirDepth) {
     network_free(network);
 }
 
+// hold.blif: o = a q with a latch that never leaves 0. Quick mode proves
+// a stuck-at 0 redundant with the reachable states; the removal takes the
+// latch away, and the tests stored before are dropped.
+TEST(AtpgRedund, QuickModeDropsTestsWhenLatchesGo) {
+    network_t* network = read_fixture("hold.blif");
+    std::string pat = testing::TempDir() + "atpg_redund_hold.pat";
+    std::string out = run_lines(&network, {"red_removal -q -v 1 " + pat}).first;
+    /* no random tests in quick mode */
+    EXPECT_NE(std::string::npos, out.find("0 faults covered by RTG\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("RTG: covered")) << out;
+    EXPECT_EQ(0, lsLength(network->latch));
+    FILE* file = fopen(pat.c_str(), "r");
+    ASSERT_NE(nullptr, file);
+    std::string text;
+    for (int c; (c = fgetc(file)) != EOF;)
+        text += (char)c;
+    fclose(file);
+    remove(pat.c_str());
+    EXPECT_EQ("atpg test sequences for hold\ninputs:\na \n\n", text);
+    network_free(network);
+}
+
 TEST(AtpgRedund, CombinationalRunOfALatchedNetwork) {
     network_t* network = read_fixture("cnt.blif");
     std::string out = run_lines(&network, {"red_removal -c -v 1"}).first;
