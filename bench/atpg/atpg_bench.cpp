@@ -19,6 +19,22 @@
 //                               counts, coverage, efficiency, median time of
 //                               three runs with the phase times, and the
 //                               final test set simulated against every line.
+//   atpg_bench seq [atpg options]
+//                               atpg on generated sequential circuits
+//                               (counters with enable 3-10 bits, shift
+//                               registers 8-24, LFSRs 8-16): counts, DFS
+//                               depth and states, tests and vectors, the
+//                               sequential phase times, median of three.
+//                               Target: k + 1 counter bits take at most 2.5
+//                               times the STG traversal time of k bits.
+//   atpg_bench red_removal [options]
+//                               red_removal in full and quick mode on 10,
+//                               100 and 1000 consensus copies, ripple adders
+//                               and multipliers: passes, removed nodes,
+//                               literals, setups, median time of three runs,
+//                               each result verified against the original.
+//                               Target: 10 times the copies take at most
+//                               120 times the time.
 //   atpg_bench compare [circuits]
 //                               atpg -r -f -F beside the pure-SAT mode:
 //                               equal counts, one pattern block per detected
@@ -32,10 +48,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command_mode.h"
 #include "espresso/espresso.h"
 #include "node/node.h"
 #include "quor.h"
-#include "command_mode.h"
+#include "redund_mode.h"
 #include "sat_per_fault.h"
 #include "sat_workloads.h"
 #include "sparse/sparse.h"
@@ -43,7 +60,8 @@
 namespace {
 
 int usage() {
-    fprintf(stderr, "usage: atpg_bench sat | blif | command | compare [circuits] [options]\n");
+    fprintf(stderr, "usage: atpg_bench sat | blif | command | compare | seq | red_removal "
+                    "[circuits] [options]\n");
     return 2;
 }
 
@@ -63,6 +81,10 @@ int main(int argc, char** argv) {
         mode = run_command_mode;
     else if (strcmp(argv[1], "compare") == 0)
         mode = run_compare_mode;
+    else if (strcmp(argv[1], "seq") == 0)
+        mode = run_seq_mode;
+    else if (strcmp(argv[1], "red_removal") == 0)
+        mode = run_redund_mode;
     if (!mode)
         return usage();
 

@@ -138,7 +138,7 @@ struct circuit_t {
 // The built-in circuits, smallest first within each family.
 inline std::vector<circuit_t> default_circuits() {
     std::vector<circuit_t> circuits;
-    for (int n : {8, 16, 32, 64, 128, 256})
+    for (int n : {8, 16, 32, 64, 128, 256, 512, 1024})
         circuits.push_back({"adder", ripple_adder, n});
     for (int n : {4, 6, 8, 10, 12})
         circuits.push_back({"multiplier", array_multiplier, n});

@@ -9,3 +9,7 @@ int run_command_mode(int argc, char** argv);
 // atpg -r -f -F beside the pure-SAT mode: equal counts, one pattern block
 // per detected fault, and the time ratio.
 int run_compare_mode(int argc, char** argv);
+// atpg on generated sequential circuits (counters with enable, shift
+// registers, LFSRs) with the options given: counts, depth and states,
+// tests and vectors, the sequential phase times, median of three runs.
+int run_seq_mode(int argc, char** argv);

@@ -12,30 +12,29 @@
 const atpg_stats_t INIT_STATS = {};
 const atpg_time_info_t INIT_TIME_INFO = {};
 
+fault_pattern_t fault_pattern_of(node_t* node, node_t* fanin, int value) {
+    return {node, fanin, value ? 1 : 0, node->id, fanin ? fanin->id : -1};
+}
+
 int st_fphash(const char* key, int modulus) {
     const fault_pattern_t* p = (const fault_pattern_t*)key;
-    unsigned sum = (unsigned)p->node->id + (unsigned)p->value +
-                   (p->fanin ? (unsigned)p->fanin->id : 0u) + 1u;
+    unsigned sum = (unsigned)p->node_id + (unsigned)p->value + (unsigned)(p->fanin_id + 1) + 1u;
     return (int)(sum % (unsigned)modulus);
 }
 
 int st_fpcmp(const char* a, const char* b) {
     const fault_pattern_t* p = (const fault_pattern_t*)a;
     const fault_pattern_t* q = (const fault_pattern_t*)b;
-    if (p->node->id != q->node->id)
-        return p->node->id < q->node->id ? -1 : 1;
-    int p_fanin = p->fanin ? p->fanin->id : -1;
-    int q_fanin = q->fanin ? q->fanin->id : -1;
-    if (p_fanin != q_fanin)
-        return p_fanin < q_fanin ? -1 : 1;
+    if (p->node_id != q->node_id)
+        return p->node_id < q->node_id ? -1 : 1;
+    if (p->fanin_id != q->fanin_id)
+        return p->fanin_id < q->fanin_id ? -1 : 1;
     return p->value - q->value;
 }
 
 fault_pattern_t* new_fault_pattern(node_t* node, node_t* fanin, int value) {
     fault_pattern_t* pattern = ALLOC(fault_pattern_t, 1);
-    pattern->node = node;
-    pattern->fanin = fanin;
-    pattern->value = value ? 1 : 0;
+    *pattern = fault_pattern_of(node, fanin, value);
     return pattern;
 }
 

@@ -3,6 +3,9 @@
 #include "atpg/atpg_internal.h"
 #include "command/command.h"
 
-void init_atpg() { com_add_command("atpg", com_atpg, 1); }
+void init_atpg() {
+    com_add_command("atpg", com_atpg, 1);
+    com_add_command("red_removal", com_redundancy_removal, 1);
+}
 
 void end_atpg() {}

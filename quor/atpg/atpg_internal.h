@@ -118,13 +118,17 @@ void atpg_tests_remove(atpg_info_t* info, sequence_t* test);
 array_t* atpg_tests_in_order(atpg_info_t* info);
 
 // The line and value of a fault, as a table key. Keys are compared and
-// hashed by node ids, which are never reused, so the pattern of a deleted
-// node never matches a node made later.
+// hashed by the node ids they carry, which are never reused, so the
+// pattern of a deleted node never matches a node made later (and its
+// nodes are never read again).
 struct fault_pattern_t {
     node_t* node;
     node_t* fanin; // null for a fault on the node's output
     int value;     // 1 for stuck-at 1, else 0
+    int node_id;
+    int fanin_id;  // -1 for a fault on the node's output
 };
+fault_pattern_t fault_pattern_of(node_t* node, node_t* fanin, int value);
 int st_fphash(const char* key, int modulus);
 int st_fpcmp(const char* a, const char* b);
 // A new heap copy of the pattern of a fault's line and value.
@@ -264,6 +268,9 @@ void atpg_comb_sim_unsetup(atpg_sim_sat_info_t* sim);
 void atpg_sim_free(atpg_sim_sat_info_t* sim);
 
 void atpg_eval_sim_pi(atpg_sim_node_t* entry);
+// A constant from its function, so that a fault injected into it is gone
+// once the masks are reset (the input form would keep the stuck value).
+void atpg_eval_sim_constant(atpg_sim_node_t* entry);
 void atpg_eval_sim_po(atpg_sim_node_t* entry);
 void atpg_eval_sim_node(atpg_sim_node_t* entry);
 
@@ -311,6 +318,8 @@ struct seq_info_t {
     // Each node of the network under test (outputs aside) -> its copy in
     // the product network's ":0" half, where faults are injected.
     st_table_t* product_copy;
+    // The nodes of that half (the copies above), for membership.
+    st_table_t* product_half;
 };
 
 /* ------------------------------------------------------------------------ */
@@ -388,7 +397,9 @@ int com_atpg(network_t** network, int argc, char** argv);
 int get_tfo(atpg_sim_sat_info_t* sim, int index, int count);
 // Re-evaluates the events (entry positions) and their transitive fanouts
 // in topological order.
-void atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events);
+// Returns how many entries were evaluated; they are the first ones of
+// tfo_list.
+int atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events);
 void atpg_network_simulate(atpg_sim_sat_info_t* sim, const unsigned* inputs, unsigned* state,
                            unsigned* outputs);
 void atpg_sf_set_sim_masks(atpg_sim_sat_info_t* sim, fault_t* fault);
@@ -410,6 +421,16 @@ int extract_sequences(atpg_sim_sat_info_t* sim, array_t* tests, int first, int e
 void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
                                  atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
                                  lsList_t* more_faults);
+// The combinational forms: the test of a satisfiable fault problem (also
+// written into bit `bit` of word vector 0), single faults against the 32
+// patterns of the first word vector, and the re-check of an old test set.
+sequence_t* derive_comb_test(atpg_sim_sat_info_t* sim, int n_vars, int bit);
+lsList_t* atpg_comb_single_fault_simulate(atpg_sim_sat_info_t* sim,
+                                          atpg_sim_sat_info_t* exdc_sim, array_t* vectors,
+                                          lsList_t* faults);
+void atpg_comb_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                      atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
+                                      lsList_t* more_faults);
 // A pattern-parallel simulator of faults against word vectors (without test
 // lengths), returning the detected faults.
 typedef lsList_t* (*atpg_pattern_sim_fn_t)(atpg_sim_sat_info_t* sim,
@@ -517,3 +538,19 @@ sequence_t* generate_test_using_verification(fault_t* fault, atpg_info_t* info,
 // The depth and state counts of a sequential run's results block.
 void atpg_print_sequential_results(seq_info_t* seq_info);
 void atpg_print_bdd(bdd_t* bdd, const char* title);
+
+/* ------------------------------------------------------------------------ */
+/* Redundancy removal                                                        */
+/* ------------------------------------------------------------------------ */
+
+int com_redundancy_removal(network_t** network, int argc, char** argv);
+// The fault's pattern remembered with its test, and as one to retry last.
+void save_fault_pattern(st_table_t* old_tests, st_table_t* retry_last, fault_t* fault);
+// The fault's line tied to its stuck value and the network swept; 1 when
+// nothing could be removed (an input without fanout). rebuild becomes 1
+// when the fault was proved redundant by product-machine traversal.
+int remove_redundancy(network_t* network, atpg_sim_sat_info_t* sim, fault_t* fault,
+                      int* rebuild);
+// Test hook: the time limit expires as that pass of red_removal begins
+// (-1: never).
+void atpg_expire_at_pass(int pass);

@@ -57,8 +57,11 @@ void atpg_print_results(atpg_info_t* info, seq_info_t* seq_info) {
     fprintf(quorout, "reused propagation sequences: %d\n", s->n_reused_prop);
     fprintf(quorout, "ff prop. sequence was test in faulty machine: %d\twasn't test: %d\n",
             s->n_ff_prop_test, s->n_ff_prop_not_test);
-    fprintf(quorout, "untested by main loop: %d\tverifications performed: %d\n",
-            s->n_untested_main, s->n_verifications);
+    fprintf(quorout, "untested by main loop: %d\tverifications performed: %d\n", s->n_untested_main,
+            s->n_verifications);
+
+    if (info->seq && seq_info)
+        atpg_print_sequential_results(seq_info);
 
     /* the time of each phase */
     int total = t->total_time;
@@ -131,4 +134,17 @@ void print_and_destroy_sequences(atpg_info_t* info) {
 
     if (opt->print_sequences)
         atpg_close_pattern_file(opt);
+}
+
+void atpg_print_sequential_results(seq_info_t* seq_info) {
+    range_data_t* range = seq_info->good_range;
+    fprintf(quorout, "DFS depth: %d\tstates reached in DFS: %1.0f\n",
+            array_length(seq_info->good_rings), bdd_count_onset(range->reached, range->state_vars));
+    fprintf(quorout, "justified states: %1.0f\n",
+            bdd_count_onset(seq_info->justified_states, range->state_vars));
+}
+
+void atpg_print_bdd(bdd_t* bdd, const char* title) {
+    fprintf(quorout, "%s: \n", title);
+    bdd_print(bdd);
 }

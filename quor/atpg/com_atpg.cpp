@@ -30,6 +30,7 @@ struct atpg_run_t {
     atpg_info_t* info = nullptr;
     atpg_sim_sat_info_t* sim = nullptr;
     atpg_sim_sat_info_t* exdc = nullptr;
+    seq_info_t* seq = nullptr;
     int verbosity = 0;
 
     bool verbose() const { return verbosity > 0; }
@@ -40,6 +41,11 @@ struct atpg_run_t {
             atpg_release_sim(exdc);
         if (sim)
             atpg_release_sim(sim);
+        if (seq) {
+            if (info->atpg_opt->use_product_machines)
+                seq_info_product_free(seq);
+            seq_info_free(info, seq);
+        }
         if (info->tested_faults)
             lsDestroy(info->tested_faults, (lsFreeFn)free_fault);
         if (info->faults)
@@ -67,6 +73,8 @@ struct atpg_run_t {
 void set_up_records(atpg_run_t& run, network_t* network) {
     atpg_info_t* info = run.info;
     run.sim = atpg_sim_sat_info_init(network, info);
+    if (info->seq)
+        run.seq = atpg_seq_info_init(info);
     atpg_gen_faults(info);
     atpg_sim_setup(run.sim);
     atpg_comb_sim_setup(run.sim);
@@ -81,6 +89,36 @@ void set_up_records(atpg_run_t& run, network_t* network) {
     }
 }
 
+// The good and product machines and the reset state; false when the BDD
+// engine gave up.
+bool set_up_machines(atpg_run_t& run, network_t* network) {
+    atpg_info_t* info = run.info;
+    seq_info_t* seq = run.seq;
+    if (!seq_setup(seq, info))
+        return false;
+    if (info->atpg_opt->use_product_machines) {
+        if (!seq_product_setup(info, seq, network))
+            return false;
+        copy_orig_bdds(seq);
+        atpg_product_setup_seq_info(seq);
+    }
+    record_reset_state(seq, info);
+    return true;
+}
+
+// The reachable states in rings and as a network with its node records;
+// the depth, or -1 when the BDD engine gave up.
+int traverse_states(atpg_run_t& run) {
+    seq_info_t* seq = run.seq;
+    if (calculate_reachable_states(seq) < 0)
+        return -1;
+    seq->reachable_network = convert_bdd_to_network(seq, seq->good_range->reached);
+    int depth = array_length(seq->good_rings);
+    atpg_sat_node_info_setup(seq->reachable_network);
+    atpg_setup_seq_info(run.info, seq, depth);
+    return depth;
+}
+
 // Fault simulation of the tests waiting in the word vectors.
 void simulate_pending(atpg_run_t& run, int& pending) {
     int start = util_cpu_time();
@@ -88,6 +126,31 @@ void simulate_pending(atpg_run_t& run, int& pending) {
     reset_word_vectors(run.sim);
     run.info->time_info->fault_sim_time += util_cpu_time() - start;
     pending = 0;
+}
+
+void record_redundant(atpg_run_t& run, fault_t* fault) {
+    atpg_info_t* info = run.info;
+    if (run.verbose())
+        fprintf(quorout, "Redundant\n");
+    lsNewEnd(info->redundant_faults, (lsGeneric)fault, nullptr);
+    if (info->atpg_opt->reverse_fault_sim)
+        st_insert(info->redund_table,
+                  (char*)new_fault_pattern(fault->node, fault->fanin, fault->value), nullptr);
+}
+
+// A new test: numbered, waiting for fault simulation, in the test set.
+void record_tested(atpg_run_t& run, fault_t* fault, sequence_t* test, int& count, int& pending) {
+    atpg_info_t* info = run.info;
+    count++;
+    if (run.verbose())
+        fprintf(quorout, "Tested\n");
+    if (info->atpg_opt->fault_sim)
+        run.sim->pending_tests[pending++] = test;
+    lsNewEnd(info->tested_faults, (lsGeneric)fault, nullptr);
+    test->used = 1;
+    test->index = count;
+    fault->sequence = test;
+    atpg_tests_add(info, test);
 }
 
 // The generator on every fault of the list; false on a time-out. The
@@ -105,16 +168,16 @@ bool main_loop(atpg_run_t& run, int& count) {
         }
         if (run.verbose())
             atpg_print_fault(quorout, fault);
-        sequence_t* test = generate_test(fault, info, run.sim, nullptr, run.exdc, pending);
+        sequence_t* test = generate_test(fault, info, run.sim, run.seq, run.exdc, pending);
+        if (run.timed_out()) {
+            if (test)
+                atpg_free_sequence(test);
+            lsNewBegin(info->faults, (lsGeneric)fault, nullptr);
+            return false;
+        }
         switch (fault->status) {
         case FAULT_REDUNDANT:
-            if (run.verbose())
-                fprintf(quorout, "Redundant\n");
-            lsNewEnd(info->redundant_faults, (lsGeneric)fault, nullptr);
-            if (opt->reverse_fault_sim)
-                st_insert(info->redund_table,
-                          (char*)new_fault_pattern(fault->node, fault->fanin, fault->value),
-                          nullptr);
+            record_redundant(run, fault);
             break;
         case FAULT_ABORTED:
             if (run.verbose())
@@ -127,17 +190,8 @@ bool main_loop(atpg_run_t& run, int& count) {
             lsNewEnd(info->untested_faults, (lsGeneric)fault, nullptr);
             break;
         case FAULT_TESTED:
-            count++;
             found++;
-            if (run.verbose())
-                fprintf(quorout, "Tested\n");
-            if (opt->fault_sim)
-                run.sim->pending_tests[pending++] = test;
-            lsNewEnd(info->tested_faults, (lsGeneric)fault, nullptr);
-            test->used = 1;
-            test->index = count;
-            fault->sequence = test;
-            atpg_tests_add(info, test);
+            record_tested(run, fault, test, count, pending);
             if (opt->fault_sim && (pending == opt->n_sim_sequences || found <= 2))
                 simulate_pending(run, pending);
             break;
@@ -147,6 +201,47 @@ bool main_loop(atpg_run_t& run, int& count) {
         if (run.verbose())
             fprintf(quorout, "%d faults remaining\n",
                     lsLength(info->faults) + lsLength(info->untested_faults));
+    }
+    return true;
+}
+
+// Product-machine traversal of the faults the main loop left untested;
+// false on a time-out.
+bool pmt_loop(atpg_run_t& run, int& count) {
+    atpg_info_t* info = run.info;
+    atpg_options_t* opt = info->atpg_opt;
+    int pending = 0;
+    fault_t* fault;
+    while (lsDelBegin(info->untested_faults, (lsGeneric*)&fault) == LS_OK) {
+        if (run.timed_out()) {
+            lsNewBegin(info->untested_faults, (lsGeneric)fault, nullptr);
+            return false;
+        }
+        if (run.verbose())
+            atpg_print_fault(quorout, fault);
+        int t = util_cpu_time();
+        sequence_t* test = generate_test_using_verification(fault, info, run.sim, run.seq, pending);
+        info->time_info->pmt_time += util_cpu_time() - t;
+        if (run.timed_out()) {
+            if (test)
+                atpg_free_sequence(test);
+            lsNewBegin(info->untested_faults, (lsGeneric)fault, nullptr);
+            return false;
+        }
+        switch (fault->status) {
+        case FAULT_REDUNDANT:
+            record_redundant(run, fault);
+            break;
+        case FAULT_TESTED:
+            record_tested(run, fault, test, count, pending);
+            if (opt->fault_sim && pending == opt->n_sim_sequences)
+                simulate_pending(run, pending);
+            break;
+        default:
+            fail("atpg/com_atpg.c", 317, "bad fault->status returned by PMT");
+        }
+        if (run.verbose())
+            fprintf(quorout, "%d faults remaining\n", lsLength(info->untested_faults));
     }
     return true;
 }
@@ -180,17 +275,6 @@ int com_atpg(network_t** network_ptr, int argc, char** argv) {
     }
     atpg_options_t* opt = info->atpg_opt;
     run.verbosity = opt->verbosity;
-    if (info->seq) {
-        fprintf(quorout, "atpg: sequential networks are not supported yet\n");
-        atpg_close_pattern_file(opt);
-        atpg_free_info(info);
-        return 1;
-    }
-    /* random test generation, fault simulation and reverse fault
-       simulation come later */
-    opt->rtg = 0;
-    opt->fault_sim = 0;
-    opt->reverse_fault_sim = 0;
     if (opt->timeout > 0)
         util_time_limit_start((unsigned)opt->timeout);
     if (opt->tech_decomp)
@@ -203,15 +287,29 @@ int com_atpg(network_t** network_ptr, int argc, char** argv) {
     stats->n_faults = lsLength(info->faults);
     if (run.verbose())
         fprintf(quorout, "%d total faults\n", stats->n_faults);
+    if (info->seq && !set_up_machines(run, network))
+        return run.time_out();
     int t = util_cpu_time();
     times->setup_time = t - start;
-    times->traversal_time = 0;
-    stats->stg_depth = 0;
+
+    /* the reachable states */
+    int depth = 0;
+    if (info->seq) {
+        depth = traverse_states(run);
+        if (depth < 0 || run.timed_out())
+            return run.time_out();
+    }
+    times->traversal_time = util_cpu_time() - t;
+    t = util_cpu_time();
+    stats->stg_depth = depth;
 
     /* random test generation */
     int count = 0;
     if (opt->rtg) {
-        opt->rtg_depth = 1;
+        if (!info->seq)
+            opt->rtg_depth = 1;
+        else if (opt->rtg_depth == -1)
+            opt->rtg_depth = depth;
         info->tested_faults = atpg_random_cover(info, run.sim, run.exdc, 1, &count);
         stats->n_rtg_tested = lsLength(info->tested_faults);
     } else {
@@ -226,6 +324,11 @@ int com_atpg(network_t** network_ptr, int argc, char** argv) {
         return run.time_out();
     stats->n_untested_main = lsLength(info->untested_faults);
 
+    /* the faults left, by traversal of the good against the faulty machine */
+    if (info->seq && opt->use_product_machines && stats->n_untested_main > 0 &&
+        !pmt_loop(run, count))
+        return run.time_out();
+
     /* the test set shortened */
     if (opt->reverse_fault_sim)
         reverse_fault_simulate(info, run.sim);
@@ -235,7 +338,7 @@ int com_atpg(network_t** network_ptr, int argc, char** argv) {
     /* the pattern file and the results */
     print_and_destroy_sequences(info);
     times->total_time = util_cpu_time() - start;
-    atpg_print_results(info, nullptr);
+    atpg_print_results(info, run.seq);
     run.release();
     util_time_limit_stop();
     return 0;

@@ -2,6 +2,8 @@
 // injection through the simulation masks, re-evaluation of transitive
 // fanouts, pattern-parallel single-fault simulation over time frames, and
 // fault-parallel simulation of one sequence.
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "atpg/atpg_internal.h"
@@ -20,8 +22,7 @@ atpg_sim_node_t* entry_of(atpg_sim_sat_info_t* sim, node_t* node) {
 void inject(atpg_sim_sat_info_t* sim, fault_t* fault, unsigned bits) {
     atpg_sim_node_t* entry = entry_of(sim, fault->node);
     unsigned& or_mask = fault->fanin ? entry->fanin_or_mask[fault->fanin_index] : entry->or_mask;
-    unsigned& and_mask =
-        fault->fanin ? entry->fanin_and_mask[fault->fanin_index] : entry->and_mask;
+    unsigned& and_mask = fault->fanin ? entry->fanin_and_mask[fault->fanin_index] : entry->and_mask;
     if (fault->value == 1)
         or_mask |= bits;
     else
@@ -60,12 +61,57 @@ void copy_words(unsigned* to, const unsigned* from, int n) {
         to[k] = from[k];
 }
 
+// The real outputs whose faulty value may differ from the good one in a
+// frame: those re-evaluated for some fault since the frame's good
+// simulation and not found equal since. Scanning only them keeps the
+// simulation of a fault proportional to its cone, not to the outputs.
+struct changed_outputs_t {
+    std::vector<int> position; // entry -> real output position, or -1
+    std::vector<char> listed;
+    std::vector<int> outputs;
+
+    explicit changed_outputs_t(atpg_sim_sat_info_t* sim)
+        : position(sim->n_nodes, -1), listed(sim->n_real_po, 0) {
+        for (int k = 0; k < sim->n_real_po; k++)
+            position[sim->po_index[sim->n_latch + k]] = k;
+    }
+    void clear() {
+        for (int k : outputs)
+            listed[k] = 0;
+        outputs.clear();
+    }
+    // Adds the outputs among the evaluated entries; keeps those that
+    // differ from the good machine, sorted, with their faulty words.
+    void update(atpg_sim_sat_info_t* sim, int count) {
+        for (int i = 0; i < count; i++) {
+            int k = position[sim->tfo_list[i]];
+            if (k >= 0 && !listed[k]) {
+                listed[k] = 1;
+                outputs.push_back(k);
+            }
+        }
+        std::size_t kept = 0;
+        for (int k : outputs) {
+            unsigned value = sim->sim_nodes[sim->po_index[sim->n_latch + k]].value;
+            sim->real_po_faulty[k] = value;
+            if (value != sim->real_po_good[k])
+                outputs[kept++] = k;
+            else
+                listed[k] = 0;
+        }
+        outputs.resize(kept);
+        std::sort(outputs.begin(), outputs.end());
+    }
+};
+
 // The detecting bit of the outputs (scanned from the last), or -1: the
 // lowest bit where good and faulty differ outside the don't cares; with
-// pending tests, only bits of a test longer than `frame`.
-int detecting_bit(atpg_sim_sat_info_t* sim, const unsigned* dc, sequence_t** pending,
-                  int n_pending, int frame) {
-    for (int k = sim->n_real_po - 1; k >= 0; k--) {
+// pending tests, only bits of a test longer than `frame`. Only the listed
+// outputs can differ.
+int detecting_bit(atpg_sim_sat_info_t* sim, const unsigned* dc, sequence_t** pending, int n_pending,
+                  int frame, const std::vector<int>& outputs) {
+    for (int i = (int)outputs.size() - 1; i >= 0; i--) {
+        int k = outputs[i];
         unsigned differ = (sim->real_po_good[k] ^ sim->real_po_faulty[k]) & ~(dc ? dc[k] : 0u);
         if (!differ)
             continue;
@@ -106,23 +152,40 @@ int get_tfo(atpg_sim_sat_info_t* sim, int index, int count) {
     return count;
 }
 
-void atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events) {
-    /* the unmarked events (last first), each after its unmarked fanouts */
-    int count = 0;
-    for (int e = n_events - 1; e >= 0; e--) {
-        atpg_sim_node_t* entry = &sim->sim_nodes[events[e]];
+int atpg_reevaluate_events(atpg_sim_sat_info_t* sim, const int* events, int n_events) {
+    /* in topological (index) order, an entry only when it is an event or
+       a fanin changed its value: the re-evaluation follows the paths on
+       which the machine differs and stops where the difference dies */
+    static thread_local std::vector<int> heap;
+    heap.clear();
+    auto push = [&](int index) {
+        atpg_sim_node_t* entry = &sim->sim_nodes[index];
         if (entry->mark)
-            continue;
+            return;
         entry->mark = 1;
-        count = get_tfo(sim, events[e], count);
-        sim->tfo_list[count++] = events[e];
-    }
-    /* in topological order */
-    for (int k = count - 1; k >= 0; k--) {
-        atpg_sim_node_t* entry = &sim->sim_nodes[sim->tfo_list[k]];
-        entry->eval(entry);
+        heap.push_back(index);
+        std::push_heap(heap.begin(), heap.end(), std::greater<int>());
+    };
+    for (int e = 0; e < n_events; e++)
+        push(events[e]);
+    for (int e = 0; e < n_events; e++)
+        sim->sim_nodes[events[e]].mark = 2;
+    int count = 0;
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<int>());
+        int index = heap.back();
+        heap.pop_back();
+        atpg_sim_node_t* entry = &sim->sim_nodes[index];
+        bool event = entry->mark == 2;
         entry->mark = 0;
+        unsigned old = entry->value;
+        entry->eval(entry);
+        sim->tfo_list[count++] = index;
+        if (event || entry->value != old)
+            for (int k = 0; k < entry->num_fanout; k++)
+                push(entry->fanout_index[k]);
     }
+    return count;
 }
 
 void atpg_network_simulate(atpg_sim_sat_info_t* sim, const unsigned* inputs, unsigned* state,
@@ -163,10 +226,11 @@ void atpg_reset_sim_masks(atpg_sim_sat_info_t* sim) {
 }
 
 lsList_t* atpg_seq_single_fault_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_info_t* exdc_sim,
-                                         array_t* vectors, lsList_t* faults,
-                                         sequence_t** pending, int n_pending) {
+                                         array_t* vectors, lsList_t* faults, sequence_t** pending,
+                                         int n_pending) {
     copy_words(sim->state_good, sim->reset_state, sim->n_latch);
     lsList_t* detected = lsCreate();
+    changed_outputs_t changed(sim);
     for (int i = 0; i < array_length(vectors); i++) {
         unsigned* vector = array_item(unsigned*, vectors, i);
 
@@ -179,6 +243,7 @@ lsList_t* atpg_seq_single_fault_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_
         }
 
         /* each fault where its machine differs */
+        changed.clear();
         fault_t* previous = nullptr;
         lsGeneric removed;
         lsGen_t* gen = lsStart(faults);
@@ -196,8 +261,8 @@ lsList_t* atpg_seq_single_fault_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_
                     if (position >= sim->n_latch)
                         input->value = vector[position - sim->n_latch];
                     else if (position >= 0)
-                        input->value = i == 0 ? sim->reset_state[position]
-                                              : fault->state_words[position];
+                        input->value =
+                            i == 0 ? sim->reset_state[position] : fault->state_words[position];
                 }
                 sim->event_list[n_events++] = atpg_sim_index(previous->node);
             }
@@ -211,16 +276,14 @@ lsList_t* atpg_seq_single_fault_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_
                 }
             }
             sim->event_list[n_events++] = atpg_sim_index(fault->node);
-            atpg_reevaluate_events(sim, sim->event_list, n_events);
+            int count = atpg_reevaluate_events(sim, sim->event_list, n_events);
 
             for (int l = 0; l < sim->n_latch; l++)
                 fault->state_words[l] = sim->sim_nodes[sim->po_index[l]].value;
-            for (int k = 0; k < sim->n_real_po; k++)
-                sim->real_po_faulty[k] =
-                    sim->sim_nodes[sim->po_index[sim->n_latch + k]].value;
+            changed.update(sim, count);
             atpg_sf_reset_sim_masks(sim, fault);
 
-            int bit = detecting_bit(sim, dc, pending, n_pending, i);
+            int bit = detecting_bit(sim, dc, pending, n_pending, i, changed.outputs);
             if (bit >= 0) {
                 fault->detect_bit = bit;
                 lsDelBefore(gen, &removed);
@@ -237,9 +300,9 @@ void fault_simulate(atpg_info_t* info, atpg_sim_sat_info_t* sim, atpg_sim_sat_in
                     int n) {
     lsList_t* detected = atpg_seq_single_fault_simulate(sim, exdc_sim, sim->word_vectors,
                                                         info->faults, sim->pending_tests, n);
-    concat_lists(detected, atpg_seq_single_fault_simulate(sim, exdc_sim, sim->word_vectors,
-                                                          info->untested_faults,
-                                                          sim->pending_tests, n));
+    concat_lists(detected,
+                 atpg_seq_single_fault_simulate(sim, exdc_sim, sim->word_vectors,
+                                                info->untested_faults, sim->pending_tests, n));
     if (info->atpg_opt->verbosity > 0)
         fprintf(quorout, "fault simulation covered %d\n", lsLength(detected));
     fault_t* fault;
@@ -281,8 +344,8 @@ int atpg_verify_test(atpg_sim_sat_info_t* sim, fault_t* fault, sequence_t* seque
     return 0;
 }
 
-int atpg_simulate_with_fault(atpg_sim_sat_info_t* sim, fault_t* fault, array_t* vectors,
-                             int frames, seq_info_t* seq_info, bool stop_at_effect) {
+int atpg_simulate_with_fault(atpg_sim_sat_info_t* sim, fault_t* fault, array_t* vectors, int frames,
+                             seq_info_t* seq_info, bool stop_at_effect) {
     start_bit_zero_fault(sim, fault);
     for (int f = 0; f < frames; f++) {
         atpg_network_simulate(sim, array_item(unsigned*, vectors, f), sim->state_good,
@@ -320,8 +383,8 @@ lsList_t* seq_single_sequence_simulate(atpg_sim_sat_info_t* sim, sequence_t* seq
         atpg_set_sim_masks(sim);
         copy_words(sim->state_good, sim->reset_state, sim->n_latch);
         for (int f = 0; f < array_length(sequence->vectors); f++) {
-            atpg_network_simulate(sim, array_item(unsigned*, sequence->vectors, f),
-                                  sim->state_good, sim->real_po_good);
+            atpg_network_simulate(sim, array_item(unsigned*, sequence->vectors, f), sim->state_good,
+                                  sim->real_po_good);
             for (int b = 0; b < 31; b++)
                 if (sim->pending_faults[b] && bits_differ(sim->real_po_good, sim->n_real_po, b, 31))
                     sim->pending_faults[b]->is_covered = 1;
@@ -359,8 +422,8 @@ void fault_simulate_to_get_final_state(atpg_sim_sat_info_t* sim, sequence_t* seq
         array_store(int, seq_info->pair_state_hi, j, sim->state_good[j] != 0 ? 1 : 0);
 }
 
-int extract_sequences(atpg_sim_sat_info_t* sim, array_t* tests, int first, int end,
-                      int min_frames, int n_words) {
+int extract_sequences(atpg_sim_sat_info_t* sim, array_t* tests, int first, int end, int min_frames,
+                      int n_words) {
     if (array_length(sim->word_vectors) < min_frames)
         lengthen_word_vectors(sim, min_frames - array_length(sim->word_vectors), n_words);
     for (int a = first; a < end; a++) {
@@ -380,7 +443,7 @@ int extract_sequences(atpg_sim_sat_info_t* sim, array_t* tests, int first, int e
 static void attach_recorded_tests(lsList_t* faults, st_table_t* patterns) {
     for (lsHandle_t* item = faults->first; item; item = item->next) {
         fault_t* fault = (fault_t*)item->data;
-        fault_pattern_t key = {fault->node, fault->fanin, fault->value ? 1 : 0};
+        fault_pattern_t key = fault_pattern_of(fault->node, fault->fanin, fault->value);
         char* test;
         if (st_lookup(patterns, (char*)&key, &test))
             fault->sequence = (sequence_t*)test;
@@ -415,8 +478,8 @@ void atpg_resimulate_test_set(atpg_info_t* info, atpg_sim_sat_info_t* sim,
         lsList_t* detected = simulate(sim, exdc_sim, sim->word_vectors, info->faults);
         lsDestroy(detected, (lsFreeFn)free_fault);
         if (more_faults) {
-            detected = atpg_seq_single_fault_simulate(sim, exdc_sim, sim->word_vectors,
-                                                      more_faults, nullptr, 0);
+            detected = atpg_seq_single_fault_simulate(sim, exdc_sim, sim->word_vectors, more_faults,
+                                                      nullptr, 0);
             lsDestroy(detected, (lsFreeFn)free_fault);
         }
         reset_word_vectors(sim);
@@ -424,12 +487,11 @@ void atpg_resimulate_test_set(atpg_info_t* info, atpg_sim_sat_info_t* sim,
     array_free(tests);
 }
 
-void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
-                                 atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
-                                 lsList_t* more_faults) {
-    attach_recorded_tests(info->faults, patterns);
-
-    /* fault-parallel: up to 32 faults with their own tests at once */
+// Fault-parallel pass over the faults that have a recorded test: up to
+// 32 at once, each test in its fault's bit, the good machine against all
+// of them (a single frame, or as many as the longest test); the faults
+// whose bit differs at some output get is_covered.
+static void fault_parallel_pass(atpg_info_t* info, atpg_sim_sat_info_t* sim, bool one_frame) {
     lsHandle_t* item = info->faults->first;
     while (item) {
         for (int b = 0; b < 32; b++)
@@ -443,6 +505,8 @@ void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
             if (array_length(fault->sequence->vectors) > frames)
                 frames = array_length(fault->sequence->vectors);
         }
+        if (one_frame && frames > 1)
+            frames = 1;
         fillin_word_vectors(sim, frames, sim->n_real_pi);
         copy_words(sim->state_good, sim->reset_state, sim->n_latch);
         copy_words(sim->state_faulty, sim->reset_state, sim->n_latch);
@@ -465,10 +529,24 @@ void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
     }
     for (int b = 0; b < 32; b++)
         sim->pending_faults[b] = nullptr;
-    drop_covered(info->faults);
+}
 
-    /* pattern-parallel: the whole test set */
+void atpg_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                 atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
+                                 lsList_t* more_faults) {
+    attach_recorded_tests(info->faults, patterns);
+    fault_parallel_pass(info, sim, false);
+    drop_covered(info->faults);
     atpg_resimulate_test_set(info, sim, exdc_sim, more_faults, atpg_pattern_simulate, 0);
+}
+
+void atpg_comb_simulate_old_sequences(atpg_info_t* info, atpg_sim_sat_info_t* sim,
+                                      atpg_sim_sat_info_t* exdc_sim, st_table_t* patterns,
+                                      lsList_t* more_faults) {
+    attach_recorded_tests(info->faults, patterns);
+    fault_parallel_pass(info, sim, true);
+    drop_covered(info->faults);
+    atpg_resimulate_test_set(info, sim, exdc_sim, more_faults, atpg_comb_single_fault_simulate, 1);
 }
 
 lsList_t* atpg_pattern_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_info_t* exdc_sim,

@@ -1,5 +1,6 @@
 // Test generation for one fault: the SAT verdict on the fault's problem
-// and, for a combinational network, the test read from the solution.
+// and the test read from the solution (a sequential one is completed by
+// justification and propagation).
 #include "atpg/atpg_internal.h"
 #include "util/util.h"
 
@@ -36,6 +37,14 @@ sequence_t* generate_test(fault_t* fault, atpg_info_t* info, atpg_sim_sat_info_t
         break;
     default:
         fail("atpg/atpg_gen_test.c", 79, "bad result returned by SAT");
+    }
+
+    /* a sequential test: justification, excitation, propagation */
+    if (info->seq) {
+        sequence_t* test = generate_sequential_test(fault, info, sim, seq_info, n_vars, bit);
+        if (fault->is_covered)
+            fault->status = FAULT_TESTED;
+        return test;
     }
 
     /* a combinational test is the solution's input vector, also packed

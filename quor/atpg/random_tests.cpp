@@ -205,7 +205,7 @@ int reverse_fault_simulate(atpg_info_t* info, atpg_sim_sat_info_t* sim) {
     for (int n = lsLength(info->faults); n > 0; n--) {
         fault_t* fault;
         lsDelBegin(info->faults, (lsGeneric*)&fault);
-        fault_pattern_t key = {fault->node, fault->fanin, fault->value ? 1 : 0};
+        fault_pattern_t key = fault_pattern_of(fault->node, fault->fanin, fault->value);
         if (st_lookup(info->redund_table, (char*)&key, nullptr))
             free_fault(fault);
         else

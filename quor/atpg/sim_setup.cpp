@@ -97,11 +97,11 @@ void setup_entry(atpg_sim_node_t* table, node_t* node) {
         break;
     case FUNC_ZERO:
         entry->value = 0;
-        entry->eval = atpg_eval_sim_pi;
+        entry->eval = atpg_eval_sim_constant;
         break;
     case FUNC_ONE:
         entry->value = all_ones;
-        entry->eval = atpg_eval_sim_pi;
+        entry->eval = atpg_eval_sim_constant;
         break;
     case FUNC_BUF:
     case FUNC_INV:
@@ -243,6 +243,11 @@ void atpg_exdc_sim_link(atpg_sim_sat_info_t* exdc_sim, atpg_sim_sat_info_t* sim)
 
 void atpg_eval_sim_pi(atpg_sim_node_t* entry) {
     entry->value = (entry->value & entry->and_mask) | entry->or_mask;
+}
+
+void atpg_eval_sim_constant(atpg_sim_node_t* entry) {
+    unsigned constant = entry->function == FUNC_ONE ? all_ones : 0u;
+    entry->value = (constant & entry->and_mask) | entry->or_mask;
 }
 
 void atpg_eval_sim_po(atpg_sim_node_t* entry) {

@@ -15,9 +15,9 @@
 
 namespace {
 
+using atpg_test::AtpgRun;
 using atpg_test::find;
 using atpg_test::read_fixture;
-using atpg_test::AtpgRun;
 
 const bool started = atpg_test::start_once();
 
@@ -243,8 +243,7 @@ TEST(AtpgSimulationTable, EntriesCubeCodesAndMasks) {
     node_t* f_driver = node_get_fanin(find(run.network, "f"), 0);
     atpg_sim_node_t* f = &sim->sim_nodes[atpg_sim_index(f_driver)];
     ASSERT_EQ(2, f->num_cubes);
-    EXPECT_EQ(std::vector<int>({1, 2, 2, 1}),
-              std::vector<int>(f->cube_codes, f->cube_codes + 4));
+    EXPECT_EQ(std::vector<int>({1, 2, 2, 1}), std::vector<int>(f->cube_codes, f->cube_codes + 4));
 }
 
 TEST(AtpgSimulationTable, ConstantsAndEmptyCovers) {
@@ -387,11 +386,22 @@ TEST(AtpgRunRecord, FaultPatternsCompareByLineAndValue) {
     network_t* network = read_fixture("red.blif");
     node_t* x = find(network, "x");
     node_t* a = find(network, "a");
-    fault_pattern_t p = {x, a, 1}, q = {x, a, 1}, r = {x, nullptr, 1}, s = {x, a, 0};
+    fault_pattern_t p = fault_pattern_of(x, a, 1), q = fault_pattern_of(x, a, 1),
+                    r = fault_pattern_of(x, nullptr, 1), s = fault_pattern_of(x, a, 0);
     EXPECT_EQ(0, st_fpcmp((char*)&p, (char*)&q));
     EXPECT_EQ(st_fphash((char*)&p, 101), st_fphash((char*)&q, 101));
     EXPECT_NE(0, st_fpcmp((char*)&p, (char*)&r));
     EXPECT_NE(0, st_fpcmp((char*)&p, (char*)&s));
+
+    /* a pattern of a deleted node: never read again, never matches a
+       node made later */
+    fault_pattern_t* gone = new_fault_pattern(x, nullptr, 0);
+    network_delete_node(network, x);
+    node_t* later = node_constant(0);
+    network_add_node(network, later);
+    fault_pattern_t now = fault_pattern_of(later, nullptr, 0);
+    EXPECT_NE(0, st_fpcmp((char*)gone, (char*)&now));
+    FREE(gone);
     network_free(network);
 }
 
