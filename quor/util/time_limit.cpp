@@ -1,10 +1,8 @@
 // Time limits of long commands: SIGALRM sets a flag that the computations
-// poll, so that they give up at a point where their state is sound. A limit
-// keeps what was there before it: the SIGALRM disposition in force and an
-// alarm already pending come back when it stops.
+// poll, so that they give up at a point where their state is sound. An
+// alarm pending when a limit starts is armed again when it stops.
 #include <csignal>
 #include <ctime>
-#include <vector>
 
 #include <unistd.h>
 
@@ -14,19 +12,15 @@ volatile sig_atomic_t util_time_limit_flag = 0;
 
 namespace {
 
-// What a running limit replaced, restored when it stops; limits may nest.
-struct saved_limit_t {
-    struct sigaction disposition;
-    unsigned int pending_alarm; // seconds left of the alarm pending at the start, 0 for none
-    timespec started;
-    sig_atomic_t flag;                     // util_time_limit_flag at the start
-    util_time_limit_notify_t outer_notify; // of the limit this one is in
-};
-
-std::vector<saved_limit_t> running;
 bool expire_next = false;
-// The caller's notice of the innermost limit, run by the handler as well.
+bool running = false;
+struct sigaction previous;
+// The caller's notice of the running limit, run by the handler as well.
 volatile util_time_limit_notify_t notify = nullptr;
+// The alarm pending when the running limit started (seconds left, 0 for
+// none) and when it started.
+unsigned int pending_alarm = 0;
+timespec started;
 
 void on_alarm(int) {
     util_time_limit_flag = 1;
@@ -34,8 +28,20 @@ void on_alarm(int) {
         notify();
 }
 
-double seconds_between(const timespec& from, const timespec& to) {
-    return (double)(to.tv_sec - from.tv_sec) + (double)(to.tv_nsec - from.tv_nsec) / 1e9;
+// The alarm pending before the limit, with the time it has left, or at once
+// when it fell due meanwhile.
+void rearm_pending_alarm() {
+    if (pending_alarm == 0)
+        return;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double left = pending_alarm - ((double)(now.tv_sec - started.tv_sec) +
+                                   (double)(now.tv_nsec - started.tv_nsec) / 1e9);
+    pending_alarm = 0;
+    if (left <= 0.0)
+        raise(SIGALRM);
+    else
+        alarm(left < 1.0 ? 1u : (unsigned int)(left + 0.5));
 }
 
 } // namespace
@@ -43,56 +49,30 @@ double seconds_between(const timespec& from, const timespec& to) {
 void util_time_limit_start(unsigned int seconds) { util_time_limit_start_notify(seconds, nullptr); }
 
 void util_time_limit_start_notify(unsigned int seconds, util_time_limit_notify_t on_expiry) {
-    /* what the limit replaces */
-    saved_limit_t saved = {};
-    saved.flag = util_time_limit_flag;
-    saved.outer_notify = notify;
-    clock_gettime(CLOCK_MONOTONIC, &saved.started);
-
-    /* the flag starts clear, or expired through the test hook */
     util_time_limit_flag = 0;
     notify = on_expiry;
     if (expire_next) {
         expire_next = false;
         on_alarm(SIGALRM);
     }
-
-    /* our handler, then the alarm; the one pending before is remembered */
     struct sigaction action = {};
     action.sa_handler = on_alarm;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &saved.disposition);
-    saved.pending_alarm = alarm(seconds);
-    running.push_back(saved);
+    sigaction(SIGALRM, &action, &previous);
+    running = true;
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    pending_alarm = alarm(seconds);
 }
 
 void util_time_limit_stop() {
     alarm(0);
-    if (running.empty()) {
-        util_time_limit_flag = 0;
-        return;
-    }
-    saved_limit_t saved = running.back();
-    running.pop_back();
-
-    /* the flag, the notice and the disposition as they were */
-    util_time_limit_flag = saved.flag;
-    notify = saved.outer_notify;
-    sigaction(SIGALRM, &saved.disposition, nullptr);
-
-    /* the alarm pending before, with the time it has left, or at once when
-       it fell due meanwhile */
-    if (saved.pending_alarm > 0) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        double left = saved.pending_alarm - seconds_between(saved.started, now);
-        unsigned int rearm = (unsigned int)(left + 0.5);
-        if (left <= 0.0)
-            raise(SIGALRM);
-        else
-            alarm(rearm > 0 ? rearm : 1);
-    }
+    if (running)
+        sigaction(SIGALRM, &previous, nullptr);
+    running = false;
+    notify = nullptr;
+    util_time_limit_flag = 0;
+    rearm_pending_alarm();
 }
 
 void util_time_limit_expire_next() { expire_next = true; }

@@ -98,6 +98,30 @@ char* util_tempnam(const char* dir, const char* prefix);
 // An anonymous scratch stream ("w+") made exclusively in the current
 // directory and unlinked at once; null when it cannot be made.
 FILE* util_tmpfile();
+// The list of temporary files: a registered file is removed when it is
+// released with `remove` 1, or at the latest when the process exits (the
+// first registration installs the exit hook). Names are copied.
+void util_temp_register(const char* name);
+void util_temp_release(const char* name, int remove);
+
+// ---- Outside programs ----
+
+// Runs the program at `path` (never looked up) with the argument vector
+// (null-terminated, argv[0] the program's name) without a shell: standard
+// input read from `in_path`, standard output written to `out_path` (an
+// existing file, truncated, never created), either left inherited when null,
+// standard error inherited; every signal at its default and none blocked in
+// the program. Output streams are flushed first. 0 when the program exited
+// with status 0; otherwise -1 and, when `failure` is given, a new string
+// (freed by the caller): "cannot be started", "killed by signal N" or
+// "exit status N".
+int util_run_program(const char* path, char* const argv[], const char* in_path,
+                     const char* out_path, char** failure);
+// A new copy of the first "dir/name" along $PATH (an empty entry is the
+// current directory; no $PATH: "/usr/bin:/bin") that is a regular file with
+// execute permission, or null; a name holding "/" is itself the candidate.
+char* util_find_program(const char* name);
+
 // A new copy of a file name that the shell reads back as that one word:
 // unchanged when it is made only of letters, digits and "@%+=:,./_-",
 // else in single quotes (an empty name gives '').
@@ -115,17 +139,18 @@ inline int util_time_limit_expired() { return util_time_limit_flag != 0; }
 // Starts a limit of `seconds` (> 0): SIGALRM, caught by a handler that only
 // sets the flag, arrives after that many seconds. The flag starts clear, or
 // set when the test hook is armed (the hook is then used up). An alarm
-// pending at the start is put aside until the limit stops; limits nest.
+// pending at the start is put aside until the limit stops.
 void util_time_limit_start(unsigned int seconds);
 // What a caller runs on expiry besides setting the flag (from the signal
 // handler: it may only set flags of type volatile sig_atomic_t).
 typedef void (*util_time_limit_notify_t)();
-// The same, and expiry also runs `on_expiry` (null for nothing).
+// The same, and expiry (or the armed test hook) also runs `on_expiry`
+// (null for nothing).
 void util_time_limit_start_notify(unsigned int seconds, util_time_limit_notify_t on_expiry);
-// Ends the innermost limit: its alarm is cancelled, the SIGALRM disposition
-// in force before it is restored and the flag is as it was before it.
-// An alarm that was pending when it started is armed again with the time it
-// has left, or delivered at once when it fell due meanwhile.
+// Ends the limit: the alarm is cancelled, the previous SIGALRM disposition
+// restored and the flag cleared. An alarm that was pending when it started
+// is armed again with the time it has left, or delivered at once when it
+// fell due meanwhile.
 void util_time_limit_stop();
 // Test hook: the next limit started reports its budget expired at its first
 // poll.

@@ -100,9 +100,8 @@ TEST(RegionSelection, FewestNodesFirstWithTheObjective) {
         std::vector<int> costs;
         for (int area : {10, 1, 1})
             costs.push_back(sp_selection_cost(area, amax, n, objective));
-        EXPECT_EQ(space.chosen(f, costs, &total),
-                  objective ? std::set<int>{0} : std::set<int>{1, 2})
-            << objective;
+        std::set<int> expected = objective ? std::set<int>{0} : std::set<int>{1, 2};
+        EXPECT_EQ(space.chosen(f, costs, &total), expected) << objective;
     }
     bdd_free(f);
     bdd_free(pair);

@@ -107,7 +107,7 @@ const char* MAPPED = ".model d\n.inputs a b c\n.outputs o1 o2\n"
                      ".gate nand2 a=a b=b O=n\n.gate inv2 a=n O=o1\n.gate nand2 a=n b=c O=o2\n.end\n";
 
 TEST(SpeedUpLoop, DownsizingTheCandidateOrTheCurrentNetwork) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     struct downsize_case {
         const char* name;
         double later;

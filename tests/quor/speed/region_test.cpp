@@ -83,7 +83,7 @@ const char* SEQUENTIAL = ".model seq\n.inputs a b\n.outputs o\n"
                          ".clock clk\n.cycle 10\n.clock_event 50 r'clk\n"
                          ".latch n s re clk 1\n"
                          ".names a s n\n11 1\n.names n b o\n1- 1\n-1 1\n"
-                         ".start_kiss\n.i 2\n.o 1\n.p 1\n.s 1\n.r q\n-- q q 1\n.end_kiss\n"
+                         ".start_kiss\n.i 2\n.o 1\n.p 1\n.s 1\n.r q\n-- q q 1\n.end_kiss\n.latch_order s\n.code q 1\n"
                          ".exdc\n.inputs a b\n.outputs o\n.names a b o\n11 1\n.end\n";
 
 TEST(SpeedNetworkDup, CopiesEveryRecordAndSharesNoMemory) {

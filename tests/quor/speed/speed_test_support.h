@@ -13,6 +13,7 @@
 
 #include "../environment_once.h"
 #include "../map/map_test_support.h"
+#include "command/command.h"
 #include "speed/speed.h"
 
 namespace speed_test {
@@ -95,6 +96,15 @@ inline std::string read_fixture(const std::string& name) {
         text.append(buffer, n);
     fclose(file);
     return text;
+}
+
+// Makes the fixture library of data/ current, read for mapping onto NAND
+// gates and inverters.
+inline void read_nand_library(const std::string& name) {
+    network_t* network = nullptr;
+    std::string line = "read_library -n " + std::string(getenv("TESTS_DIR")) + "/data/" + name;
+    ASSERT_EQ(com_execute(&network, line.c_str()), 0);
+    network_free(network);
 }
 
 // Every output's truth table over the inputs.

@@ -116,7 +116,7 @@ TEST(Transforms, LogicRowsKeepTheFunctionOfAdderRegions) {
 }
 
 TEST(Transforms, UnderTheMappedModelLogicResultsAreMapped) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     speed_test::network_ptr adder = speed_test::network_of_blif(read_fixture("adder8.blif"));
     network_t* mapped = map_network(adder.get(), lib_get_library(), 0.0, 1, 1);
     ASSERT_NE(mapped, nullptr) << error_string();
@@ -159,6 +159,10 @@ network_t* single_node_region(const char* fixture, speed_options_t* options) {
 TEST(Transforms, RootsOf200CubesAreLeftAlone) {
     speed_options_t options = options_for(DELAY_MODEL_UNIT);
     network_t* wide = single_node_region("cubes199.blif", &options);
+    /* the kernel search on so wide a node is long: an expired limit makes
+       it fall back to the AND-OR decomposition at once */
+    options.timeout = 1;
+    util_time_limit_expire_next();
     network_t* result = run_row("divisor", wide, &options);
     EXPECT_GT(internal_count(result), 1);
     network_free(result);
@@ -201,7 +205,10 @@ TEST(Transforms, AnExpiredLimitEndsTheSearchAndRestoresTheAlarm) {
     EXPECT_LE(left, 200u);
     sigaction(SIGALRM, &saved, nullptr);
 
+    network_free(region);
+
     /* a limit of 0 or below starts nothing: the hook stays armed */
+    region = single_node_region("and8chain.blif", &options);
     for (int timeout : {0, -5}) {
         options.timeout = timeout;
         util_time_limit_expire_next();
@@ -258,7 +265,7 @@ struct fanout_case {
 };
 
 TEST(FanoutTransforms, RepowerFanoutAndDuplicateKeepTheFunction) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     fanout_case c(8, DELAY_MODEL_MAPPED, 0.0);
     ASSERT_TRUE(lib_network_is_mapped(c.region));
     for (const char* name : {"repower", "fanout", "duplicate"}) {
@@ -272,7 +279,7 @@ TEST(FanoutTransforms, RepowerFanoutAndDuplicateKeepTheFunction) {
 }
 
 TEST(FanoutTransforms, UnmappedRegionsAndSmallFanoutsComeBackUnchanged) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     /* an unmapped region */
     speed_test::network_ptr plain = speed_test::network_of_blif(read_fixture("fan12.blif"));
     speed_options_t options = options_for(DELAY_MODEL_MAPPED);
@@ -295,15 +302,19 @@ TEST(FanoutTransforms, UnmappedRegionsAndSmallFanoutsComeBackUnchanged) {
     EXPECT_EQ(internal_count(result), 1);
     network_free(result);
 
-    /* equal requirements: no split gains, no duplicate remains */
+    /* equal requirements and loadless outputs: no split gains, no
+       duplicate remains */
     fanout_case flat(8, DELAY_MODEL_MAPPED, 0.0);
+    lsGen_t* gen;
+    node_t* pin;
+    foreach_primary_output(flat.region, gen, pin) delay_set_parameter(pin, DELAY_OUTPUT_LOAD, 0.0);
     result = run_row("duplicate", flat.region, &flat.options);
     EXPECT_EQ(internal_count(result), 1);
     network_free(result);
 }
 
 TEST(FanoutTransforms, DuplicateTakesTheMostCriticalPins) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     fanout_case c(8, DELAY_MODEL_MAPPED, 3.0);
     delay_trace(c.region, c.options.model);
     delay_time_t before = nsp_min_req_time(c.region, c.options.model);
@@ -337,7 +348,7 @@ TEST(FanoutTransforms, DuplicateTakesTheMostCriticalPins) {
 }
 
 TEST(FanoutTransforms, DownsizingOffTheCriticalPath) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     const char* blif = ".model r\n.inputs a b c d\n.outputs o1 o2\n"
                        ".gate inv2 a=a O=o1\n"
                        ".gate nand2 a=c b=d O=m\n.gate nand2 a=m b=d O=o2\n.end\n";

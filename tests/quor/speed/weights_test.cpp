@@ -116,7 +116,7 @@ TEST(TransformWeights, TheChainGainsAndEpsFollowsItsRule) {
 }
 
 TEST(TransformWeights, RegionsByTypeMethodAndGate) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     network_ptr network = network_of_blif(read_fixture("and8chain.blif"));
     node_t* n3 = network_find_node(network.get(), "n3");
     node_t* n5 = network_find_node(network.get(), "n5");
@@ -202,7 +202,7 @@ TEST(TransformWeights, ASecondPassAtThePredictedSlack) {
 }
 
 TEST(TransformWeights, SavingOfAnOutputInverter) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     buffer_test::network_ptr network = buffer_test::network_of_blif(
         ".model i\n.inputs a b\n.outputs o\n.gate nand2 a=a b=b O=n\n.gate inv1 a=n O=o\n.end\n");
     node_t* po = node_named(network.get(), "o");
@@ -384,7 +384,7 @@ TEST(CutAndSplice, EqualLogicIsMergedUnlessReductionIsOff) {
 }
 
 TEST(CutAndSplice, AFanoutRegionWithThreePins) {
-    buffer_test::read_library("buffering_library.genlib");
+    speed_test::read_nand_library("buffering_library.genlib");
     buffer_test::network_ptr network = buffer_test::network_of_blif(
         ".model f\n.inputs a b c\n.outputs x y z\n.gate nand2 a=a b=b O=n\n"
         ".gate nand2 a=n b=c O=x\n.gate inv1 a=n O=y\n.gate nand2 a=c b=n O=z\n.end\n");
@@ -441,7 +441,8 @@ TEST(CollapseRecord, InputsLoweredForTheRegionsOwnLoad) {
     st_table_t* weights = chosen_records({y}, &options, index_of("noalg"));
     weight_info_t* w = record_of(weights, y);
 
-    /* n is renamed in the region: its pin load is the region's own */
+    /* n is renamed in the region, and the root's copy lost its name to the
+       region's output: both pins that a#0 feeds are the region's own load */
     node_t* n_copy = network_find_node(w->collapse_net, "n");
     ASSERT_NE(n_copy, nullptr);
     network_change_node_name(w->collapse_net, n_copy, util_strsav("n_region_only"));
@@ -455,7 +456,7 @@ TEST(CollapseRecord, InputsLoweredForTheRegionsOwnLoad) {
     double pin_load = get_pin_delay(network_find_node(rec->old_network, "n_region_only"), 0,
                                     options.model)->load;
     delay_time_t drive = get_pin_delay(network_find_node(network.get(), "a"), 0, options.model)->drive;
-    EXPECT_DOUBLE_EQ(lowered, pin_load * drive.rise);
+    EXPECT_DOUBLE_EQ(lowered, 2 * pin_load * drive.rise);
     char* adjust;
     ASSERT_TRUE(st_lookup(rec->adjust, (char*)network_find_node(network.get(), "a"), &adjust));
     EXPECT_DOUBLE_EQ(((delay_time_t*)adjust)->rise, lowered);

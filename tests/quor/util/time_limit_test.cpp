@@ -1,5 +1,5 @@
-// Time limits: the flag, the caller's notice, nesting, and what a limit
-// leaves behind: the SIGALRM disposition and an alarm that was pending.
+// Time limits: the flag, the caller's notice, and what a limit leaves
+// behind: the SIGALRM disposition and an alarm that was pending.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -93,24 +93,6 @@ TEST(TimeLimit, AnAlarmThatFellDueMeanwhileIsDeliveredAtTheStop) {
     util_time_limit_stop();
     EXPECT_EQ(outer_alarms, 1);
     EXPECT_EQ(alarm(0), 0u);
-}
-
-TEST(TimeLimit, LimitsNest) {
-    outer_handler outer;
-    util_time_limit_expire_next();
-    util_time_limit_start(50);
-    EXPECT_TRUE(util_time_limit_expired());
-    void (*outer_limit)(int) = current_alarm_handler();
-    util_time_limit_start_notify(5, notice);
-    EXPECT_FALSE(util_time_limit_expired());
-    util_time_limit_stop();
-    /* the outer limit's flag, handler and alarm are back */
-    EXPECT_TRUE(util_time_limit_expired());
-    EXPECT_EQ(current_alarm_handler(), outer_limit);
-    EXPECT_GE(alarm(50), 48u);
-    util_time_limit_stop();
-    EXPECT_FALSE(util_time_limit_expired());
-    EXPECT_EQ(current_alarm_handler(), count_alarm);
 }
 
 } // namespace
