@@ -140,13 +140,9 @@ int com_simplify(network_t** network, int argc, char** argv) {
     }
 
     // Step 2: the nodes, larger factored forms first.
-    st_table_t* levels = dctype == SIM_DCTYPE_LEVEL ? find_node_level(*network) : nullptr;
-    array_t* nodes =
-        simp_order(com_get_nodes(*network, argc - util_optind + 1, argv + util_optind - 1));
-    simplify_nodes(nodes, method, dctype, SIM_ACCEPT_FCT_LITS, filter, levels);
+    array_t* nodes = com_get_nodes(*network, argc - util_optind + 1, argv + util_optind - 1);
+    simplify_network(*network, nodes, method, dctype, filter);
     array_free(nodes);
-    if (levels)
-        st_free_table(levels);
     return 0;
 }
 
@@ -216,6 +212,15 @@ int factor_literal_cmp(const void* a, const void* b) {
 }
 
 } // namespace
+
+void simplify_network(network_t* network, array_t* nodes, int method, int dctype, int filter) {
+    array_t* listed = nodes ? array_dup(nodes) : com_get_nodes(network, 0, nullptr);
+    st_table_t* levels = dctype == SIM_DCTYPE_LEVEL ? find_node_level(network) : nullptr;
+    simplify_nodes(simp_order(listed), method, dctype, SIM_ACCEPT_FCT_LITS, filter, levels);
+    array_free(listed);
+    if (levels)
+        st_free_table(levels);
+}
 
 st_table_t* find_node_level(network_t* network) {
     st_table_t* levels = st_init_table(st_ptrcmp, st_ptrhash);

@@ -177,6 +177,11 @@ void fobsdc_sm_bp_1(sm_matrix_t* matrix, int max_outside);
 st_table_t* find_node_level(network_t* network);
 // Larger factored forms first; returns the array.
 array_t* simp_order(array_t* nodes);
+// The `simplify` command's run: the listed nodes (every node of the
+// network for null), larger factored forms first, each simplified with the
+// method, don't-care type and filter; simplify's own run uses
+// SIM_METHOD_SNOCOMP, SIM_DCTYPE_SUB_FANIN and SIM_FILTER_EXACT.
+void simplify_network(network_t* network, array_t* nodes, int method, int dctype, int filter);
 
 /* ------------------------------------------------------------------------ */
 /* Full simplification: don't cares computed with BDDs over the network      */

@@ -45,22 +45,6 @@ int speed_up_usage() {
     return 1;
 }
 
-// The branches that need engines not yet in the package report so before
-// anything is changed; 1 when the run can go on.
-int speed_up_engine_available(speed_options_t* options) {
-    const char* missing = nullptr;
-    if (options->do_script)
-        missing = "the speed-up script";
-    else if (!options->only_init_decomp && options->speed_repeat)
-        missing = "the speed-up loop";
-    else if (!options->only_init_decomp && options->new_mode)
-        missing = "the restructuring engine";
-    if (!missing)
-        return 1;
-    fprintf(quorerr, "speed_up: %s is not available yet\n", missing);
-    return 0;
-}
-
 } // namespace
 
 int com_speed_up(network_t** network, int argc, char** argv) {
@@ -102,13 +86,16 @@ int com_speed_up(network_t** network, int argc, char** argv) {
     }
     array_free(nodes);
 
-    /* the whole network: the initial decomposition, then the passes */
-    if (!speed_up_engine_available(&options))
-        return 1;
+    /* the whole network: the initial decomposition, then the script, the
+       loop or one pass */
     if (speed_init_decomp(*network, &options) != 0)
         return 1;
+    if (options.do_script)
+        return speed_up_script(network, &options);
     if (options.only_init_decomp)
         return 0;
+    if (options.speed_repeat)
+        return speed_up_loop(network, &options);
     return speed_up_one_pass(*network, &options, speed_run_pass);
 }
 

@@ -23,12 +23,13 @@ int in_transitive_fanin(node_t* inner, node_t* outer) {
 } // namespace
 
 int sp_cutset_node_flagged(node_t* node, speed_options_t* options, st_table_t* info) {
-    /* the transformation records of the region selection are not kept yet,
-       so no node carries a transformation of the required type */
-    (void)node;
-    (void)options;
-    (void)info;
-    return 0;
+    /* flagged: the node's best transformation is of the required type */
+    char* value;
+    if (!info || !st_lookup(info, (char*)node, &value))
+        return 0;
+    weight_info_t* w = (weight_info_t*)value;
+    local_trans_t* row = sp_local_trans_from_index(options, w->best);
+    return row && row->type != 0;
 }
 
 int sp_compare_cutset_nodes(node_t** a, node_t** b) {

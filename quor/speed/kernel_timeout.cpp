@@ -1,4 +1,4 @@
 // The time-out flag of kernel-based decomposition.
 #include "speed/speed.h"
 
-int kernel_timeout_occured = 0;
+volatile sig_atomic_t kernel_timeout_occured = 0;

@@ -4,6 +4,7 @@
 // the buffering records with the technology mapper's buffering interface.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 
 #include "array/array.h"
@@ -22,10 +23,10 @@ void end_speed();
 
 // Set to 1 by the time limit of double-cube decomposition; while set, the
 // generation of double-cube occurrences stops early. 0 otherwise.
-extern int twocube_timeout_occured;
+extern volatile sig_atomic_t twocube_timeout_occured;
 // Set to 1 by the time limit of kernel-based decomposition; while set, the
 // kernel search of the timing-driven decomposition gives up. 0 otherwise.
-extern int kernel_timeout_occured;
+extern volatile sig_atomic_t kernel_timeout_occured;
 
 /* ------------------------------------------------------------------------ */
 /* Options                                                                   */

@@ -18,6 +18,8 @@ void init_speed() {
     com_add_command("_print_weight", com__print_weight, 0);
     com_add_command("_speed_delay", com__speed_delay, 0);
     com_add_command("_is_2ip_and", com__is_2ip_and, 0);
+    if (com_graphics_enabled())
+        com_add_command("_speed_plot", com__speed_plot, 0);
 
     /* node daemons of the buffer records */
     node_register_daemon(DAEMON_ALLOC, [](node_t* node, node_t*) { buffer_alloc(node); });

@@ -9,6 +9,11 @@
 #include "node/node.h"
 #include "speed/speed.h"
 
+struct bdd_t;
+
+// A pass of a speed-up engine over the network; the engine's result.
+typedef int (*speed_pass_fp_t)(network_t* network, speed_options_t* options);
+
 /* ------------------------------------------------------------------------ */
 /* Selection of local transformations                                        */
 /* ------------------------------------------------------------------------ */
@@ -70,6 +75,333 @@ network_t* sp_comp_2c_opt(network_t* region, local_trans_t* row, speed_options_t
 network_t* sp_cofactor_opt(network_t* region, local_trans_t* row, speed_options_t* options);
 network_t* sp_bypass_opt(network_t* region, local_trans_t* row, speed_options_t* options);
 network_t* sp_dual_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+
+/* the shared steps of the transformations */
+// Under the mapped model the result is mapped again (the unmapped one
+// freed); then it is traced under the options' model.
+network_t* sp_finish_transform(network_t* result, speed_options_t* options);
+// The node driving the region's first output.
+node_t* sp_region_root(network_t* region);
+// 1 for a root of 200 cubes or more, which is left undecomposed.
+int sp_region_too_wide(node_t* root);
+
+/* the time-limit notices of the divisor family: they set the flags */
+void div_timeout_handler();
+void comp_div_timeout_handler();
+void twocube_timeout_handler();
+void comp_2c_timeout_handler();
+
+/* buffering parameters shared by the fanout transformations */
+// The parameters, set up on first use for the network under the model.
+buf_options_t* nsp_init_buf_param(network_t* network, delay_model_t model);
+// Releases the parameters' buffer lists; nothing when they are not set up.
+void nsp_free_buf_param();
+// Area recovery of a mapped network with the shared parameters (released
+// afterwards); 1 when some gate was replaced.
+int nsp_downsize_non_crit_gates(network_t* network, delay_model_t model);
+
+/* the duplicate transformation */
+// The earliest required time at the inputs' wires less the delay their
+// load adds to their drivers (10000 without inputs).
+delay_time_t nsp_min_req_time(network_t* network, delay_model_t model);
+// Most critical fanout entry first; equal within 1e-6 on both edges.
+int nsp_fanout_compare(const void* a, const void* b);
+
+/* ------------------------------------------------------------------------ */
+/* Region networks                                                           */
+/* ------------------------------------------------------------------------ */
+
+// Region terminals are named after the node they stand for: an input
+// "driver#position", a fanout-region output "sink%pin".
+constexpr char SP_INPUT_MARK = '#';
+constexpr char SP_OUTPUT_MARK = '%';
+std::string sp_terminal_name(const char* node_name, char mark, int index);
+// The name without its suffix (cut at the first '#', else at the first '%').
+std::string nsp_base_name(const char* name);
+
+// The engine's copy of a network: fresh nodes with names, flags, fanins,
+// covers, delay and mapping records, and every record the network carries;
+// each source node's copy field points at its copy. Null for null.
+network_t* speed_network_dup(network_t* network);
+// The nodes of a node's collapse region (the root first) by the options'
+// region method; `levels` receives each node's remaining level.
+array_t* new_speed_collapse_bfs(node_t* root, speed_options_t* options, st_table_t* levels);
+// The collapse region of an internal node as a network named after it
+// (null for other nodes); *dup_area the area of its nodes that also feed
+// other logic.
+network_t* sp_get_network_to_collapse(node_t* node, speed_options_t* options, double* dup_area);
+// The fanout region: the node, an input per fanin, an output per fanout pin.
+network_t* buf_get_fanout_network(node_t* node, speed_options_t* options);
+// The largest load the signal at input `pin` of the node may drive.
+double nsp_get_load_limit(node_t* node, int pin, speed_options_t* options);
+// The dual region is never built: a message and null.
+network_t* nsp_get_dual_network(node_t* node, speed_options_t* options);
+// 1 when some fanout of the node is a primary output.
+int new_speed_is_fanout_po(node_t* node);
+// The node of the name's base name; null when there is none.
+node_t* nsp_network_find_node(network_t* network, const char* name);
+// For a fanout-region output name "sink%pin": the sink node and the pin.
+node_t* nsp_get_orig_edge(network_t* network, const char* name, node_t** node, int* pin);
+// The node of the name, else of the last name of its replacement chain in
+// the string table `aliases`.
+node_t* nsp_find_equiv_node(network_t* network, st_table_t* aliases, const char* name);
+// Moves every fanout of `old_node` to `new_node`.
+void sp_patch_fanouts_of_node(node_t* old_node, node_t* new_node);
+// The region's terminals and nodes under a title, for debugging.
+void sp_print_network(network_t* network, const char* title);
+
+/* ------------------------------------------------------------------------ */
+/* Transformation weights                                                    */
+/* ------------------------------------------------------------------------ */
+
+// A critical node priced with every active transformation.
+struct weight_info_t {
+    network_t* collapse_net; // its collapse region (arrival-type transformations), or null
+    network_t* dual_net;     // its dual region: always null
+    network_t* fanout_net;   // its fanout region (required-type transformations), or null
+    network_t* best_net;     // the best transformation's result, filled by the selection
+    delay_time_t arrival;    // when priced
+    delay_time_t slack;      // when priced
+    int crit_pin;            // critical input pin; -1 without a fanout region
+    double old_load;         // load at the critical pin
+    delay_time_t old_required; // required time at the critical pin's wire
+    double load;             // output load
+    double region_area;      // area of the collapse region
+    double dup_area;         // area of the region nodes that also feed other logic
+    double* saving;          // per transformation index, of the evaluated ones
+    double crit_slack;       // the options' critical slack when priced
+    double* area;            // area cost per transformation index
+    int best;                // index of the best transformation, -1 for none
+    int can_invert;          // 1 when no fanout is a primary output
+    double eps;              // guaranteed saving at this node
+    int eps_set;             // 1 once eps is computed
+};
+
+// A new record for a selection of `rows` transformations: no regions, no
+// best, zero savings and areas.
+weight_info_t* new_weight_info(int rows);
+// Prices the critical nodes (after a delay trace and set_speed_thresh) into
+// `weights` (node -> record) and stores the network's guaranteed saving; a
+// second pass at the predicted slack may raise the options' crit_slack.
+void new_speed_compute_weight(network_t* network, speed_options_t* options, st_table_t* weights,
+                              double* guaranteed);
+// Whether a transformation of (saving, area) beats the best so far (an
+// evaluated one); with benefit_cost, by saving per area.
+int sp_transform_is_better(double saving, double area, double best_saving, double best_area,
+                           int benefit_cost);
+// The delay removed when the single-input node driving the output goes and
+// its fanin drives the output directly.
+delay_time_t nsp_compute_delay_saving(node_t* po, node_t* inverter, delay_model_t model);
+// Frees every record with its networks, and the table.
+void new_free_weight_info(st_table_t* weights);
+
+/* ------------------------------------------------------------------------ */
+/* Cutting regions out and splicing them back                                */
+/* ------------------------------------------------------------------------ */
+
+// One chosen region on its way through the engine.
+struct collapse_record_t {
+    char* name;                // the chosen node's name
+    node_t* node;              // the chosen node
+    network_t* network;        // the working region
+    network_t* old_network;    // the region as cut
+    local_trans_t* trans;      // the chosen transformation
+    array_t* deltas;           // side-path changes (doubles)
+    delay_time_t old_delay;    // the value to beat
+    int pin;                   // the critical pin (required type)
+    speed_options_t* options;
+    int can_invert;            // 1 when no fanout of the node is a primary output
+    st_table_t* adjust;        // source input -> delay_time_t* taken off its region input
+    st_table_t* names;         // region terminal name -> node standing for it
+};
+
+collapse_record_t* sp_create_collapse_record(node_t* node, weight_info_t* w,
+                                             speed_options_t* options, local_trans_t* trans);
+void nsp_free_collapse_record(collapse_record_t* record);
+// Corrects a measured output arrival of a type-0 region for an inverter at
+// its root that the fanouts could absorb.
+void new_speed_adjust_po_arrival(collapse_record_t* record, delay_model_t model, delay_time_t* t);
+// Cuts the region of `node` out of `source`, leaving placeholder inputs and
+// boundary outputs; `names` (may be null) receives terminal name -> node.
+void sp_delete_network(speed_options_t* options, network_t* source, node_t* node,
+                       network_t* region, st_table_t* selected, st_table_t* weights,
+                       st_table_t* names);
+// Splices a resynthesised region into `source` in place of its
+// placeholders; its new root is appended to `roots` unless merged into an
+// equal node (`names` then records the replacement, as string copies).
+void sp_append_network(speed_options_t* options, network_t* source, network_t* region,
+                       local_trans_t* trans, st_table_t* names, array_t* roots);
+
+/* ------------------------------------------------------------------------ */
+/* Region selection                                                          */
+/* ------------------------------------------------------------------------ */
+
+// The nodes to transform: a cutset of the critical cones chosen by cost
+// and tried on copies of the network; empty when nothing can be selected,
+// null after "ERROR: no solution found". May fill the records' best_net.
+array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st_table_t* weights,
+                                double target);
+// The nodes of the variables set in a minimum-cost assignment of f (null
+// for the constant 0), their total cost in *total.
+array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int else_cost,
+                            int* total);
+// Numbers the (node, complement) pairs of f from `next`, children first.
+void nsp_dfs_bdd(bdd_t* f, st_table_t* numbers, st_table_t* nodes, int next, int* count);
+// Table walkers that free a stored BDD or block and delete the entry.
+int free_stbddt(char* key, char* value, char* arg);
+int free_starray(char* key, char* value, char* arg);
+// The set of the selection's nodes; except under the mapped model also the
+// weighted nodes whose best transformation saves delay and area alike.
+void sp_expand_selection(speed_options_t* options, array_t* selection, st_table_t* weights,
+                         st_table_t** set);
+// Drops the nodes without saving and those inside another chosen node's
+// region, and sorts the rest in the cutset order.
+void speed_reorder_cutset(speed_options_t* options, st_table_t* weights, array_t** selection);
+// The cost of a weighted node of a transformation area `area` among
+// `variables` variables (amax the largest area): with the objective the
+// number of nodes counts first, else the area.
+int sp_selection_cost(int area, int amax, int variables, int objective);
+// The region of a record for a transformation's type.
+network_t* sp_weight_region(weight_info_t* w, local_trans_t* row);
+
+/* ------------------------------------------------------------------------ */
+/* Restructuring engine                                                      */
+/* ------------------------------------------------------------------------ */
+
+int new_speed_recur(network_t* network, speed_options_t* options, int level);
+// 1 and the gap between the worst and next-worst output slack, or 0.
+int nsp_first_slack_diff(network_t* network, double* gap);
+// Pins the required times of the outputs without their own for a pass.
+st_table_t* speed_store_required_times(network_t* network);
+void speed_restore_required_times(st_table_t* pinned);
+// 1 when the wire into `pin` is critical within `limit` on either edge.
+int nsp_critical_edge(node_t* node, int pin, delay_model_t model, double limit);
+// The file the engine saves a network in before it stops; overridable for
+// tests. Writes the network (the netlist form under the mapped model) to a
+// new file under the temporary folder and returns its name (null when it
+// could not be written).
+char* sp_save_failed_network(network_t* network, speed_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Speed-up driver and plot                                                  */
+/* ------------------------------------------------------------------------ */
+
+// Passes on copies of the network while they improve it; the improved
+// network replaces *network. 1 after a failed delay trace (reported), the
+// last accepted network kept; else 0.
+int speed_up_loop(network_t** network, speed_options_t* options);
+// The same with a given pass.
+int speed_up_loop_with(network_t** network, speed_options_t* options, speed_pass_fp_t pass);
+// New mode: one loop at distance 3; fast mode: loops at 3, 4, 5, 4, 3.
+int speed_up_script(network_t** network, speed_options_t* options);
+// The loop for callers with plain parameters.
+int speed_loop_interface(network_t** network, double thresh, double coeff, int dist,
+                         delay_model_t model, int trace);
+// The network, the critical nodes or the cutset as graphics blocks; nothing
+// when graphics are off.
+void do_speed_plot(network_t* network, const char* name, int critical, double thresh,
+                   int cutset_flag, int gate_names, delay_model_t model, int dist, double coeff,
+                   int new_mode, int region_flag);
+int com__speed_plot(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* Generalized bypass transform                                              */
+/* ------------------------------------------------------------------------ */
+
+// The timing of a node as the bypass search reads it.
+struct gbx_bp_record_t {
+    double* fanin_slack;  // per fanin: the slack of the edge
+    double* fanin_weight; // per fanin: the edge's delay, the larger of its two
+    int* fanin_phase;     // per fanin: 0 positive, 1 negative, 2 binate, 3 unknown
+    double slack;         // the node's slack, the smaller edge
+    node_t* path_fanin;   // the fanin of smallest edge slack; null for inputs
+    double off_path_slack; // second-smallest edge slack less the smallest
+    char mark;            // set when the node lies on a recorded bypass
+};
+
+// A path of nodes that a signal `first` may skip.
+struct gbx_bypass_t {
+    node_t* first;          // the node whose signal is bypassed
+    node_t* last;           // the last node of the path
+    double weight;          // the path's delay; after tracing the gain over the multiplexer
+    double slack;           // margin of the first edge, lowered along the path
+    double side_arrival;    // latest arrival among the other fanins of the first path node
+    double first_arrival;   // first's arrival, the later edge
+    int cost;               // the weight given to the bypass in the cutset
+    node_t* multi_fanout;   // the last path node seen with several fanouts, or null
+    lsList_t* nodes;        // the path, from the node fed by first to last
+    int inverting;          // 1 when the path inverts first
+    double path_margin;     // smallest slack between the path and its side inputs
+    std::vector<int>* ids;  // ids of first and of the path nodes, to tell deleted ones
+};
+
+/* module state of one run */
+extern delay_model_t gbx_delay_model;
+extern st_table_t* gbx_node_table;
+extern lsList_t* bypasses;
+extern st_table_t* bypass_table;
+extern int start_node_mode;
+extern int gbx_verbose_mode;
+extern int print_bypass_mode;
+
+/* node records */
+gbx_bp_record_t* new_node_bp_record(node_t* node);
+void gbx_init_node_table(network_t* network, delay_model_t model);
+void gbx_clean_node_table(network_t* network);
+void destroy_bp_record(gbx_bp_record_t* record);
+gbx_bp_record_t* gbx_record(node_t* node);
+double retrieve_slack(node_t* node, node_t* fanin);
+double gbx_weight(node_t* node, node_t* fanin);
+int retrieve_phase(node_t* node, node_t* fanin);
+void print_node_bp_record(node_t* node, gbx_bp_record_t* record);
+
+/* bypass records */
+gbx_bypass_t* new_bypass(node_t* first, node_t* node, double weight, double slack, int inverting);
+gbx_bypass_t* bypass_copy(gbx_bypass_t* bypass);
+gbx_bypass_t* bypass_dup(gbx_bypass_t* bypass);
+void free_bypass(gbx_bypass_t* bypass);
+gbx_bp_record_t* bypass_new_add_node(gbx_bypass_t* bypass, node_t* next, node_t* prev);
+gbx_bp_record_t* bypass_add_node(gbx_bypass_t* bypass, node_t* next, node_t* prev,
+                                 double edge_weight);
+void register_bypass(gbx_bypass_t* bypass);
+void print_bypass(gbx_bypass_t* bypass);
+void clean_global_tables();
+
+/* searches */
+node_t* path_fanout(node_t* node, double eps);
+lsList_t* path_fanouts(node_t* node, double eps);
+int bypass_is_extensible(gbx_bypass_t* bypass, node_t* next, node_t* prev, double edge_weight);
+lsList_t* bypass_extension_fanouts(gbx_bypass_t* bypass, node_t* node);
+void new_trace_bypass(node_t* node, node_t* fanin, double eps, double mux_delay, int model);
+void newer_trace_bypass(node_t* node, node_t* fanin, double eps, double mux_delay, int model);
+void extend_bypass(gbx_bypass_t* bypass, node_t* node, double mux_delay);
+lsList_t* new_find_bypass_nodes(network_t* network, double eps, double mux_delay, int model);
+lsList_t* newer_find_bypass_nodes(network_t* network, double eps, double mux_delay, int model);
+void print_epsilon_network(network_t* network, double eps);
+void print_epsilon_paths(node_t* node, double eps, std::vector<node_t*>& path);
+
+/* construction and the driver */
+int do_bypass_transform(network_t** network, double epsilon, int eps_from_target, double mux_delay,
+                        int model, int search, int verbose, int use_cutset);
+int do_GBX(network_t** network, int eps_from_target, double epsilon, int search, double mux_delay,
+           double target, int target_given, int model, int use_cutset);
+int do_gbx_transform(network_t* network, double epsilon, double mux_estimate, int model,
+                     int search, double mux_delay);
+int do_all_bypasses(network_t* network, double epsilon, double mux_estimate, double mux_delay,
+                    int model, int search);
+int take_bypass(gbx_bypass_t* bypass, network_t* network, int model, double mux_estimate,
+                double mux_delay);
+node_t* add_opt_boolean_diff(node_t* condition, network_t* network, int model);
+int bypass_compare(const void* a, const void* b);
+node_t* node_my_dup(node_t* node);
+node_t* replace_fanin(node_t* f, node_t* g, node_t* h);
+// The integer weights of the buckets of critical nodes: bucket 0 weighs
+// base, every later bucket one more than the total of all before it
+// (2^31 - 1 once that overflows).
+std::vector<int> gbx_bucket_weights(const std::vector<int>& sizes, long long base);
+// The bucket of a node of slack s within epsilon: floor(epsilon - s),
+// clamped to the last bucket (floor(epsilon + 0.5)).
+int gbx_bucket_of(double slack, double epsilon);
 
 /* ------------------------------------------------------------------------ */
 /* Commands                                                                  */
@@ -359,8 +691,6 @@ trans3_choice_t buf_trans3_search(trans3_problem_t& problem, bool* met);
 // 0 when nothing was, -1 when nothing could be gained.
 int new_speed(network_t* network, speed_options_t* options);
 
-// A pass of a speed-up engine over the network; the engine's result.
-typedef int (*speed_pass_fp_t)(network_t* network, speed_options_t* options);
 // One pass of the engine the options choose (the older engine gives 0).
 int speed_run_pass(network_t* network, speed_options_t* options);
 // One pass reported as the value, area and critical output before and

@@ -1,4 +1,4 @@
 // The time-out flag of double-cube decomposition, read by fast extraction.
 #include "speed/speed.h"
 
-int twocube_timeout_occured = 0;
+volatile sig_atomic_t twocube_timeout_occured = 0;

@@ -1,6 +1,8 @@
 // Time limits of long commands: SIGALRM sets a flag that the computations
-// poll, so that they give up at a point where their state is sound.
+// poll, so that they give up at a point where their state is sound. An
+// alarm pending when a limit starts is armed again when it stops.
 #include <csignal>
+#include <ctime>
 
 #include <unistd.h>
 
@@ -13,16 +15,45 @@ namespace {
 bool expire_next = false;
 bool running = false;
 struct sigaction previous;
+// The caller's notice of the running limit, run by the handler as well.
+volatile util_time_limit_notify_t notify = nullptr;
+// The alarm pending when the running limit started (seconds left, 0 for
+// none) and when it started.
+unsigned int pending_alarm = 0;
+timespec started;
 
-void on_alarm(int) { util_time_limit_flag = 1; }
+void on_alarm(int) {
+    util_time_limit_flag = 1;
+    if (notify)
+        notify();
+}
+
+// The alarm pending before the limit, with the time it has left, or at once
+// when it fell due meanwhile.
+void rearm_pending_alarm() {
+    if (pending_alarm == 0)
+        return;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    double left = pending_alarm - ((double)(now.tv_sec - started.tv_sec) +
+                                   (double)(now.tv_nsec - started.tv_nsec) / 1e9);
+    pending_alarm = 0;
+    if (left <= 0.0)
+        raise(SIGALRM);
+    else
+        alarm(left < 1.0 ? 1u : (unsigned int)(left + 0.5));
+}
 
 } // namespace
 
-void util_time_limit_start(unsigned int seconds) {
+void util_time_limit_start(unsigned int seconds) { util_time_limit_start_notify(seconds, nullptr); }
+
+void util_time_limit_start_notify(unsigned int seconds, util_time_limit_notify_t on_expiry) {
     util_time_limit_flag = 0;
+    notify = on_expiry;
     if (expire_next) {
         expire_next = false;
-        util_time_limit_flag = 1;
+        on_alarm(SIGALRM);
     }
     struct sigaction action = {};
     action.sa_handler = on_alarm;
@@ -30,7 +61,8 @@ void util_time_limit_start(unsigned int seconds) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous);
     running = true;
-    alarm(seconds);
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    pending_alarm = alarm(seconds);
 }
 
 void util_time_limit_stop() {
@@ -38,7 +70,9 @@ void util_time_limit_stop() {
     if (running)
         sigaction(SIGALRM, &previous, nullptr);
     running = false;
+    notify = nullptr;
     util_time_limit_flag = 0;
+    rearm_pending_alarm();
 }
 
 void util_time_limit_expire_next() { expire_next = true; }

@@ -138,10 +138,19 @@ extern volatile sig_atomic_t util_time_limit_flag;
 inline int util_time_limit_expired() { return util_time_limit_flag != 0; }
 // Starts a limit of `seconds` (> 0): SIGALRM, caught by a handler that only
 // sets the flag, arrives after that many seconds. The flag starts clear, or
-// set when the test hook is armed (the hook is then used up).
+// set when the test hook is armed (the hook is then used up). An alarm
+// pending at the start is put aside until the limit stops.
 void util_time_limit_start(unsigned int seconds);
+// What a caller runs on expiry besides setting the flag (from the signal
+// handler: it may only set flags of type volatile sig_atomic_t).
+typedef void (*util_time_limit_notify_t)();
+// The same, and expiry (or the armed test hook) also runs `on_expiry`
+// (null for nothing).
+void util_time_limit_start_notify(unsigned int seconds, util_time_limit_notify_t on_expiry);
 // Ends the limit: the alarm is cancelled, the previous SIGALRM disposition
-// restored and the flag cleared.
+// restored and the flag cleared. An alarm that was pending when it started
+// is armed again with the time it has left, or delivered at once when it
+// fell due meanwhile.
 void util_time_limit_stop();
 // Test hook: the next limit started reports its budget expired at its first
 // poll.

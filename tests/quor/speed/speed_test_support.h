@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../environment_once.h"
 #include "../map/map_test_support.h"
+#include "command/command.h"
 #include "speed/speed.h"
 
 namespace speed_test {
@@ -78,6 +81,30 @@ inline std::string arrival_text(node_t* node, speed_options_t* options) {
     std::string messages =
         quor_streams_of([&] { speed_delay_arrival_time(node, options, &arrival); }).first;
     return time_text(arrival) + messages;
+}
+
+// The text of a fixture file of data/.
+inline std::string read_fixture(const std::string& name) {
+    std::string path = std::string(getenv("TESTS_DIR")) + "/data/" + name;
+    FILE* file = fopen(path.c_str(), "r");
+    EXPECT_NE(file, nullptr) << path;
+    std::string text;
+    if (!file)
+        return text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+// Makes the fixture library of data/ current, read for mapping onto NAND
+// gates and inverters.
+inline void read_nand_library(const std::string& name) {
+    network_t* network = nullptr;
+    std::string line = "read_library -n " + std::string(getenv("TESTS_DIR")) + "/data/" + name;
+    ASSERT_EQ(com_execute(&network, line.c_str()), 0);
+    network_free(network);
 }
 
 // Every output's truth table over the inputs.

@@ -1,0 +1,750 @@
+// Region selection of the restructuring engine: the admissible cutsets of
+// the critical cones as one Boolean function over a variable per node, its
+// minimum-cost assignments tried one after another on copies of the
+// network, and the clean-up and order of the chosen nodes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "cuPort/cuPort.h"
+#include "network/network.h"
+#include "ntbdd/ntbdd.h"
+#include "quor.h"
+#include "simplify/simplify.h"
+#include "speed/speed_internal.h"
+#include "util/util.h"
+
+namespace {
+
+constexpr int UNREACHED = 1 << 30;
+
+// Cost and improvement of the best cutset found so far in the current call.
+double best_area = 0.0;
+double best_delay = 0.0;
+
+double min_edge(delay_time_t t) { return std::min(t.rise, t.fall); }
+
+weight_info_t* record_of(st_table_t* weights, node_t* node) {
+    char* value = nullptr;
+    return st_lookup(weights, (char*)node, &value) ? (weight_info_t*)value : nullptr;
+}
+
+double best_saving(weight_info_t* w) { return w && w->best >= 0 ? w->saving[w->best] : -10000.0; }
+
+// The selection record of a variable.
+struct select_record_t {
+    int sel = 0;
+    double need = -10000.0;
+    bdd_t* bdd = nullptr;
+    std::vector<node_t*> children;
+
+    void reset() {
+        sel = 0;
+        need = -10000.0;
+        if (bdd)
+            bdd_free(bdd);
+        bdd = nullptr;
+        children.clear();
+    }
+};
+
+// The variables of one selection call: node <-> index, the variables' BDDs
+// and their selection records.
+struct variables_t {
+    bdd_manager_t* manager = nullptr;
+    st_table_t* map = nullptr; // node -> index and index -> node
+    std::vector<node_t*> nodes;
+    std::vector<bdd_t*> bdds;
+    std::vector<select_record_t> records;
+
+    int index_of(node_t* node) const {
+        char* value;
+        return st_lookup(map, (char*)node, &value) ? (int)(intptr_t)value : -1;
+    }
+    select_record_t* record(node_t* node) {
+        int index = index_of(node);
+        return index >= 0 ? &records[index] : nullptr;
+    }
+};
+
+// The edge slack of fanin j of a node: required time at the wire less the
+// fanin's arrival, the smaller edge; false without a required time.
+bool edge_slack(node_t* node, int j, delay_model_t model, double* slack) {
+    delay_time_t required;
+    if (!delay_wire_required_time(node, j, model, &required))
+        return false;
+    delay_time_t arrival = delay_arrival_time(node_get_fanin(node, j));
+    *slack = std::min(required.rise - arrival.rise, required.fall - arrival.fall);
+    return true;
+}
+
+bool critical_edge(node_t* node, int j, speed_options_t* options, double* slack) {
+    return edge_slack(node, j, options->model, slack) && *slack < options->crit_slack - 1e-6;
+}
+
+/* ---- numbering and minimum-cost assignment ---- */
+
+struct numbering_t {
+    st_table_t* numbers; // regular node -> int[2]
+    st_table_t* nodes;   // number -> bdd_t
+};
+
+int number_of(st_table_t* numbers, bdd_t* f) {
+    int complemented;
+    bdd_node_t* regular = bdd_get_node(f, &complemented);
+    char* value;
+    if (!st_lookup(numbers, (char*)regular, &value))
+        return -1;
+    return ((int*)value)[complemented ? 1 : 0];
+}
+
+int dfs_number(bdd_t* f, st_table_t* numbers, st_table_t* nodes, int* next) {
+    if (bdd_is_tautology(f, 0))
+        return -1;
+    int complemented;
+    bdd_node_t* regular = bdd_get_node(f, &complemented);
+    char* value;
+    if (!st_lookup(numbers, (char*)regular, &value)) {
+        int* pair = ALLOC(int, 2);
+        pair[0] = pair[1] = -1;
+        value = (char*)pair;
+        st_insert(numbers, (char*)regular, value);
+    }
+    int* pair = (int*)value;
+    if (pair[complemented ? 1 : 0] >= 0)
+        return pair[complemented ? 1 : 0];
+    if (!bdd_is_tautology(f, 1)) {
+        bdd_t* then_child = bdd_then(f);
+        dfs_number(then_child, numbers, nodes, next);
+        bdd_free(then_child);
+        bdd_t* else_child = bdd_else(f);
+        dfs_number(else_child, numbers, nodes, next);
+        bdd_free(else_child);
+    }
+    int number = (*next)++;
+    pair[complemented ? 1 : 0] = number;
+    st_insert(nodes, (char*)(intptr_t)number, (char*)bdd_dup(f));
+    return number;
+}
+
+int free_stored_block(char*, char* value, char*) {
+    FREE(value);
+    return 2; // delete the entry
+}
+
+int free_stored_bdd(char*, char* value, char*) {
+    bdd_free((bdd_t*)value);
+    return 2; // delete the entry
+}
+
+/* ---- selection functions ---- */
+
+// The critical cone below an output's driver, each node before its fanins.
+std::vector<node_t*> critical_cone(network_t* network, node_t* driver, speed_options_t* options,
+                                   st_table_t* weights) {
+    std::set<node_t*> cone = {driver};
+    std::vector<node_t*> work = {driver};
+    while (!work.empty()) {
+        node_t* node = work.back();
+        work.pop_back();
+        for (int j = 0; j < node_num_fanin(node); j++) {
+            node_t* fanin = node_get_fanin(node, j);
+            double slack;
+            if (cone.count(fanin) || !record_of(weights, fanin) ||
+                !critical_edge(node, j, options, &slack))
+                continue;
+            cone.insert(fanin);
+            work.push_back(fanin);
+        }
+    }
+    std::vector<node_t*> ordered;
+    array_t* order = network_dfs_from_input(network);
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        if (cone.count(node))
+            ordered.push_back(node);
+    }
+    array_free(order);
+    return ordered;
+}
+
+// What is required of each node of the cone: its own transformation, or
+// its critical fanins sped up by what their guaranteed savings allow.
+void distribute_needs(const std::vector<node_t*>& cone, variables_t& vars,
+                      speed_options_t* options, st_table_t* weights) {
+    std::set<node_t*> in_cone(cone.begin(), cone.end());
+    for (node_t* x : cone) {
+        select_record_t* r = vars.record(x);
+        if (options->debug > 2)
+            fprintf(quorout, "SAVING %s = %.2f: ", node_name(x), r->need);
+        r->children.clear();
+        if (r->need < 1e-6) {
+            if (options->debug > 2)
+                fprintf(quorout, "\n");
+            continue;
+        }
+        if (r->need <= best_saving(record_of(weights, x))) {
+            r->sel = 1;
+            if (options->debug > 2)
+                fprintf(quorout, "SEL ");
+        }
+
+        /* the critical fanins inside the cone */
+        std::vector<std::pair<node_t*, double>> fanins;
+        double mins = 10000.0;
+        for (int j = 0; j < node_num_fanin(x); j++) {
+            node_t* fanin = node_get_fanin(x, j);
+            double s;
+            if (!in_cone.count(fanin) || !critical_edge(x, j, options, &s))
+                continue;
+            fanins.push_back({fanin, s});
+            mins = std::min(mins, s);
+        }
+        if (options->debug > 2)
+            fprintf(quorout, "%d CRIT ", (int)fanins.size());
+        if (fanins.empty()) {
+            if (options->debug > 2)
+                fprintf(quorout, "\n");
+            continue;
+        }
+        bool dead_end = false;
+        for (const auto& [g, s] : fanins)
+            dead_end = dead_end || record_of(weights, g)->eps + s - mins < r->need;
+        if (dead_end) {
+            if (options->debug > 2)
+                fprintf(quorout, " --- DEAD END\n");
+            continue;
+        }
+        for (const auto& [g, s] : fanins) {
+            select_record_t* gr = vars.record(g);
+            double eps = record_of(weights, g)->eps;
+            double ng = r->need - (s - mins);
+            if (eps <= 1e-6 || eps < ng) {
+                gr->need = -10000.0;
+                if (options->debug > 2)
+                    fprintf(quorout, " %s(END)", node_name(g));
+            } else if (ng >= 1e-6) {
+                gr->need = std::max(gr->need, ng);
+                r->children.push_back(g);
+                if (options->debug > 2)
+                    fprintf(quorout, " %s(%.2f)", node_name(g), ng);
+            } else if (options->debug > 2) {
+                fprintf(quorout, " %s(OFF)", node_name(g));
+            }
+        }
+        if (options->debug > 2)
+            fprintf(quorout, "\n");
+    }
+}
+
+// The selection functions of the cone, fanins first.
+void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
+    for (auto x = cone.rbegin(); x != cone.rend(); ++x) {
+        select_record_t* r = vars.record(*x);
+        if (r->need < 1e-6)
+            continue;
+        bdd_t* g = r->children.empty() ? bdd_zero(vars.manager) : bdd_one(vars.manager);
+        for (node_t* child : r->children) {
+            select_record_t* cr = vars.record(child);
+            bdd_t* next = cr->bdd ? bdd_and(g, cr->bdd, 1, 1) : bdd_zero(vars.manager);
+            bdd_free(g);
+            g = next;
+        }
+        if (r->sel) {
+            bdd_t* with_self = bdd_or(vars.bdds[vars.index_of(*x)], g, 1, 1);
+            bdd_free(g);
+            g = with_self;
+        }
+        if (r->bdd)
+            bdd_free(r->bdd);
+        r->bdd = g;
+    }
+}
+
+void print_function(bdd_t* f, variables_t& vars) {
+    array_t* names = array_make(char*, (int)vars.nodes.size());
+    for (node_t* node : vars.nodes)
+        array_store_last(char*, names, node_long_name(node));
+    network_t* shown = ntbdd_bdd_single_to_network(f, "bdd_out", names);
+    array_free(names);
+    if (!shown)
+        return;
+    network_collapse(shown);
+    simplify_network(shown, nullptr, SIM_METHOD_SNOCOMP, SIM_DCTYPE_SUB_FANIN, SIM_FILTER_EXACT);
+    speed_print_network(shown);
+    network_free(shown);
+}
+
+// The admissible cutsets of every critical output, conjoined.
+bdd_t* selection_function(network_t* network, speed_options_t* options, st_table_t* weights,
+                          variables_t& vars, double limit) {
+    bdd_t* f = bdd_one(vars.manager);
+    std::set<node_t*> handled;
+    lsGen_t* gen;
+    node_t* output;
+    foreach_primary_output(network, gen, output) {
+        node_t* driver = node_get_fanin(output, 0);
+        if (!speed_critical(output, options) || handled.count(driver))
+            continue;
+        handled.insert(driver);
+        double need = limit - 1e-6 - min_edge(delay_slack_time(output));
+        if (need < 1e-6) {
+            if (options->debug > 1)
+                fprintf(quorout, "Ignoring PO %s\n", node_name(output));
+            continue;
+        }
+        if (options->debug > 1)
+            fprintf(quorout, "Target improvement for %s = %.2f\n", node_name(output), need);
+        select_record_t* dr = vars.record(driver);
+        if (!dr)
+            continue;
+        dr->need = need;
+        std::vector<node_t*> cone = critical_cone(network, driver, options, weights);
+        distribute_needs(cone, vars, options, weights);
+        build_functions(cone, vars);
+        if (options->debug > 3 && dr->bdd) {
+            fprintf(quorout, "SELECTION FUNCTION for %s\n", node_name(output));
+            print_function(dr->bdd, vars);
+        }
+        bdd_t* next = dr->bdd ? bdd_and(f, dr->bdd, 1, 1) : bdd_zero(vars.manager);
+        bdd_free(f);
+        f = next;
+        for (node_t* node : cone)
+            vars.record(node)->reset();
+    }
+    return f;
+}
+
+/* ---- trials ---- */
+
+int cutset_cost(array_t* cut, variables_t& vars, const std::vector<int>& costs) {
+    int total = 0;
+    for (int i = 0; i < array_length(cut); i++)
+        total += costs[vars.index_of(array_item(node_t*, cut, i))];
+    return total;
+}
+
+// The conjunction of the cutset's variables.
+bdd_t* cutset_cube(array_t* cut, variables_t& vars) {
+    bdd_t* cube = bdd_one(vars.manager);
+    for (int i = 0; i < array_length(cut); i++) {
+        bdd_t* next = bdd_and(cube, vars.bdds[vars.index_of(array_item(node_t*, cut, i))], 1, 1);
+        bdd_free(cube);
+        cube = next;
+    }
+    return cube;
+}
+
+// The network's measure: smallest output slack with required times, else
+// latest arrival (as a number that grows with the improvement: negated).
+double measure(network_t* network, speed_options_t* options) {
+    double value;
+    if (options->req_times_set) {
+        sp_minimum_slack(network, &value);
+        return value;
+    }
+    delay_latest_output(network, &value);
+    return -value;
+}
+
+// The network after cutting the cutset's regions out of a copy and
+// splicing their best transformations back: its measure.
+double trial_measure(network_t* network, array_t* cut, speed_options_t* options,
+                     st_table_t* weights) {
+    network_t* copy = speed_network_dup(network);
+    array_t* trial = array_dup(cut);
+    st_table_t* chosen;
+    sp_expand_selection(options, trial, weights, &chosen);
+    speed_reorder_cutset(options, weights, &trial);
+    for (int i = 0; i < array_length(trial); i++) {
+        node_t* node = array_item(node_t*, trial, i);
+        weight_info_t* w = record_of(weights, node);
+        local_trans_t* row = sp_local_trans_from_index(options, w->best);
+        network_t* region = sp_weight_region(w, row);
+        if (!w->best_net) {
+            int debug = options->debug;
+            double crit_slack = options->crit_slack;
+            options->debug = 0;
+            options->crit_slack = w->crit_slack;
+            w->best_net = row->optimize(region, row, options);
+            options->debug = debug;
+            options->crit_slack = crit_slack;
+        }
+        sp_delete_network(options, copy, node, region, chosen, weights, nullptr);
+    }
+    array_t* roots = array_make(node_t*, 0);
+    for (int i = 0; i < array_length(trial); i++) {
+        weight_info_t* w = record_of(weights, array_item(node_t*, trial, i));
+        if (w->best_net)
+            sp_append_network(options, copy, w->best_net,
+                              sp_local_trans_from_index(options, w->best), nullptr, roots);
+    }
+    array_free(roots);
+    delay_trace(copy, options->model);
+    double value = measure(copy, options);
+    network_free(copy);
+    array_free(trial);
+    st_free_table(chosen);
+    return value;
+}
+
+} // namespace
+
+int sp_selection_cost(int area, int amax, int variables, int objective) {
+    return objective ? area + amax * variables : area * variables + 1;
+}
+
+void nsp_dfs_bdd(bdd_t* f, st_table_t* numbers, st_table_t* nodes, int next, int* count) {
+    dfs_number(f, numbers, nodes, &next);
+    *count = next;
+}
+
+array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int else_cost,
+                            int* total) {
+    *total = 0;
+    if (bdd_is_tautology(f, 0))
+        return nullptr;
+    if (bdd_is_tautology(f, 1))
+        return array_make(node_t*, 0);
+
+    /* the BDD's nodes numbered, every node above its children */
+    st_table_t* numbers = st_init_table(st_ptrcmp, st_ptrhash);
+    st_table_t* nodes = st_init_table(st_numcmp, st_numhash);
+    bdd_t* copy = bdd_dup(f);
+    int count = 0;
+    nsp_dfs_bdd(copy, numbers, nodes, 0, &count);
+    bdd_free(copy);
+
+    /* cheapest paths from the root, then-edges costing their variable */
+    std::vector<long long> distance(count, UNREACHED);
+    std::vector<int> predecessor(count, -1);
+    std::vector<char> through_then(count, 0);
+    distance[count - 1] = 0;
+    int one = -1;
+    for (int u = count - 1; u >= 0; u--) {
+        char* value;
+        st_lookup(nodes, (char*)(intptr_t)u, &value);
+        bdd_t* node = (bdd_t*)value;
+        if (bdd_is_tautology(node, 1)) {
+            one = u;
+            continue;
+        }
+        if (distance[u] >= UNREACHED)
+            continue;
+        int var = bdd_top_var_id(node);
+        bdd_t* children[2] = {bdd_then(node), bdd_else(node)};
+        for (int side = 0; side < 2; side++) {
+            int child = number_of(numbers, children[side]);
+            if (child >= 0 && !bdd_is_tautology(children[side], 0)) {
+                long long through = distance[u] + (side == 0 ? costs[var] : else_cost);
+                if (through < distance[child]) {
+                    distance[child] = through;
+                    predecessor[child] = u;
+                    through_then[child] = side == 0;
+                }
+            }
+            bdd_free(children[side]);
+        }
+    }
+
+    /* back from the constant 1 */
+    array_t* chosen = array_make(node_t*, 0);
+    for (int at = one; at >= 0 && predecessor[at] >= 0; at = predecessor[at]) {
+        if (!through_then[at])
+            continue;
+        char* value;
+        st_lookup(nodes, (char*)(intptr_t)predecessor[at], &value);
+        int var = bdd_top_var_id((bdd_t*)value);
+        char* node;
+        if (st_lookup(variables, (char*)(intptr_t)var, &node))
+            array_store_last(node_t*, chosen, (node_t*)node);
+        *total += costs[var];
+    }
+    st_foreach(numbers, free_stored_block, nullptr);
+    st_foreach(nodes, free_stored_bdd, nullptr);
+    st_free_table(numbers);
+    st_free_table(nodes);
+    return chosen;
+}
+
+int free_stbddt(char* key, char* value, char* arg) { return free_stored_bdd(key, value, arg); }
+
+int free_starray(char* key, char* value, char* arg) { return free_stored_block(key, value, arg); }
+
+network_t* sp_weight_region(weight_info_t* w, local_trans_t* row) {
+    if (!row)
+        return nullptr;
+    return row->type == 0 ? w->collapse_net : (row->type == 1 ? w->fanout_net : w->dual_net);
+}
+
+void sp_expand_selection(speed_options_t* options, array_t* selection, st_table_t* weights,
+                         st_table_t** set) {
+    *set = st_init_table(st_ptrcmp, st_ptrhash);
+    for (int i = 0; i < array_length(selection); i++)
+        st_insert(*set, (char*)array_item(node_t*, selection, i), nullptr);
+    if (options->model == DELAY_MODEL_MAPPED)
+        return;
+
+    /* nodes whose best transformation saves delay and area alike, in the
+       order of their ids */
+    std::vector<node_t*> added;
+    st_generator_t* walk = st_init_gen(weights);
+    char *key, *value;
+    while (st_gen(walk, &key, &value)) {
+        weight_info_t* w = (weight_info_t*)value;
+        if (w->best >= 0 && w->saving[w->best] > 1e-6 && w->area[w->best] < 0 &&
+            !st_lookup(*set, key, nullptr))
+            added.push_back((node_t*)key);
+    }
+    st_free_gen(walk);
+    std::sort(added.begin(), added.end(), [](node_t* a, node_t* b) { return a->id < b->id; });
+    for (node_t* node : added) {
+        st_insert(*set, (char*)node, nullptr);
+        array_store_last(node_t*, selection, node);
+    }
+    if (!added.empty())
+        fprintf(quorout, "INFO: Added %d nodes for area saving\n", (int)added.size());
+}
+
+void speed_reorder_cutset(speed_options_t* options, st_table_t* weights, array_t** selection) {
+    std::vector<node_t*> kept;
+    for (int i = 0; i < array_length(*selection); i++)
+        kept.push_back(array_item(node_t*, *selection, i));
+    std::vector<bool> dropped(kept.size(), false);
+    int spurious = 0;
+
+    /* from the last to the first: no saving, or wholly inside another
+       chosen node's region */
+    for (int i = (int)kept.size() - 1; i >= 0; i--) {
+        if (dropped[i])
+            continue;
+        node_t* a = kept[i];
+        double a_saving = best_saving(record_of(weights, a));
+        if (a_saving < 1e-6) {
+            dropped[i] = true;
+            spurious++;
+            continue;
+        }
+        st_table_t* levels = st_init_table(st_ptrcmp, st_ptrhash);
+        array_t* region = new_speed_collapse_bfs(a, options, levels);
+        array_free(region);
+        for (size_t j = 0; j < kept.size(); j++) {
+            node_t* b = kept[j];
+            if ((int)j == i || dropped[j] || !st_lookup(levels, (char*)b, nullptr))
+                continue;
+            /* every path forward from b stays in the region until a */
+            bool inside = true;
+            std::set<node_t*> seen;
+            std::vector<node_t*> work = {b};
+            while (!work.empty() && inside) {
+                node_t* node = work.back();
+                work.pop_back();
+                for (node_t* fanout : node_fanouts(node)) {
+                    if (fanout == a || seen.count(fanout))
+                        continue;
+                    if (!st_lookup(levels, (char*)fanout, nullptr)) {
+                        inside = false;
+                        break;
+                    }
+                    seen.insert(fanout);
+                    work.push_back(fanout);
+                }
+            }
+            if (!inside)
+                continue;
+            if (options->debug)
+                fprintf(quorout, "%s (%.2f) in TFI of %s (%.2f)\n", node_name(b),
+                        best_saving(record_of(weights, b)), node_name(a), a_saving);
+            dropped[j] = true;
+            spurious++;
+        }
+        st_free_table(levels);
+    }
+
+    /* the rest, last to first, in the cutset order */
+    array_t* remaining = array_make(node_t*, 0);
+    for (int i = (int)kept.size() - 1; i >= 0; i--)
+        if (!dropped[i])
+            array_store_last(node_t*, remaining, kept[i]);
+    array_t* ordered = sp_generate_revised_order(remaining, options, weights);
+    array_free(remaining);
+    array_free(*selection);
+    *selection = ordered;
+    if (options->debug && spurious > 0)
+        fprintf(quorout, "NOTE: %d spurious nodes deleted from cut\n", spurious);
+}
+
+array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st_table_t* weights,
+                                double target) {
+    /* a variable per node, inputs first */
+    variables_t vars;
+    int count = network_num_internal(network) + network_num_pi(network);
+    vars.manager = bdd_start(count > 0 ? count : 1);
+    vars.map = st_init_table(st_ptrcmp, st_ptrhash);
+    double minslack = 10000.0;
+    array_t* order = network_dfs_from_input(network);
+    for (int i = array_length(order) - 1; i >= 0; i--) {
+        node_t* node = array_item(node_t*, order, i);
+        if (node->type == NODE_PO) {
+            minslack = std::min(minslack, min_edge(delay_slack_time(node)));
+            continue;
+        }
+        int index = (int)vars.nodes.size();
+        st_insert(vars.map, (char*)node, (char*)(intptr_t)index);
+        st_insert(vars.map, (char*)(intptr_t)index, (char*)node);
+        vars.nodes.push_back(node);
+        vars.bdds.push_back(bdd_get_variable(vars.manager, (unsigned int)index));
+    }
+    array_free(order);
+    vars.records.resize(vars.nodes.size());
+
+    /* costs: area of the best transformation, and the number of nodes */
+    int n = (int)vars.nodes.size();
+    std::vector<int> costs(n, 10000);
+    std::vector<int> areas(n, 0);
+    int amax = -10000;
+    for (int v = 0; v < n; v++) {
+        weight_info_t* w = record_of(weights, vars.nodes[v]);
+        if (!w)
+            continue;
+        areas[v] = w->best >= 0 ? (int)std::ceil(w->area[w->best]) : 10000;
+        amax = std::max(amax, areas[v]);
+    }
+    for (int v = 0; v < n; v++) {
+        if (record_of(weights, vars.nodes[v]))
+            costs[v] = sp_selection_cost(areas[v], amax, n, options->objective);
+    }
+
+    /* attempts at a lower target each */
+    bdd_t* tried = bdd_zero(vars.manager);
+    array_t* result = nullptr;
+    bool evaluated = false, accepted = false, passed = false, failed = false;
+    while (true) {
+        bdd_t* f = selection_function(network, options, weights, vars, minslack + target);
+        bdd_t* not_tried = bdd_not(tried);
+        bdd_t* open = bdd_and(f, not_tried, 1, 1);
+        bdd_free(not_tried);
+        bdd_free(f);
+        if (bdd_is_tautology(open, 0)) {
+            if (options->debug)
+                fprintf(quorout, "REVERTING TO ORIGINAL SOLUTION\n");
+            bdd_free(open);
+            if (result)
+                array_free(result);
+            result = array_make(node_t*, 0);
+            break;
+        }
+        int cost;
+        array_t* sol = nsp_best_selection(open, vars.map, costs.data(), 0, &cost);
+        if (!sol) {
+            fprintf(quorout, "ERROR: no solution found\n");
+            bdd_free(open);
+            failed = true;
+            break;
+        }
+        if (options->debug > 1) {
+            fprintf(quorout, "SOLUTION (%d node) = ", array_length(sol));
+            for (int i = 0; i < array_length(sol); i++)
+                fprintf(quorout, " %s ", node_name(array_item(node_t*, sol, i)));
+            fprintf(quorout, "\n");
+        }
+        if (options->model == DELAY_MODEL_UNIT) {
+            bdd_free(open);
+            if (result)
+                array_free(result);
+            result = sol;
+            break;
+        }
+
+        /* evaluate cutsets in cost order on copies of the network */
+        double ref = measure(network, options);
+        double threshold = ref + 0.2 * target;
+        int tries = 1;
+        while (sol) {
+            double value = trial_measure(network, sol, options, weights);
+            double improvement = value - ref;
+            bool pass = value >= threshold;
+            bool worse = value < ref;
+            if (options->debug > 1)
+                fprintf(quorout, "%s check; IMPROVEMENT = %.3f, area = %d\n",
+                        pass ? "PASSED" : "FAILED", improvement, cost);
+            if (!evaluated) {
+                evaluated = true;
+                if (result)
+                    array_free(result);
+                result = array_dup(sol);
+                best_area = 1 << 30;
+                best_delay = 10000.0;
+            }
+            if (!pass && !passed && cost < best_area) {
+                if (options->debug > 1)
+                    fprintf(quorout, "Accepting (1) D= %.3f, cost = %d\n", improvement, cost);
+                array_free(result);
+                result = array_dup(sol);
+                best_area = cost;
+                best_delay = improvement;
+            } else if (pass && (!passed || improvement / cost > best_delay / best_area)) {
+                if (options->debug)
+                    fprintf(quorout, "Accepting (2) D= %.3f, cost = %d\n", improvement, cost);
+                array_free(result);
+                result = array_dup(sol);
+                best_area = cost;
+                best_delay = improvement;
+                passed = accepted = true;
+            }
+
+            /* the next cutset, this one excluded */
+            if (tries > options->num_cuts) {
+                array_free(sol);
+                break;
+            }
+            if (options->debug > 2) {
+                fprintf(quorout, "Just evaluated ## ");
+                for (int i = 0; i < array_length(sol); i++)
+                    fprintf(quorout, " %s", node_name(array_item(node_t*, sol, i)));
+                fprintf(quorout, " ## Cost = %d\n", cutset_cost(sol, vars, costs));
+            }
+            bdd_t* cube = cutset_cube(sol, vars);
+            bdd_t* without = bdd_and(open, cube, 1, 0);
+            bdd_free(open);
+            open = without;
+            if (worse) {
+                bdd_t* more = bdd_or(tried, cube, 1, 1);
+                bdd_free(tried);
+                tried = more;
+            }
+            bdd_free(cube);
+            array_free(sol);
+            sol = nsp_best_selection(open, vars.map, costs.data(), 0, &cost);
+            tries++;
+        }
+        bdd_free(open);
+        if (accepted)
+            break;
+        if (options->debug > 1)
+            fprintf(quorout, "\tREJECTING %.3f AFTER %d SETS\n", target, tries);
+        target /= 2;
+        if (options->debug > 1)
+            fprintf(quorout, "REDUCING THRESHOLD TO %.2f\n", target);
+        if (target <= 0.01)
+            break;
+    }
+
+    /* the manager and everything in it */
+    for (select_record_t& r : vars.records)
+        r.reset();
+    for (bdd_t* var : vars.bdds)
+        bdd_free(var);
+    bdd_free(tried);
+    st_free_table(vars.map);
+    bdd_end(vars.manager);
+    if (failed) {
+        if (result)
+            array_free(result);
+        return nullptr;
+    }
+    return result ? result : array_make(node_t*, 0);
+}
