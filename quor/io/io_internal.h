@@ -226,6 +226,14 @@ int read_slif_equation(network_t* network, const char* statement);
 // Adds a completed `.library` model to the current gate library: 1, or 0
 // after an error reported through read_error.
 int slif_add_to_library(network_t* network);
+// The first name that write_slif would write and read_slif would read back
+// as something else (a constant, a complement, several words, a directive),
+// or null when every name reads back as itself. With long names the
+// inverters a quoted reference stands for are named as write_slif names them.
+const char* slif_unwritable_name(network_t* network, int short_names);
+// The first word of the first statement of SLIF text that is longer than
+// the reader takes, or an empty text when every statement fits.
+std::string slif_overlong_statement(const char* text);
 
 /* ------------------------------------------------------------------------ */
 /* Equation reader                                                           */
@@ -272,6 +280,10 @@ void* eqn_take(void* value);
 // The parser's stack blocks, held while they live.
 void* eqn_stack_alloc(std::size_t size);
 void eqn_stack_free(void* block);
+
+// 1 when the name reads back from an equation as one name token: only name
+// characters, and no keyword or constant.
+int io_is_plain_eqn_name(const char* name);
 
 /* ------------------------------------------------------------------------ */
 /* Sum-of-products text                                                      */

@@ -7,10 +7,12 @@
 #include "util/util.h"
 
 volatile sig_atomic_t util_time_limit_flag = 0;
+long util_time_limit_polls_left = 0;
 
 namespace {
 
 bool expire_next = false;
+long expire_after = 0; // the armed poll count of the next limit, 0: none
 bool running = false;
 struct sigaction previous;
 
@@ -24,6 +26,8 @@ void util_time_limit_start(unsigned int seconds) {
         expire_next = false;
         util_time_limit_flag = 1;
     }
+    util_time_limit_polls_left = expire_after;
+    expire_after = 0;
     struct sigaction action = {};
     action.sa_handler = on_alarm;
     action.sa_flags = SA_RESTART;
@@ -39,6 +43,9 @@ void util_time_limit_stop() {
         sigaction(SIGALRM, &previous, nullptr);
     running = false;
     util_time_limit_flag = 0;
+    util_time_limit_polls_left = 0;
 }
 
 void util_time_limit_expire_next() { expire_next = true; }
+
+void util_time_limit_expire_after(long polls) { expire_after = polls > 0 ? polls : 0; }
