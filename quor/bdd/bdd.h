@@ -338,6 +338,10 @@ long dd_collection_count(const dd_manager_t* manager);
 // Automatic garbage collection on (the default) or off; when off, dead nodes
 // are only collected on request, or when storage can grow no further.
 void dd_set_garbage_collection(dd_manager_t* manager, int enabled);
+// The most nodes that may be alive at once (dead ones apart), 0 for no
+// bound: an operation that would pass it gives up with no result, as when
+// memory is exhausted, and the manager stays consistent.
+void dd_set_live_node_limit(dd_manager_t* manager, long limit);
 int dd_garbage_collection_enabled(const dd_manager_t* manager);
 // Called at the start (after 0) and end (after 1) of every collection; it
 // must neither make nodes nor change references.

@@ -108,6 +108,7 @@ struct dd_manager_t {
     dd_node_t* nodes;
     uint32_t node_capacity;
     uint32_t node_limit;  // most nodes the storage may grow to
+    uint32_t live_limit;  // most nodes alive (dead ones apart); 0 for none
     uint32_t unused_from; // first number never handed out
     uint32_t free_list;   // freed nodes, linked through next
     uint32_t keys;        // nodes in the unique table

@@ -247,6 +247,10 @@ dd_edge_t dd_raw_else(const dd_manager_t* m, dd_edge_t f) {
     return m->nodes[f >> 1].else_edge;
 }
 
+void dd_set_live_node_limit(dd_manager_t* m, long limit) {
+    m->live_limit = limit <= 0 ? 0u : limit >= (long)DD_MAX_NODES ? DD_MAX_NODES : (uint32_t)limit;
+}
+
 long dd_live_node_count(const dd_manager_t* m) {
     long count = (long)m->keys - (long)m->dead;
     for (int i = 0; i < m->var_count; i++)

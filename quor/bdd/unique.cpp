@@ -159,6 +159,8 @@ uint32_t dd_allocate_node(dd_manager_t* m) {
     /* an expired time limit reads as exhausted memory: the operation gives
        up with no result and the manager stays consistent */
     if (util_time_limit_expired() && !m->making_variable) return 0;
+    /* so does a live node limit reached */
+    if (m->live_limit && m->keys - m->dead >= m->live_limit && !m->making_variable) return 0;
     uint32_t id = pop_free(m);
     if (id) return id;
     uint32_t capacity = m->node_capacity;

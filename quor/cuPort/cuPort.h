@@ -341,6 +341,9 @@ void bdd_disable_reordering_reporting(bdd_manager_t* mgr);
 int bdd_reordering_reporting(bdd_manager_t* mgr);
 // no_gc nonzero turns automatic garbage collection off, 0 on.
 void bdd_set_gc_mode(bdd_manager_t* mgr, int no_gc);
+// The most BDD nodes in use at once (0: no bound); an operation that would
+// pass it fails (returns null) and the manager stays consistent.
+void bdd_set_node_limit(bdd_manager_t* mgr, long limit);
 // Hooks by type (0 to 3): collection hooks run around every collection,
 // reordering hooks never. Adding: 1, or 2 when present; removing: 1, or 0
 // when absent; another type: a message and 0.

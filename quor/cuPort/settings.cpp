@@ -134,6 +134,8 @@ int bdd_reordering_reporting(bdd_manager_t* mgr) {
 
 void bdd_set_gc_mode(bdd_manager_t* mgr, int no_gc) { dd_set_garbage_collection(mgr, !no_gc); }
 
+void bdd_set_node_limit(bdd_manager_t* mgr, long limit) { dd_set_live_node_limit(mgr, limit); }
+
 int bdd_add_hook(bdd_manager_t* mgr, bdd_hook_fn_t procedure, int type) {
     if (type < 0 || type > 3) {
         fprintf(stderr, "Dont know which hook");

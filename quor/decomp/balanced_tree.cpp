@@ -1,8 +1,15 @@
 // A balanced tree of gates of bounded fanin over a number of leaves.
-#include "decomp/decomp_internal.h"
+#include "decomp/decomp.h"
+#include "util/util.h"
 
 void balanced_tree(int n, int limit, node_t* (*op)(node_t*, node_t*), node_t** root,
                    array_t** nodes, array_t** leaves) {
+    /* nothing to build; a chunk rule that never shrinks */
+    if (n <= 0)
+        return;
+    if (n >= 2 && limit < 2)
+        fail("decomp/balanced_tree", __LINE__, "balanced_tree: fanin limit below 2");
+
     /* one leaf: a fresh node without a function */
     if (n == 1) {
         node_t* leaf = node_alloc();

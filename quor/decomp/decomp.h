@@ -76,3 +76,12 @@ void decomp_tech_network(network_t* network, int and_limit, int or_limit);
 // A new node of no network computing cube i of the node's cover as the AND
 // of its literals (the constant 1 for a cube without literals).
 node_t* dec_node_cube(node_t* node, int i);
+// A tree of fresh nodes over n leaves in which no gate has more than
+// `limit` inputs, built with `op` (node_and or node_or): the root, every
+// node of the tree (the root first) and the leaves in order, which have no
+// function yet. Subtrees take consecutive chunks of (n + limit - 1) / limit
+// leaves, the last one smaller. With n <= 0 nothing is built and the
+// outputs are left as they were; a limit below 2 over two or more leaves is
+// fatal.
+void balanced_tree(int n, int limit, node_t* (*op)(node_t*, node_t*), node_t** root,
+                   array_t** nodes, array_t** leaves);

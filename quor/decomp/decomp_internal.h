@@ -4,14 +4,6 @@
 
 #include "decomp/decomp.h"
 
-// A tree of fresh nodes over n leaves in which no gate has more than
-// `limit` inputs, built with `op` (node_and or node_or): the root, every
-// node of the tree (the root first) and the leaves in order, which have no
-// function yet. Subtrees take consecutive chunks of (n + limit - 1) / limit
-// leaves, the last one smaller.
-void balanced_tree(int n, int limit, node_t* (*op)(node_t*, node_t*), node_t** root,
-                   array_t** nodes, array_t** leaves);
-
 // An internal node takes the first of its decomposition's nodes (keeping
 // its name and fanouts) and the others join the network; with a single
 // node, that copy is released and the node stays as it was. The array is

@@ -4,13 +4,17 @@
 #include "array/array.h"
 #include "delay/delay_internal.h"
 #include "util/util.h"
+#include "util/util_pool.h"
 
 namespace {
 
 constexpr delay_time_t not_given = {DELAY_NOT_SET, DELAY_NOT_SET};
 
+// Every node carries a record: they come from a pool of their own.
+util_pool_t node_record_pool = util_pool_of(sizeof(delay_node_t));
+
 delay_node_t* new_node_record() {
-    delay_node_t* record = ALLOC(delay_node_t, 1);
+    delay_node_t* record = (delay_node_t*)util_pool_alloc(&node_record_pool);
     record->arrival = record->required = record->slack = {0.0, 0.0};
     record->pin_tag = DELAY_MODEL_UNKNOWN;
     record->pin_count = 0;
@@ -62,7 +66,7 @@ void delay_free(node_t* node) {
     FREE(record->settings);
     free_pins(record);
     FREE(record->synch_clock_name);
-    FREE(record);
+    util_pool_free(&node_record_pool, record);
     node->delay_slot = nullptr;
 }
 

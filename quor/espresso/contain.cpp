@@ -1,6 +1,9 @@
 // Set-family containment and sorting: set arrays, removal of duplicates and
 // contained sets, the union of containment-free families, distance-1 merge.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "espresso/espresso.h"
 #include "util/util.h"
@@ -9,24 +12,100 @@ namespace {
 
 inline int size_stamp_of(const unsigned int* s) { return (int)(s[0] >> SET_STAMP_SHIFT); }
 
+// The data words of sets laid side by side, two to a 64-bit word, so that
+// the containment scans below run over one compact array instead of
+// chasing a set pointer and reading its header for every pair.
+class packed_sets_t {
+  public:
+    explicit packed_sets_t(const unsigned int* sample)
+        : data_words(sample ? set_word_count(sample) : 0), width((data_words + 1) / 2) {}
+
+    void add(const unsigned int* s) {
+        for (int k = 0; k < width; k++)
+            bits.push_back(word(s, k));
+    }
+
+    // Whether some set j in [begin, end) contains s (reverse: lies in s).
+    template <bool reverse> bool any_pairs(const unsigned int* s, int begin, int end) const {
+        if (width == 1)
+            return any_single<reverse>(word(s, 0), begin, end);
+        std::uint64_t key[max_stack_width];
+        std::vector<std::uint64_t> long_key;
+        std::uint64_t* a = key;
+        if (width > max_stack_width) {
+            long_key.resize(width);
+            a = long_key.data();
+        }
+        for (int k = 0; k < width; k++)
+            a[k] = word(s, k);
+        for (int j = begin; j < end; j++) {
+            const std::uint64_t* b = &bits[(std::size_t)j * width];
+            int k = 0;
+            while (k < width && ((reverse ? b[k] & ~a[k] : a[k] & ~b[k]) == 0))
+                k++;
+            if (k == width)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    static constexpr int max_stack_width = 16;
+    static constexpr int chunk = 32;
+
+    std::uint64_t word(const unsigned int* s, int k) const {
+        std::uint64_t low = s[1 + 2 * k];
+        std::uint64_t high = 2 * k + 2 <= data_words ? s[2 + 2 * k] : 0;
+        return low | high << 32;
+    }
+
+    // One word a set: four sets a step in vector registers, a chunk of
+    // steps without an early exit.
+    template <bool reverse> bool any_single(std::uint64_t a, int begin, int end) const {
+        typedef std::uint64_t lanes_t __attribute__((vector_size(32)));
+        const std::uint64_t* b = bits.data();
+        const lanes_t key = {a, a, a, a};
+        int j = begin;
+        for (; j + chunk <= end; j += chunk) {
+            lanes_t found = {0, 0, 0, 0};
+            for (int k = 0; k < chunk; k += 4) {
+                lanes_t other;
+                __builtin_memcpy(&other, b + j + k, sizeof other);
+                lanes_t outside = reverse ? other & ~key : key & ~other;
+                found |= (lanes_t)(outside == 0);
+            }
+            if (found[0] | found[1] | found[2] | found[3])
+                return true;
+        }
+        for (; j < end; j++)
+            if ((reverse ? b[j] & ~a : a & ~b[j]) == 0)
+                return true;
+        return false;
+    }
+
+    int data_words;
+    int width;
+    std::vector<std::uint64_t> bits;
+};
+
 // Keeps each set of A1 (grouped by size stamp) that no kept set of an earlier
 // size contains (reverse: is contained in); returns the number kept.
 template <bool reverse>
 int rm_covered_by_kept(set_t* A1) {
+    packed_sets_t kept_bits(A1[0]);
     set_t* kept = A1;
-    set_t* earlier_end = A1; // kept sets of earlier sizes lie before this
+    int earlier_end = 0; // kept sets of earlier sizes lie before this index
     int last_size = -1;
     for (set_t* p = A1; *p; p++) {
         set_t a = *p;
         if (size_stamp_of(a) != last_size) {
             last_size = size_stamp_of(a);
-            earlier_end = kept;
+            earlier_end = (int)(kept - A1);
         }
-        bool covered = false;
-        for (set_t* q = A1; q < earlier_end && !covered; q++)
-            covered = reverse ? setp_implies(*q, a) : setp_implies(a, *q);
-        if (!covered)
+        if (!kept_bits.any_pairs<reverse>(a, 0, earlier_end)) {
             *kept++ = a;
+            kept_bits.add(a);
+        }
     }
     *kept = nullptr;
     return (int)(kept - A1);
@@ -113,13 +192,24 @@ int rm2_equal(set_t* A1, set_t* B1, set_t* E1, set_compare_t compare) {
 }
 
 int rm2_contain(set_t* A1, set_t* B1) {
+    /* B1's sets packed, with the least size of every prefix: the scan for a
+       set of A1 runs over B1 until the first set no larger than it */
+    packed_sets_t b_bits(B1[0]);
+    std::vector<int> least_size;
+    for (set_t* pb = B1; *pb; pb++) {
+        b_bits.add(*pb);
+        int size = size_stamp_of(*pb);
+        least_size.push_back(least_size.empty() || size < least_size.back() ? size
+                                                                            : least_size.back());
+    }
     set_t* kept = A1;
     for (set_t* pa = A1; *pa; pa++) {
         set_t a = *pa;
-        bool contained = false;
-        for (set_t* pb = B1; *pb && size_stamp_of(*pb) > size_stamp_of(a) && !contained; pb++)
-            contained = setp_implies(a, *pb);
-        if (!contained)
+        int size = size_stamp_of(a);
+        int larger = (int)(std::upper_bound(least_size.begin(), least_size.end(), size,
+                                            [](int s, int least) { return least <= s; }) -
+                           least_size.begin());
+        if (!b_bits.any_pairs<false>(a, 0, larger))
             *kept++ = a;
     }
     *kept = nullptr;

@@ -5,8 +5,11 @@
 
 namespace {
 
-// Products gathered before a block is made containment-free.
-constexpr int block_size = 500;
+// Products gathered before a block is made containment-free and joined to
+// the result. The result is the same for any block size (the largest
+// products in descending order); large blocks make the joins, each of which
+// scans the whole result, few.
+constexpr int block_size = 1 << 15;
 
 } // namespace
 

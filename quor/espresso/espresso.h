@@ -301,6 +301,14 @@ set_family_t* unate_complement(set_family_t* A);
 // The same within a budget: rows larger than `budget` are left out of the
 // result; `no_column` is the fatal message of a split that finds no column.
 constexpr int UNATE_NO_BUDGET = 0x7fffffff;
+// A bound on the rows the unate complement produces, for callers that can do
+// without its result: 0 (the default) for none. Once the rows produced since
+// the caller last cleared unate_rows_produced pass it, unate_rows_overflow
+// is set and every unate complement returns at once, its result incomplete,
+// until the caller clears the flag.
+extern long unate_row_limit;
+extern long unate_rows_produced;
+extern int unate_rows_overflow;
 set_family_t* unate_compl_within(set_family_t* A, int budget, const char* no_column);
 set_family_t* unate_complement_within(set_family_t* A, int budget, const char* no_column);
 // The cases of the complement of a cube list decided without splitting, a

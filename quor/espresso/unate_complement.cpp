@@ -99,14 +99,39 @@ set_family_t* unate_compl_within(set_family_t* A, int budget, const char* no_col
     return sf_rev_contain(unate_complement_within(A, budget, no_column));
 }
 
+long unate_row_limit = 0;
+long unate_rows_produced = 0;
+int unate_rows_overflow = 0;
+
+namespace {
+
+// Counts rows produced against the bound; true once it is passed.
+bool past_row_limit(long rows) {
+    if (unate_row_limit <= 0)
+        return false;
+    unate_rows_produced += rows;
+    if (unate_rows_produced > unate_row_limit)
+        unate_rows_overflow = 1;
+    return unate_rows_overflow != 0;
+}
+
+} // namespace
+
 set_family_t* unate_complement_within(set_family_t* A, int budget, const char* no_column) {
     int size = A->sf_size;
+
+    /* past the row bound: nothing more */
+    if (unate_row_limit > 0 && unate_rows_overflow) {
+        A->count = 0;
+        return A;
+    }
 
     /* no row: the constant 0, whose complement is one empty row; no budget left: nothing */
     if (A->count == 0) {
         sf_free(A);
         set_family_t* R = sf_new(1, size);
         set_clear(sf_set(R, R->count++), size);
+        past_row_limit(1);
         return R;
     }
     if (budget < 1) {
@@ -122,6 +147,7 @@ set_family_t* unate_complement_within(set_family_t* A, int budget, const char* n
             if (is_in_set(row, e))
                 set_insert(set_clear(sf_set(R, R->count++), size), e);
         sf_free(A);
+        past_row_limit(R->count);
         return R;
     }
 

@@ -156,6 +156,11 @@ int io_lpo_fanout_count(node_t* node, node_t** first);
 // implements it (the net-list forms write the node with that latch), else
 // null.
 latch_t* io_gate_latch_of(node_t* node);
+// The `print` command: the functions of the named nodes (every node when
+// none is named) on quorout. Other packages call it to show a network as
+// `print` shows it, without going through the interpreter.
+int com_print(network_t** network, int argc, char** argv);
+
 // 1 when the node needs a line of its own in a written netlist: internal
 // nodes, and real outputs that are not written under their driver's name.
 int io_node_should_be_printed(node_t* node);

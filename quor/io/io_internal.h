@@ -304,7 +304,6 @@ bool io_write_cubes_reversed(FILE* file, node_t* node, const char* complement,
 /* ------------------------------------------------------------------------ */
 
 int com_read(network_t** network, int argc, char** argv);
-int com_print(network_t** network, int argc, char** argv);
 int com_print_io(network_t** network, int argc, char** argv);
 int com_print_stats(network_t** network, int argc, char** argv);
 int com_write(network_t** network, int argc, char** argv);

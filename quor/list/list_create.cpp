@@ -3,7 +3,7 @@
 #include "util/util.h"
 
 lsList_t* lsCreate() {
-    lsList_t* list = ALLOC(lsList_t, 1);
+    lsList_t* list = (lsList_t*)util_pool_alloc(&list_internal::list_pool);
     list->first = nullptr;
     list->last = nullptr;
     list->length = 0;
@@ -16,10 +16,10 @@ lsStatus lsDestroy(lsList_t* list, lsFreeFn free_data) {
         lsHandle_t* next = item->next;
         if (free_data)
             free_data(item->data);
-        FREE(item);
+        util_pool_free(&list_internal::item_pool, item);
         item = next;
     }
-    FREE(list);
+    util_pool_free(&list_internal::list_pool, list);
     return LS_OK;
 }
 

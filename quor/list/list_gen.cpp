@@ -8,7 +8,7 @@ using list_internal::unlink_item;
 namespace {
 
 lsGen_t* new_cursor(lsList_t* list, lsHandle_t* before, lsHandle_t* after) {
-    lsGen_t* gen = ALLOC(lsGen_t, 1);
+    lsGen_t* gen = (lsGen_t*)util_pool_alloc(&list_internal::cursor_pool);
     gen->list = list;
     gen->before = before;
     gen->after = after;
@@ -88,6 +88,6 @@ lsStatus lsDelAfter(lsGen_t* gen, lsGeneric* data) {
 }
 
 lsStatus lsFinish(lsGen_t* gen) {
-    FREE(gen);
+    util_pool_free(&list_internal::cursor_pool, gen);
     return LS_OK;
 }

@@ -2,8 +2,14 @@
 #pragma once
 
 #include "list/list.h"
+#include "util/util_pool.h"
 
 namespace list_internal {
+
+// The pools of list items, lists and cursors.
+extern util_pool_t item_pool;
+extern util_pool_t list_pool;
+extern util_pool_t cursor_pool;
 
 // Makes a new item holding data between the neighbours prev and next of the
 // list (either may be null at an end) and hands out its handle when asked.

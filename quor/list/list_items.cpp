@@ -4,9 +4,13 @@
 
 namespace list_internal {
 
+util_pool_t item_pool = util_pool_of(sizeof(lsHandle_t));
+util_pool_t list_pool = util_pool_of(sizeof(lsList_t));
+util_pool_t cursor_pool = util_pool_of(sizeof(lsGen_t));
+
 lsHandle_t* link_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsGeneric data,
                       lsHandle_t** handle) {
-    lsHandle_t* item = ALLOC(lsHandle_t, 1);
+    lsHandle_t* item = (lsHandle_t*)util_pool_alloc(&item_pool);
     item->list = list;
     item->prev = prev;
     item->next = next;
@@ -37,7 +41,7 @@ lsGeneric unlink_item(lsHandle_t* item) {
         list->last = item->prev;
     list->length--;
     lsGeneric data = item->data;
-    FREE(item);
+    util_pool_free(&item_pool, item);
     return data;
 }
 

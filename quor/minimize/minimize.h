@@ -12,6 +12,13 @@
 // inconsistency that ends the process.
 set_family_t* minimize(set_family_t* F, set_family_t* D, int type);
 
+// The most rows one unate complement inside a reduced off-set may reach
+// before minimize gives up (0: no bound). Past it the reduced off-sets, and
+// so the result of that call, are unusable, and minimize_gave_up() answers 1
+// until the next call; callers then keep the cover they had.
+extern long minimize_ros_row_limit;
+int minimize_gave_up();
+
 set_family_t* nocomp(set_family_t* F, set_family_t* D);
 set_family_t* snocomp(set_family_t* F, set_family_t* D);
 set_family_t* dcsimp(set_family_t* F, set_family_t* D);

@@ -20,6 +20,7 @@ set_family_t* complement_full_span(cubelist_t list) {
     if (cdata.unate_vars == cdata.active_vars) {
         set_family_t* A = map_cover_to_unate(list);
         free_cubelist(list);
+        unate_rows_produced = 0;
         A = unate_compl(A);
         set_family_t* R = map_unate_to_cover(A);
         sf_free(A);

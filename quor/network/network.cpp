@@ -31,8 +31,8 @@ node_t* list_node(lsList_t* list, int i) {
 network_t* network_alloc() {
     network_t* network = ALLOC(network_t, 1);
     network->name = nullptr;
-    network->name_table = st_init_table(strcmp, st_strhash);
-    network->short_name_table = st_init_table(strcmp, st_strhash);
+    network->name_table = node_name_table_alloc(11);
+    network->short_name_table = node_name_table_alloc(11);
     network->nodes = lsCreate();
     network->pi = lsCreate();
     network->po = lsCreate();

@@ -10,8 +10,6 @@
 
 namespace {
 
-void free_fanout_record(lsGeneric record) { MMfree(record); }
-
 // The first name "name-k", k = 0, 1, ..., not yet taken in the network.
 char* numbered_free_name(network_t* network, const char* name) {
     for (int k = 0;; k++) {
@@ -93,9 +91,7 @@ int network_append(network_t* network1, network_t* network2) {
     /* the fanout records no longer match: dropped before inputs go */
     for (lsHandle_t* item = network1->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
-        lsDestroy(node->fanout, free_fanout_record);
-        node->fanout = lsCreate();
-        FREE(node->fanin_fanout);
+        node_discard_fanout_records(node);
     }
 
     /* inputs taken over by driven nodes of network2 go */

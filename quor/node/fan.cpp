@@ -15,7 +15,7 @@ void require_network(node_t* node) {
 // Appends the record {node, pin} to the fanout list of `fanin` and keeps its
 // handle at position pin of the node.
 void add_fanout_record(node_t* node, int pin, node_t* fanin) {
-    fanout_t* record = ALLOC(fanout_t, 1);
+    fanout_t* record = (fanout_t*)util_pool_alloc(&fanout_record_pool);
     record->fanout = node;
     record->pin = pin;
     lsNewEnd(fanin->fanout, (lsGeneric)record, &node->fanin_fanout[pin]);
@@ -24,7 +24,7 @@ void add_fanout_record(node_t* node, int pin, node_t* fanin) {
 void remove_fanout_record(node_t* node, int pin) {
     lsGeneric record;
     lsRemoveItem(node->fanin_fanout[pin], &record);
-    MMfree(record);
+    node_free_fanout_record(record);
     node->fanin_fanout[pin] = nullptr;
 }
 
@@ -106,6 +106,12 @@ void fanin_add_fanout(node_t* node) {
     node->fanin_fanout = ALLOC(lsHandle_t*, node->nin);
     for (int i = node->nin - 1; i >= 0; i--)
         add_fanout_record(node, i, node->fanin[i]);
+}
+
+void node_discard_fanout_records(node_t* node) {
+    lsDestroy(node->fanout, node_free_fanout_record);
+    node->fanout = lsCreate();
+    FREE(node->fanin_fanout);
 }
 
 void fanin_remove_fanout(node_t* node) {

@@ -2,6 +2,7 @@
 // display name with its brace forms, and renumbering and rehashing of the
 // name tables of a network.
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,16 @@
 int name_mode = LONG_NAME_MODE;
 
 namespace {
+
+// The bin of a node name: a multiplicative hash of every byte, mixed so that
+// names differing only in their last digits spread over all bins.
+int name_hash(const char* name, int modulus) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const unsigned char* c = (const unsigned char*)name; *c; c++)
+        h = (h ^ *c) * 1099511628211ull;
+    h ^= h >> 32;
+    return (int)(h % (std::uint64_t)modulus);
+}
 
 // Counters of made-up long names and of short names, process-wide.
 int long_name_index = 0;
@@ -83,8 +94,7 @@ const char* internal_name(node_t* node, const char* name) {
 // A new name table of the network's nodes, keyed by long or short names;
 // sized for them at once, it never grows while it is filled.
 st_table_t* name_table_of(network_t* network, bool long_names) {
-    int bins = lsLength(network->nodes) | 1;
-    st_table_t* table = st_init_table_with_params(strcmp, st_strhash, bins, 5, 2.0, 0);
+    st_table_t* table = node_name_table_alloc(lsLength(network->nodes));
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
         st_add_direct(table, long_names ? node->name : node->short_name, (char*)node);
@@ -117,6 +127,11 @@ const char* node_name(node_t* node) {
 }
 
 char* node_long_name(node_t* node) { return node->name; }
+
+st_table_t* node_name_table_alloc(int count) {
+    /* about one name per bin, growing fourfold */
+    return st_init_table_with_params(strcmp, name_hash, count | 1, 1, 4.0, 0);
+}
 
 void node_assign_name(node_t* node) {
     char name[80];

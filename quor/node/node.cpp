@@ -12,8 +12,6 @@ const char node_file[] = "node/node";
 // The next node id; ids are never reused.
 int global_quor_id = 0;
 
-void free_fanout_record(lsGeneric record) { MMfree(record); }
-
 // A new copy of a cover, or null for null.
 set_family_t* cover_dup(const set_family_t* cover) { return cover ? sf_save(cover) : nullptr; }
 
@@ -25,9 +23,14 @@ void cover_free(set_family_t*& cover) {
 
 } // namespace
 
+util_pool_t node_pool = util_pool_of(sizeof(node_t));
+util_pool_t fanout_record_pool = util_pool_of(sizeof(fanout_t));
+
+void node_free_fanout_record(lsGeneric record) { util_pool_free(&fanout_record_pool, record); }
+
 node_t* node_alloc() {
     /* every field empty, every slot cleared */
-    node_t* node = ALLOC(node_t, 1);
+    node_t* node = (node_t*)util_pool_alloc(&node_pool);
     memset((void*)node, 0, sizeof *node);
     node->type = NODE_UNASSIGNED;
     node->id = global_quor_id++;
@@ -46,7 +49,7 @@ void node_free(node_t* node) {
     FREE(node->name);
     FREE(node->short_name);
     FREE(node->fanin);
-    lsDestroy(node->fanout, free_fanout_record);
+    lsDestroy(node->fanout, node_free_fanout_record);
     node->fanout = nullptr;
     FREE(node->fanin_fanout);
     cover_free(node->F);
@@ -55,7 +58,7 @@ void node_free(node_t* node) {
 
     /* then the packages release their slots */
     node_run_daemons(DAEMON_FREE, node, nullptr);
-    FREE(node);
+    util_pool_free(&node_pool, node);
 }
 
 node_t* node_dup(node_t* node) {

@@ -139,6 +139,9 @@ node_t* node_fanout_gen(lsGen_t* gen, int* pin);
 // handles; and takes it out again through them.
 void fanin_add_fanout(node_t* node);
 void fanin_remove_fanout(node_t* node);
+// Drops every record of the node's fanout list and the handles it keeps of
+// its own records in its fanins' lists, for rebuilding them all.
+void node_discard_fanout_records(node_t* node);
 // Replaces the first fanin `old` (or the fanin at position i) by `fanin`,
 // moving the fanout record; 1 when replaced, 0 when there was nothing to
 // replace. The cover is kept: `fanin` takes over the old variable.
@@ -208,6 +211,9 @@ int node_is_madeup_name(const char* name, int* number);
 // name from "a" on; each rebuilds its name table.
 void network_reset_long_name(network_t* network);
 void network_reset_short_name(network_t* network);
+// A new, empty table of node names (long or short) to nodes, made for
+// `count` names: its chains stay short however many names it gets.
+st_table_t* node_name_table_alloc(int count);
 // Rebuilds the long-name and/or short-name table from the network's nodes.
 void network_rehash_names(network_t* network, int long_names, int short_names);
 

@@ -2,10 +2,18 @@
 #pragma once
 
 #include "node/node.h"
+#include "util/util_pool.h"
 
 // Runs the daemons of one kind, most recently registered first; `copy` is
 // the copy for DAEMON_DUP and null otherwise.
 void node_run_daemons(node_daemon_kind_t kind, node_t* node, node_t* copy);
+
+// The pools of node records and of fanout records.
+extern util_pool_t node_pool;
+extern util_pool_t fanout_record_pool;
+
+// Releases a fanout record (an lsDestroy callback).
+void node_free_fanout_record(lsGeneric record);
 
 // Registers the node package's commands.
 void node_register_commands();

@@ -6,6 +6,19 @@
 
 namespace {
 
+// Minimisation without complement; the on-set as it was (free of contained
+// cubes) when its reduced off-sets grew past their bound.
+set_family_t* minimize_or_keep(set_family_t* on, set_family_t* dc, int type) {
+    set_family_t* input = sf_save(on);
+    set_family_t* result = minimize(on, dc, type);
+    if (!minimize_gave_up()) {
+        sf_free(input);
+        return result;
+    }
+    sf_free(result);
+    return sf_contain(input);
+}
+
 // The new on-set by the method's minimiser; the on-set is consumed and the
 // don't-care cover kept. The cube space fits both.
 set_family_t* minimised_onset(set_family_t* on, set_family_t* dc, int method) {
@@ -29,11 +42,11 @@ set_family_t* minimised_onset(set_family_t* on, set_family_t* dc, int method) {
         result = minimize_exact_literals(on, dc, nullptr, 1);
         break;
     case SIM_DCSIMP:
-        return minimize(on, dc, 2);
+        return minimize_or_keep(on, dc, 2);
     case SIM_NOCOMP:
-        return minimize(on, dc, 0);
+        return minimize_or_keep(on, dc, 0);
     case SIM_SNOCOMP:
-        return minimize(on, dc, 1);
+        return minimize_or_keep(on, dc, 1);
     default:
         fail(node_source, 552, "node_simplify: bad mode\n");
     }

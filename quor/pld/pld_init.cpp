@@ -1,6 +1,18 @@
-// Start-up and end of the pld package.
+// Start-up and end of the pld package: the FPGA-mapping commands, then the
+// ITE mapping's own start-up.
+#include "command/command.h"
 #include "pld/pld.h"
+#include "pld/act_internal.h"
+#include "pld/pld_internal.h"
 
-void init_pld() {}
+void init_pld() {
+    com_add_command("act_map", com_act_main, 1);
+    node_register_daemon(DAEMON_ALLOC, p_actAlloc);
+    node_register_daemon(DAEMON_FREE, p_actFree);
+    node_register_daemon(DAEMON_DUP, p_actDup);
+    com_add_command("_xl_nodevalue", com__node_value, 0);
+    com_add_command("_xl_cnets", com__count_nets, 0);
+    init_ite();
+}
 
-void end_pld() {}
+void end_pld() { end_ite(); }

@@ -20,6 +20,8 @@ void simp_note_bdd_nodes(bdd_manager_t* manager) {
         full_simplify_peak_nodes = count;
 }
 
+long full_simplify_odc_ceiling = 480000;
+
 namespace {
 
 // Manager sizes: above the first, nodes other than outputs are built cube
@@ -254,8 +256,9 @@ bool run(full_simplify_state_t& s, const full_simplify_options_t* options) {
         return true;
     }
 
-    // Steps 7 to 9: sizes, supports and the engine.
+    // Steps 7 to 9: sizes, supports and the engine, its BDDs under the ceiling.
     report_and_supports(s);
+    bdd_set_node_limit(s.manager, full_simplify_odc_ceiling);
     int done = options->dctype == SIM_DCTYPE_FANIN
                    ? simplify_without_odc(network, SIM_ACCEPT_FCT_LITS, options->method,
                                           options->dctype, options->level_code, s.level_table,

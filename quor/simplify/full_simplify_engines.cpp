@@ -5,8 +5,10 @@
 
 #include "network/network.h"
 #include "ntbdd/ntbdd.h"
+#include "quor.h"
 #include "simplify/simplify_internal.h"
 #include "st/st.h"
+#include "util/util.h"
 
 namespace {
 
@@ -28,15 +30,34 @@ simp_odc_pair_t pair_at(node_t* node, node_t* fanin) {
 
 bool is_inner(node_t* node) { return node->type != NODE_PI && node->type != NODE_PO; }
 
-// An internal node simplified against its care set; throws when the BDD
-// engine gave up.
-void simplify_if_internal(node_t* node, int method, int dctype, int accept, int level_code,
+// After the BDD engine gave up: an expired time limit ends the engine;
+// otherwise the node ceiling was reached, and the caller goes on with fewer
+// don't cares.
+void rethrow_if_expired() {
+    if (util_time_limit_expired())
+        throw;
+}
+
+// Says under -v that a node was simplified with fewer don't cares.
+void report_fallback(node_t* node) {
+    if (hsimp_debug)
+        fprintf(quorout,
+                "\nfull_simplify: node ceiling reached at %s; its don't cares are cut down\n",
+                node_name(node));
+}
+
+// An internal node simplified against its care set; past the node ceiling
+// it keeps its function (true then), and an expired time limit throws.
+bool simplify_if_internal(node_t* node, int method, int dctype, int accept, int level_code,
                           st_table_t* level_table, bdd_manager_t* manager,
                           st_table_t* order_table) {
-    if (node->type == NODE_INTERNAL &&
-        !simplify_cspf_node(node, method, dctype, accept, level_code, level_table, manager,
-                            order_table))
+    if (node->type != NODE_INTERNAL ||
+        simplify_cspf_node(node, method, dctype, accept, level_code, level_table, manager,
+                           order_table))
+        return false;
+    if (util_time_limit_expired())
         throw simp_gave_up{};
+    return true;
 }
 
 // A pointer set of the nodes of an array.
@@ -120,8 +141,10 @@ bdd_ptr fanout_dc(node_t* node, node_t* fanout, st_table_t* cone, st_table_t* fa
 
 // Step 2.7: the fanins that were simplified before n became their fanout
 // take n's don't care of them, compatible with n's earlier fanins.
+// Past the node ceiling such a fanin keeps no don't care, and *fell_back
+// becomes true.
 void correct_earlier_fanins(node_t* node, node_t* inputs, bdd_manager_t* manager,
-                            st_table_t* order_table) {
+                            st_table_t* order_table, bool* fell_back) {
     table_holder node_fanins{fanin_table(node)};
     for (int i = 0; i < node->nin; i++) {
         node_t* fanin = node->fanin[i];
@@ -137,9 +160,15 @@ void correct_earlier_fanins(node_t* node, node_t* inputs, bdd_manager_t* manager
                                inputs, node_fanins.table);
         }
         node_ptr held(odc);
-        bdd_ptr f = detached_bdd(odc, manager, order_table);
-        bdd_ptr visible = simp_or(f.get(), CSPF(node)->dc);
-        set_dc(fanin, simp_and(CSPF(fanin)->dc, visible.get()));
+        try {
+            bdd_ptr f = detached_bdd(odc, manager, order_table);
+            bdd_ptr visible = simp_or(f.get(), CSPF(node)->dc);
+            set_dc(fanin, simp_and(CSPF(fanin)->dc, visible.get()));
+        } catch (const simp_gave_up&) {
+            rethrow_if_expired();
+            set_dc(fanin, simp_checked(bdd_zero(manager)));
+            *fell_back = true;
+        }
     }
 }
 
@@ -152,36 +181,48 @@ void with_odc_node(node_t* node, node_t* inputs, int accept, int method, int dct
         return;
     }
 
-    // Steps 2.2 to 2.4: dc(n) as the AND of what each fanout leaves.
+    // Steps 2.2 to 2.4: dc(n) as the AND of what each fanout leaves; past
+    // the node ceiling (in the BDDs or the covers) none, as the AND of part
+    // of the fanouts would be too large.
+    bool fell_back = false;
+    simp_odc_bounded = 0;
     {
         table_holder cone{fanin_cone_table(node)};
         table_holder fanins{fanin_table(node)};
         array_t* fanouts = network_tfo(node, 1);
-        bdd_ptr dc = simp_checked(array_length(fanouts) ? bdd_one(manager) : bdd_zero(manager));
         try {
+            bdd_ptr dc =
+                simp_checked(array_length(fanouts) ? bdd_one(manager) : bdd_zero(manager));
             for (int i = 0; i < array_length(fanouts); i++) {
                 bdd_ptr d = fanout_dc(node, array_item(node_t*, fanouts, i), cone.table,
                                       fanins.table, inputs, manager, order_table);
                 dc = simp_and(dc.get(), d.get());
             }
+            set_dc(node, std::move(dc));
         } catch (const simp_gave_up&) {
-            array_free(fanouts);
-            throw;
+            if (util_time_limit_expired()) {
+                array_free(fanouts);
+                throw;
+            }
+            set_dc(node, simp_checked(bdd_zero(manager)));
+            fell_back = true;
         }
         array_free(fanouts);
-        set_dc(node, std::move(dc));
     }
 
-    // Step 2.5: the node simplified.
-    simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
-                         order_table);
+    // Step 2.5: the node simplified (past the ceiling it stays as it is).
+    if (simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
+                             order_table))
+        fell_back = true;
 
     // Steps 2.6 and 2.7: the pairs of the new function, and earlier fanins.
     cspf_t* record = CSPF(node);
     if (record->pairs)
         simp_free_odc_pairs(record->pairs);
     record->pairs = simp_fanin_odc_pairs(node);
-    correct_earlier_fanins(node, inputs, manager, order_table);
+    correct_earlier_fanins(node, inputs, manager, order_table, &fell_back);
+    if (fell_back || simp_odc_bounded)
+        report_fallback(node);
 }
 
 // The engine without observability don't cares at one node: the AND of
@@ -199,9 +240,18 @@ void without_odc_node(node_t* node, int accept, int method, int dctype, int leve
         dc.reset(has_dc(fanout) ? bdd_and(dc.get(), CSPF(fanout)->dc, 1, 1) : bdd_zero(manager));
     }
     array_free(fanouts);
+    bool fell_back = false;
+    if (!dc) {
+        if (util_time_limit_expired())
+            throw simp_gave_up{};
+        dc.reset(bdd_zero(manager));
+        fell_back = true;
+    }
     set_dc(node, simp_checked(dc.release()));
-    simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
-                         order_table);
+    if (simplify_if_internal(node, method, dctype, accept, level_code, level_table, manager,
+                             order_table) ||
+        fell_back)
+        report_fallback(node);
 }
 
 // Visits every node that is neither an input nor an output, each after all

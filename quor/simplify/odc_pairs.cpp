@@ -6,6 +6,12 @@
 
 namespace {
 
+// Whether the AND of two covers, one product per pair of cubes, passes the
+// node ceiling of the observability engine.
+bool products_past_ceiling(node_t* f, node_t* g) {
+    return (double)node_num_cube(f) * node_num_cube(g) > (double)full_simplify_odc_ceiling;
+}
+
 // Fanin counts and cover sizes beyond which a node's fanins get no
 // observability don't cares.
 constexpr int pairs_fanin_limit = 15;
@@ -52,15 +58,22 @@ void simp_free_odc_pairs(array_t* pairs) {
     array_free(pairs);
 }
 
+int simp_odc_bounded = 0;
+
 node_t* compute_cspf(node_t* odc, node_t* sibling, node_t* sibling_care, st_table_t* allowed_a,
                      node_t* extra, st_table_t* allowed_b) {
     node_ptr old(odc);
 
-    /* K: where the don't care holds whatever the sibling is */
+    /* K: where the don't care holds whatever the sibling is; none when its
+       products pass the ceiling */
     node_ptr positive(node_literal(sibling, 1));
     node_ptr negative(node_literal(sibling, 0));
     node_ptr when_one(node_cofactor(odc, positive.get()));
     node_ptr when_zero(node_cofactor(odc, negative.get()));
+    if (products_past_ceiling(when_one.get(), when_zero.get())) {
+        simp_odc_bounded = 1;
+        return node_constant(0);
+    }
     node_ptr always(node_and(when_one.get(), when_zero.get()));
 
     /* K2: the sibling's care, cut down to the allowed nodes */
@@ -80,7 +93,11 @@ node_t* compute_cspf(node_t* odc, node_t* sibling, node_t* sibling_care, st_tabl
     }
     node_ptr care_held(care);
 
-    /* K + odc K2 */
+    /* K + odc K2; K alone (a part of it) when the products pass the ceiling */
+    if (products_past_ceiling(odc, care)) {
+        simp_odc_bounded = 1;
+        return always.release();
+    }
     node_ptr kept(node_and(odc, care));
     return node_or(always.get(), kept.get());
 }

@@ -2,6 +2,7 @@
 #include "node/node.h"
 #include "simplify/simplify.h"
 #include "util/util.h"
+#include "util/util_pool.h"
 
 int simp_trace = 0;
 int simp_debug = 0;
@@ -15,15 +16,18 @@ static void simp_record_clear(simp_record_t* record) {
     record->dctype = 7;
 }
 
+// Every node carries a record: they come from a pool of their own.
+static util_pool_t record_pool = util_pool_of(sizeof(simp_record_t));
+
 void simp_alloc(node_t* node, node_t*) {
-    simp_record_t* record = ALLOC(simp_record_t, 1);
+    simp_record_t* record = (simp_record_t*)util_pool_alloc(&record_pool);
     simp_record_clear(record);
     node->simplify_slot = record;
 }
 
 void simp_free(node_t* node, node_t*) {
     simp_record_t* record = SIMP_RECORD(node);
-    FREE(record);
+    util_pool_free(&record_pool, record);
     node->simplify_slot = nullptr;
 }
 

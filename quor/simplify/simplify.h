@@ -220,6 +220,14 @@ extern int hsimp_debug;
 // sampled after the global BDDs and after every node.
 extern long full_simplify_peak_nodes;
 
+// The node ceiling of the observability engines, 480000 like the ceiling of
+// the global BDDs: past it in a node's don't-care BDDs, or in the products of
+// its compatible don't-care covers, that node is simplified with fewer don't
+// cares (or none) and the run goes on.
+extern long full_simplify_odc_ceiling;
+// Set when compute_cspf cut a don't care down at the ceiling.
+extern int simp_odc_bounded;
+
 // Simplifies every internal node of the network against its care set; the
 // messages of a time-out or of too large BDDs are printed here, and the
 // network is left consistent with no record or BDD at any node.

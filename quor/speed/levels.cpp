@@ -2,6 +2,7 @@
 // level, and the level listing of print_level.
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "network/network.h"
@@ -11,39 +12,58 @@
 namespace {
 
 // Every node of the network to its level while a levelling runs.
-st_table_t* level_table = nullptr;
+std::unordered_map<node_t*, int>* level_table = nullptr;
 
 int level_of(node_t* node) {
-    int level = 0;
-    st_lookup_int(level_table, (char*)node, &level);
-    return level;
+    auto entry = level_table->find(node);
+    return entry == level_table->end() ? 0 : entry->second;
+}
+
+// The level of a node in the table; 0 when it has none.
+int lookup_level(node_t* node, int* level) {
+    auto entry = level_table->find(node);
+    if (entry == level_table->end())
+        return 0;
+    *level = entry->second;
+    return 1;
 }
 
 // The table with every node at level 0, then the levels of the transitive
 // fanin of every primary output.
 void compute_levels(network_t* network) {
-    level_table = st_init_table(st_ptrcmp, st_ptrhash);
+    level_table = new std::unordered_map<node_t*, int>();
+    level_table->reserve(network_num_pi(network) + network_num_po(network) +
+                         network_num_internal(network));
     lsGen_t* gen;
     node_t* node;
-    foreach_node(network, gen, node) st_insert(level_table, (char*)node, (char*)(intptr_t)0);
+    foreach_node(network, gen, node)(*level_table)[node] = 0;
     foreach_primary_output(network, gen, node) assign_level(node);
 }
 
 // The nodes from the inputs on, sorted by level (equal levels keep their
-// depth-first order).
+// depth-first order); each level is looked up once.
 std::vector<node_t*> nodes_by_level(network_t* network) {
     array_t* order = network_dfs_from_input(network);
-    std::vector<node_t*> nodes;
-    for (int i = 0; i < array_length(order); i++)
-        nodes.push_back(array_item(node_t*, order, i));
+    std::vector<std::pair<int, node_t*>> keyed;
+    keyed.reserve(array_length(order));
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        keyed.push_back({level_of(node), node});
+    }
     array_free(order);
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](node_t* a, node_t* b) { return level_cmp(&a, &b) < 0; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<int, node_t*>& a, const std::pair<int, node_t*>& b) {
+                         return a.first < b.first;
+                     });
+    std::vector<node_t*> nodes;
+    nodes.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        nodes.push_back(entry.second);
     return nodes;
 }
 
 void free_levels() {
-    st_free_table(level_table);
+    delete level_table;
     level_table = nullptr;
 }
 
@@ -67,7 +87,7 @@ int assign_level(node_t* node) {
         int highest = 0;
         for (int i = 0; i < node_num_fanin(current); i++)
             highest = std::max(highest, level_of(node_get_fanin(current, i)));
-        st_insert(level_table, (char*)current, (char*)(intptr_t)(highest + 1));
+        (*level_table)[current] = highest + 1;
         stack.pop_back();
     }
     return level_of(node);
@@ -83,7 +103,7 @@ st_table_t* speed_levelize_crit(network_t* network, speed_options_t* options, in
         if (node->type == NODE_PO || !speed_critical(node, options))
             continue;
         int level;
-        if (!st_lookup_int(level_table, (char*)node, &level)) {
+        if (!lookup_level(node, &level)) {
             fprintf(quorerr, "Node %s not assigned a level\n", node_name(node));
             continue;
         }
@@ -124,7 +144,7 @@ int speed_print_level(network_t* network, array_t* nodes, double thresh, int cri
                 continue;
         }
         int level;
-        if (!st_lookup_int(level_table, (char*)node, &level)) {
+        if (!lookup_level(node, &level)) {
             if (print)
                 fprintf(quorout, "Node %s not assigned a level\n", node_name(node));
             continue;

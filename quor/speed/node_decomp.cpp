@@ -1,6 +1,5 @@
 // A node rebuilt from 2-input gates in a subnetwork of its own: the best of
 // several timing-driven decompositions, handed back as new nodes.
-#include "command/command.h"
 #include "error/error.h"
 #include "network/network.h"
 #include "phase/phase.h"
@@ -75,7 +74,7 @@ array_t* speed_decomp(node_t* node, speed_options_t* options, int use_speed_arri
     }
     if (options->debug) {
         fprintf(quorout, "After decomposition ----- \n");
-        com_execute(&best, "p");
+        speed_print_network(best);
     }
     array_t* array = network_and_node_to_array(best, node, nullptr);
     network_free(best);

@@ -153,8 +153,7 @@ int speed_weight(node_t* node, speed_options_t* options, double* timing, int* ar
     double score = -1.0, angle = -M_PI, spread = 0.0;
     if (n >= 3) {
         if (array_length(leaves.arrivals) != array_length(leaves.avails)) {
-            fprintf(quorerr, " Arrays not of same size \n");
-            exit(-1);
+            fail("speed/speed_weight", __LINE__, " Arrays not of same size \n");
         }
         double mean_arr = leaves.sum_arr / n, mean_avail = leaves.sum_avail / n;
         double squares = 0.0;
@@ -173,7 +172,9 @@ int speed_weight(node_t* node, speed_options_t* options, double* timing, int* ar
             double g = angle * 1.2732395447351628;
             factor = angle > M_PI / 4 ? std::max(4 - g, 0.3) : std::max(g + 2, 0.3);
         }
-        score = factor * (spread / options->dist) * (spread / options->dist);
+        /* a distance of 0 divides by 1, so that the score stays a number */
+        double divisor = options->dist != 0 ? options->dist : 1;
+        score = factor * (spread / divisor) * (spread / divisor);
     }
     if (options->debug)
         fprintf(quorout, "%-10s T_comp =(%4.0f:%4.2f) Area = %d   %3d d_fanin inputs \n",

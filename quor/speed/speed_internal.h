@@ -13,11 +13,114 @@
 /* Selection of local transformations                                        */
 /* ------------------------------------------------------------------------ */
 
-// The selection of local transformations: with argc 0 the current one (made
-// on the first call), otherwise only the named ones active.
+struct local_trans_t;
+
+// A transformation: a new network computing what the region computes,
+// timed under the options' model (the region itself is left alone); null
+// for a null region.
+typedef network_t* (*sp_optimize_fp_t)(network_t* region, local_trans_t* row,
+                                       speed_options_t* options);
+// What measures a resynthesised region at one of its terminals.
+typedef delay_time_t (*sp_delay_fp_t)(node_t* node);
+
+// One local transformation.
+struct local_trans_t {
+    const char* name; // the name given to speedup_alg
+    sp_optimize_fp_t optimize;
+    sp_delay_fp_t delay_func;
+    int group; // 0 no restructuring, 1 fanout restructuring, 2 logic restructuring
+    int on;    // 1 in the current selection
+    int type;  // 0 arrival (logic cone), 1 required (fanout pins), 2 slack (dual)
+};
+
+constexpr int SP_NUM_LOCAL_TRANS = 12;
+// Every transformation with its default switch; a row's index is the
+// transformation's index everywhere in the engine.
+extern const local_trans_t local_transforms[SP_NUM_LOCAL_TRANS];
+
+// The selection of local transformations (copies of the table's rows, made
+// on the first call): with argc 0 unchanged, otherwise only the rows named
+// active (unknown names are ignored).
 array_t* sp_get_local_trans(int argc, char** names);
-// Frees the selection and clears the pointer; null is ignored.
+// Frees the rows and the selection and clears the pointer; null is ignored.
 void sp_free_local_trans(array_t** selection);
+// The active and the inactive rows' names on quorout; nothing for null.
+void sp_print_local_trans(array_t* selection);
+// The number of active rows (of a type: -1 for a type above 2); 0 without
+// a selection.
+int sp_num_active_local_trans(speed_options_t* options);
+int sp_num_local_trans_of_type(speed_options_t* options, int type);
+// The row of an index; null out of range or without a selection.
+local_trans_t* sp_local_trans_from_index(speed_options_t* options, int index);
+
+/* the delay evaluations */
+delay_time_t new_delay_arrival(node_t* node);
+delay_time_t new_delay_required(node_t* node);
+[[noreturn]] delay_time_t new_delay_slack(node_t* node);
+
+/* the transformations */
+network_t* sp_noalg_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_fanout_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_duplicate_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_and_or_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_divisor_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_2c_kernel_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_comp_div_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_comp_2c_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_cofactor_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_bypass_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+network_t* sp_dual_opt(network_t* region, local_trans_t* row, speed_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Commands                                                                  */
+/* ------------------------------------------------------------------------ */
+
+int com_speedup_alg(network_t** network, int argc, char** argv);
+int com_print_level(network_t** network, int argc, char** argv);
+int com__print_fanout(network_t** network, int argc, char** argv);
+int com__report_delay_data(network_t** network, int argc, char** argv);
+int com__speed_delay(network_t** network, int argc, char** argv);
+int com__is_2ip_and(network_t** network, int argc, char** argv);
+
+int com_speed_up(network_t** network, int argc, char** argv);
+int com__part_collapse(network_t** network, int argc, char** argv);
+int com__print_cutset(network_t** network, int argc, char** argv);
+int com__print_weight(network_t** network, int argc, char** argv);
+
+// The start of the commands that take the speed-up options: the option
+// parser and the error buffer reset, the defaults with `interactive` set,
+// then the arguments; 0, or 1 after a parse error.
+int speed_command_options(speed_options_t* options, int argc, char** argv);
+// A failed delay trace: the error buffer's text and a newline on quorout; 1.
+int speed_trace_failed();
+
+/* ------------------------------------------------------------------------ */
+/* Reports                                                                   */
+/* ------------------------------------------------------------------------ */
+
+// A network measured for the speed-up reports: the latest output arrival
+// (the smallest output slack when the outputs carry required times), that
+// output's name (empty without one) and the network's area.
+struct speed_measure_t {
+    double value = 0.0;
+    std::string name;
+    double area = 0.0;
+};
+// Traces the network under the options' model and measures it; 0 when the
+// trace failed (the error buffer says why).
+int speed_measure_network(network_t* network, speed_options_t* options, speed_measure_t* measure);
+// "\tDelay  before -> after Area ..." (Slack with required times) on quorout.
+void speed_print_report_line(speed_options_t* options, const speed_measure_t& before,
+                             const speed_measure_t& after);
+
+// Every node of the network on quorout as the `print` command shows it,
+// without going through the interpreter (no alias, no autoexec, no undo
+// copy).
+void speed_print_network(network_t* network);
+
+// The timing summary of a traced network: outputs, area, latest arrival,
+// largest and smallest output slack, negative slack and failing outputs.
+void sp_print_delay_data(FILE* stream, network_t* network);
 
 /* ------------------------------------------------------------------------ */
 /* Arrival times                                                             */
@@ -112,8 +215,8 @@ void set_buf_thresh(network_t* network, buf_options_t* options);
 int buf_critical(node_t* node, buf_options_t* options);
 void buf_set_pipo_defaults(network_t* network, buf_options_t* options, st_table_t** po_table,
                            st_table_t** pi_table);
-int buf_failed_slack_test(node_t* node, buf_options_t* options, int version,
-                          delay_time_t required, double load);
+int buf_failed_slack_test(node_t* node, buf_options_t* options, int version, delay_time_t required,
+                          double load);
 
 /* recursive fanout buffering */
 int sp_buffer_recur(network_t* network, buf_options_t* options, buf_fanout_data_t* data,
@@ -144,8 +247,8 @@ int buf_driver_in_version(buf_options_t* options, node_t* node, int version);
 // The driver becomes the version: a unit of the same phase (bound to its
 // gates, keeping the timed pin), or, with `rebind_gate`, the gate of that
 // index in its class; nothing for its own pin record or a primary input.
-void buf_set_driver_version(network_t* network, buf_options_t* options, node_t* node,
-                            int version, int own_pin, int rebind_gate);
+void buf_set_driver_version(network_t* network, buf_options_t* options, node_t* node, int version,
+                            int own_pin, int rebind_gate);
 // A new or reused buffer or inverter node of a restructuring becomes the
 // unit (bound to its gates) with its timing.
 void buf_set_role_node(network_t* network, node_t* node, buf_impl_t* impl, double load,
@@ -197,11 +300,11 @@ struct trans3_choice_t {
     int gI = 0, t = 0, b = 0, s = 0, B = 0, version = -1;
     bool inverting = false;
     bool has_gI = false, has_b = false, has_B = false;
-    delay_time_t req_gI{}, req_b{}, req_B{}; // required times at the role inputs
+    delay_time_t req_gI{}, req_b{}, req_B{};          // required times at the role inputs
     double load_gI = 0.0, load_b = 0.0, load_B = 0.0; // loads the roles put on their drivers
-    delay_time_t output{}; // required time at the driver's output
-    double load = 0.0;     // load the driver drives
-    delay_time_t input{};  // required time at the driver's input
+    delay_time_t output{};                            // required time at the driver's output
+    double load = 0.0;                                // load the driver drives
+    delay_time_t input{};                             // required time at the driver's input
     double area = 0.0;
 };
 
@@ -211,6 +314,22 @@ trans3_choice_t buf_trans3_evaluate(const trans3_problem_t& problem, int gI, int
 // The best combination (version -1 when none was tried); *met when it
 // reaches the target.
 trans3_choice_t buf_trans3_search(const trans3_problem_t& problem, bool* met);
+
+/* ------------------------------------------------------------------------ */
+/* Restructuring speed-up engine                                             */
+/* ------------------------------------------------------------------------ */
+
+// One pass of the restructuring engine: 1 when some region was improved,
+// 0 when nothing was, -1 when nothing could be gained.
+int new_speed(network_t* network, speed_options_t* options);
+
+// A pass of a speed-up engine over the network; the engine's result.
+typedef int (*speed_pass_fp_t)(network_t* network, speed_options_t* options);
+// One pass of the engine the options choose (the older engine gives 0).
+int speed_run_pass(network_t* network, speed_options_t* options);
+// One pass reported as the value, area and critical output before and
+// after; 1 when a delay trace failed (no pass when it failed before).
+int speed_up_one_pass(network_t* network, speed_options_t* options, speed_pass_fp_t pass);
 
 /* ------------------------------------------------------------------------ */
 /* Older speed-up engine                                                     */

@@ -66,7 +66,7 @@ int remove_entry(st_table_t* table, const char* key, char** stored_key, char** r
     *link = entry->next;
     *stored_key = entry->key;
     if (record) *record = entry->record;
-    free(entry);
+    util_pool_free(&st_internal::entry_pool, entry);
     table->num_entries--;
     return 1;
 }

@@ -5,8 +5,12 @@
 #include <cstdint>
 
 #include "st/st.h"
+#include "util/util_pool.h"
 
 namespace st_internal {
+
+// The pool of table entries.
+extern util_pool_t entry_pool;
 
 inline unsigned ptr_bin(const char* key, int modulus) {
     return ((unsigned)(std::uintptr_t)key >> 2) % (unsigned)modulus;

@@ -56,7 +56,7 @@ void free_chains(st_table_entry_t** bins, int num_bins) {
         st_table_entry_t* entry = bins[i];
         while (entry) {
             st_table_entry_t* next = entry->next;
-            free(entry);
+            util_pool_free(&st_internal::entry_pool, entry);
             entry = next;
         }
     }
@@ -105,7 +105,8 @@ st_table_t* st_copy(const st_table_t* table) {
     /* each chain from its head, every copy pushed onto the new head */
     for (int i = 0; i < table->num_bins; i++) {
         for (const st_table_entry_t* entry = table->bins[i]; entry; entry = entry->next) {
-            st_table_entry_t* duplicate = ALLOC(st_table_entry_t, 1);
+            st_table_entry_t* duplicate =
+                (st_table_entry_t*)util_pool_alloc(&st_internal::entry_pool);
             if (!duplicate) {
                 st_free_table(copy);
                 return nullptr;
@@ -120,6 +121,8 @@ st_table_t* st_copy(const st_table_t* table) {
 }
 
 namespace st_internal {
+
+util_pool_t entry_pool = util_pool_of(sizeof(st_table_entry_t));
 
 st_table_entry_t* find_entry(st_table_t* table, int bin, const char* key) {
     st_table_entry_t** link = &table->bins[bin];
@@ -137,7 +140,7 @@ st_table_entry_t* find_entry(st_table_t* table, int bin, const char* key) {
 st_table_entry_t* add_entry(st_table_t* table, const char* key, char* record) {
     if (table->num_entries / table->num_bins >= table->max_density && rehash(table) != 1)
         return nullptr;
-    st_table_entry_t* entry = ALLOC(st_table_entry_t, 1);
+    st_table_entry_t* entry = (st_table_entry_t*)util_pool_alloc(&entry_pool);
     if (!entry) return nullptr;
     int bin = bin_of(table, key);
     entry->key = const_cast<char*>(key);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "st/st.h"
+#include "st/st_internal.h"
 #include "util/util.h"
 
 int st_foreach(st_table_t* table, st_foreach_t callback, char* arg) {
@@ -16,7 +17,7 @@ int st_foreach(st_table_t* table, st_foreach_t callback, char* arg) {
                 return 0;
             case 2:
                 *link = entry->next;
-                free(entry);
+                util_pool_free(&st_internal::entry_pool, entry);
                 table->num_entries--;
                 break;
             default:

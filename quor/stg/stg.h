@@ -113,6 +113,33 @@ void stg_reset(stg_t* stg);
 // quorerr and the state stays.
 void stg_sim(stg_t* stg, const char* vector);
 
+/* extraction */
+// The state transition graph of the network's latches, found by simulation
+// from their initial state (or from every state with `all_states`); it
+// replaces the network's graph. Null after a message on quorerr (the
+// network keeps its graph).
+stg_t* stg_extract(network_t* network, int all_states);
+
+/* encoded networks */
+// A new network realising the encoded graph through the outside two-level
+// minimiser (mode 0 multiple-output, 1 one node per output, 2 each output
+// minimised alone), with a latch per code bit started from the start
+// state's code and the graph attached (it then belongs to both networks
+// until the caller detaches it from one). Null after a message on quorerr.
+network_t* stg_to_network(stg_t* stg, int mode);
+// Names the network's inputs and outputs after the graph: latch outputs
+// "LatchOut_" and latch inputs "LatchIn_" plus their former names, real
+// inputs and outputs the graph's names (also in the network's own graph
+// when that is another one); an empty network gets an input per input name
+// and a constant-0 output per output name. Nothing without a graph.
+void stg_set_network_pipo_names(network_t* network, stg_t* stg);
+// Gives the network the graph's clock (its cycle time and edge values).
+void stg_network_add_clock(network_t* network, stg_t* stg);
+// Makes the clock input the control of every latch, with the latch type of
+// the graph's edge kind; 0 (after a message on quorerr) when a node of the
+// clock's name is no primary input, else 1.
+int stg_network_connect_clock(network_t* network, stg_t* stg);
+
 /* the network that carries the graph */
 // Fills the missing name arrays and the clock record from the network's
 // real inputs and outputs and its single clock; 1 when a name count does

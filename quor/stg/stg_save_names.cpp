@@ -53,8 +53,10 @@ array_t* real_input_names(network_t* network) {
     return names;
 }
 
+} // namespace
+
 // A new record of the clock for the network's current setting.
-stg_clock_data_t* clock_data_of(network_t* network, clock_rec_t* clock) {
+stg_clock_data_t* stg_internal::clock_data_of(network_t* network, clock_rec_t* clock) {
     stg_clock_data_t* data = ALLOC(stg_clock_data_t, 1);
     data->name = util_strsav(clock_name(clock));
     data->cycle_time = clock_get_cycletime(network);
@@ -67,15 +69,13 @@ stg_clock_data_t* clock_data_of(network_t* network, clock_rec_t* clock) {
     return data;
 }
 
-clock_rec_t* only_clock(network_t* network) {
+clock_rec_t* stg_internal::only_clock(network_t* network) {
     lsGen_t* gen = clock_gen_clocks(network);
     lsGeneric clock = nullptr;
     lsNext(gen, &clock, nullptr);
     lsFinish(gen);
     return (clock_rec_t*)clock;
 }
-
-} // namespace
 
 int stg_save_names(network_t* network, stg_t* stg, int verbose) {
     if (!network || !stg)

@@ -98,6 +98,30 @@ char* util_tempnam(const char* dir, const char* prefix);
 // An anonymous scratch stream ("w+") made exclusively in the current
 // directory and unlinked at once; null when it cannot be made.
 FILE* util_tmpfile();
+// The list of temporary files: a registered file is removed when it is
+// released with `remove` 1, or at the latest when the process exits (the
+// first registration installs the exit hook). Names are copied.
+void util_temp_register(const char* name);
+void util_temp_release(const char* name, int remove);
+
+// ---- Outside programs ----
+
+// Runs the program at `path` (never looked up) with the argument vector
+// (null-terminated, argv[0] the program's name) without a shell: standard
+// input read from `in_path`, standard output written to `out_path` (an
+// existing file, truncated, never created), either left inherited when null,
+// standard error inherited; every signal at its default and none blocked in
+// the program. Output streams are flushed first. 0 when the program exited
+// with status 0; otherwise -1 and, when `failure` is given, a new string
+// (freed by the caller): "cannot be started", "killed by signal N" or
+// "exit status N".
+int util_run_program(const char* path, char* const argv[], const char* in_path,
+                     const char* out_path, char** failure);
+// A new copy of the first "dir/name" along $PATH (an empty entry is the
+// current directory; no $PATH: "/usr/bin:/bin") that is a regular file with
+// execute permission, or null; a name holding "/" is itself the candidate.
+char* util_find_program(const char* name);
+
 // A new copy of a file name that the shell reads back as that one word:
 // unchanged when it is made only of letters, digits and "@%+=:,./_-",
 // else in single quotes (an empty name gives '').

@@ -176,6 +176,10 @@ std::vector<E2ECase> parse_cases_file(const std::string& path) {
                 current.inputs[header[1]].emplace_back(text(), 1);
             } else if (header[0] == "input" && header.size() == 4 && header[2] == "repeat") {
                 current.inputs[header[1]].emplace_back(text(), std::stol(header[3]));
+            } else if (header[0] == "tool" && header.size() == 2) {
+                if (!text().empty())
+                    fail("a tool block holds no text");
+                current.tools.push_back(header[1]);
             } else if (header[0] == "input" && header.size() == 4 && header[2] == "from") {
                 current.inputs[header[1]].emplace_back(
                     read_file(directory_of(path) + "/" + header[3]), 1);

@@ -14,6 +14,9 @@
 //   --- stdout                 (expected standard output; text follows)
 //   --- stderr                 (expected standard error; text follows)
 //   --- file NAME              (expected file after the run; text follows)
+//   --- tool NAME              (no text: the test program registered as NAME in
+//                              tests/e2e/CMakeLists.txt, placed in the run
+//                              directory as the executable file NAME)
 //
 // `program: zorvel` runs the converter. `program: quor_driver` runs the test
 // driver of the synthesis environment, which starts the environment as the
@@ -44,7 +47,9 @@
 // comments. Blanks at the end of a text line count. Standard output and
 // standard error must be exactly as given (empty when there is no block).
 // NAME may hold "/" for a file in a subdirectory; after the run the directory
-// holds exactly the inputs and the expected files.
+// holds exactly the inputs (tools included) and the expected files. Tools
+// stand in for outside programs that the environment runs: a case that
+// places them sets `env: PATH=.` so that only they are found.
 #pragma once
 
 #include <map>
@@ -68,6 +73,7 @@ struct E2ECase {
     std::string expected_stdout;
     std::string expected_stderr;
     std::map<std::string, std::string> expected_files;
+    std::vector<std::string> tools; // registered test programs placed as files
 };
 
 // Parses one .cases file; throws std::runtime_error on a malformed table.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
@@ -56,6 +57,31 @@ std::string without_runtime_lines(const std::string& text) {
     if (!text.empty() && text.back() != '\n' && !kept.empty())
         kept.pop_back();
     return kept;
+}
+
+// The test programs that cases place as tools: "NAME=PATH" entries
+// separated by "|", from the build.
+std::map<std::string, std::string> registered_tools() {
+    std::map<std::string, std::string> tools;
+    std::istringstream table(E2E_TOOLS);
+    for (std::string entry; std::getline(table, entry, '|');) {
+        std::size_t equals = entry.find('=');
+        if (equals != std::string::npos)
+            tools[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    return tools;
+}
+
+// Copies the registered program into the run directory as NAME (0755).
+void place_tool(const std::string& name, const fs::path& run_dir) {
+    static const std::map<std::string, std::string> tools = registered_tools();
+    auto tool = tools.find(name);
+    if (tool == tools.end()) {
+        ADD_FAILURE() << "no test program is registered as the tool " << name;
+        return;
+    }
+    fs::copy_file(tool->second, run_dir / name, fs::copy_options::overwrite_existing);
+    fs::permissions(run_dir / name, fs::perms(0755), fs::perm_options::replace);
 }
 
 // The name of a file or of the run directory's subdirectory that holds it.
@@ -130,6 +156,8 @@ void run_case(const E2ECase& c) {
     fs::create_directories(capture_dir);
     for (const auto& [name, parts] : c.inputs)
         write_parts(run_dir / name, parts);
+    for (const std::string& name : c.tools)
+        place_tool(name, run_dir);
 
     RunResult result = run_program(c, run_dir, capture_dir);
 
@@ -146,6 +174,8 @@ void run_case(const E2ECase& c) {
         expected_names.insert(top_name(entry.first));
     for (const auto& entry : c.expected_files)
         expected_names.insert(top_name(entry.first));
+    for (const std::string& name : c.tools)
+        expected_names.insert(name);
     for (const auto& entry : fs::directory_iterator(run_dir))
         EXPECT_TRUE(expected_names.count(entry.path().filename().string()))
             << "unexpected file " << entry.path().filename();

@@ -390,3 +390,57 @@ TEST(FullSimplifyCommand, DontCareInputsWithoutAMatchAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+// The node ceiling of the observability engine for one scope.
+struct odc_ceiling_scope {
+    long saved = full_simplify_odc_ceiling;
+    explicit odc_ceiling_scope(long ceiling) { full_simplify_odc_ceiling = ceiling; }
+    ~odc_ceiling_scope() { full_simplify_odc_ceiling = saved; }
+};
+
+} // namespace
+
+// A ceiling reached inside the engines: in the don't-care BDDs and, with
+// observability don't cares, in the compatible covers. Such nodes are
+// simplified with fewer don't cares (none here), -v names them, and the
+// command ends well with a network that verifies.
+TEST(FullSimplifyCommand, ACeilingReachedInTheEngineCutsDontCaresDown) {
+    for (const char* line : {"full_simplify -v", "full_simplify -d -v"}) {
+        SCOPED_TRACE(line);
+        network_t* network = arith_networks::ripple_adder(3);
+        network_t* original = network_dup(network);
+        int status = -1;
+        std::pair<std::string, std::string> texts;
+        {
+            odc_ceiling_scope small(1);
+            texts = quor_test::quor_streams_of([&] { status = com_execute(&network, line); });
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(texts.second, "");
+        EXPECT_EQ(texts.first.find("full_simplify is not performed"), std::string::npos);
+        /* each line names an internal node of the network; there is one at least */
+        const std::string mark = "full_simplify: node ceiling reached at ";
+        int named = 0;
+        for (size_t at = texts.first.find(mark); at != std::string::npos;
+             at = texts.first.find(mark, at + 1), named++) {
+            size_t start = at + mark.size();
+            std::string name = texts.first.substr(start, texts.first.find(';', start) - start);
+            bool found = false;
+            lsGen_t* gen;
+            node_t* node;
+            foreach_node(network, gen, node) found = found || (node->type == NODE_INTERNAL &&
+                                                               name == node_name(node));
+            EXPECT_TRUE(found) << name;
+        }
+        EXPECT_GT(named, 0) << texts.first;
+        EXPECT_TRUE(nothing_left(network));
+        auto verdict = quor_test::quor_streams_of([&] {
+            net_verify_with_dc(original, network, 0, 1);
+        });
+        EXPECT_EQ(verdict.first, "Networks compared equal.\n");
+        network_free(original);
+        network_free(network);
+    }
+}

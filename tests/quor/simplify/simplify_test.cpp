@@ -13,6 +13,7 @@
 #include "network/network.h"
 #include "node/node.h"
 #include "simplify/simplify.h"
+#include "minimize/minimize.h"
 #include "sparse/sparse.h"
 
 namespace {
@@ -438,3 +439,33 @@ TEST(SimplifyRecord, FaninsAfterAcceptanceAndRefusal) {
 }
 
 } // namespace
+
+// Minimisation without complement past the bound on its reduced off-sets
+// keeps the input cover (free of contained cubes); within the bound it
+// minimises. Both compute the node's function.
+TEST(SimplifyNocomp, PastTheReducedOffsetBoundTheNodeKeepsItsCover) {
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        inputs.push_back(add_input(network, name));
+    node_t* node = add_internal(network, "g", inputs,
+                                {"11----", "1-1---", "-11---", "0--11-", "0---11", "1-0-0-",
+                                 "110--1", "--0011"});
+    std::string table = truth_table(node, inputs);
+    int literals = node_num_literal(node);
+    long saved = minimize_ros_row_limit;
+    for (long limit : {1L, saved}) {
+        SCOPED_TRACE(limit);
+        minimize_ros_row_limit = limit;
+        node_t* result = node_simplify(node, nullptr, SIM_NOCOMP);
+        EXPECT_EQ(minimize_gave_up(), limit == 1 ? 1 : 0);
+        EXPECT_EQ(truth_table(result, inputs), table);
+        if (limit == 1)
+            EXPECT_EQ(node_num_literal(result), literals - 4); // "110--1" lies in "11----"
+        else
+            EXPECT_LT(node_num_literal(result), literals - 4);
+        node_free(result);
+    }
+    minimize_ros_row_limit = saved;
+    network_free(network);
+}

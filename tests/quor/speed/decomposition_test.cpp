@@ -5,6 +5,7 @@
 #include <functional>
 #include <regex>
 
+#include "command/command.h"
 #include "speed/speed_internal.h"
 #include "speed_test_support.h"
 
@@ -354,7 +355,16 @@ TEST(NodeDecomposition, DebugListsEveryAttemptAndTheBest) {
     network_ptr network = with_arrivals(KERNEL_AND_LITERAL, {{"a", 1}, {"e", 6}}, &options);
     node_t* f = driver_of(network.get(), "f");
     array_t* copies = nullptr;
-    std::string out = quor_streams_of([&] { copies = speed_decomp(f, &options, 1); }).first;
+    std::pair<std::string, std::string> texts;
+    {
+        /* an alias of the interpreter never runs from inside the engine */
+        network_t* scratch = network_alloc();
+        com_execute(&scratch, "alias p echo ALIAS-RAN");
+        texts = quor_streams_of([&] { copies = speed_decomp(f, &options, 1); });
+        com_execute(&scratch, "unalias p");
+        network_free(scratch);
+    }
+    std::string out = texts.first;
     splice(network.get(), f, copies);
 
     /* "i => delay" per attempt (between the attempts' traces), then the
@@ -370,7 +380,13 @@ TEST(NodeDecomposition, DebugListsEveryAttemptAndTheBest) {
     std::smatch best;
     ASSERT_TRUE(std::regex_search(out, best, std::regex(" BEST is ([0-9])\n"))) << out;
     EXPECT_EQ(std::stoi(best[1]), std::min_element(delays.begin(), delays.end()) - delays.begin());
-    EXPECT_NE(out.find("After decomposition ----- \n"), std::string::npos);
+    /* the decomposed copy follows, printed as `print` prints it */
+    size_t header = out.find("After decomposition ----- \n");
+    ASSERT_NE(header, std::string::npos);
+    std::string listing = out.substr(header);
+    EXPECT_NE(listing.find(" = "), std::string::npos) << listing;
+    EXPECT_EQ(out.find("ALIAS-RAN"), std::string::npos);
+    EXPECT_EQ(texts.second.find("unknown command"), std::string::npos) << texts.second;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "command/command.h"
+#include "network/network.h"
 #include "stg/stg.h"
 #include "util/util.h"
 
@@ -132,6 +134,18 @@ inline std::string clock_text(stg_t* stg) {
              clock->rise_nominal, clock->fall_nominal, clock->rise_min, clock->fall_min,
              clock->rise_max, clock->fall_max);
     return text;
+}
+
+// Runs the command lines, one at a time, on a new network (released after
+// the standard output is flushed); the status of the last line.
+inline int run_lines(const std::vector<std::string>& lines) {
+    network_t* network = network_alloc();
+    int status = 0;
+    for (const std::string& line : lines)
+        status = com_execute(&network, line.c_str());
+    fflush(stdout);
+    network_free(network);
+    return status;
 }
 
 } // namespace stg_test

@@ -1,0 +1,264 @@
+// The network core at scale: writes random combinational netlists (two to
+// four fanins a node, one to three cubes) as BLIF and measures, each size in
+// a process of its own, read_blif, network_check, network_dup, network_free,
+// the depth-first order, the unit delay trace, write_blif and sweep; prints
+// each time, the peak memory and the bytes per node of the read, every
+// figure as a ratio to a plain single-pass reader of the same file (the
+// yardstick, measured in the same run), and the ratio of the largest size to
+// the smallest. Times are processor times, so that other work on a shared
+// machine does not count.
+//   network_core_bench [nodes ...]     (default 100000 1000000)
+// The files go to $TMPDIR (or /tmp) and are removed at the end.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../child_measure.h"
+#include "bench_measure.h"
+#include "core_yardstick.h"
+#include "delay/delay.h"
+#include "error/error.h"
+#include "io/io.h"
+#include "network/network.h"
+#include "quor.h"
+
+namespace {
+
+/* ------------------------------------------------------------------------ */
+/* the generated netlist                                                     */
+/* ------------------------------------------------------------------------ */
+
+// Writes a random netlist of `nodes` gates over nodes/100 + 16 inputs; the
+// gates that nothing reads are the outputs. Half of the fanins come from the
+// last thousand signals (deep paths), half from all earlier ones.
+void write_netlist(const std::string& path, int nodes, unsigned seed) {
+    std::mt19937 random(seed);
+    int inputs = nodes / 100 + 16;
+    std::vector<std::string> names;
+    names.reserve(inputs + nodes);
+    for (int i = 0; i < inputs; i++)
+        names.push_back("i" + std::to_string(i));
+    std::vector<char> read(inputs + nodes, 0);
+    std::string body;
+    std::vector<int> fanins;
+    for (int g = 0; g < nodes; g++) {
+        int signals = inputs + g;
+        int count = 2 + (int)(random() % 3);
+        fanins.clear();
+        while ((int)fanins.size() < count) {
+            int window = signals < 1000 ? signals : 1000;
+            int pick = random() % 2 ? signals - 1 - (int)(random() % window)
+                                    : (int)(random() % signals);
+            bool taken = false;
+            for (int f : fanins)
+                taken = taken || f == pick;
+            if (!taken)
+                fanins.push_back(pick);
+        }
+        names.push_back("n" + std::to_string(g));
+        body += ".names";
+        for (int f : fanins) {
+            body += ' ';
+            body += names[f];
+            read[f] = 1;
+        }
+        body += ' ';
+        body += names.back();
+        body += '\n';
+        int cubes = 1 + (int)(random() % 3);
+        for (int c = 0; c < cubes; c++) {
+            for (int k = 0; k < count; k++)
+                body += "01-"[random() % 3];
+            body += " 1\n";
+        }
+    }
+    FILE* file = fopen(path.c_str(), "w");
+    if (!file) {
+        perror(path.c_str());
+        exit(2);
+    }
+    fprintf(file, ".model random%d\n.inputs", nodes);
+    for (int i = 0; i < inputs; i++)
+        fprintf(file, "%s %s", i % 16 == 15 ? " \\\n" : "", names[i].c_str());
+    fprintf(file, "\n.outputs");
+    int listed = 0;
+    for (int s = inputs; s < inputs + nodes; s++)
+        if (!read[s])
+            fprintf(file, "%s %s", ++listed % 16 == 0 ? " \\\n" : "", names[s].c_str());
+    fprintf(file, "\n");
+    fwrite(body.data(), 1, body.size(), file);
+    fprintf(file, ".end\n");
+    fclose(file);
+}
+
+/* ------------------------------------------------------------------------ */
+/* measurements                                                              */
+/* ------------------------------------------------------------------------ */
+
+// The figures of one size, in the order printed.
+enum figure_t {
+    YARDSTICK,
+    READ,
+    CHECK,
+    DUP,
+    FREE,
+    DFS,
+    TRACE,
+    WRITE,
+    SWEEP,
+    READ_PEAK, // MiB above the process's peak before the read
+    PEAK,      // MiB, the whole process
+    YARDSTICK_PEAK,
+    FIGURE_COUNT
+};
+const char* const figure_names[] = {"yardstick", "read_blif", "network_check", "network_dup",
+                                    "network_free", "network_dfs", "delay_trace", "write_blif",
+                                    "sweep"};
+constexpr int timed_count = SWEEP + 1;
+
+void fail_bench(const char* what) {
+    fprintf(stderr, "%s failed: %s\n", what, error_string());
+    _exit(1);
+}
+
+// The yardstick in this process: reading the file into memory and the graph.
+void measure_yardstick(const std::string& path, double* figures) {
+    double before = peak_rss_mib();
+    double start = cpu_seconds();
+    FILE* file = fopen(path.c_str(), "rb");
+    std::string text;
+    char block[1 << 16];
+    for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
+    fclose(file);
+    core_yardstick::graph_t graph;
+    if (!core_yardstick::read(text, graph))
+        fail_bench("the yardstick");
+    figures[YARDSTICK] = cpu_seconds() - start;
+    figures[YARDSTICK_PEAK] = peak_rss_mib() - before;
+}
+
+// Each operation of the network core in turn, in this process.
+void measure_core(const std::string& path, double* figures) {
+    quorout = stdout;
+    quorerr = stderr;
+    init_quor(0);
+    double before = peak_rss_mib();
+
+    /* read */
+    double start = cpu_seconds();
+    FILE* file = fopen(path.c_str(), "r");
+    network_t* network = nullptr;
+    if (read_blif(file, &network) != 1 || !network)
+        fail_bench("read_blif");
+    fclose(file);
+    figures[READ] = cpu_seconds() - start;
+    figures[READ_PEAK] = peak_rss_mib() - before;
+
+    /* check, copy, release the copy */
+    start = cpu_seconds();
+    if (!network_check(network))
+        fail_bench("network_check");
+    figures[CHECK] = cpu_seconds() - start;
+    start = cpu_seconds();
+    network_t* copy = network_dup(network);
+    figures[DUP] = cpu_seconds() - start;
+    start = cpu_seconds();
+    network_free(copy);
+    figures[FREE] = cpu_seconds() - start;
+
+    /* order and trace */
+    start = cpu_seconds();
+    array_t* order = network_dfs(network);
+    figures[DFS] = cpu_seconds() - start;
+    array_free(order);
+    start = cpu_seconds();
+    if (!delay_trace(network, DELAY_MODEL_UNIT))
+        fail_bench("delay_trace");
+    figures[TRACE] = cpu_seconds() - start;
+
+    /* write, then sweep */
+    std::string written = path + ".out";
+    start = cpu_seconds();
+    file = fopen(written.c_str(), "w");
+    write_blif(file, network, 0, 0);
+    fclose(file);
+    figures[WRITE] = cpu_seconds() - start;
+    unlink(written.c_str());
+    start = cpu_seconds();
+    network_sweep(network);
+    figures[SWEEP] = cpu_seconds() - start;
+    figures[PEAK] = peak_rss_mib();
+}
+
+void print_size(int nodes, const double* figures) {
+    printf("%8d nodes (peak %.0f MiB; read %.0f MiB, %.0f bytes/node; yardstick %.0f MiB, "
+           "%.0f bytes/node)\n",
+           nodes, figures[PEAK], figures[READ_PEAK], figures[READ_PEAK] * 1048576.0 / nodes,
+           figures[YARDSTICK_PEAK], figures[YARDSTICK_PEAK] * 1048576.0 / nodes);
+    for (int k = 0; k < timed_count; k++)
+        printf("  %-14s %8.3f s  %6.2fx yardstick\n", figure_names[k], figures[k],
+               figures[k] / figures[YARDSTICK]);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; i++)
+        sizes.push_back(atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    const char* tmp = getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+
+    std::vector<std::vector<double>> all;
+    for (int nodes : sizes) {
+        std::string path = folder + "/network_core_" + std::to_string(getpid()) + "_" +
+                           std::to_string(nodes) + ".blif";
+        write_netlist(path, nodes, 1000u + (unsigned)nodes);
+        std::vector<double> figures(FIGURE_COUNT, 0.0);
+        double yardstick[FIGURE_COUNT] = {};
+        bool ran = in_child(
+                       [&](int fd) {
+                           double own[FIGURE_COUNT] = {};
+                           measure_yardstick(path, own);
+                           if (write(fd, own, sizeof own) != (ssize_t)sizeof own)
+                               _exit(1);
+                       },
+                       yardstick, FIGURE_COUNT) &&
+                   in_child(
+                       [&](int fd) {
+                           double own[FIGURE_COUNT] = {};
+                           measure_core(path, own);
+                           if (write(fd, own, sizeof own) != (ssize_t)sizeof own)
+                               _exit(1);
+                       },
+                       figures.data(), FIGURE_COUNT);
+        unlink(path.c_str());
+        if (!ran) {
+            fprintf(stderr, "the measurement of %d nodes failed\n", nodes);
+            return 1;
+        }
+        figures[YARDSTICK] = yardstick[YARDSTICK];
+        figures[YARDSTICK_PEAK] = yardstick[YARDSTICK_PEAK];
+        print_size(nodes, figures.data());
+        fflush(stdout);
+        all.push_back(figures);
+    }
+
+    /* the largest size against the smallest */
+    if (all.size() > 1) {
+        printf("%d nodes against %d nodes:", sizes.back(), sizes.front());
+        for (int k = 0; k < timed_count; k++)
+            printf("  %s %.1fx", figure_names[k], all.back()[k] / all.front()[k]);
+        printf("\n");
+    }
+    return 0;
+}

@@ -1,0 +1,445 @@
+// FPGA-mapping benchmarks on generated circuits, each measurement in a child
+// process of its own:
+// - the diagnostic commands _xl_cnets and _xl_nodevalue -v 3 on random
+//   layered DAGs of 10^5 and 10^6 nodes;
+// - pld_replace_node_by_network replacing every node of a parity tree of
+//   10^4 and 10^5 XOR2 nodes by a three-node XOR network (the result checked
+//   by random simulation against the tree).
+// - act_map -h 2 (area mode) on generated adders, array multipliers and
+//   random DAGs after decomp -g, with the block count and the node count.
+// - act_map -h 2 in delay mode at modes 0.0 (the delay covering with a
+//   negligible delay weight), 0.5 and 1.0 on the same circuits, with the
+//   latest output arrival and the time against area mode.
+// - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
+//   (time per node), and apply on pairs of reduced ACTs of growing size.
+// Each line gives the processor time (of the commands, the least of five
+// runs) and the ratio to the network ten times
+// smaller.
+//
+//   pld_bench [commands|replace|act|delay|ordered|apply|all]
+//   pld_bench generate DIR      (writes the generated circuits as BLIF)
+//
+// Targets (Release, one core): every measurement linear (ten times the
+// nodes, at most twelve times the time); the two commands on 10^6 nodes
+// in under 1 s; act_map on 10^4 nodes in under 10 s.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../child_measure.h"
+#include "../network/bench_measure.h"
+#include "../network_checks.h"
+#include "command/command.h"
+#include "espresso/espresso.h"
+#include "network/network.h"
+#include "pld/act_internal.h"
+#include "pld/pld_internal.h"
+#include "pld_circuits.h"
+#include "quor.h"
+#include "sparse/sparse.h"
+
+namespace {
+
+void start_quor() {
+    define_cube_size(64);
+    init_quor(0);
+}
+
+// The least processor time of five runs of a command line on the network,
+// its output sent nowhere.
+double command_seconds(network_t** network, const char* line) {
+    FILE* saved = quorout;
+    quorout = fopen("/dev/null", "w");
+    double seconds = 1e30;
+    for (int run = 0; run < 5; run++) {
+        double start = cpu_seconds();
+        com_execute(network, line);
+        seconds = std::min(seconds, cpu_seconds() - start);
+    }
+    fclose(quorout);
+    quorout = saved;
+    return seconds;
+}
+
+void print_line(const char* what, int size, double seconds, double previous) {
+    printf("%-28s %9d nodes %9.3f s", what, size, seconds);
+    if (previous > 0)
+        printf("   x%.1f for 10x nodes", seconds / previous);
+    printf("\n");
+}
+
+/* the diagnostic commands on random DAGs */
+
+void run_commands() {
+    const char* lines[] = {"_xl_cnets", "_xl_nodevalue -v 3"};
+    double previous[2] = {0, 0};
+    for (int size : {100000, 1000000}) {
+        double figures[2];
+        bool done = in_child(
+            [&](int out) {
+                start_quor();
+                network_t* network = pld_circuits::random_layered_dag(size, 7);
+                for (int i = 0; i < 2; i++)
+                    figures[i] = command_seconds(&network, lines[i]);
+                (void)!write(out, figures, sizeof figures);
+            },
+            figures, 2);
+        for (int i = 0; i < 2; i++) {
+            if (!done) {
+                printf("%-28s %9d nodes   failed\n", lines[i], size);
+                continue;
+            }
+            print_line(lines[i], size, figures[i], previous[i]);
+            previous[i] = figures[i];
+        }
+    }
+}
+
+/* replacing every node by a three-node network */
+
+// t1 = p q', t2 = p' q, y = t1 + t2 over inputs named after the node's
+// two fanins.
+network_t* xor_network(node_t* node) {
+    network_t* net = network_alloc();
+    node_t* p = pld_circuits::add_input(net, node_long_name(node_get_fanin(node, 0)));
+    node_t* q = pld_circuits::add_input(net, node_long_name(node_get_fanin(node, 1)));
+    node_t* t1 = gate(net, {p, q}, {"10"});
+    node_t* t2 = gate(net, {p, q}, {"01"});
+    pld_circuits::add_output(net, gate(net, {t1, t2}, {"1-", "-1"}), "y");
+    return net;
+}
+
+void run_replace() {
+    double previous = 0;
+    for (int size : {10000, 100000}) {
+        double figures[2];
+        bool done = in_child(
+            [&](int out) {
+                start_quor();
+                network_t* network = pld_circuits::parity_tree(size + 1);
+                network_t* reference = network_dup(network);
+                std::vector<node_t*> nodes;
+                std::vector<network_t*> pieces;
+                lsGen_t* gen;
+                node_t* node;
+                foreach_node(network, gen, node) {
+                    if (node_type(node) == NODE_INTERNAL) {
+                        nodes.push_back(node);
+                        pieces.push_back(xor_network(node));
+                    }
+                }
+                double start = cpu_seconds();
+                for (std::size_t i = 0; i < nodes.size(); i++)
+                    pld_replace_node_by_network(nodes[i], pieces[i]);
+                figures[0] = cpu_seconds() - start;
+                figures[1] = simulated_equal(network, reference, 4, 11);
+                (void)!write(out, figures, sizeof figures);
+            },
+            figures, 2);
+        if (!done) {
+            printf("%-28s %9d nodes   failed\n", "replace_node_by_network", size);
+            continue;
+        }
+        print_line("replace_node_by_network", size, figures[0], previous);
+        printf("%-28s %s\n", "", figures[1] ? "same functions" : "FUNCTIONS DIFFER");
+        previous = figures[0];
+    }
+}
+
+/* act_map on generated circuits */
+
+struct ActResult {
+    double nodes, blocks, seconds, latest;
+};
+
+// The latest arrival time among the drivers of the outputs.
+double latest_output_arrival(network_t* network, st_table_t* cost_table) {
+    double latest = 0.0;
+    lsGen_t* gen;
+    node_t* output;
+    foreach_primary_output(network, gen, output) {
+        char* record = nullptr;
+        if (st_lookup(cost_table, node_long_name(node_get_fanin(output, 0)), &record))
+            latest = std::max(latest, ((act_cost_t*)record)->arrival_time);
+    }
+    return latest;
+}
+
+// A delay file for the benchmarks: 1.0 for one fanout, 0.2 more per fanout.
+std::string delay_file() {
+    static std::string path;
+    if (path.empty()) {
+        char name[] = "/tmp/pld_bench_delay_XXXXXX";
+        int fd = mkstemp(name);
+        FILE* file = fdopen(fd, "w");
+        fprintf(file, "4 1 1.0 2 1.2 3 1.4 4 1.6\n");
+        fclose(file);
+        path = name;
+    }
+    return path;
+}
+
+// decomp -g, then area mappings with heuristic 2 of three copies; the
+// nodes mapped, the blocks and the least processor time of a mapping.
+ActResult act_map_run(network_t* (*build)(int), int size, double mode = 0.0) {
+    ActResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = build(size);
+            com_execute(&network, "decomp -g");
+            result.nodes = network_num_internal(network);
+            result.seconds = 1e30;
+            for (int run = 0; run < 3; run++) {
+                network_t* copy = network_dup(network);
+                act_map_options_t* options = act_map_options_alloc();
+                options->heuristic_num = 2;
+                options->collapse_fanin = 3;
+                options->decomp_fanin = 4;
+                options->mode = (float)mode;
+                if (mode != 0.0)
+                    options->delayfile = util_strsav(delay_file().c_str());
+                st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+                double start = cpu_seconds();
+                copy = act_map_network(copy, options, cost_table);
+                result.blocks = print_network(copy, cost_table, -1);
+                result.latest = latest_output_arrival(copy, cost_table);
+                result.seconds = std::min(result.seconds, cpu_seconds() - start);
+                free_cost_table(cost_table);
+                st_free_table(cost_table);
+                act_map_options_free(options);
+                network_free(copy);
+            }
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
+    return result;
+}
+
+network_t* dag_of_size(int size) { return pld_circuits::random_layered_dag(size, 5); }
+
+void run_act() {
+    struct Family {
+        const char* name;
+        network_t* (*build)(int);
+        std::vector<int> sizes;
+    } families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560, 25600}},
+        {"adder (2-input gates)", pld_circuits::ripple_adder_gates, {160, 1600, 16000}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38, 120}},
+        {"random DAG", dag_of_size, {1000, 10000, 100000}},
+    };
+    for (const Family& family : families) {
+        double previous = 0, previous_nodes = 0;
+        for (int size : family.sizes) {
+            ActResult r = act_map_run(family.build, size);
+            printf("act_map -h 2 %-26s size %6d: %7.0f nodes %7.0f blocks %8.3f s", family.name,
+                   size, r.nodes, r.blocks, r.seconds);
+            if (previous > 0)
+                printf("   x%.1f time for x%.1f nodes", r.seconds / previous,
+                       r.nodes / previous_nodes);
+            printf("\n");
+            previous = r.seconds;
+            previous_nodes = r.nodes;
+        }
+    }
+}
+
+// Delay mode at modes 0.0, 0.5 and 1.0 on the same circuits: blocks, the
+// latest output arrival and the time against area mode.
+void run_act_delay() {
+    struct Family {
+        const char* name;
+        network_t* (*build)(int);
+        std::vector<int> sizes;
+    } families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
+        {"random DAG", dag_of_size, {1000, 10000}},
+    };
+    for (const Family& family : families) {
+        double previous = 0;
+        for (int size : family.sizes) {
+            ActResult area = act_map_run(family.build, size);
+            for (double mode : {0.0, 0.5, 1.0}) {
+                ActResult r = act_map_run(family.build, size, mode == 0.0 ? 1e-9 : mode);
+                printf("act_map -h 2 -m %.1f %-24s size %5d: %7.0f nodes %7.0f blocks "
+                       "arrival %8.1f %7.3f s (x%.2f area time)",
+                       mode, family.name, size, r.nodes, r.blocks, r.latest, r.seconds,
+                       r.seconds / area.seconds);
+                if (mode == 1.0 && previous > 0)
+                    printf("   x%.1f time for x10 size", r.seconds / previous);
+                printf("\n");
+                if (mode == 1.0)
+                    previous = r.seconds;
+            }
+        }
+    }
+}
+
+/* ordered ACTs: the exhaustive order search and apply */
+
+struct OrderedResult {
+    double blocks, seconds;
+};
+
+// act_map with the given options on 12 random nodes of `fanin` fanins.
+OrderedResult ordered_run(int fanin, int heuristic, int maxoptimal) {
+    OrderedResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = pld_circuits::random_fixed_fanin(12, fanin, 9);
+            act_map_options_t* options = act_map_options_alloc();
+            options->heuristic_num = heuristic;
+            options->collapse_fanin = 3;
+            options->decomp_fanin = 4;
+            MAXOPTIMAL = maxoptimal;
+            util_srandom(1);
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            double start = cpu_seconds();
+            network = act_map_network(network, options, cost_table);
+            result.blocks = print_network(network, cost_table, -1);
+            result.seconds = cpu_seconds() - start;
+            free_cost_table(cost_table);
+            st_free_table(cost_table);
+            act_map_options_free(options);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 2);
+    return result;
+}
+
+void run_ordered() {
+    for (int fanin : {5, 6, 7}) {
+        for (int heuristic : {1, 4}) {
+            double previous = 0;
+            for (int m = 4; m <= 7; m++) {
+                OrderedResult r = ordered_run(fanin, heuristic, m);
+                printf("act_map -h %d -M %d, 12 nodes of %d fanins: %5.0f blocks %9.4f s/node", heuristic,
+                       m, fanin, r.blocks, r.seconds / 12);
+                if (previous > 0 && m == fanin)
+                    printf("   x%.1f against -M %d (target about %d)", r.seconds / previous, m - 1,
+                           m);
+                printf("\n");
+                previous = r.seconds;
+            }
+        }
+        OrderedResult tree = ordered_run(fanin, 2, 6);
+        printf("act_map -h 2,       12 nodes of %d fanins: %5.0f blocks\n", fanin, tree.blocks);
+    }
+}
+
+// The global ACT of an OR of `cubes` random cubes over the inputs.
+act_vertex_t* random_cover_act(network_t* network, array_t* order, std::mt19937& random,
+                               int cubes) {
+    int n = array_length(order);
+    act_vertex_t* sum = nullptr;
+    for (int c = 0; c < cubes; c++) {
+        act_vertex_t* product = nullptr;
+        for (int literals = 0; literals < 4; literals++) {
+            node_t* input = array_item(node_t*, order, random() % n);
+            act_vertex_t* literal = act_slot_of(input)->global->act->root;
+            act_vertex_t* next =
+                product ? apply(product, literal, random() % 2 ? 0 : 1) : p_rootCopy(literal);
+            if (product)
+                p_dagDestroy(product);
+            product = next;
+        }
+        act_vertex_t* next = sum ? apply(sum, product, 4) : product;
+        if (sum) {
+            p_dagDestroy(sum);
+            p_dagDestroy(product);
+        }
+        sum = next;
+    }
+    (void)network;
+    return sum;
+}
+
+void run_apply() {
+    for (int cubes : {8, 16, 32, 64}) {
+        double figures[3];
+        in_child(
+            [&](int out) {
+                start_quor();
+                std::mt19937 random(17);
+                network_t* network = network_alloc();
+                array_t* order = array_make(node_t*, 0);
+                for (int i = 0; i < 24; i++)
+                    array_store_last(node_t*, order,
+                                     pld_circuits::add_input(network, "x" + std::to_string(i)));
+                for (int i = 0; i < 24; i++)
+                    p_applyCreate(array_item(node_t*, order, i), order);
+                act_vertex_t* f = random_cover_act(network, order, random, cubes);
+                act_vertex_t* g = random_cover_act(network, order, random, cubes);
+                double start = cpu_seconds();
+                act_vertex_t* r = nullptr;
+                for (int run = 0; run < 5; run++) {
+                    if (r)
+                        p_dagDestroy(r);
+                    r = apply(f, g, 8);
+                }
+                figures[0] = (cpu_seconds() - start) / 5;
+                figures[1] = p_act_size(f);
+                figures[2] = p_act_size(g);
+                (void)!write(out, figures, sizeof figures);
+            },
+            figures, 3);
+        printf("apply xor: operands of %6.0f and %6.0f vertices %9.5f s\n", figures[1], figures[2],
+               figures[0]);
+    }
+}
+
+/* the circuit files */
+
+int generate(const std::string& dir) {
+    start_quor();
+    struct Circuit {
+        std::string name;
+        network_t* network;
+    } circuits[] = {
+        {"adder16_nodes", pld_circuits::ripple_adder_nodes(16)},
+        {"adder16_gates", pld_circuits::ripple_adder_gates(16)},
+        {"mult8", pld_circuits::array_multiplier(8)},
+        {"parity64", pld_circuits::parity_tree(64)},
+        {"decoder5", pld_circuits::decoder(5)},
+        {"equal16", pld_circuits::equality_comparator(16)},
+        {"dag1000", pld_circuits::random_layered_dag(1000, 3)},
+    };
+    int status = 0;
+    for (Circuit& c : circuits) {
+        std::string path = dir + "/" + c.name + ".blif";
+        if (!pld_circuits::write_blif_file(c.network, path)) {
+            perror(path.c_str());
+            status = 1;
+        }
+        network_free(c.network);
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "generate") == 0)
+        return generate(argv[2]);
+    std::string part = argc > 1 ? argv[1] : "all";
+    if (part == "commands" || part == "all")
+        run_commands();
+    if (part == "replace" || part == "all")
+        run_replace();
+    if (part == "act" || part == "all")
+        run_act();
+    if (part == "delay" || part == "all")
+        run_act_delay();
+    if (part == "ordered" || part == "all")
+        run_ordered();
+    if (part == "apply" || part == "all")
+        run_apply();
+    return 0;
+}

@@ -1,0 +1,316 @@
+// Retiming of generated networks, unmapped (unit-fanout model) and mapped
+// onto a small library with a rising-edge flip-flop; times are processor
+// times.
+//
+// translate: ripple-carry adders and random 2-input logic of 10^3 to 10^5
+//   nodes cut by latches into 2, 4 and 8 stages; the time of the
+//   translation into the retiming graph, of the graph's period and of the
+//   rebuild of the unchanged graph, the rebuilt network checked against the
+//   original by 64 cycles of bit-parallel random simulation, and by
+//   verify_fsm when it has at most 24 latches. Targets: each step under 2 s
+//   at 10^5 nodes (Release, one core), ten times the nodes at most 12 times
+//   the time.
+// retime: random logic of 50 to 2,000 gates with three registers piled in
+//   front of every output, and random machines with a tenth as many state
+//   latches; `retime -i` (relaxation) and `retime -i -f` (constraint graph)
+//   with the lower bound, the initial and the achieved period, the register
+//   counts and the time, the result's graph checked for legality (and its
+//   behaviour simulated when every register has a known initial value).
+//   Targets: 2,000 vertices under 10 s, doubling the vertices at most 4.5
+//   times the time.
+//
+//   retime_bench [translate|retime|all [circuit_prefix]]
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "command/command.h"
+#include "espresso/espresso.h"
+#include "map/map.h"
+#include "network/network.h"
+#include "pipeline_networks.h"
+#include "quor.h"
+#include "retime/retime.h"
+#include "sparse/sparse.h"
+
+namespace {
+
+// Processor time of the process, so that other load on the machine does not
+// count.
+struct clock_type {
+    typedef double time_point;
+    static time_point now() {
+        timespec time;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return time.tv_sec + 1e-9 * time.tv_nsec;
+    }
+};
+
+double seconds_since(clock_type::time_point start) { return clock_type::now() - start; }
+
+const char LIBRARY[] = "GATE zero 0 O=CONST0;\n"
+                       "GATE one 0 O=CONST1;\n"
+                       "GATE inv 1 O=!a; PIN a INV 1 999 1 0.2 1 0.2\n"
+                       "GATE nand2 2 O=!(a*b); PIN * INV 1 999 1 0.2 1 0.2\n"
+                       "GATE nor2 2 O=!(a+b); PIN * INV 1 999 1 0.2 1 0.2\n"
+                       "GATE xor2 4 O=a*!b+!a*b; PIN * UNKNOWN 2 999 1.9 0.3 1.9 0.3\n"
+                       "LATCH dff 4 Q=D; PIN D NONINV 1 999 1 0.2 1 0.2\n"
+                       "SEQ Q ANY RISING_EDGE\n"
+                       "CONTROL CLK 1 999 1 0.2 1 0.2\n"
+                       "CONSTRAINT D 0.2 0.2\n";
+
+// Runs a command line on a network, its output discarded.
+int quietly(network_t** network, const std::string& line) {
+    FILE* saved_out = quorout;
+    FILE* saved_err = quorerr;
+    quorout = quorerr = fopen("/dev/null", "w");
+    int status = com_execute(network, line.c_str());
+    fclose(quorout);
+    quorout = saved_out;
+    quorerr = saved_err;
+    return status;
+}
+
+void load_library() {
+    char name[] = "/tmp/retime_bench_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || write(fd, LIBRARY, sizeof LIBRARY - 1) != (ssize_t)(sizeof LIBRARY - 1)) {
+        perror("retime_bench");
+        exit(1);
+    }
+    close(fd);
+    network_t* none = network_alloc();
+    if (quietly(&none, std::string("read_library ") + name) != 0) {
+        fprintf(stderr, "the library does not load\n");
+        exit(1);
+    }
+    network_free(none);
+    unlink(name);
+}
+
+struct circuit_t {
+    std::string name;
+    int nodes; // combinational nodes asked for
+    int stages;
+};
+
+network_t* make(const circuit_t& circuit) {
+    network_t* network = circuit.name.rfind("adder", 0) == 0
+                             ? arith_networks::ripple_adder(circuit.nodes / 5)
+                             : pipeline_networks::random_logic(circuit.nodes, 11);
+    pipeline_networks::cut_into_stages(network, circuit.stages);
+    return network;
+}
+
+// verify_fsm of the network against the other one, through a file.
+const char* verified(network_t* network, network_t* other) {
+    char name[] = "/tmp/retime_bench_XXXXXX.blif";
+    int fd = mkstemps(name, 5);
+    if (fd < 0)
+        return "?";
+    close(fd);
+    network_t* copy = network_dup(other);
+    quietly(&copy, std::string("write_blif ") + name);
+    network_free(copy);
+    copy = network_dup(network);
+    FILE* saved_err = quorerr;
+    char* text = nullptr;
+    size_t size = 0;
+    quorerr = open_memstream(&text, &size);
+    int status = com_execute(&copy, (std::string("verify_fsm -m product ") + name).c_str());
+    fclose(quorerr);
+    quorerr = saved_err;
+    bool same = status == 0 && strstr(text, "same sequential behavior");
+    free(text);
+    network_free(copy);
+    unlink(name);
+    return same ? "same" : "DIFFERENT";
+}
+
+void measure(const circuit_t& circuit, int mapped) {
+    network_t* network = make(circuit);
+    if (mapped && quietly(&network, "map") != 0) {
+        printf("%-14s mapping failed\n", circuit.name.c_str());
+        network_free(network);
+        return;
+    }
+    int nodes = network_num_internal(network);
+    int latches = lsLength(network->latch);
+
+    /* the three steps */
+    clock_type::time_point start = clock_type::now();
+    re_graph_t* graph = retime_network_to_graph(network, 1, mapped);
+    double graph_time = seconds_since(start);
+    start = clock_type::now();
+    double period = re_cycle_delay(graph, 0.0);
+    double period_time = seconds_since(start);
+    start = clock_type::now();
+    network_t* rebuilt = retime_graph_to_network(graph, mapped);
+    re_delete_temp_nodes(network);
+    re_delete_temp_nodes(rebuilt);
+    double rebuild_time = seconds_since(start);
+
+    /* the checks */
+    const char* simulation =
+        pipeline_networks::same_simulation(network, rebuilt, 64) ? "same" : "DIFFERENT";
+    const char* verification = latches <= 24 ? verified(rebuilt, network) : "-";
+    printf("%-14s %-8s %7d %7d %2d %8.2f %9.3f %9.3f %9.3f  %-9s %s\n", circuit.name.c_str(),
+           mapped ? "mapped" : "unmapped", nodes, latches, circuit.stages, period, graph_time,
+           period_time, rebuild_time, simulation, verification);
+    fflush(stdout);
+    re_graph_free(graph);
+    network_free(rebuilt);
+    network_free(network);
+}
+
+// What a command line printed on quorout, and its processor time.
+std::string captured(network_t** network, const std::string& line, double* seconds,
+                     int* status) {
+    FILE* saved_out = quorout;
+    FILE* saved_err = quorerr;
+    char* text = nullptr;
+    size_t size = 0;
+    quorout = open_memstream(&text, &size);
+    quorerr = fopen("/dev/null", "w");
+    clock_type::time_point start = clock_type::now();
+    *status = com_execute(network, line.c_str());
+    *seconds = seconds_since(start);
+    fclose(quorout);
+    fclose(quorerr);
+    quorout = saved_out;
+    quorerr = saved_err;
+    std::string result(text, size);
+    free(text);
+    return result;
+}
+
+// The number after `key` in a text, or -1.
+double figure_after(const std::string& text, const std::string& key) {
+    size_t at = text.find(key);
+    return at == std::string::npos ? -1.0 : strtod(text.c_str() + at + key.size(), nullptr);
+}
+
+struct retime_circuit_t {
+    std::string name;
+    int gates;
+    bool cyclic;
+};
+
+network_t* make_retime_circuit(const retime_circuit_t& circuit) {
+    if (circuit.cyclic)
+        return pipeline_networks::random_machine(circuit.gates, circuit.gates / 10 + 1, 5);
+    network_t* network = pipeline_networks::random_logic(circuit.gates, 5);
+    pipeline_networks::registers_at_outputs(network, 3);
+    return network;
+}
+
+// One retime run: the periods, the registers and the time, the result's
+// graph checked, and its behaviour compared with the original when the
+// registers kept known initial values.
+void measure_retime(const retime_circuit_t& circuit, int mapped, const char* options) {
+    network_t* original = make_retime_circuit(circuit);
+    if (mapped && quietly(&original, "map") != 0) {
+        printf("%-12s mapping failed\n", circuit.name.c_str());
+        network_free(original);
+        return;
+    }
+    network_t* network = network_dup(original);
+    int vertices = network_num_internal(network) + network_num_pi(network) +
+                   network_num_po(network) - 2 * lsLength(network->latch);
+    int registers_before = lsLength(network->latch);
+    double seconds;
+    int status;
+    std::string line = std::string("retime ") + (mapped ? "" : "-n ") + options;
+    std::string out = captured(&network, line, &seconds, &status);
+
+    /* the figures of the run */
+    double initial = figure_after(out, "RETIME: Initial clk = ");
+    double bound = figure_after(out, "Lower bound on the cycle time = ");
+    double achieved = figure_after(out, "achieved = ");
+    re_graph_t* graph = retime_network_to_graph(network, 1, mapped);
+    re_delete_temp_nodes(network);
+    const char* legal = graph && retime_check_graph(graph) ? "legal" : "ILLEGAL";
+    re_graph_free(graph);
+    bool known = true;
+    for (lsHandle_t* item = network->latch->first; item; item = item->next)
+        known &= ((latch_t*)item->data)->initial_value <= 1;
+    const char* behaviour = !known ? "-"
+                            : pipeline_networks::same_simulation(original, network, 64)
+                                ? "same"
+                                : "DIFFERENT";
+    char reached[16] = "none";
+    if (achieved >= 0.0)
+        snprintf(reached, sizeof reached, "%8.2f", achieved);
+    printf("%-12s %-8s %-6s %6d %6d %6d %8.2f %8.2f %8s %9.3f  %-7s %s\n", circuit.name.c_str(),
+           mapped ? "mapped" : "unmapped", options, vertices, registers_before,
+           lsLength(network->latch), bound, initial, reached, seconds, legal, behaviour);
+    fflush(stdout);
+    network_free(network);
+    network_free(original);
+}
+
+void translation_table(const char* prefix) {
+    std::vector<circuit_t> circuits;
+    for (int nodes : {1000, 10000, 100000})
+        for (int stages : {2, 4, 8}) {
+            circuits.push_back({"adder" + std::to_string(nodes / 5) + "/" + std::to_string(stages),
+                                nodes, stages});
+            circuits.push_back({"random" + std::to_string(nodes) + "/" + std::to_string(stages),
+                                nodes, stages});
+        }
+    circuits.push_back({"adder4/2", 20, 2});
+    circuits.push_back({"random60/3", 60, 3});
+
+    printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s  %-9s %s\n", "circuit", "model", "nodes",
+           "latches", "st", "period", "graph(s)", "period(s)", "rebuild(s)", "simulated",
+           "verify_fsm");
+    for (const circuit_t& circuit : circuits) {
+        if (circuit.name.rfind(prefix, 0) != 0)
+            continue;
+        for (int mapped : {0, 1})
+            measure(circuit, mapped);
+    }
+}
+
+void retime_table(const char* prefix, const std::vector<const char*>& runs,
+                  const std::vector<int>& sizes) {
+    printf("%-12s %-8s %-6s %6s %6s %6s %8s %8s %8s %9s  %-7s %s\n", "circuit", "model", "run",
+           "verts", "regs", "after", "bound", "initial", "achieved", "time(s)", "graph",
+           "simulated");
+    for (int gates : sizes)
+        for (bool cyclic : {false, true}) {
+            retime_circuit_t circuit{(cyclic ? "cyclic" : "piled") + std::to_string(gates), gates,
+                                     cyclic};
+            if (circuit.name.rfind(prefix, 0) != 0)
+                continue;
+            for (int mapped : {0, 1})
+                for (const char* run : runs)
+                    measure_retime(circuit, mapped, run);
+        }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string table = argc > 1 ? argv[1] : "all";
+    const char* prefix = argc > 2 ? argv[2] : "";
+    define_cube_size(64);
+    init_quor(0);
+    load_library();
+
+    if (table == "translate" || table == "all")
+        translation_table(prefix);
+    if (table == "retime" || table == "all")
+        retime_table(prefix, {"-i", "-i -f"}, {50, 100, 250, 500, 1000, 2000});
+
+    end_quor();
+    sf_cleanup();
+    sm_cleanup();
+    undefine_cube_size();
+    return 0;
+}

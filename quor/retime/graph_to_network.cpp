@@ -1,0 +1,332 @@
+// A network rebuilt from a retiming graph: copies of the inputs and the
+// combinational vertices, a chain of latches for every edge with registers,
+// the outputs in their old order and names, and the latches' clock and type.
+#include <cstring>
+#include <vector>
+
+#include "delay/delay.h"
+#include "error/error.h"
+#include "io/io.h"
+#include "latch/latch.h"
+#include "map/map.h"
+#include "network/network.h"
+#include "quor.h"
+#include "retime/retime_internal.h"
+#include "speed/speed.h"
+#include "util/util.h"
+
+namespace {
+
+// The initial values of an edge's registers, the source's first: its own,
+// else those of the latches it crossed, else don't care.
+std::vector<int> edge_initial_values(re_edge_t* edge) {
+    std::vector<int> values(edge->weight > 0 ? edge->weight : 0, 2);
+    for (int k = 0; k < (int)values.size(); k++) {
+        if (edge->initial_values && k < edge->num_initial_values)
+            values[k] = edge->initial_values[k];
+        else if (!edge->initial_values && edge->latches && edge->latches[k])
+            values[k] = edge->latches[k]->initial_value;
+    }
+    return values;
+}
+
+// The input position of the vertex's one-register edge back to itself, -1.
+int feedback_position(re_node_t* vertex) {
+    for (int i = 0; i < array_length(vertex->fanouts); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, i);
+        if (!re_ignore_edge(edge) && edge->to == vertex && edge->weight == 1)
+            return edge->fanin_index;
+    }
+    return -1;
+}
+
+bool has_feedback_pin(lib_gate_t* gate) { return gate && gate->latch_pin >= 0; }
+
+bool is_register_gate(lib_gate_t* gate) { return !gate || gate->type != COMBINATIONAL; }
+
+bool is_latch_input(node_t* node) {
+    if (node->type != NODE_PO)
+        return false;
+    latch_t* latch = latch_from_node(node);
+    return latch && latch->latch_input == node;
+}
+
+// A new primary output of `driver` named `name`; an input keeps its name.
+node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
+    node_t* output = network_add_primary_output(network, driver);
+    if (driver->type == NODE_PI)
+        network_swap_names(network, driver, output);
+    network_change_node_name(network, output, util_strsav(name));
+    return output;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Copies of the vertices                                                    */
+/* ------------------------------------------------------------------------ */
+
+// Copies of the inputs and combinational vertices in id order. The inputs
+// of a combinational copy read `unconnected` until its edges are built;
+// mapped copies are bound to their gates again.
+void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* unconnected) {
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
+            continue;
+        node_t* copy = node_dup(vertex->node);
+        vertex->node->copy = copy;
+        if (!mapped)
+            map_invalid(copy);
+        if (vertex->type == RE_PRIMARY_INPUT) {
+            network_add_primary_input(network, copy);
+            continue;
+        }
+        for (int j = 0; j < copy->nin; j++)
+            copy->fanin[j] = unconnected;
+        network_add_node(network, copy);
+        lib_gate_t* gate = lib_gate_of(vertex->node);
+        if (mapped && gate)
+            retime_lib_set_gate(copy, gate, has_feedback_pin(gate) ? feedback_position(vertex) : -1);
+    }
+}
+
+// The node that drives each output (through its registers), by the
+// output's position among the graph's outputs; the clock's own output is
+// left to the latches' control.
+std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_gate_t* flip_flop) {
+    std::vector<int> position(array_length(graph->nodes), -1);
+    for (int i = 0; i < array_length(graph->primary_outputs); i++)
+        position[array_item(re_node_t*, graph->primary_outputs, i)->id] = i;
+    std::vector<node_t*> drivers(array_length(graph->primary_outputs), nullptr);
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
+            continue;
+        node_t* copy = vertex->node->copy;
+        for (int j = 0; j < array_length(vertex->fanouts); j++) {
+            re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
+            if (re_ignore_edge(edge) || edge->to->type != RE_PRIMARY_OUTPUT)
+                continue;
+            if (graph->clock_name && strcmp(graph->clock_name, node_long_name(copy)) == 0)
+                continue;
+            node_t* driver = copy;
+            if (edge->weight > 0) {
+                std::vector<int> values = edge_initial_values(edge);
+                retime_add_latches_to_network(network, copy, &driver, 0, edge->weight, flip_flop,
+                                              values.data());
+            }
+            drivers[position[edge->to->id]] = driver;
+        }
+    }
+    return drivers;
+}
+
+// The outputs in the graph's order, with their names and delay settings.
+void add_outputs(re_graph_t* graph, network_t* network, const std::vector<node_t*>& drivers) {
+    for (int i = 0; i < array_length(graph->primary_outputs); i++) {
+        node_t* old_output = array_item(re_node_t*, graph->primary_outputs, i)->node;
+        if (!drivers[i]) {
+            fprintf(quorout, "E: PO %s not found in new network\n", node_long_name(old_output));
+            continue;
+        }
+        node_t* output = add_named_output(network, drivers[i], node_long_name(old_output));
+        delay_dup(old_output, output);
+    }
+}
+
+// The inputs of every combinational copy: the source's copy directly or
+// through a chain of registers.
+void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop) {
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        if (vertex->type != RE_INTERNAL)
+            continue;
+        node_t* copy = vertex->node->copy;
+        fanin_remove_fanout(copy);
+        for (int j = 0; j < array_length(vertex->fanins); j++) {
+            re_edge_t* edge = array_item(re_edge_t*, vertex->fanins, j);
+            if (re_ignore_edge(edge))
+                continue;
+            node_t* source = edge->from->node->copy;
+            std::vector<int> values = edge_initial_values(edge);
+            if (edge->weight == 0) {
+                copy->fanin[edge->fanin_index] = source;
+            } else if (mapped && has_feedback_pin(lib_gate_of(edge->from->node)) &&
+                       edge->weight == 1 && edge->from == vertex) {
+                /* the latch of the gate's own feedback takes the value */
+                latch_t* latch = latch_from_node(node_get_fanout(copy, 0));
+                if (latch)
+                    latch->initial_value = latch->current_value = values[0];
+            } else {
+                retime_add_latches_to_network(network, source, copy->fanin, edge->fanin_index,
+                                              edge->weight, flip_flop, values.data());
+            }
+        }
+        fanin_add_fanout(copy);
+    }
+}
+
+/* ------------------------------------------------------------------------ */
+/* Mapped clean-up                                                           */
+/* ------------------------------------------------------------------------ */
+
+// Maps the node's function alone and splices the gates in; 0 when the
+// mapping fails.
+int remap_node(network_t* network, node_t* node) {
+    network_t* single = network_create_from_node(node);
+    network_t* mapped = map_network(single, lib_get_library(), 0.0, 1, 0);
+    network_free(single);
+    if (!mapped) {
+        error_append("Unable to remap complex latch\n");
+        return 0;
+    }
+    st_table_t* gates = st_init_table(st_ptrcmp, st_ptrhash);
+    array_t* copies = network_and_node_to_array(mapped, node, gates);
+    node_t* root = array_length(copies) > 1 ? array_item(node_t*, copies, 1) : nullptr;
+    int result = root && root->type != NODE_PI;
+    if (!result)
+        error_append("Unable to remap complex latch\n");
+
+    /* the gates below the root join the network; the root's function goes to the node */
+    for (int i = 0; i < array_length(copies); i++) {
+        node_t* copy = array_item(node_t*, copies, i);
+        char* gate = nullptr;
+        st_lookup(gates, (const char*)copy, &gate);
+        if (i >= 2 && result && copy->type != NODE_PI) {
+            network_add_node(network, copy);
+            buf_add_implementation(copy, (lib_gate_t*)gate);
+        } else if (i == 1 && result) {
+            node_replace(node, copy);
+            buf_add_implementation(node, (lib_gate_t*)gate);
+        } else {
+            node_free(copy);
+        }
+    }
+    array_free(copies);
+    st_free_table(gates);
+    network_free(mapped);
+    return result;
+}
+
+void print_remap_warning(lib_gate_t* gate, const char* where) {
+    fprintf(quorout, "WARNING: complex latch %s at %s had to be remapped\n",
+            gate ? lib_gate_name(gate) : "(none)", where);
+}
+
+// Register gates left on combinational nodes: buffers are bypassed (except
+// in front of a latch), other nodes remapped, and a latch whose driver has
+// other readers gets a flip-flop node of its own. 0 after a failed remapping.
+int clean_up_mapped(network_t* network, lib_gate_t* flip_flop) {
+    std::vector<node_t*> internals;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node->type == NODE_INTERNAL)
+            internals.push_back(node);
+    }
+    for (node_t* current : internals) {
+        lib_gate_t* gate = lib_gate_of(current);
+        if (!is_register_gate(gate))
+            continue;
+        int fanouts = node_num_fanout(current);
+        node_t* first = fanouts > 0 ? node_get_fanout(current, 0) : nullptr;
+        if (node_function(current) == FUNC_BUF) {
+            if (fanouts == 1 && first->type == NODE_PO && !network_is_real_po(network, first))
+                continue;
+            node_t* fanin = current->fanin[0];
+            lsGen_t* readers;
+            node_t* reader;
+            int pin;
+            std::vector<std::pair<node_t*, int>> uses;
+            foreach_fanout_pin(current, readers, reader, pin) uses.emplace_back(reader, pin);
+            for (auto [user, position] : uses)
+                node_patch_fanin_index(user, position, fanin);
+            network_delete_node(network, current);
+        } else if (!first || !is_latch_input(first)) {
+            print_remap_warning(gate, node_name(current));
+            if (!remap_node(network, current))
+                return 0;
+        }
+    }
+
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        latch_t* latch = (latch_t*)item->data;
+        node_t* driver = latch->latch_input->fanin[0];
+        if (node_num_fanout(driver) <= 1)
+            continue;
+        print_remap_warning(latch->gate, io_name(latch->latch_output, 0));
+        if (is_register_gate(lib_gate_of(driver)) && !remap_node(network, driver))
+            return 0;
+        node_t* buffer = node_literal(driver, 1);
+        network_add_node(network, buffer);
+        retime_lib_set_gate(buffer, flip_flop, -1);
+        node_patch_fanin_index(latch->latch_input, 0, buffer);
+        latch->gate = flip_flop;
+    }
+    return 1;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Outputs and clock                                                         */
+/* ------------------------------------------------------------------------ */
+
+// The latches' control (one output of the clock signal) and type.
+void restore_clock(re_graph_t* graph, network_t* network) {
+    node_t* control = nullptr;
+    if (graph->clock_name && lsLength(network->latch) > 0) {
+        node_t* clock = network_find_node(network, graph->clock_name);
+        if (!clock)
+            fprintf(quorerr, "Cannot recover control signal for latches\n");
+        else
+            control = network_add_fake_primary_output(network, clock);
+    }
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        latch_t* latch = (latch_t*)item->data;
+        if (control)
+            latch_set_control(latch, control);
+        latch->synch_type = graph->latch_type;
+    }
+}
+
+} // namespace
+
+network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
+    /* the flip-flop of the mapped model */
+    lib_gate_t* flip_flop = nullptr;
+    if (mapped) {
+        flip_flop = retime_flip_flop(graph->latch_type);
+        if (!flip_flop) {
+            error_append("No D flip-flop present in library\n");
+            return nullptr;
+        }
+    }
+
+    /* copies, the registers in front of the outputs, every copy's inputs */
+    network_t* network = network_alloc();
+    node_t* unconnected = node_alloc();
+    copy_vertices(graph, network, mapped, unconnected);
+    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop);
+    connect_fanins(graph, network, mapped, flip_flop);
+    bool broken = lsLength(unconnected->fanout) > 0; // an input the graph left open
+    node_free(unconnected);
+    if (broken) {
+        error_append("retime: a node input has no connection in the graph\n");
+        network_free(network);
+        return nullptr;
+    }
+
+    /* the outputs in their old order, then register gates left on
+       combinational nodes */
+    add_outputs(graph, network, drivers);
+    if (mapped && !clean_up_mapped(network, flip_flop)) {
+        network_free(network);
+        return nullptr;
+    }
+
+    /* the check and the latches' clock */
+    if (!network_check(network))
+        fprintf(quorerr, "%s", error_string());
+    if (mapped && !lib_network_is_mapped(network))
+        error_append("Network is not mapped after conversion\n");
+    restore_clock(graph, network);
+    return network;
+}

@@ -1,0 +1,223 @@
+// The retiming graph's records: allocation, release, copies of vertices,
+// edges and whole graphs, and the element accessors.
+#include <cstring>
+#include <vector>
+
+#include "retime/retime.h"
+#include "util/util.h"
+
+namespace {
+
+void free_edge(re_edge_t* edge) {
+    FREE(edge->latches);
+    FREE(edge->initial_values);
+    FREE(edge);
+}
+
+void free_vertex(re_node_t* vertex) {
+    array_free(vertex->fanins);
+    array_free(vertex->fanouts);
+    FREE(vertex);
+}
+
+// Element i of an array of pointers, or null.
+template <typename T> T* item_or_null(array_t* items, int i) {
+    if (i < 0 || i >= array_length(items))
+        return nullptr;
+    return array_item(T*, items, i);
+}
+
+} // namespace
+
+re_graph_t* re_graph_alloc() {
+    re_graph_t* graph = ALLOC(re_graph_t, 1);
+    graph->nodes = array_make(re_node_t*, 0);
+    graph->edges = array_make(re_edge_t*, 0);
+    graph->primary_inputs = array_make(re_node_t*, 0);
+    graph->primary_outputs = array_make(re_node_t*, 0);
+    graph->latch_type = 6;
+    graph->clock_name = nullptr;
+    return graph;
+}
+
+void re_graph_free(re_graph_t* graph) {
+    if (!graph)
+        return;
+    for (int i = 0; i < array_length(graph->edges); i++)
+        free_edge(array_item(re_edge_t*, graph->edges, i));
+    for (int i = 0; i < array_length(graph->nodes); i++)
+        free_vertex(array_item(re_node_t*, graph->nodes, i));
+    array_free(graph->nodes);
+    array_free(graph->edges);
+    array_free(graph->primary_inputs);
+    array_free(graph->primary_outputs);
+    FREE(graph->clock_name);
+    FREE(graph);
+}
+
+re_node_t* retime_alloc_node() {
+    re_node_t* vertex = ALLOC(re_node_t, 1);
+    vertex->id = -1;
+    vertex->type = RE_INTERNAL;
+    vertex->lp_index = -1;
+    vertex->node = nullptr;
+    vertex->fanins = array_make(re_edge_t*, 0);
+    vertex->fanouts = array_make(re_edge_t*, 0);
+    vertex->scaled_delay = -1;
+    vertex->area = 0.0;
+    vertex->delay = 0.0;
+    vertex->constraint = RETIME_NOT_SET;
+    vertex->scaled_constraint = 0;
+    return vertex;
+}
+
+re_node_t* re_node_dup(re_node_t* vertex) {
+    re_node_t* copy = retime_alloc_node();
+    copy->node = vertex->node;
+    copy->type = vertex->type;
+    copy->area = vertex->area;
+    copy->delay = vertex->delay;
+    copy->constraint = vertex->constraint;
+    return copy;
+}
+
+re_edge_t* re_create_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin_index,
+                          int weight, double cost) {
+    re_edge_t* edge = ALLOC(re_edge_t, 1);
+    edge->id = array_length(graph->edges);
+    edge->from = from;
+    edge->to = to;
+    edge->fanin_index = fanin_index;
+    edge->weight = weight;
+    edge->cost = cost;
+    edge->breadth = cost;
+    edge->latches = nullptr;
+    edge->num_initial_values = 0;
+    edge->initial_values = nullptr;
+    array_store_last(re_edge_t*, graph->edges, edge);
+    array_store_last(re_edge_t*, from->fanouts, edge);
+    array_store_last(re_edge_t*, to->fanins, edge);
+    return edge;
+}
+
+re_edge_t* re_graph_add_edge(re_graph_t* graph, node_t* from, node_t* to, int weight, double cost,
+                             int fanin_index, st_table_t* node_table) {
+    int from_id, to_id;
+    if (!st_lookup_int(node_table, (const char*)from, &from_id) ||
+        !st_lookup_int(node_table, (const char*)to, &to_id))
+        return nullptr;
+    re_node_t* source = array_item(re_node_t*, graph->nodes, from_id);
+    re_node_t* sink = array_item(re_node_t*, graph->nodes, to_id);
+
+    /* an equal connection is made once */
+    for (int i = 0; i < array_length(source->fanouts); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, source->fanouts, i);
+        if (edge->to == sink && edge->weight == weight && edge->fanin_index == fanin_index)
+            return edge;
+    }
+    return re_create_edge(graph, source, sink, fanin_index, weight, cost);
+}
+
+re_edge_t* re_edge_dup(re_edge_t* edge) {
+    re_edge_t* copy = ALLOC(re_edge_t, 1);
+    copy->id = -1;
+    copy->from = copy->to = nullptr;
+    copy->fanin_index = edge->fanin_index;
+    copy->weight = edge->weight;
+    copy->cost = copy->breadth = edge->cost;
+    copy->num_initial_values = edge->num_initial_values;
+    copy->initial_values = nullptr;
+    copy->latches = nullptr;
+    if (edge->initial_values) {
+        copy->initial_values = ALLOC(int, edge->num_initial_values);
+        memcpy(copy->initial_values, edge->initial_values, sizeof(int) * edge->num_initial_values);
+    }
+    if (edge->latches && edge->weight > 0) {
+        copy->latches = ALLOC(latch_t*, edge->weight);
+        memcpy(copy->latches, edge->latches, sizeof(latch_t*) * edge->weight);
+    }
+    return copy;
+}
+
+re_graph_t* re_graph_dup(re_graph_t* graph) {
+    re_graph_t* copy = re_graph_alloc();
+    int vertex_count = array_length(graph->nodes);
+    int edge_count = array_length(graph->edges);
+
+    /* the vertices that are not ignored, renumbered */
+    std::vector<re_node_t*> vertex_map(vertex_count, nullptr);
+    for (int i = 0; i < vertex_count; i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        if (vertex->type == RE_IGNORE)
+            continue;
+        re_node_t* twin = re_node_dup(vertex);
+        twin->id = array_length(copy->nodes);
+        array_store_last(re_node_t*, copy->nodes, twin);
+        if (twin->type == RE_PRIMARY_INPUT)
+            array_store_last(re_node_t*, copy->primary_inputs, twin);
+        else if (twin->type == RE_PRIMARY_OUTPUT)
+            array_store_last(re_node_t*, copy->primary_outputs, twin);
+        vertex_map[vertex->id] = twin;
+    }
+
+    /* the counting edges, renumbered */
+    std::vector<re_edge_t*> edge_map(edge_count, nullptr);
+    for (int i = 0; i < edge_count; i++) {
+        re_edge_t* edge = array_item(re_edge_t*, graph->edges, i);
+        if (re_ignore_edge(edge))
+            continue;
+        re_edge_t* twin = re_edge_dup(edge);
+        twin->id = array_length(copy->edges);
+        array_store_last(re_edge_t*, copy->edges, twin);
+        edge_map[edge->id] = twin;
+    }
+
+    /* the edge arrays of every vertex in their order, then the edges' ends */
+    for (int i = 0; i < vertex_count; i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        re_node_t* twin = vertex_map[i];
+        if (!twin)
+            continue;
+        for (int j = 0; j < array_length(vertex->fanins); j++) {
+            re_edge_t* edge = array_item(re_edge_t*, vertex->fanins, j);
+            if (!re_ignore_edge(edge))
+                array_store_last(re_edge_t*, twin->fanins, edge_map[edge->id]);
+        }
+        for (int j = 0; j < array_length(vertex->fanouts); j++) {
+            re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
+            if (!re_ignore_edge(edge))
+                array_store_last(re_edge_t*, twin->fanouts, edge_map[edge->id]);
+        }
+    }
+    for (int i = 0; i < edge_count; i++) {
+        re_edge_t* edge = array_item(re_edge_t*, graph->edges, i);
+        if (re_edge_t* twin = edge_map[i]) {
+            twin->from = vertex_map[edge->from->id];
+            twin->to = vertex_map[edge->to->id];
+        }
+    }
+
+    copy->latch_type = graph->latch_type;
+    copy->clock_name = graph->clock_name ? util_strsav(graph->clock_name) : nullptr;
+    return copy;
+}
+
+re_node_t* re_get_node(re_graph_t* graph, int i) { return item_or_null<re_node_t>(graph->nodes, i); }
+
+re_edge_t* re_get_edge(re_graph_t* graph, int i) { return item_or_null<re_edge_t>(graph->edges, i); }
+
+re_node_t* re_get_primary_input(re_graph_t* graph, int i) {
+    return item_or_null<re_node_t>(graph->primary_inputs, i);
+}
+
+re_node_t* re_get_primary_output(re_graph_t* graph, int i) {
+    return item_or_null<re_node_t>(graph->primary_outputs, i);
+}
+
+re_edge_t* re_get_fanin(re_node_t* vertex, int i) {
+    return item_or_null<re_edge_t>(vertex->fanins, i);
+}
+
+re_edge_t* re_get_fanout(re_node_t* vertex, int i) {
+    return item_or_null<re_edge_t>(vertex->fanouts, i);
+}

@@ -1,0 +1,128 @@
+// Chains of registers built into a network rebuilt from a retiming graph,
+// the binding of its nodes to library gates, and the removal of the
+// temporary nodes of the graph construction.
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "error/error.h"
+#include "latch/latch.h"
+#include "map/map.h"
+#include "network/network.h"
+#include "quor.h"
+#include "retime/retime_internal.h"
+#include "util/util.h"
+
+namespace {
+
+// The latch whose input is the node, or null.
+latch_t* latch_of_input(node_t* node) {
+    if (node->type != NODE_PO)
+        return nullptr;
+    latch_t* latch = latch_from_node(node);
+    return latch && latch->latch_input == node ? latch : nullptr;
+}
+
+// A register among the node's fanouts holding `value` at reset: a latch
+// input, or (mapped) a flip-flop node in front of one.
+latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
+    lsGen_t* gen;
+    node_t* fanout;
+    foreach_fanout(node, gen, fanout) {
+        latch_t* latch = latch_of_input(fanout);
+        if (!latch && flip_flop && fanout->type == NODE_INTERNAL &&
+            lib_gate_of(fanout) == flip_flop && node_num_fanout(fanout) > 0)
+            latch = latch_of_input(node_get_fanout(fanout, 0));
+        if (latch && latch->initial_value == value) {
+            lsFinish(gen);
+            return latch;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
+                                   int count, lib_gate_t* flip_flop, int* initial_values) {
+    node_t* current = source;
+    int k = 0;
+
+    /* follow the registers already there while their values agree */
+    while (k < count) {
+        latch_t* latch = shared_register(current, flip_flop, initial_values[k]);
+        if (!latch)
+            break;
+        current = latch->latch_output;
+        k++;
+    }
+
+    /* the rest of the chain, each register a latch (behind a flip-flop node) */
+    for (; k < count; k++) {
+        if (flip_flop) {
+            node_t* buffer = node_literal(current, 1);
+            network_add_node(network, buffer);
+            retime_lib_set_gate(buffer, flip_flop, -1);
+            current = buffer;
+        }
+        node_t* latch_input = network_add_fake_primary_output(network, current);
+        node_t* latch_output = node_alloc();
+        network_add_primary_input(network, latch_output);
+        latch_t* latch;
+        network_create_latch(network, &latch, latch_input, latch_output);
+        latch->initial_value = latch->current_value = initial_values[k];
+        latch->gate = flip_flop;
+        current = latch_output;
+    }
+    fanins[position] = current;
+}
+
+void retime_lib_set_gate(node_t* node, lib_gate_t* gate, int feedback_position) {
+    /* a gate that reads its own output drives a latch read back at the pin */
+    if (gate->latch_pin >= 0 && feedback_position >= 0 && feedback_position < node->nin) {
+        network_t* network = node->network;
+        node_t* feedback = node_alloc();
+        network_add_primary_input(network, feedback);
+        node_patch_fanin_index(node, feedback_position, feedback);
+        node_t* latch_input = network_add_fake_primary_output(network, node);
+        latch_t* latch;
+        network_create_latch(network, &latch, latch_input, feedback);
+        latch->gate = gate;
+        latch->synch_type = gate->type;
+    }
+
+    /* the pins in order, matched to the fanins in order */
+    int count = lib_gate_num_in(gate);
+    std::vector<char*> formals(count > 0 ? count : 1);
+    for (int i = 0; i < count; i++)
+        formals[i] = lib_gate_pin_name(gate, i, 1);
+    std::vector<node_t*> actuals(node->fanin, node->fanin + node->nin);
+    if (actuals.empty())
+        actuals.push_back(nullptr);
+    if (!lib_set_gate(node, gate, formals.data(), actuals.data(), node->nin))
+        fprintf(quorerr, "%s", error_string());
+}
+
+void re_delete_temp_nodes(network_t* network) {
+    std::vector<node_t*> temporaries;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node->type == NODE_INTERNAL && node->name && strchr(node->name, ' '))
+            temporaries.push_back(node);
+    }
+
+    /* every reader reads the first fanin instead */
+    for (node_t* temporary : temporaries) {
+        node_t* fanin = temporary->nin > 0 ? temporary->fanin[0] : nullptr;
+        if (!fanin)
+            continue;
+        std::vector<std::pair<node_t*, int>> readers;
+        node_t* fanout;
+        int pin;
+        foreach_fanout_pin(temporary, gen, fanout, pin) readers.emplace_back(fanout, pin);
+        for (auto [reader, position] : readers)
+            node_patch_fanin_index(reader, position, fanin);
+        network_delete_node(network, temporary);
+    }
+}

@@ -1,0 +1,64 @@
+// Helpers of the ACT tests: multiplexer DAGs built by hand over shared
+// terminals, their vertices counted, and their functions evaluated.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pld/act_internal.h"
+#include "pld_test_support.h"
+
+namespace act_test {
+
+// Builds DAGs vertex by vertex; the DAG is released by whoever takes the
+// root (my_free_act or a cost record).
+struct ActBuilder {
+    act_vertex_t* zero_ = nullptr;
+    act_vertex_t* one_ = nullptr;
+
+    // The shared terminals, made when first used.
+    act_vertex_t* zero() { return zero_ ? zero_ : (zero_ = vertex(ACT_ZERO)); }
+    act_vertex_t* one() { return one_ ? one_ : (one_ = vertex(ACT_ONE)); }
+
+    static act_vertex_t* vertex(int value) {
+        act_vertex_t* v = act_allocate_act_vertex(0);
+        v->value = value;
+        return v;
+    }
+    // name ? high : low
+    act_vertex_t* mux(const char* name, act_vertex_t* low, act_vertex_t* high) {
+        act_vertex_t* v = vertex(ACT_DECISION);
+        v->name = (char*)name;
+        v->low = low;
+        v->high = high;
+        return v;
+    }
+    act_vertex_t* literal(const char* name) { return mux(name, zero(), one()); }
+};
+
+// The number of distinct vertices reachable from the root.
+inline int vertex_count(act_vertex_t* root) {
+    st_table_t* seen = st_init_table(st_ptrcmp, st_ptrhash);
+    delete_act(root, seen);
+    int count = seen->num_entries;
+    st_free_table(seen);
+    return count;
+}
+
+// The value of a URP ACT when fanin i (the vertex index) has bit i of m.
+inline int evaluate(act_vertex_t* v, int m) {
+    while (v->value == ACT_DECISION)
+        v = (m >> v->index) & 1 ? v->high : v->low;
+    return v->value;
+}
+
+// The truth table of an ACT over n variables by index, minterm 0 first.
+inline std::string act_table(act_vertex_t* root, int n) {
+    std::string table;
+    for (int m = 0; m < (1 << n); m++)
+        table += evaluate(root, m) ? '1' : '0';
+    return table;
+}
+
+} // namespace act_test
