@@ -89,11 +89,16 @@ bool write_output_file(const std::string& file, std::ios_base::openmode mode, Wr
     }
     if (!write(out))
         return false;
-    /* a gzip stream writes its last block when it is closed */
+    /* a gzip stream writes its last block when it is closed; the reason
+       is that of the first failure (a write made while filling, the
+       close, or the commit) */
+    int error = out.fail() ? errno : 0;
     errno = 0;
     out.close();
+    if (out.fail() && !error)
+        error = errno;
     if (out.fail() || !output.commit()) {
-        report_write_failure(errno);
+        report_write_failure(error ? error : errno);
         return false;
     }
     return true;
