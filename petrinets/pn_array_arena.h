@@ -49,8 +49,13 @@ class ArrayArena {
         if (bytes > largest_chunk / 4)
             return new_chunk(bytes);
         if (static_cast<std::size_t>(limit - cursor) < bytes) {
-            regular_size =
+            /* a block larger than the next regular chunk has a chunk of its
+               own; the free part of the current one stays for later blocks */
+            const std::size_t next =
                 regular_size == 0 ? first_chunk : std::min(largest_chunk, 2 * regular_size);
+            if (bytes > next)
+                return new_chunk(bytes);
+            regular_size = next;
             cursor = static_cast<char*>(new_chunk(regular_size));
             limit = cursor + regular_size;
             PN_POISON_MEMORY(cursor, regular_size);
@@ -79,6 +84,16 @@ class ArrayArena {
         kept->next = spare->first;
         spare->first = kept;
         PN_POISON_MEMORY(block, bytes);
+    }
+
+    // 1 when the `bytes` bytes at `block` lie within one of the arena's
+    // chunks.
+    bool holds(const void* block, std::size_t bytes) const {
+        const char* start = static_cast<const char*>(block);
+        for (const Chunk& chunk : chunks)
+            if (start >= chunk.memory && start + bytes <= chunk.memory + chunk.size)
+                return true;
+        return false;
     }
 
   private:

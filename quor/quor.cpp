@@ -2,6 +2,7 @@
 // text and library directory, and the (empty) graphics package.
 #include "quor.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "astg/astg.h"
@@ -44,6 +45,10 @@ const char compile_date[] = "<compile date not supplied>";
 } // namespace
 
 int init_quor(int graphics) {
+    /* a write past the file-size limit fails with EFBIG, which the writers
+       report (removing their partial files), instead of ending the process */
+    signal(SIGXFSZ, SIG_IGN);
+
     /* unbuffered standard streams */
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);

@@ -1,7 +1,9 @@
 // Output files that replace their name only once they are complete.
 #include "petrinets/io/output_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -26,7 +28,22 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+// The name write_output_file is writing, null outside it.
+const std::string* writing_file = nullptr;
+
 } // namespace
+
+void report_write_failure(int error) {
+    if (!writing_file) {
+        Error("cannot write a file");
+        return;
+    }
+    Error("cannot write \"" + *writing_file + "\": " + std::strerror(error ? error : EIO));
+}
+
+WritingFile::WritingFile(const std::string& file) : outer(writing_file) { writing_file = &file; }
+
+WritingFile::~WritingFile() { writing_file = outer; }
 
 OutputFile::OutputFile(const std::string& file) : file(file), write_path(file) {
     struct stat status;
@@ -79,7 +96,9 @@ bool OutputFile::commit() {
     ready = close(temporary_descriptor) == 0 && ready;
     temporary_descriptor = -1;
     if (!ready || std::rename(write_path.c_str(), file.c_str()) != 0) {
+        const int error = errno;
         discard();
+        errno = error;
         return false;
     }
     forget_partial_output(write_path);

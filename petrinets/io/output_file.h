@@ -3,6 +3,7 @@
 // file only once it is complete.
 #pragma once
 
+#include <cerrno>
 #include <ios>
 #include <string>
 
@@ -53,13 +54,33 @@ class OutputFile {
     bool done = false;
 };
 
+// Reports the Error of a failed write with the system's reason `error`
+// (an errno value, 0 when unknown): 'cannot write "F": <reason>' while
+// write_output_file writes F, "cannot write a file" for a stream of no
+// known file.
+void report_write_failure(int error);
+
+// The file write_output_file is writing for the time of its life.
+class WritingFile {
+  public:
+    explicit WritingFile(const std::string& file);
+    ~WritingFile();
+    WritingFile(const WritingFile&) = delete;
+    WritingFile& operator=(const WritingFile&) = delete;
+
+  private:
+    const std::string* outer;
+};
+
 // Writes `file` through an OutputFile: opens a Stream on its path with
 // `mode`, lets `write(stream)` fill it (false after a failure it reported)
 // and closes the stream before the text takes the name. A file that cannot
 // be opened is reported as cannot_open_file_outp, a failed close or commit
-// as "cannot write a file"; the result tells whether the file is in place.
+// through report_write_failure; the result tells whether the file is in
+// place.
 template <class Stream, class Write>
 bool write_output_file(const std::string& file, std::ios_base::openmode mode, Write write) {
+    WritingFile writing(file);
     OutputFile output(file);
     Stream out(output.path().c_str(), mode);
     if (out.fail()) {
@@ -68,10 +89,16 @@ bool write_output_file(const std::string& file, std::ios_base::openmode mode, Wr
     }
     if (!write(out))
         return false;
-    /* a gzip stream writes its last block when it is closed */
+    /* a gzip stream writes its last block when it is closed; the reason
+       is that of the first failure (a write made while filling, the
+       close, or the commit) */
+    int error = out.fail() ? errno : 0;
+    errno = 0;
     out.close();
+    if (out.fail() && !error)
+        error = errno;
     if (out.fail() || !output.commit()) {
-        Error("cannot write a file");
+        report_write_failure(error ? error : errno);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "petrinets/io/pn_mci_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 
@@ -46,7 +47,7 @@ class MCIOutput {
     bool checked() {
         if (out)
             return true;
-        Error("cannot write a file");
+        report_write_failure(errno);
         return false;
     }
 

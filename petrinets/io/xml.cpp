@@ -178,9 +178,10 @@ bool store_xml(const std::string& file, XMLDoc& doc) {
 
 bool store_xml(std::ostream& out, XMLDoc& doc) {
     rapidxml::print(std::ostream_iterator<char>(out), doc);
+    errno = 0;
     out.flush();
     if (out.fail()) {
-        Error("cannot write a file");
+        PetriNets::report_write_failure(errno);
         return false;
     }
     return true;

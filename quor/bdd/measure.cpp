@@ -13,7 +13,9 @@ int dd_dag_size(dd_manager_t* m, dd_edge_t f) {
 }
 
 int dd_support(dd_manager_t* m, dd_edge_t f, char* in_support) {
-    memset(in_support, 0, (std::size_t)m->var_count);
+    /* a manager without variables may hand no array at all */
+    if (m->var_count > 0)
+        memset(in_support, 0, (std::size_t)m->var_count);
     uint32_t* order;
     int count = dd_collect_nodes(m, f, &order);
     int size = 0;

@@ -21,7 +21,7 @@ bdd_node_t* run_engine_operator(dd_add_operator_t op, bdd_manager_t* mgr, bdd_no
 // A caller's operator as an engine operator: the context is the caller's
 // function.
 dd_edge_t client_operator(dd_manager_t* mgr, dd_edge_t* f, dd_edge_t* g, const void* context) {
-    bdd_add_operator_t op = reinterpret_cast<bdd_add_operator_t>(context);
+    bdd_add_operator_t op = reinterpret_cast<bdd_add_operator_t>(const_cast<void*>(context));
     bdd_node_t *a = N(*f), *b = N(*g);
     bdd_node_t* r = op(mgr, &a, &b);
     *f = E(a);
@@ -42,7 +42,7 @@ bdd_node_t* apply(bdd_manager_t* mgr, bdd_add_operator_t op, bdd_node_t* f, bdd_
     for (const auto& k : known)
         if (k.op == op)
             return N(dd_add_apply(mgr, k.engine, nullptr, E(f), E(g)));
-    return N(dd_add_apply(mgr, client_operator, reinterpret_cast<const void*>(op), E(f), E(g)));
+    return N(dd_add_apply(mgr, client_operator, reinterpret_cast<void*>(op), E(f), E(g)));
 }
 
 } // namespace

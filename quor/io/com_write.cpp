@@ -1,7 +1,9 @@
 // The write commands: the current network written to a file, or to
 // standard output, in a netlist format.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "error/error.h"
 #include "io/io_internal.h"
@@ -33,6 +35,52 @@ int write_usage(const char* command) {
     return 1;
 }
 
+// 1 when every name of the network and of its don't-care network reads
+// back from SLIF as itself; else 0 with the first other one in the error
+// buffer, since the file would describe another network.
+int slif_names_readable(network_t* network, int short_names) {
+    for (network_t* part : {network, network->dc_network}) {
+        const char* name = part ? slif_unwritable_name(part, short_names) : nullptr;
+        if (name) {
+            std::string text = std::string("write_slif: the name \"") + name +
+                               "\" does not read back from SLIF as itself; nothing written\n";
+            error_append(text.c_str());
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Writes the network (and its don't-care network) in SLIF when every
+// statement fits the reader's statement length; else nothing, with the
+// first statement too long in the error buffer.
+bool write_slif_readable(FILE* file, network_t* network, int short_names, int netlist) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&text, &size);
+    if (!memory) {
+        error_append("write_slif: out of memory\n");
+        return false;
+    }
+    write_slif(memory, network, short_names, netlist, 1);
+    if (network->dc_network) {
+        io_fputs_break(memory, "\nDon't care:\n");
+        write_slif(memory, network->dc_network, short_names, netlist, 0);
+        io_fputc_break(memory, '\n');
+    }
+    fclose(memory);
+    std::string overlong = slif_overlong_statement(text);
+    if (!overlong.empty()) {
+        std::string message = "write_slif: the statement of \"" + overlong +
+                              "\" is longer than a SLIF statement can be; nothing written\n";
+        error_append(message.c_str());
+    } else {
+        fwrite(text, 1, size, file);
+    }
+    free(text);
+    return overlong.empty();
+}
+
 // What became of a write.
 enum write_status_t {
     WRITTEN = 0,
@@ -48,14 +96,11 @@ write_status_t write_format(const char* command, FILE* file, network_t* network,
         return WRITTEN;
     }
     if (strcmp(command, "write_slif") == 0) {
+        if (!slif_names_readable(network, short_names))
+            return WRITER_FAILED;
         write_slif_warnings();
-        write_slif(file, network, short_names, netlist, 1);
-        if (network->dc_network) {
-            io_fputs_break(file, "\nDon't care:\n");
-            write_slif(file, network->dc_network, short_names, netlist, 0);
-            io_fputc_break(file, '\n');
-        }
-        return WRITTEN;
+        return write_slif_readable(file, network, short_names, netlist) ? WRITTEN
+                                                                         : WRITER_FAILED;
     }
     if (lsLength(network->latch) > 0 &&
         (strcmp(command, "write_eqn") == 0 || strcmp(command, "write_pla") == 0))

@@ -76,7 +76,12 @@ void patch_free(read_patch_t* patch);
 // receives the top network, or null.
 int read_blif_slif(FILE* file, network_t** network, read_parser_t parser);
 // One step of a resolution pass: completes and expands a model whose calls
-// are all expanded (an st_foreach callback).
+// are all expanded (an st_foreach callback). WALK_DELETE when the model
+// was expanded and released (with its name), WALK_STOP after an error,
+// WALK_ON for a model still waiting.
+constexpr int WALK_ON = 0;
+constexpr int WALK_STOP = 1;
+constexpr int WALK_DELETE = 2;
 int read_patch_network(char* name, char* entry, char* context);
 // Expands a completed model into every network that calls it; 0 after an
 // error (status 1 in the context).
@@ -111,9 +116,13 @@ extern int just_the_first;
 extern char* exdc_ret;
 
 int read_blif_loop(FILE* file, st_table_t* models, st_table_t* search_files, network_t** top);
-// One logical line into a buffer that grows by 1024 bytes: 0, or -1 at the
-// end of the file.
+// One logical line into a buffer that grows by 1024 bytes: 0, -1 at the
+// end of the file, or READ_LINE_NUL for a line holding a NUL character
+// (read to its end, so that read_lineno is its number).
+constexpr int READ_LINE_NUL = -2;
 int read_line(FILE* file, char** buffer, int* size);
+// The message of a line that read_line refused for its NUL character.
+constexpr char read_line_nul_message[] = "NUL character in line";
 // The next token of a line (a line given starts it, null goes on), its blank
 // overwritten by the terminator; `rest` receives the text after that blank,
 // null at the end of the line.
@@ -226,6 +235,14 @@ int read_slif_equation(network_t* network, const char* statement);
 // Adds a completed `.library` model to the current gate library: 1, or 0
 // after an error reported through read_error.
 int slif_add_to_library(network_t* network);
+// The first name that write_slif would write and read_slif would read back
+// as something else (a constant, a complement, several words, a directive),
+// or null when every name reads back as itself. With long names the
+// inverters a quoted reference stands for are named as write_slif names them.
+const char* slif_unwritable_name(network_t* network, int short_names);
+// The first word of the first statement of SLIF text that is longer than
+// the reader takes, or an empty text when every statement fits.
+std::string slif_overlong_statement(const char* text);
 
 /* ------------------------------------------------------------------------ */
 /* Equation reader                                                           */
@@ -272,6 +289,10 @@ void* eqn_take(void* value);
 // The parser's stack blocks, held while they live.
 void* eqn_stack_alloc(std::size_t size);
 void eqn_stack_free(void* block);
+
+// 1 when the name reads back from an equation as one name token: only name
+// characters, and no keyword or constant.
+int io_is_plain_eqn_name(const char* name);
 
 /* ------------------------------------------------------------------------ */
 /* Sum-of-products text                                                      */

@@ -11,6 +11,7 @@
 
 #include "command/command.h"
 #include "io/io_internal.h"
+#include "quor.h"
 #include "util/util.h"
 
 namespace {
@@ -46,10 +47,10 @@ FILE* open_temporary(io_output_file_t* output) {
     return stream;
 }
 
-// The system's message for the path; the result 1 of a failed command.
+// The failed write with its file and the system's reason; the result 1 of
+// a failed command.
 int report_failure(io_output_file_t* output, int error) {
-    errno = error;
-    perror(output->path);
+    fprintf(quorerr, "cannot write \"%s\": %s\n", output->path, strerror(error));
     return 1;
 }
 

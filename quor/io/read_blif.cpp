@@ -228,7 +228,14 @@ int read_blif_loop(FILE* file, st_table_t* models, st_table_t* search_files, net
 
     for (;;) {
         /* the next logical line, unless a table left one */
-        if (!reader.pending && read_line(file, &reader.line, &reader.size) != 0)
+        int got = reader.pending ? 0 : read_line(file, &reader.line, &reader.size);
+        if (got == READ_LINE_NUL) {
+            read_error(read_line_nul_message);
+            error_stop(reader);
+            reader.something_read = 1;
+            break;
+        }
+        if (got != 0)
             break;
         reader.pending = 0;
 

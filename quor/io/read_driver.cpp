@@ -3,7 +3,11 @@
 // top network is left, and runs the final checks of that network and of its
 // don't-care network.
 #include <cstring>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "io/io_internal.h"
 #include "network/network.h"
@@ -42,13 +46,65 @@ int report_unresolved(char* name, char* entry, char* arg) {
     return 0;
 }
 
+// The models of the table in its walking order.
+struct table_order_t {
+    std::vector<std::pair<char*, read_model_t*>> entries;
+    std::unordered_map<read_model_t*, int> position;
+};
+
+int collect_model(char* name, char* entry, char* arg) {
+    table_order_t* order = (table_order_t*)arg;
+    order->position[(read_model_t*)entry] = (int)order->entries.size();
+    order->entries.emplace_back(name, (read_model_t*)entry);
+    return 0;
+}
+
+// A model that a pass completes: one whose calls are all expanded, or one
+// only referenced (a library gate stands for it, or it is reported).
+bool is_ready(const read_model_t* model) { return !model->network || model->pending == 0; }
+
 // Resolution passes until every model is completed and expanded; 0 after an
-// error (reported in the error buffer).
+// error (reported in the error buffer). A pass walks the table and completes
+// every ready model it meets, so a model that gets ready behind the walk
+// waits for the next pass. The passes are played out over the set of ready
+// models rather than by walking the whole table each time, so that a chain
+// of calls costs time in its length, not its square.
 int resolve_models(st_table_t* models, network_t* top) {
+    table_order_t order;
+    st_foreach(models, collect_model, (char*)&order);
+    std::set<int> ready;
+    for (int at = 0; at < (int)order.entries.size(); at++)
+        if (is_ready(order.entries[at].second))
+            ready.insert(at);
+
     read_patch_context_t context{models, top, 2};
     while (context.status == 2 && models->num_entries > 0) {
         context.status = 0;
-        st_foreach(models, read_patch_network, (char*)&context);
+        for (auto next = ready.begin(); next != ready.end() && context.status != 1;) {
+            /* the next ready model of the walk leaves the table (back on an error) */
+            int at = *next;
+            ready.erase(next);
+            char* name = order.entries[at].first;
+            read_model_t* model = order.entries[at].second;
+            std::vector<read_model_t*> callers;
+            for (lsHandle_t* item = model->instances->first; item; item = item->next) {
+                char* caller;
+                if (st_lookup(models, ((read_patch_t*)item->data)->caller, &caller))
+                    callers.push_back((read_model_t*)caller);
+            }
+            char* key = name;
+            st_delete(models, &key, nullptr);
+            if (read_patch_network(name, (char*)model, (char*)&context) != WALK_DELETE) {
+                st_insert(models, name, (char*)model);
+                break;
+            }
+
+            /* callers it made ready join the walk, or the next pass */
+            for (read_model_t* caller : callers)
+                if (is_ready(caller))
+                    ready.insert(order.position[caller]);
+            next = ready.upper_bound(at);
+        }
         if (context.status == 0) {
             read_error("Cyclic model dependency detected, probably involving:");
             st_foreach(models, report_unresolved, nullptr);

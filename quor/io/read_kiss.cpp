@@ -125,11 +125,22 @@ int read_header_line(kiss_reader_t& reader) {
     return 1;
 }
 
+// 1 when the line holds a NUL character, after its error: a state or a
+// pattern would silently end there.
+int holds_nul(const std::string& line) {
+    if (line.find('\0') == std::string::npos)
+        return 0;
+    read_error(read_line_nul_message);
+    return 1;
+}
+
 // The header, up to the first line not beginning with "."; a line beginning
 // ".e" there ends the whole table, which then has no transition. 1, or 0
 // after an error.
 int read_header(kiss_reader_t& reader) {
     while (!reader.next_line() && reader.line[0] == '.') {
+        if (holds_nul(reader.line))
+            return 0;
         if (char_at(reader.line, 1) == 'e')
             return 1;
         if (!read_header_line(reader))
@@ -178,6 +189,8 @@ int read_transition(kiss_reader_t& reader) {
 // the file or a line beginning ".e": 1, or 0 after an error.
 int read_transitions(kiss_reader_t& reader) {
     for (; !reader.at_end; reader.next_line()) {
+        if (holds_nul(reader.line))
+            return 0;
         if (reader.line[0] == '.') {
             if (char_at(reader.line, 1) == 'e')
                 return 1;

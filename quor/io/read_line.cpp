@@ -86,6 +86,18 @@ int read_line(FILE* file, char** buffer, int* size) {
                 return 0;
             }
             break;
+        case '\0':
+            /* a NUL would cut the line short as a C string: the line is
+               refused, read to its end */
+            while ((c = getc_unlocked(file)) != EOF && c != '\n')
+                ;
+            /* its number, also for a last line without a newline */
+            if (c == '\n')
+                count_newline(file);
+            else
+                read_lineno++;
+            line.finish();
+            return READ_LINE_NUL;
         case '\\':
             /* a continued line, or the next character taken literally (escaped
                white space still separates tokens) */

@@ -120,12 +120,17 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     table.cover = sf_new(4, 2 * count);
     table.cube = set_new(2 * count);
     int status = 1;
-    while (status && read_line(file, buffer, size) == 0) {
+    int got = 0;
+    while (status && (got = read_line(file, buffer, size)) == 0) {
         if ((*buffer)[0] == '.') {
             *pending = 1;
             break;
         }
         status = read_row(table, *buffer);
+    }
+    if (status && got == READ_LINE_NUL) {
+        read_error(read_line_nul_message);
+        status = 0;
     }
     set_free(table.cube);
     if (!status) {

@@ -16,11 +16,6 @@
 
 namespace {
 
-// Answers of a table walk step (st_foreach).
-constexpr int WALK_ON = 0;
-constexpr int WALK_STOP = 1;
-constexpr int WALK_DELETE = 2;
-
 int stop_with_error(read_patch_context_t* context) {
     context->status = 1;
     return WALK_STOP;

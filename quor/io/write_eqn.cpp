@@ -5,36 +5,19 @@
 #include <string>
 
 #include "io/io.h"
+#include "io/io_internal.h"
 #include "network/network.h"
 #include "node/node.h"
 #include "util/util.h"
 
 namespace {
 
-// 1 when the name reads back as one name token: only name characters, and
-// no keyword or constant.
-int is_plain_name(const char* name) {
-    static const char* const keywords[] = {"0", "1", "NAME", "INORDER", "OUTORDER", "END"};
-    if (!*name)
-        return 0;
-    for (const char* c = name; *c; c++) {
-        int letter_or_digit =
-            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
-        if (!letter_or_digit && !strchr("$%,-./:<>[]_~", *c))
-            return 0;
-    }
-    for (const char* keyword : keywords)
-        if (strcmp(name, keyword) == 0)
-            return 0;
-    return 1;
-}
-
 // The written name as the equation reader reads it back: in double quotes
 // when it is no plain name (a name holding a double quote cannot be quoted
 // and is written as it is).
 std::string equation_name(node_t* node, int short_names) {
     const char* name = io_name(node, short_names);
-    if (is_plain_name(name) || strchr(name, '"'))
+    if (io_is_plain_eqn_name(name) || strchr(name, '"'))
         return name;
     return std::string("\"") + name + "\"";
 }
@@ -83,6 +66,22 @@ void write_cubes(FILE* file, node_t* node, int short_names, int sop_form) {
 }
 
 } // namespace
+
+int io_is_plain_eqn_name(const char* name) {
+    static const char* const keywords[] = {"0", "1", "NAME", "INORDER", "OUTORDER", "END"};
+    if (!*name)
+        return 0;
+    for (const char* c = name; *c; c++) {
+        int letter_or_digit =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (!letter_or_digit && !strchr("$%,-./:<>[]_~", *c))
+            return 0;
+    }
+    for (const char* keyword : keywords)
+        if (strcmp(name, keyword) == 0)
+            return 0;
+    return 1;
+}
 
 int write_sop(FILE* file, node_t* node, int short_names, int sop_form) {
     if (!io_node_should_be_printed(node))

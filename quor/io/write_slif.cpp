@@ -84,17 +84,31 @@ st_table_t* nodes_without_line(network_t* network) {
     return skipped;
 }
 
-// A blank and the written name of every real input or output of the list.
-void write_io_names(FILE* file, network_t* network, lsList_t* nodes, int short_names) {
+// The directive and the written name of every real input or output of the
+// list, each after a blank; a list too long for one statement goes on in
+// further statements of the same directive (with room for the blanks that
+// line breaks may add).
+void write_io_names(FILE* file, network_t* network, const char* directive, lsList_t* nodes,
+                    int short_names) {
+    io_fputs_break(file, directive);
+    size_t length = strlen(directive);
     for (lsHandle_t* item = nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
         int real = node->type == NODE_PI ? network_is_real_pi(network, node)
                                          : network_is_real_po(network, node);
         if (!real)
             continue;
+        const char* name = io_name(node, short_names);
+        if (length > strlen(directive) && length + 1 + strlen(name) >= SLIF_STATEMENT_LIMIT - 16) {
+            io_fputs_break(file, ";\n");
+            io_fputs_break(file, directive);
+            length = strlen(directive);
+        }
         io_fputs_break(file, " ");
-        io_fputs_break(file, io_name(node, short_names));
+        io_fputs_break(file, name);
+        length += 1 + strlen(name);
     }
+    io_fputs_break(file, ";\n");
 }
 
 // One node's line: a cell call for a node bound to a gate in the net-list
@@ -137,7 +151,57 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
     }
 }
 
+// 1 when the statement reader and the equation reader give the name back
+// as itself: a plain equation name without the statement reader's word
+// separator "," that does not open a directive.
+int is_slif_name(const char* name) {
+    return io_is_plain_eqn_name(name) && !strchr(name, ',') && name[0] != '.';
+}
+
 } // namespace
+
+const char* slif_unwritable_name(network_t* network, int short_names) {
+    st_table_t* skipped =
+        short_names ? st_init_table(st_ptrcmp, st_ptrhash) : nodes_without_line(network);
+    const char* unwritable = nullptr;
+    for (lsHandle_t* item = network->nodes->first; item && !unwritable; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        const char* name = io_name(node, short_names);
+        if (!st_lookup(skipped, (char*)node, nullptr) && !is_slif_name(name))
+            unwritable = name;
+    }
+    st_free_table(skipped);
+    return unwritable;
+}
+
+std::string slif_overlong_statement(const char* text) {
+    /* the statements as the reader stores them: white space as one blank,
+       "(", ")" and "," with a blank on each side */
+    size_t length = 0;
+    bool last_blank = true;
+    const char* start = text;
+    for (const char* c = text; *c; c++) {
+        if (*c == ';') {
+            length = 0;
+            last_blank = true;
+            start = c + 1;
+            continue;
+        }
+        bool white = *c == ' ' || *c == '\t' || *c == '\n';
+        bool separate = *c == '(' || *c == ')' || *c == ',';
+        if ((white || separate) && !last_blank)
+            length++;
+        if (!white)
+            length += separate ? 2 : 1;
+        last_blank = white || separate;
+        if (length >= SLIF_STATEMENT_LIMIT) {
+            while (*start == ' ' || *start == '\n' || *start == '\t')
+                start++;
+            return std::string(start, strcspn(start, " \t\n;"));
+        }
+    }
+    return "";
+}
 
 int write_slif(FILE* file, network_t* network, int short_names, int netlist, int delay) {
     /* another writer's break string need not be white space in SLIF */
@@ -150,11 +214,9 @@ int write_slif(FILE* file, network_t* network, int short_names, int netlist, int
     io_index_real_outputs(network);
 
     /* the model, its inputs and outputs, and the timing attributes */
-    io_fprintf_break(file, ".model %s;\n.inputs", network_name(network));
-    write_io_names(file, network, network->pi, short_names);
-    io_fputs_break(file, ";\n.outputs");
-    write_io_names(file, network, network->po, short_names);
-    io_fputs_break(file, ";\n");
+    io_fprintf_break(file, ".model %s;\n", network_name(network));
+    write_io_names(file, network, ".inputs", network->pi, short_names);
+    write_io_names(file, network, ".outputs", network->po, short_names);
     if (delay)
         write_blif_slif_delay(file, network, 1, short_names);
 

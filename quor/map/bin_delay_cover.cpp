@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr char bin_delay_file[] = "map/bin_delay";
-constexpr int bad_latch_type_line = 226;
-
 using bin_delay::global;
 
 bool is_wire(lib_gate_t* gate) { return strcmp(gate->name, "**wire**") == 0; }
@@ -118,9 +115,12 @@ bool match_opposite_latch(node_t* node, latch_t* latch, library_t* library) {
         append_node_error("library error: no gate matches at ", node, "\n");
         return false;
     }
+    /* a latch kind without an opposite polarity has nothing left to try */
     int opposite = latch_opposite_polarity(type);
-    if (opposite < 0)
-        fail(bin_delay_file, bad_latch_type_line, "do_tree_match: bad latch type");
+    if (opposite < 0) {
+        append_node_error("library error: no latch matches at ", node, "\n");
+        return false;
+    }
     latch->synch_type = opposite;
     if (!match_node(node, library)) {
         append_node_error("library error: no latch matches at ", node, "\n");
@@ -246,7 +246,10 @@ double pin_load(lib_gate_t* gate, int i) { return delay_get_load(gate->delay_inf
 void grow_fanin_loads(node_t* node, delay_bucket_t* bucket) {
     map_t* r = map_record_of(node);
     fanout_estimate_t* estimate = bin_data_of(node)->estimate;
-    if (estimate && bucket->ninputs == 1) {
+    /* the wire has no pins: its fanin takes the node's load unless it is
+       the kept source */
+    if (estimate && bucket->ninputs == 1 &&
+        (bucket->fanins[0] == r->kept_source || bucket->type != BUCKET_WIRE)) {
         node_t* fanin = bucket->fanins[0];
         map_record_of(fanin)->load =
             fanin == r->kept_source ? estimate->source_load[0] : pin_load(bucket->gate, 0);

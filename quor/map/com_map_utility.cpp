@@ -109,6 +109,14 @@ void timeout_usage() {
     fprintf(quorerr, "     -k\t kill the process instead of coming back to the prompt\n");
 }
 
+// The node's own gate implements it over its own fanins: not a cover
+// annotation left by a covering run, whose gate spans other nodes.
+bool bound_gate_by_gate(node_t* node) {
+    map_t* record = map_record_of(node);
+    return record && record->gate && !record->fanin_binding &&
+           lib_gate_num_in(record->gate) == node->nin;
+}
+
 } // namespace
 
 int com_eat_buffer(network_t** network, int argc, char**) {
@@ -192,7 +200,7 @@ int com_check_load_limit(network_t** network, int, char**) {
     foreach_node(*network, gen, node) {
         if (node_type(node) == NODE_PI || node_type(node) == NODE_PO)
             continue;
-        if (!map_record_of(node) || !map_record_of(node)->gate) {
+        if (!bound_gate_by_gate(node)) {
             lsFinish(gen);
             fprintf(quorerr, "network not mapped\n");
             return 1;

@@ -54,9 +54,9 @@ const char* latch_type_name(int type) {
     }
 }
 
-// Step 2: every latch of the network has a latch of its kind in the
-// library; latches of unknown type take the library's default kind.
-int check_latches(network_t* network, library_t* library, const map_options_t& options) {
+} // namespace
+
+int map_check_latches(network_t* network, library_t* library, const map_options_t& options) {
     /* the latch kinds of the library, and the default in this order */
     static const int order[] = {RISING_EDGE, FALLING_EDGE, ACTIVE_HIGH, ACTIVE_LOW, ASYNCH};
     bool present[7] = {false, false, false, false, false, false, false};
@@ -102,6 +102,8 @@ int check_latches(network_t* network, library_t* library, const map_options_t& o
     }
     return 1;
 }
+
+namespace {
 
 // Step 3: 1 when the network can be mapped (again).
 int check_network_type(network_t* network) {
@@ -211,7 +213,7 @@ network_t* complete_map_interface(network_t* network, map_options_t* options) {
     /* library, latches and the network's kind */
     error_init();
     library_t* library = options->library;
-    if (!map_check_library(library) || !check_latches(network, library, *options) ||
+    if (!map_check_library(library) || !map_check_latches(network, library, *options) ||
         !check_network_type(network))
         return nullptr;
 

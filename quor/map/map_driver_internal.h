@@ -8,6 +8,10 @@
 // Step 1 of the flow: inverter, a two-input base gate and both constants.
 // 1, or 0 with the message in the error buffer.
 int map_check_library(library_t* library);
+// Step 2: every latch of the network has a latch of its kind in the library;
+// latches of unknown type take the library's default kind. 1, or 0 with the
+// message in the error buffer.
+int map_check_latches(network_t* network, library_t* library, const map_options_t& options);
 // Steps 5 to 8 of the flow: decomposition (or inverters only), the form
 // check, inverter pairs, constants merged and premapping. 1, or 0 with the
 // message in the error buffer.

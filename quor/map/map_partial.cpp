@@ -18,11 +18,14 @@ bool is_terminal_or_constant(node_t* node) {
     return function == FUNC_PI || function == FUNC_ZERO || function == FUNC_ONE;
 }
 
-// Marks the nodes of the cover below a node.
+// Marks the nodes of the cover below a node. Inputs and constants end the
+// walk but stay marked: a constant the cover reads keeps its cell.
 void visit_mapped_nodes(node_t* node, st_table_t* visited) {
-    if (is_terminal_or_constant(node) || st_lookup(visited, (const char*)node, nullptr))
+    if (st_lookup(visited, (const char*)node, nullptr))
         return;
     st_insert(visited, (char*)node, nullptr);
+    if (is_terminal_or_constant(node))
+        return;
     map_t* record = map_record_of(node);
     for (int i = 0; i < record->ninputs; i++)
         visit_mapped_nodes(record->fanin_binding[i], visited);
@@ -49,11 +52,7 @@ void map_remove_unnecessary_annotations(network_t* network) {
     node_t* po;
     foreach_primary_output(network, gen, po) {
         st_insert(visited, (char*)po, nullptr);
-        node_t* fanin = map_po_get_fanin(po);
-        if (!is_terminal_or_constant(fanin))
-            visit_mapped_nodes(fanin, visited);
-        else
-            st_insert(visited, (char*)fanin, nullptr);
+        visit_mapped_nodes(map_po_get_fanin(po), visited);
     }
 
     /* every other node loses its annotation */
@@ -87,6 +86,10 @@ network_t* tree_map_interface(network_t* network, map_options_t* options) {
         return nullptr;
     }
     if (!map_check_library(options->library))
+        return nullptr;
+    /* the latches get the kinds the whole flow gives them, or the run stops
+       here with the network untouched */
+    if (type == 0 && !map_check_latches(network, options->library, *options))
         return nullptr;
     map_alloc_delay_info(network, options);
 

@@ -38,8 +38,14 @@ int com_check(network_t** network, int argc, char** argv) {
 }
 
 int com_ripup(network_t** network, int argc, char** argv) {
-    /* the current network gives way to one of copies of the nodes */
-    array_t* nodes = com_get_nodes(*network, argc, argv);
+    /* the current network gives way to one of copies of the nodes; inputs
+       and outputs have no function to copy (the copies get their own) */
+    array_t* given = com_get_nodes(*network, argc, argv);
+    array_t* nodes = array_make(node_t*, array_length(given));
+    for (int k = 0; k < array_length(given); k++)
+        if (node_type(array_item(node_t*, given, k)) == NODE_INTERNAL)
+            array_store_last(node_t*, nodes, array_item(node_t*, given, k));
+    array_free(given);
     network_t* ripped = network_from_nodevec(nodes);
     array_free(nodes);
     network_free(*network);

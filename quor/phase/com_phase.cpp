@@ -1,5 +1,4 @@
-// The command phase: option parsing, the choice of search, and its usage;
-// the test command _phase_corrupt that arms the save-corrupting hook.
+// The command phase: option parsing, the choice of search, and its usage.
 #include <cstdio>
 #include <cstdlib>
 
@@ -86,20 +85,8 @@ int com_phase_assign(network_t** network, int argc, char** argv) {
     return phase_check_failed ? 1 : 0;
 }
 
-// _phase_corrupt name: the next phase search starts with the recorded save
-// of that node's row one too high, so that the consistency check fails.
-int com_phase_corrupt(network_t**, int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(quorerr, "usage: _phase_corrupt name\n");
-        return 1;
-    }
-    phase_corrupt_next_save(argv[1]);
-    return 0;
-}
-
 } // namespace
 
 void phase_register_phase() {
     com_add_command("phase", com_phase_assign, 1);
-    com_add_command("_phase_corrupt", com_phase_corrupt, 0);
 }

@@ -102,27 +102,37 @@ int traverse(prl_seq_info_t* info, prl_options_t* options, std::vector<bdd_t*>* 
 }
 
 // step 6.2: the input cubes of a path from the initial states to a state
-// where comparison output `failed` is 0, in time order
+// where comparison output `failed` is 0, in time order; none when the
+// engine gave up on the way (an expired time limit)
 std::vector<bdd_t*> failing_inputs(prl_seq_info_t* info, prl_options_t* options,
                                    std::vector<bdd_t*>& steps, int failed) {
     std::vector<bdd_t*> inputs(steps.size(), nullptr);
     int j = (int)steps.size() - 1;
     bdd_t* edges = bdd_and(steps[j], array_item(bdd_t*, info->output_fns, failed), 1, 0);
-    for (;;) {
+    while (edges) {
         bdd_t* state = nullptr;
         Prl_GetOneEdge(edges, info, &state, &inputs[j]);
         bdd_free(edges);
-        if (j == 0) {
-            bdd_free(state);
+        edges = nullptr;
+        if (!state || !inputs[j] || j == 0) {
+            if (state)
+                bdd_free(state);
             break;
         }
         bdd_t* previous = options->compute_reverse_image(state, info, options);
         bdd_free(state);
+        if (!previous)
+            break;
         edges = bdd_and(previous, steps[j - 1], 1, 1);
         bdd_free(previous);
         j--;
     }
-    return inputs;
+    if (j == 0 && inputs[0])
+        return inputs;
+    for (bdd_t* f : inputs)
+        if (f)
+            bdd_free(f);
+    return {};
 }
 
 // steps 6.3 to 6.5: the composition simulated on the input sequence
@@ -204,8 +214,11 @@ int Prl_VerifyEnvFsm(network_t* network, network_t* check, network_t* env, prl_o
     std::vector<bdd_t*> steps;
     failed = traverse(info, options, &steps);
     Prl_ReportElapsedTime(options, "end STG traversal");
-    std::vector<bdd_t*> inputs = failing_inputs(info, options, steps, failed);
-    print_trace(check, info, records, inputs);
+    std::vector<bdd_t*> inputs;
+    if (failed >= 0) // not when the replay gave up
+        inputs = failing_inputs(info, options, steps, failed);
+    if (!inputs.empty())
+        print_trace(check, info, records, inputs);
     for (bdd_t* f : steps)
         bdd_free(f);
     for (bdd_t* f : inputs)

@@ -24,12 +24,13 @@ void add_named(network_t* network, node_t* node, const char* name) {
 }
 
 // The output "initial_state", 1 exactly on the initial states; null after
-// the message for a latch without a proper initial value.
+// the message for a latch without a proper initial value. An expired time
+// limit cuts the conjunction short: the run it belongs to gives up.
 node_t* initial_state_output(network_t* network) {
     node_t* states = node_constant(1);
     bool proper = true;
     for_each_latch(network, [&](latch_t* latch) {
-        if (!proper || latch->initial_value == 2)
+        if (!proper || latch->initial_value == 2 || util_time_limit_expired())
             return;
         if (latch->initial_value != 0 && latch->initial_value != 1) {
             fprintf(quorout, "Latch with input: %s and output: %s is not properly initialized. \n",
@@ -217,8 +218,10 @@ node_t* build_equivalence_node(network_t* network, array_t* a_nodes, array_t* b_
         for (int i = 0; i < n_pairs; i++)
             array_store_last(node_t*, buffers,
                              node_literal(array_item(node_t*, equivalences, i), 1));
+        /* an expired time limit cuts the conjunction short: the run it
+           belongs to gives up */
         result = node_and(array_item(node_t*, buffers, 0), array_item(node_t*, buffers, 1));
-        for (int i = 2; i < n_pairs; i++) {
+        for (int i = 2; i < n_pairs && !util_time_limit_expired(); i++) {
             node_t* wider = node_and(result, array_item(node_t*, buffers, i));
             node_free(result);
             result = wider;

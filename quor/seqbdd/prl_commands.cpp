@@ -1,5 +1,6 @@
 // The commands env_seq_dc, env_verify_fsm, remove_latches, equiv_nets, remove_dep and free_dc.
 #include <cstdlib>
+#include <string>
 
 #include "command/command.h"
 #include "quor.h"
@@ -12,6 +13,15 @@ namespace {
 void remove_dep_usage() {
     fprintf(quorerr, "remove_dep [-o] [-v verbosity_level] <input> <output list>\n");
     fprintf(quorerr, "\t[-o] inserts a one instead of a zero\n");
+}
+
+// extract_seq_dc with its default options, under the caller's time limit
+// when one was given.
+int run_extract_seq_dc(network_t** network, int timeout) {
+    std::string line = "extract_seq_dc";
+    if (timeout > 0)
+        line += " -t " + std::to_string(timeout);
+    return com_execute(network, line.c_str());
 }
 
 } // namespace
@@ -28,7 +38,7 @@ int com_extract_env_seq_dc(network_t** network, int argc, char** argv) {
     if (argc == util_optind) {
         fprintf(quorerr, "Warning: no network specified as argument\n");
         fprintf(quorerr, "\"extract_seq_dc\" is being called instead\n");
-        return com_execute(network, "extract_seq_dc");
+        return run_extract_seq_dc(network, options.timeout);
     }
     if (argc - util_optind > 1) {
         Prl_PrintUsage("env_seq_dc", "<network>");
@@ -38,7 +48,7 @@ int com_extract_env_seq_dc(network_t** network, int argc, char** argv) {
     if (!env) {
         fprintf(quorerr, "Warning: can't read network \"%s\";", argv[util_optind]);
         fprintf(quorerr, "\"extract_seq_dc\" is being called instead\n");
-        return com_execute(network, "extract_seq_dc");
+        return run_extract_seq_dc(network, options.timeout);
     }
     int status;
     {

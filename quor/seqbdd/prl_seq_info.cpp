@@ -118,10 +118,17 @@ prl_seq_info_t* Prl_SeqInitNetwork(network_t* network, prl_options_t* options) {
             array_store_last(bdd_t*, info->next_state_fns, fn);
     }
 
-    /* steps 4 to 6 */
+    /* steps 4 to 6; a time limit that expires on the way leaves BDDs
+       unbuilt: the record then has no initial states, which tells every
+       user to give up */
     build_dont_cares(info);
     info->init_states = initial_states(info);
-    options->init_seq_info(info, options);
+    if (info->init_states && !util_time_limit_expired())
+        options->init_seq_info(info, options);
+    if (info->init_states && util_time_limit_expired()) {
+        bdd_free(info->init_states);
+        info->init_states = nullptr;
+    }
     return info;
 }
 
@@ -164,7 +171,12 @@ bdd_t* Prl_ExtractReachableStates(prl_seq_info_t* info, prl_options_t* options) 
             bdd_free(reached);
             return nullptr;
         }
-        if (prl_add_image(image, &reached, &frontier, info, options))
+        int step = prl_add_image(image, &reached, &frontier, info, options);
+        if (step < 0) {
+            bdd_free(reached);
+            return nullptr;
+        }
+        if (step > 0)
             break;
     }
 
@@ -174,9 +186,10 @@ bdd_t* Prl_ExtractReachableStates(prl_seq_info_t* info, prl_options_t* options) 
 }
 
 bdd_t* Prl_GetSimpleDc(prl_seq_info_t* info) {
+    /* null once an expired time limit stops the conjunction */
     bdd_t* dc = bdd_one(info->manager);
     for (array_t* dcs : {info->next_state_dcs, info->output_dcs})
-        for (int k = 0; k < array_length(dcs); k++) {
+        for (int k = 0; dc && k < array_length(dcs); k++) {
             bdd_t* conjunction = bdd_and(dc, array_item(bdd_t*, dcs, k), 1, 1);
             bdd_free(dc);
             dc = conjunction;
@@ -234,21 +247,30 @@ int prl_add_image(bdd_t* image, bdd_t** reached, bdd_t** frontier, prl_seq_info_
                   prl_options_t* options) {
     if (options->verbose > 0) {
         bdd_t* fresh = bdd_and(image, *reached, 1, 0);
-        fprintf(quorout, "add %2.0f states to %2.0f states\n",
-                bdd_count_onset(fresh, info->state_vars),
-                bdd_count_onset(*reached, info->state_vars));
-        bdd_free(fresh);
+        if (fresh) {
+            fprintf(quorout, "add %2.0f states to %2.0f states\n",
+                    bdd_count_onset(fresh, info->state_vars),
+                    bdd_count_onset(*reached, info->state_vars));
+            bdd_free(fresh);
+        }
     }
     if (bdd_leq(image, *reached, 1, 1)) {
         bdd_free(image);
         return 1;
     }
     bdd_t* unreached = bdd_not(*reached);
-    *frontier = bdd_cofactor(image, unreached);
+    bdd_t* fresh_states = bdd_cofactor(image, unreached);
     bdd_free(unreached);
     bdd_t* larger = bdd_or(image, *reached, 1, 1);
-    bdd_free(*reached);
     bdd_free(image);
+    if (!fresh_states || !larger) { // the engine gave up
+        for (bdd_t* f : {fresh_states, larger})
+            if (f)
+                bdd_free(f);
+        return -1;
+    }
+    *frontier = fresh_states;
+    bdd_free(*reached);
     *reached = larger;
     return 0;
 }

@@ -80,11 +80,18 @@ void remove_recodable_latches(network_t* network, prl_options_t* options) {
     /* step 1: the reachable states after the don't-care network */
     network_t* copy = network_dup(network);
     prl_seq_info_t* info = Prl_SeqInitNetwork(copy, options);
+    if (!info->init_states) { // the time limit expired
+        Prl_SeqInfoFree(info, options);
+        network_free(copy);
+        return;
+    }
     bdd_t* dc = Prl_GetSimpleDc(info);
-    bdd_t* care = bdd_not(dc);
-    bdd_free(dc);
-    bdd_t* reachable = bdd_smooth(care, info->input_vars);
-    bdd_free(care);
+    bdd_t* care = dc ? bdd_not(dc) : nullptr;
+    if (dc)
+        bdd_free(dc);
+    bdd_t* reachable = care ? bdd_smooth(care, info->input_vars) : nullptr;
+    if (care)
+        bdd_free(care);
     if (network->dc_network && reachable && bdd_is_tautology(reachable, 1))
         fprintf(quorerr, "no reachability information found in don't care network\n");
 
@@ -191,7 +198,7 @@ bool remove_one_boot_latch(network_t* network, prl_options_t* options) {
     int k = 0;
     for (lsHandle_t* item = network->latch->first; item; item = item->next) {
         latch_t* latch = (latch_t*)item->data;
-        if (removed || util_time_limit_expired())
+        if (removed || !info->init_states || util_time_limit_expired())
             continue;
         node_function_t function = node_function(node_get_fanin(latch->latch_input, 0));
         if (function != FUNC_ZERO && function != FUNC_ONE)

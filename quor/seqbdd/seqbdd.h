@@ -154,7 +154,9 @@ struct set_info_t {
 // one greedy choice per step); a negative depth gives the greedy order,
 // which depth 0 gives too. Reports on standard output: the sets as rows of
 // 0/1 with verbose > 3, "ordering cost is: %d\n" with verbose > 1, the
-// order with verbose > 2.
+// order with verbose > 2. An expired time limit ends the search (and the
+// greedy order) where it stands: the sets not yet placed follow in index
+// order.
 array_t* find_set_order(set_info_t* info, int depth, int verbose);
 // find_set_order with the options' ordering_depth and verbose.
 array_t* find_best_set_order(set_info_t* info, verif_options_t* options);
@@ -261,7 +263,8 @@ node_t* network_copy_subnetwork(network_t* target, node_t* node, st_table_t* pi_
 // The AND of a_i XNOR b_i (an output taken through its driver), added to
 // the network under `name` unless null; the XNOR nodes are added too. With
 // `parts`, the single XNOR node (one pair) or a buffer of each XNOR node
-// (several) is added and appended to it.
+// (several) is added and appended to it. An expired time limit leaves the
+// AND short of some pairs (the run then gives up).
 node_t* build_equivalence_node(network_t* network, array_t* a_nodes, array_t* b_nodes,
                                const char* name, array_t* parts);
 // The next-state outputs in the order find_best_set_order gives their
@@ -547,13 +550,16 @@ struct prl_seq_info_t {
 
 // The record of the network by the options' method: the order, the
 // function and don't-care BDDs, the initial states (an undefined initial
-// value is 0, the first with a warning on quorerr).
+// value is 0, the first with a warning on quorerr). When the time limit
+// expires on the way the record has no initial states (and no method data):
+// its users give up, and only Prl_SeqInfoFree may follow.
 prl_seq_info_t* Prl_SeqInitNetwork(network_t* network, prl_options_t* options);
 // Releases the record (the network must still exist).
 void Prl_SeqInfoFree(prl_seq_info_t* info, prl_options_t* options);
 // The reachable states over the present-state variables (a new BDD).
 bdd_t* Prl_ExtractReachableStates(prl_seq_info_t* info, prl_options_t* options);
-// The conjunction of every next-state and output don't care (a new BDD).
+// The conjunction of every next-state and output don't care (a new BDD;
+// null after an expired time limit).
 bdd_t* Prl_GetSimpleDc(prl_seq_info_t* info);
 // One minterm of a non-empty set over state and input variables: its state
 // cube through `state`, its input cube through `input` (each when given);

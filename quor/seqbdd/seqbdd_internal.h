@@ -131,6 +131,7 @@ void prl_add_copied_latch(network_t* target, node_t* po, node_t* c);
 // One step of a Prl traversal: the image (taken over) joins the reached
 // set, with "add %2.0f states to %2.0f states\n" at verbose > 0. 1 when it
 // adds nothing (the image is freed, the frontier left alone), else 0 with
-// *frontier the new states and *reached the larger set.
+// *frontier the new states and *reached the larger set; -1 when the engine
+// gave up (the image is freed, *frontier and *reached are left alone).
 int prl_add_image(bdd_t* image, bdd_t** reached, bdd_t** frontier, prl_seq_info_t* info,
                   prl_options_t* options);

@@ -36,11 +36,12 @@ int count_and(var_set_t* a, var_set_t* b, var_set_t* scratch) {
 // The cost of a completion of `chosen` found to the given depth.
 int do_find_best_set_order(set_info_t* info, var_set_t* chosen, st_table_t* memo, int depth,
                            int bound) {
-    /* step 1: done, cut off, or known */
+    /* step 1: done, cut off, or known; an expired time limit cuts off
+       every branch still open, and the order read back completes by index */
     int n_chosen = var_set_n_elts(chosen);
     if (n_chosen == info->n_sets)
         return 0;
-    if (bound < 0)
+    if (bound < 0 || util_time_limit_expired())
         return ORDER_INFINITY;
     char* known;
     if (st_lookup(memo, (const char*)chosen, &known))
@@ -226,11 +227,15 @@ array_t* find_best_set_order(set_info_t* info, verif_options_t* options) {
 array_t* find_greedy_set_order(set_info_t* info) {
     array_t* order = array_make(int, info->n_sets);
     var_set_t* chosen = var_set_new(info->n_sets);
-    for (int step = 0; step < info->n_sets; step++) {
+    for (int step = 0; step < info->n_sets && !util_time_limit_expired(); step++) {
         set_candidate_t next = set_order_candidates(info, chosen, 0)[0];
         array_store_last(int, order, next.index);
         var_set_set_elt(chosen, next.index);
     }
+    /* after an expired time limit the rest in index order */
+    for (int k = 0; k < info->n_sets; k++)
+        if (!var_set_get_elt(chosen, k))
+            array_store_last(int, order, k);
     var_set_free(chosen);
     return order;
 }

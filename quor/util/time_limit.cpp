@@ -9,10 +9,12 @@
 #include "util/util.h"
 
 volatile sig_atomic_t util_time_limit_flag = 0;
+long util_time_limit_polls_left = 0;
 
 namespace {
 
 bool expire_next = false;
+long expire_after = 0; // the armed poll count of the next limit, 0: none
 bool running = false;
 struct sigaction previous;
 // The caller's notice of the running limit, run by the handler as well.
@@ -55,6 +57,8 @@ void util_time_limit_start_notify(unsigned int seconds, util_time_limit_notify_t
         expire_next = false;
         on_alarm(SIGALRM);
     }
+    util_time_limit_polls_left = expire_after;
+    expire_after = 0;
     struct sigaction action = {};
     action.sa_handler = on_alarm;
     action.sa_flags = SA_RESTART;
@@ -72,7 +76,10 @@ void util_time_limit_stop() {
     running = false;
     notify = nullptr;
     util_time_limit_flag = 0;
+    util_time_limit_polls_left = 0;
     rearm_pending_alarm();
 }
 
 void util_time_limit_expire_next() { expire_next = true; }
+
+void util_time_limit_expire_after(long polls) { expire_after = polls > 0 ? polls : 0; }

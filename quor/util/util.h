@@ -135,7 +135,14 @@ char* util_shell_quote(const char* name);
 // test hook); 0 whenever no limit runs. Long computations poll it through
 // util_time_limit_expired and give up, returning no result.
 extern volatile sig_atomic_t util_time_limit_flag;
-inline int util_time_limit_expired() { return util_time_limit_flag != 0; }
+// Polls left before the armed test hook expires the running limit; 0 when
+// no such hook runs.
+extern long util_time_limit_polls_left;
+inline int util_time_limit_expired() {
+    if (util_time_limit_polls_left > 0 && --util_time_limit_polls_left == 0)
+        util_time_limit_flag = 1;
+    return util_time_limit_flag != 0;
+}
 // Starts a limit of `seconds` (> 0): SIGALRM, caught by a handler that only
 // sets the flag, arrives after that many seconds. The flag starts clear, or
 // set when the test hook is armed (the hook is then used up). An alarm
@@ -155,6 +162,9 @@ void util_time_limit_stop();
 // Test hook: the next limit started reports its budget expired at its first
 // poll.
 void util_time_limit_expire_next();
+// Test hook: the next limit started expires at its `polls`-th poll (1 is
+// the first), so that a test can stop a command at any point of its work.
+void util_time_limit_expire_after(long polls);
 
 // The project's pseudo-random numbers: one generator for the whole process,
 // giving the same sequence after the same seed.

@@ -122,8 +122,9 @@ RunResult run_program(const E2ECase& c, const fs::path& run_dir, const fs::path&
             }
         }
         if (c.file_size_limit >= 0) {
-            /* a write past the limit fails instead of ending the program */
-            std::signal(SIGXFSZ, SIG_IGN);
+            /* the programs themselves make a write past the limit fail
+               instead of ending them */
+            std::signal(SIGXFSZ, SIG_DFL);
             rlimit limit{};
             limit.rlim_cur = limit.rlim_max = (rlim_t)c.file_size_limit;
             setrlimit(RLIMIT_FSIZE, &limit);

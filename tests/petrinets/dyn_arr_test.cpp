@@ -2,6 +2,8 @@
 // blocks come from an arena.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "petrinets/dyn_arr.h"
@@ -119,6 +121,29 @@ TEST(DynArr, ArenaBlocksGrowAndAreReused) {
     sized.reserve(10, arena);
     EXPECT_EQ(sized.capacity(), 3u);
     EXPECT_EQ(items(sized), (std::vector<int>{9, 8, 7}));
+}
+
+// Reserved blocks of every size, the largest well past a regular chunk's
+// 512 pointers, and their growth stay inside the arena's chunks; a guard
+// array taken after each keeps its elements while the big one fills.
+TEST(DynArr, ArenaBlocksOfAnySizeStayInsideTheArena) {
+    for (std::uint32_t count : {4u, 511u, 512u, 513u, 1000u, 5000u, 40000u}) {
+        SCOPED_TRACE(count);
+        PetriNets::ArrayArena arena;
+        dyn_arr<void*> big, guard;
+        big.reserve(count, arena);
+        guard.reserve(4, arena);
+        for (int i = 0; i < 4; ++i)
+            guard.push_back(&guard, arena);
+        EXPECT_TRUE(arena.holds(big.data(), count * sizeof(void*)));
+        EXPECT_TRUE(arena.holds(guard.data(), 4 * sizeof(void*)));
+        for (std::uint32_t i = 0; i < 2 * count + 1; ++i)
+            big.push_back(&big, arena);
+        EXPECT_TRUE(arena.holds(big.data(), big.capacity() * sizeof(void*)));
+        EXPECT_EQ(big.size(), 2 * count + 1);
+        EXPECT_EQ(std::count(big.begin(), big.end(), &big), 2 * count + 1);
+        EXPECT_EQ(std::count(guard.begin(), guard.end(), &guard), 4);
+    }
 }
 
 } // namespace

@@ -272,8 +272,10 @@ TEST(LolaWriterDeathTest, ReportsOpenAndWriteFailures) {
     const FileFailureCase cases[] = {
         {"directory does not exist", (dir.path / "missing" / "net.lola").string(), 0,
          "\nError: cannot open \".*/missing/net.lola\" for output\n$"},
-        {"device full", "/dev/full", 0, "\nError: cannot write a file\n$"},
-        {"file size limit reached", "", 1000, "\nError: cannot write a file\n$"},
+        {"device full", "/dev/full", 0,
+         "\nError: cannot write \"/dev/full\": No space left on device\n$"},
+        {"file size limit reached", "", 1000,
+         "\nError: cannot write \".*/net.lola\": File too large\n$"},
     };
     for (const FileFailureCase& c : cases) {
         SCOPED_TRACE(c.title);

@@ -2,6 +2,9 @@
 // and labels of the STG read, and characters a case file cannot hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -72,6 +75,31 @@ TEST(GReader, EndOfInputInsideAMarkingBlock) {
     ReadResult result = read_in_child(readSTG, ".inputs a\n.graph\na+ p\np a+\n.marking {", "f.g");
     EXPECT_EQ(result.messages, "\nError: unexpected EOF (file f.g, line 5)\n");
     EXPECT_FALSE(result.net);
+}
+
+// An arc repeated past what one regular block of the arc arena holds: the
+// read ends normally with every repeat in both arrays (the net checks then
+// report the repeats).
+TEST(GReader, ArcRepeatedManyTimes) {
+    for (std::uint32_t repeats : {512u, 513u, 5000u}) {
+        SCOPED_TRACE(repeats);
+        std::string text = ".dummy a\n.graph\np a\n";
+        for (std::uint32_t i = 0; i < repeats; ++i)
+            text += "a p\n";
+        text += ".marking { p }\n.end\n";
+        auto read_and_count = [repeats](std::istream& input, const std::string& file) {
+            std::unique_ptr<STGNet> net = readSTG(input, file);
+            if (!net || net->transitions.size() != 1 || net->places.size() != 1)
+                return false;
+            const STGtransition* a = net->transitions[0];
+            const STGplace* p = net->places[0];
+            return a->postset.size() == repeats && p->preset.size() == repeats &&
+                   std::count(a->postset.begin(), a->postset.end(), p) == repeats &&
+                   std::count(p->preset.begin(), p->preset.end(), a) == repeats;
+        };
+        ReadResult result = read_in_child(read_and_count, text, "f.g");
+        EXPECT_TRUE(result.net) << result.messages;
+    }
 }
 
 } // namespace

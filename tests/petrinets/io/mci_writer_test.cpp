@@ -40,6 +40,11 @@ const std::string deprecation =
     "ADVISED to switch to the new PNML-based format\n";
 const std::string cannot_write = "\nError: cannot write a file\n";
 
+// The failed write of a named file.
+std::string cannot_write_file(const std::string& file, const std::string& reason) {
+    return "\nError: cannot write \"" + file + "\": " + reason + "\n";
+}
+
 // Little-endian words, then raw bytes.
 std::string words(const std::vector<std::uint32_t>& values, const std::string& tail = "") {
     std::string bytes;
@@ -326,7 +331,8 @@ TEST_F(MCIWriterFiles, DeviceThatRefusesWritesSurvives) {
     fs::create_symlink("/dev/full", path("full.mci"));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_net(rise_and_fall(), path("full.mci")));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), deprecation + cannot_write);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              deprecation + cannot_write_file(path("full.mci"), "No space left on device"));
     EXPECT_TRUE(fs::is_symlink(path("full.mci")));
     EXPECT_TRUE(fs::is_character_file(path("full.mci")));
 }
@@ -355,7 +361,9 @@ TEST_F(MCIWriterFiles, DeviceThatRefusesWritesSurvives) {
     char block[512];
     for (ssize_t count; (count = read(messages[0], block, sizeof block)) > 0;)
         reported.append(block, static_cast<std::size_t>(count));
-    if (reported != deprecation + cannot_write + deprecation + cannot_write)
+    const std::string too_large = "File too large";
+    if (reported != deprecation + cannot_write_file(dir + "/new.mci", too_large) + deprecation +
+                        cannot_write_file(dir + "/old.mci", too_large))
         _exit(5);
     if (xml_test::read_file(dir + "/old.mci") != "earlier\n" || fs::exists(dir + "/new.mci"))
         _exit(2);

@@ -363,7 +363,8 @@ TEST_F(XmlLayer, StoreFailuresAreReported) {
         xml_test::fs::create_symlink("/dev/full", path(name));
         testing::internal::CaptureStderr();
         EXPECT_FALSE(store_xml(path(name), *doc));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nError: cannot write a file\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "\nError: cannot write \"" + path(name) + "\": No space left on device\n");
     }
 }
 

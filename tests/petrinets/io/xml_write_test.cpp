@@ -276,7 +276,8 @@ TEST_F(XmlWriterFiles, DevicesThatRefuseWritesSurvive) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(store_xml(name, *doc));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nError: cannot write a file\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "\nError: cannot write \"" + name + "\": No space left on device\n");
         EXPECT_TRUE(fs::is_character_file(name));
     }
     EXPECT_TRUE(fs::is_symlink(path("full.pnml")));
@@ -316,7 +317,7 @@ TEST_F(XmlWriterFiles, FailedWritesLeaveNoPartialFile) {
     /* a full disk, as the file-size limit of the process (which also cuts
        the captured messages short) */
     EXPECT_EXIT(store_beyond_file_size_limit(dir.string(), 100), testing::ExitedWithCode(0),
-                "^\nError: cannot write a file\n");
+                "^\nError: cannot write \"[^\"]*/new[.]pnml\": File too large\n");
 }
 
 } // namespace

@@ -55,6 +55,7 @@ TEST(Startup, GraphicsBlocksOnTheChosenStream) {
     const char* own_commands[] = {"_best", "_iloop",  "_which", "alias", "echo",
                                   "help",  "history", "quit",   "set",   "source",
                                   "time",  "unalias", "undo",   "unset", "usage"};
+    const char* test_only_commands[] = {"_phase_corrupt"};
     for (int graphics : {1, 2}) {
         SCOPED_TRACE(graphics);
         ChildRun run = run_in_child([graphics] {
@@ -75,6 +76,9 @@ TEST(Startup, GraphicsBlocksOnTheChosenStream) {
         EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
         for (const char* name : own_commands)
             EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        /* the test driver's own commands stay out of the program */
+        for (const char* name : test_only_commands)
+            EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
     }
 }
 

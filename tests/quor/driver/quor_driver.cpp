@@ -6,7 +6,8 @@
 // protocol on standard output, as the converter never does; the blocks that
 // the start-up itself writes (version, search path, command list) are
 // dropped, so that standard output holds only what the script's commands
-// write.
+// write. The driver adds the test commands that the program itself never
+// offers (below).
 //
 //   quor_driver [-g] SCRIPT
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "espresso/espresso.h"
 #include "network/network.h"
 #include "node/node.h"
+#include "phase/phase.h"
 #include "quor.h"
 #include "sparse/sparse.h"
 
@@ -42,6 +44,20 @@ int run_script(FILE* script) {
     network_free(network);
     return status;
 }
+
+// _phase_corrupt name: the next phase search starts with the recorded save
+// of that node's row one too high, so that the consistency check fails.
+int com_phase_corrupt(network_t**, int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(quorerr, "usage: _phase_corrupt name\n");
+        return 1;
+    }
+    phase_corrupt_next_save(argv[1]);
+    return 0;
+}
+
+// The test-only commands, after the environment's own.
+void add_test_commands() { com_add_command("_phase_corrupt", com_phase_corrupt, 0); }
 
 // init_quor with the graphics protocol on, its start-up blocks sent nowhere.
 void init_quor_with_graphics() {
@@ -80,6 +96,7 @@ int main(int argc, char** argv) {
         init_quor_with_graphics();
     else
         init_quor(0);
+    add_test_commands();
 
     int status = run_script(script);
     fclose(script);

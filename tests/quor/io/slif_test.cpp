@@ -1,6 +1,7 @@
 // SLIF statements (white space, words, comments, line numbers and the
 // statement limit), the included files a failed read leaves closed, and
-// the shared BLIF circuits written as SLIF and read back unchanged.
+// the shared BLIF circuits written as SLIF and read back unchanged, and what
+// the writer refuses to write.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,8 +16,10 @@
 #include "../command/child_process.h"
 #include "../shared_data.h"
 #include "io/io_internal.h"
+#include "latch/latch.h"
 #include "io_test_support.h"
 #include "map/map.h"
+#include "util/util.h"
 
 namespace {
 
@@ -185,6 +188,158 @@ TEST_F(SlifRead, SharedCircuitsWrittenAsSlifReadBackEqual) {
         network_free(copy);
         network_free(network);
     }
+}
+
+// The network with every latch cut: its input becomes an output named after
+// the latch's output, so that the next-state functions compare by name.
+network_t* latches_cut(network_t* network) {
+    network_t* copy = network_dup(network);
+    while (lsLength(copy->latch) > 0) {
+        latch_t* latch = (latch_t*)copy->latch->first->data;
+        std::string name = std::string("next:") + latch->latch_output->name;
+        network_change_node_name(copy, latch->latch_input, util_strsav(name.c_str()));
+        network_delete_latch(copy, latch);
+    }
+    return copy;
+}
+
+TEST_F(SlifRead, SharedCircuitsReadBackEqualOrAreRefused) {
+    /* every circuit: the file computes what was written (the latches' next
+       states included), or the writer refuses it naming what SLIF cannot
+       hold, and writes nothing */
+    const fs::path data = BLIF_DATA_DIR;
+    if (!fs::exists(data))
+        SHARED_DATA_MISSING() << "no " << data;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().extension() == ".blif")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int refused = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        network_t* network = network_alloc();
+        ASSERT_EQ(com_execute(&network, ("read_blif \"" + file.string() + "\"").c_str()), 0);
+        rewind(quorerr);
+        ASSERT_EQ(ftruncate(fileno(quorerr), 0), 0);
+        fs::remove(path("c.slif"));
+        if (com_execute(&network, ("write_slif " + path("c.slif")).c_str()) != 0) {
+            EXPECT_NE(err().find("write_slif: the "), std::string::npos) << err();
+            EXPECT_NE(err().find("; nothing written"), std::string::npos) << err();
+            EXPECT_FALSE(fs::exists(path("c.slif")));
+            refused++;
+            network_free(network);
+            continue;
+        }
+        network_t* written = latches_cut(network);
+        ASSERT_EQ(com_execute(&network, ("read_slif " + path("c.slif")).c_str()), 0) << err();
+        network_t* read = latches_cut(network);
+        EXPECT_EQ(network_verify(written, read, 1), 1) << error_string();
+        network_free(written);
+        network_free(read);
+        network_free(network);
+    }
+    /* names such as "1" and "1GAT(0)", and statements past the reader's
+       limit, are refused; the rest is read back */
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, (int)files.size());
+}
+
+TEST_F(SlifRead, NamesTheReaderTakesOtherwiseAreRefused) {
+    struct Case {
+        const char* title;
+        const char* blif;
+        const char* name; // the name the message gives, or null when written
+    } cases[] = {
+        {"an input named like a constant",
+         ".model m\n.inputs 1 b\n.outputs f\n.names 1 b f\n11 1\n.end\n", "1"},
+        {"a name holding parentheses",
+         ".model m\n.inputs a(1) b\n.outputs f\n.names a(1) b f\n11 1\n.end\n", "a(1)"},
+        {"a name holding a comma",
+         ".model m\n.inputs a,b c\n.outputs f\n.names a,b c f\n11 1\n.end\n", "a,b"},
+        {"a name opening a directive",
+         ".model m\n.inputs a b\n.outputs f\n.names a b .g\n11 1\n.names .g f\n0 1\n.end\n",
+         ".g"},
+        {"a keyword of the equations",
+         ".model m\n.inputs END b\n.outputs f\n.names END b f\n11 1\n.end\n", "END"},
+        {"plain names",
+         ".model m\n.inputs a[0] b.1\n.outputs f\n.names a[0] b.1 f\n11 1\n.end\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        write("c.blif", c.blif);
+        network_t* network = network_alloc();
+        ASSERT_EQ(com_execute(&network, ("read_blif " + path("c.blif")).c_str()), 0);
+        rewind(quorerr);
+        ASSERT_EQ(ftruncate(fileno(quorerr), 0), 0);
+        fs::remove(path("c.slif"));
+        int status = com_execute(&network, ("write_slif " + path("c.slif")).c_str());
+        if (c.name) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err(), std::string("write_slif: the name \"") + c.name +
+                                 "\" does not read back from SLIF as itself; nothing written\n");
+            EXPECT_FALSE(fs::exists(path("c.slif")));
+        } else {
+            EXPECT_EQ(status, 0) << err();
+            network_t* written = network_dup(network);
+            ASSERT_EQ(com_execute(&network, ("read_slif " + path("c.slif")).c_str()), 0);
+            EXPECT_EQ(network_verify(written, network, 1), 1) << error_string();
+            network_free(written);
+        }
+        network_free(network);
+    }
+}
+
+// The number of times a word occurs in a text.
+int occurrences(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (std::size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += word.size())
+        count++;
+    return count;
+}
+
+TEST_F(SlifRead, LongListsTakeSeveralStatementsAndLongEquationsAreRefused) {
+    /* 300 inputs of 8 characters, each buffered to an output of its own,
+       and one output of their product */
+    std::string inputs, outputs, buffers, product;
+    for (int i = 0; i < 300; i++) {
+        std::string index = std::to_string(100 + i);
+        inputs += " input" + index;
+        outputs += " out" + index;
+        buffers += ".names input" + index + " out" + index + "\n1 1\n";
+        product += "1";
+    }
+    std::string head = ".model w\n.inputs" + inputs + "\n.outputs" + outputs;
+    write("lists.blif", head + "\n" + buffers + ".end\n");
+    write("product.blif",
+          head + " f\n" + buffers + ".names" + inputs + " f\n" + product + " 1\n.end\n");
+
+    /* the lists go on in further statements and read back */
+    network_t* network = network_alloc();
+    ASSERT_EQ(com_execute(&network, ("read_blif " + path("lists.blif")).c_str()), 0);
+    ASSERT_EQ(com_execute(&network, ("write_slif " + path("lists.slif")).c_str()), 0) << err();
+    std::string text = io_test::file_text(path("lists.slif"));
+    EXPECT_GE(occurrences(text, ".inputs"), 3);
+    EXPECT_GE(occurrences(text, ".outputs"), 3);
+    EXPECT_LE(longest_statement(text), SLIF_STATEMENT_LIMIT);
+    network_t* written = network_dup(network);
+    ASSERT_EQ(com_execute(&network, ("read_slif " + path("lists.slif")).c_str()), 0) << err();
+    EXPECT_EQ(network_num_pi(network), 300);
+    EXPECT_EQ(network_num_po(network), 300);
+    EXPECT_EQ(network_verify(written, network, 1), 1) << error_string();
+    network_free(written);
+
+    /* an equation past the limit cannot be split: nothing is written */
+    ASSERT_EQ(com_execute(&network, ("read_blif " + path("product.blif")).c_str()), 0);
+    rewind(quorerr);
+    ASSERT_EQ(ftruncate(fileno(quorerr), 0), 0);
+    EXPECT_EQ(com_execute(&network, ("write_slif " + path("product.slif")).c_str()), 1);
+    EXPECT_NE(err().find("write_slif: the statement of \"f\" is longer than a SLIF statement "
+                         "can be; nothing written\n"),
+              std::string::npos)
+        << err();
+    EXPECT_FALSE(fs::exists(path("product.slif")));
+    network_free(network);
 }
 
 TEST_F(SlifRead, GlobalDelayAttributeSetsEveryInput) {

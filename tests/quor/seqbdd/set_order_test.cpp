@@ -10,6 +10,7 @@
 
 #include "seqbdd/seqbdd.h"
 #include "seqbdd/seqbdd_internal.h"
+#include "util/util.h"
 
 namespace {
 
@@ -201,6 +202,39 @@ TEST(SetOrder, RandomSetSystems) {
                 EXPECT_EQ(cost_of(s, order), brute_force_minimum(s));
             }
         }
+    }
+}
+
+// Nested sets, the largest first: every search places the smallest first,
+// so the index order is the worst one. With the time limit expired the
+// search and the greedy pass stop at once and hand back the index order. A
+// limit that expires at the fifth poll leaves the greedy pass the four
+// choices made before it, the rest in index order; the search, which
+// settles its choices from the deepest level up, then has none settled.
+TEST(SetOrder, ExpiredTimeLimitEndsTheSearch) {
+    const int n = 300;
+    std::vector<std::vector<int>> members(n);
+    for (int k = 0; k < n; k++)
+        for (int e = 0; e < n - k; e++)
+            members[k].push_back(e);
+    Sets s(n, members);
+    std::vector<int> index_order(n), greedy_start(n);
+    for (int k = 0; k < n; k++)
+        index_order[k] = k;
+    greedy_start = {n - 1, n - 2, n - 3, n - 4};
+    for (int k = 0; k < n - 4; k++)
+        greedy_start.push_back(k);
+    for (int depth : {-1, 0, 2}) {
+        SCOPED_TRACE(depth);
+        util_time_limit_expire_next();
+        util_time_limit_start(100);
+        EXPECT_EQ(taken(find_set_order(&s.info, depth, 0)), index_order);
+        util_time_limit_stop();
+
+        util_time_limit_expire_after(5);
+        util_time_limit_start(100);
+        EXPECT_EQ(taken(find_set_order(&s.info, depth, 0)), depth < 0 ? greedy_start : index_order);
+        util_time_limit_stop();
     }
 }
 
