@@ -125,7 +125,8 @@ int com_retime(network_t** network, int argc, char** argv) {
         fprintf(quorout, "Latch-delay %5.3f, Area %6.2f\n", options.register_delay,
                 options.register_area);
 
-    /* 6: the desired period, from the specification when not given */
+    /* 6: the desired period, from the network's clock setting (its cycle time)
+       when not given; the message calls that setting the circuit's specification */
     if (options.desired == -1.0) {
         double cycle_time = clock_get_cycletime(*network);
         if (cycle_time > 0.0) {
