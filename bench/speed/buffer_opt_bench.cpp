@@ -1,12 +1,12 @@
 // Buffering of mapped networks and of single fanout problems.
-// Part 1: decoders of 5 to 8 inputs and random gate networks of 500 to 4000
+// First run: decoders of 5 to 8 inputs and random gate networks of 500 to 4000
 // gates with fanouts up to 64, mapped onto a generated library, then
 // `buffer_opt`: the latest arrival before and after, the area added, the new
 // nodes, the delay traces run and the time, each result compared with the
 // original (BDDs for the decoders, random-vector simulation for the others).
 // Targets: doubling the network costs at most 4.5 times the time; the
 // 4000-gate network under 20 s.
-// Part 2: the mapper's call sequence (buf_init_top_down, the required time,
+// Second run: the mapper's call sequence (buf_init_top_down, the required time,
 // drive and phase setters, buf_map_interface) on a nand2 driving 8 to 256
 // sinks, half in each polarity, with random required times and loads, on a
 // library of four inverters and two buffers, with transformations 6 and 7:
@@ -65,7 +65,7 @@ const char* const SINK_LIBRARY = "GATE inv1 1 O=!a;\nPIN a INV 1 999 1 0.4 1 0.4
                                  "GATE nand2 2 O=!(a*b);\nPIN * INV 1 999 1 0.3 1 0.3\n";
 
 /* ------------------------------------------------------------------------ */
-/* Part 1: buffer_opt on mapped networks                                      */
+/* First run: buffer_opt on mapped networks                                  */
 /* ------------------------------------------------------------------------ */
 
 // `count` two-input gates over 32 inputs; one fanin in four is a hub (a
@@ -185,7 +185,7 @@ void run_networks() {
 }
 
 /* ------------------------------------------------------------------------ */
-/* Part 2: the mapper's interface on one driver                               */
+/* Second run: the mapper's interface on one driver                           */
 /* ------------------------------------------------------------------------ */
 
 struct sink_problem {
