@@ -12,19 +12,11 @@
 
 namespace {
 
+using atpg_test::run_lines;
 using atpg_test::AtpgRun;
 using atpg_test::read_fixture;
 
 const bool started = atpg_test::start_once();
-
-std::pair<std::string, int> run_lines(network_t** network, const std::vector<std::string>& lines) {
-    int status = 0;
-    std::string out = quor_test::quor_streams_of([&] {
-                          for (const std::string& line : lines)
-                              status = com_execute(network, line.c_str());
-                      }).first;
-    return {out, status};
-}
 
 fault_t* find_fault(AtpgRun& run, const char* node, const char* fanin, int value) {
     for (fault_t* f : run.faults())

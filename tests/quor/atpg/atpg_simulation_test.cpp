@@ -17,6 +17,8 @@
 
 namespace {
 
+using atpg_test::run_lines;
+using atpg_test::file_text;
 using atpg_test::AtpgRun;
 using atpg_test::describe;
 using atpg_test::line_of;
@@ -24,22 +26,6 @@ using atpg_test::read_fixture;
 using atpg_test::word_t;
 
 const bool started = atpg_test::start_once();
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::pair<std::string, int> run_lines(network_t** network, const std::vector<std::string>& lines) {
-    int status = 0;
-    std::string out = quor_test::quor_streams_of([&] {
-                          for (const std::string& line : lines)
-                              status = com_execute(network, line.c_str());
-                      }).first;
-    return {out, status};
-}
 
 std::string temp_name(const char* base) {
     return testing::TempDir() + "atpg_sim_" + std::to_string(getpid()) + "_" + base;

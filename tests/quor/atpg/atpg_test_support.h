@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +19,7 @@
 
 #include "../environment_once.h"
 #include "../network/network_test_support.h"
+#include "../quor_streams.h"
 #include "atpg/atpg_internal.h"
 #include "command/command.h"
 #include "latch/latch.h"
@@ -24,6 +27,25 @@
 #include "node/node.h"
 
 namespace atpg_test {
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs command lines on the network; quorout's text and the last status.
+inline std::pair<std::string, int> run_lines(network_t** network,
+                                             const std::vector<std::string>& lines) {
+    int status = 0;
+    std::string out = quor_test::quor_streams_of([&] {
+                          for (const std::string& line : lines)
+                              status = com_execute(network, line.c_str());
+                      }).first;
+    return {out, status};
+}
 
 inline bool start_once() { return quor_test::start_environment_once(); }
 
