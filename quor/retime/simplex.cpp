@@ -6,6 +6,7 @@
 // test's column-by-column comparison of tied rows visits only their entries.
 // Every decision and every non-zero value is that of the plain dense method;
 // the zeros of the final tableau are all +0.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -29,7 +30,7 @@ struct simplex_t {
     std::vector<uint64_t> nonzero; // the flags, column after column
 
     // Work lists of the pivots and of the ratio test's ties.
-    std::vector<int> touched, tied, here, survivors;
+    std::vector<int> tied, here, survivors;
     std::vector<uint64_t> staying; // flags of the tied rows still in the comparison
 
     simplex_t(double** a, int m, int n, int m1, int m2, int m3, int* nonbasic, int* basic)
@@ -168,43 +169,45 @@ struct simplex_t {
     }
 
     // Exchanges the basic variable of constraint `row` with the variable of
-    // `column`, over tableau rows 1 to last_row. Rows without an entry in the
-    // pivot column and columns without one in the pivot row would only lose
-    // 0 and are skipped.
+    // `column`, over tableau rows 1 to last_row. Columns without an entry in
+    // the pivot row would only lose 0 and are skipped; the others are updated
+    // whole, which leaves the rows without an entry in the pivot column as
+    // they were (x - 0 = x), and get their flags again.
     void pivot(int row, int column, int last_row) {
         int pivot_row = row + 1;
         double* pivot_column = column_of(column + 1);
         double inverse = 1.0 / pivot_column[pivot_row];
-        touched.clear();
+        double pivot_entry = pivot_column[pivot_row];
         for (int i = 1; i <= last_row; i++)
-            if (i != pivot_row && pivot_column[i] != 0.0) {
-                pivot_column[i] *= inverse;
-                touched.push_back(i);
-            }
+            pivot_column[i] *= inverse;
+        pivot_column[pivot_row] = pivot_entry;
         for (int k = 1; k <= n + 1; k++) {
             double* entries = column_of(k);
             double factor = entries[pivot_row];
             if (k == column + 1 || factor == 0.0)
                 continue;
-            uint64_t* flags = flags_of(k);
-            size_t current = 0;
-            uint64_t word = flags[0];
-            for (int i : touched) {
+            for (int i = 1; i <= last_row; i++)
                 entries[i] -= factor * pivot_column[i];
-                size_t w = (size_t)i >> 6;
-                if (w != current) {
-                    flags[current] = word;
-                    current = w;
-                    word = flags[w];
-                }
-                word = (word & ~((uint64_t)1 << (i & 63))) |
-                       ((uint64_t)(entries[i] != 0.0) << (i & 63));
-            }
-            flags[current] = word;
             entries[pivot_row] = factor * -inverse;
+            reflag(k, last_row);
         }
         pivot_column[pivot_row] = inverse;
         flag(pivot_row, column + 1);
+    }
+
+    // The flags of a column's rows 0 to last_row from their entries.
+    void reflag(int k, int last_row) {
+        const double* entries = column_of(k);
+        uint64_t* flags = flags_of(k);
+        int last_word = last_row >> 6;
+        for (int w = 0; w <= last_word; w++) {
+            int base = w * 64, end = std::min(base + 64, last_row + 1);
+            /* the rows after last_row keep their flags */
+            uint64_t word = end - base < 64 ? flags[w] & (~(uint64_t)0 << (end - base)) : 0;
+            for (int j = base; j < end; j++)
+                word |= (uint64_t)(entries[j] != 0.0) << (j - base);
+            flags[w] = word;
+        }
     }
 
     void exchange(int row, int column) {
