@@ -1,6 +1,8 @@
 // Tests of the retiming routines on small graphs: relaxation, the
 // constraint graph, and the period search with its legalisation.
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,132 @@ TEST(RetimeRelaxation, Cases) {
     /* nothing to retime */
     graph_ptr empty = new_graph();
     EXPECT_EQ(retime_vemmo_routine(empty.get(), 1.0, lags.data()), 0);
+}
+
+namespace {
+
+// Relaxation as plainly stated: arrivals of the whole graph every pass and
+// every move made on the graph's edges at once.
+int plain_relaxation(re_graph_t* graph, double c, std::vector<int>& lags) {
+    int count = array_length(graph->nodes);
+    auto vertex = [&](int i) { return array_item(re_node_t*, graph->nodes, i); };
+    lags.assign(count, 0);
+    auto move = [&](int i) {
+        retime_single_node(vertex(i), 1);
+        lags[i]++;
+    };
+    for (int pass = 0; pass < count; pass++) {
+        std::vector<int> valid(count, 0);
+        std::vector<double> arrival(count, 0.0);
+        for (int i = 0; i < count; i++)
+            if (array_length(vertex(i)->fanins) == 0) {
+                valid[i] = 1;
+                arrival[i] = vertex(i)->constraint > RETIME_GIVEN_LIMIT ? vertex(i)->constraint : 0;
+            }
+        for (int i = count - 1; i >= 0; i--)
+            re_evaluate_delay(vertex(i), valid.data(), arrival.data());
+        std::vector<int> late;
+        std::vector<char> is_late(count, 0);
+        bool late_output = false;
+        for (int i = count - 1; i >= 0; i--) {
+            bool output = vertex(i)->type == RE_PRIMARY_OUTPUT;
+            double required =
+                output && vertex(i)->constraint > RETIME_GIVEN_LIMIT ? vertex(i)->constraint : 0;
+            if (arrival[i] - required > c) {
+                late.push_back(i);
+                is_late[i] = 1;
+                late_output |= output;
+            }
+        }
+        if (late.empty()) {
+            int shift = 0;
+            for (int i = 0; i < count; i++)
+                if (array_length(vertex(i)->fanins) == 0)
+                    shift = std::max(shift, lags[i]);
+            for (int i = count - 1; i >= 0; i--) {
+                lags[i] -= shift;
+                retime_single_node(vertex(i), -shift);
+            }
+            return 1;
+        }
+        for (auto it = late.rbegin(); it != late.rend(); ++it)
+            move(*it);
+        if (!late_output)
+            continue;
+        for (int i = 0; i < array_length(graph->primary_outputs); i++) {
+            int output = array_item(re_node_t*, graph->primary_outputs, i)->id;
+            if (!is_late[output])
+                move(output);
+        }
+        std::vector<int> cone;
+        std::vector<char> seen(count, 0);
+        for (int i = 0; i < array_length(graph->primary_inputs); i++) {
+            cone.push_back(array_item(re_node_t*, graph->primary_inputs, i)->id);
+            seen[cone.back()] = 1;
+        }
+        for (size_t next = 0; next < cone.size(); next++)
+            for (int j = 0; j < array_length(vertex(cone[next])->fanouts); j++) {
+                re_edge_t* edge = array_item(re_edge_t*, vertex(cone[next])->fanouts, j);
+                if (edge->weight == 0 && !seen[edge->to->id]) {
+                    seen[edge->to->id] = 1;
+                    cone.push_back(edge->to->id);
+                }
+            }
+        for (auto it = cone.rbegin(); it != cone.rend(); ++it) {
+            if (vertex(*it)->type == RE_PRIMARY_OUTPUT && is_late[*it])
+                return 0;
+            move(*it);
+        }
+    }
+    return 0;
+}
+
+// Random graphs of a few inputs and outputs, some of them with given times,
+// forward edges of 0 to 2 registers and loops back with at least one.
+graph_ptr random_relaxation_graph(std::mt19937& random) {
+    auto pick = [&](int below) { return (int)(random() % (unsigned)below); };
+    graph_ptr graph = new_graph();
+    int inputs = 1 + pick(2), internal = 2 + pick(10), outputs = 1 + pick(2);
+    std::vector<re_node_t*> vertices;
+    for (int i = 0; i < inputs; i++)
+        vertices.push_back(add_vertex(graph.get(), RE_PRIMARY_INPUT, 0.0,
+                                      pick(3) == 0 ? 0.5 * pick(4) : RETIME_NOT_SET));
+    for (int i = 0; i < internal; i++) {
+        re_node_t* gate = add_vertex(graph.get(), RE_INTERNAL, 0.5 + pick(4));
+        int fanins = 1 + pick(2);
+        for (int k = 0; k < fanins; k++)
+            add_edge(graph.get(), vertices[pick((int)vertices.size())], gate, pick(3), k);
+        if (i > 0 && pick(3) == 0)
+            add_edge(graph.get(), gate, vertices[inputs + pick(i)], 1 + pick(2), 2);
+        vertices.push_back(gate);
+    }
+    for (int i = 0; i < outputs; i++) {
+        re_node_t* output = add_vertex(graph.get(), RE_PRIMARY_OUTPUT, 0.0,
+                                       pick(3) == 0 ? 0.5 * pick(4) : RETIME_NOT_SET);
+        add_edge(graph.get(), vertices[inputs + internal - 1 - pick(2)], output, pick(3));
+    }
+    return graph;
+}
+
+} // namespace
+
+TEST(RetimeRelaxation, SameAsMovingOnTheGraphEveryPass) {
+    std::mt19937 random(5);
+    int succeeded = 0, failed = 0;
+    for (int trial = 0; trial < 400; trial++) {
+        graph_ptr graph = random_relaxation_graph(random);
+        graph_ptr copy(re_graph_dup(graph.get()), re_graph_free);
+        double c = 0.5 * (1 + (int)(random() % 12));
+        std::vector<int> lags = lag_room(graph.get()), expected;
+        int result = retime_vemmo_routine(graph.get(), c, lags.data());
+        ASSERT_EQ(result, plain_relaxation(copy.get(), c, expected)) << "trial " << trial;
+        lags.resize(expected.size());
+        ASSERT_EQ(lags, expected) << "trial " << trial;
+        ASSERT_EQ(weights_of(graph.get()), weights_of(copy.get())) << "trial " << trial;
+        (result ? succeeded : failed)++;
+    }
+    EXPECT_GT(succeeded, 100);
+    EXPECT_GT(failed, 100);
 }
 
 TEST(RetimeConstraintGraph, Cases) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dense_simplex_reference.h"
 #include "error/error.h"
 #include "retime/retime.h"
 
@@ -267,4 +268,70 @@ TEST(RetimeSimplex, RandomProgramsMatchTheirBestVertex) {
         compared++;
     }
     EXPECT_GT(compared, 200);
+}
+
+// Programs shaped like the minimum-register ones: differences of two
+// variables bounded by small integers (many ties, many degenerate pivots),
+// greater-or-equal rows, two equalities pinning variables, fractional
+// objective coefficients; and general random programs. The solver makes the
+// dense method's decisions and ends with its values, entry for entry.
+TEST(RetimeSimplex, SameAsTheDenseMethod) {
+    std::mt19937 random(77);
+    int optimal = 0, other = 0;
+    for (int trial = 0; trial < 630; trial++) {
+        /* the last ones wide enough to need several words of flags per row */
+        bool wide = trial >= 600;
+        bool differences = wide || trial % 3 != 2;
+        int n = wide ? 60 + (int)(random() % 90) : 2 + (int)(random() % (differences ? 14 : 6));
+        int m1 = 1 + (int)(random() % (differences ? 3 * n : 6));
+        int m2 = (int)(random() % (differences ? n + 1 : 4));
+        int m3 = differences ? 2 : (int)(random() % 2);
+        int m = m1 + m2 + m3;
+        std::vector<std::vector<double>> storage(m + 3, std::vector<double>(n + 2, 0.0));
+        const double shares[] = {0.0, 1.0, -1.0, 0.5, -0.5, 1.0 / 3.0, -1.0 / 3.0, 2.0};
+        for (int k = 2; k <= n + 1; k++)
+            storage[1][k] = shares[random() % 8];
+        for (int i = 2; i <= m + 1; i++) {
+            std::vector<double>& row = storage[i];
+            if (differences && i > m1 + m2 + 1) {
+                row[1] = 6.0; /* x = 6 */
+                row[2 + (int)(random() % n)] = -1.0;
+            } else if (differences) {
+                int u = (int)(random() % n), v = (int)(random() % n);
+                bool at_least = i > m1 + 1;
+                row[1] = at_least ? (double)(random() % 2) : (double)(random() % 4);
+                row[u + 2] += at_least ? 1.0 : -1.0;
+                row[v + 2] -= at_least ? 1.0 : -1.0;
+            } else {
+                row[1] = (double)(random() % 5);
+                for (int k = 2; k <= n + 1; k++)
+                    row[k] = (double)((int)(random() % 5) - 2) / (1 + (int)(random() % 3));
+            }
+        }
+        std::vector<std::vector<double>> expected_storage = storage;
+        std::vector<double*> rows, expected_rows;
+        for (int i = 0; i < m + 3; i++) {
+            rows.push_back(storage[i].data());
+            expected_rows.push_back(expected_storage[i].data());
+        }
+
+        std::vector<int> nonbasic(n + 1), basic(m + 1), expected_nonbasic(n + 1),
+            expected_basic(m + 1);
+        int status = -2;
+        ASSERT_EQ(re_simplx(rows.data(), m, n, m1, m2, m3, &status, nonbasic.data(), basic.data()),
+                  0);
+        int expected = dense_reference::solve(expected_rows.data(), m, n, m1, m2, m3,
+                                              expected_nonbasic.data(), expected_basic.data());
+        ASSERT_EQ(status, expected) << "trial " << trial;
+        ASSERT_EQ(basic, expected_basic) << "trial " << trial;
+        ASSERT_EQ(nonbasic, expected_nonbasic) << "trial " << trial;
+        for (int i = 1; i <= m + 2; i++)
+            for (int k = 1; k <= n + 1; k++)
+                ASSERT_EQ(storage[i][k], expected_storage[i][k])
+                    << "trial " << trial << " entry " << i << "," << k;
+        (status == 0 ? optimal : other)++;
+    }
+    /* both optima and the other outcomes are compared */
+    EXPECT_GT(optimal, 100);
+    EXPECT_GT(other, 50);
 }
