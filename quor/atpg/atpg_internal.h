@@ -171,6 +171,7 @@ struct atpg_node_info_t {
     int order; // position in the depth-first order
     int visited;
     int function; // node_function_t, taken at set-up
+    void* block;  // the block of the set-up, holding the record and its orders
 };
 
 inline atpg_node_info_t* atpg_node_info(node_t* node) { return (atpg_node_info_t*)node->atpg_slot; }
@@ -217,6 +218,7 @@ struct atpg_sim_sat_info_t {
     sat_t* sat;
     array_t* sat_vars; // atpg_sat_var_t
     atpg_sim_node_t* sim_nodes;
+    char* entry_arrays; // the block holding the arrays of every entry
     st_table_t* index_table; // latch ends, real inputs and outputs -> position
     int* pi_index;
     int* po_index;
