@@ -94,8 +94,8 @@ void atpg_run_record_redundant(atpg_run_t& run, fault_t* fault) {
                   (char*)new_fault_pattern(fault->node, fault->fanin, fault->value), nullptr);
 }
 
-bool atpg_run_t::start(network_t* network, int (*parse)(atpg_info_t*, int, char**),
-                       void (*usage)(), int argc, char** argv) {
+bool atpg_run_t::start(network_t* network, int (*parse)(atpg_info_t*, int, char**), void (*usage)(),
+                       int argc, char** argv) {
     info = atpg_info_init(network);
     info->seq = lsLength(network->latch) > 0 ? 1 : 0;
     if (!parse(info, argc, argv)) {

@@ -309,7 +309,8 @@ int com_short_tests(network_t** network_ptr, int argc, char** argv) {
     info->statistics->n_untested_main = lsLength(info->untested_faults);
 
     /* the faults left, by traversal of the good against the faulty machine */
-    if (opt->use_product_machines && info->statistics->n_untested_main > 0 && !pmt_loops(run, count))
+    if (opt->use_product_machines && info->statistics->n_untested_main > 0 &&
+        !pmt_loops(run, count))
         return run.time_out();
 
     return run.finish(start);

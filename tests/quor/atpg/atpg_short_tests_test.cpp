@@ -51,10 +51,10 @@ TEST(ShortTestsCommand, ResultsAddUpUnderEveryOption) {
         const char* fixture;
         const char* options;
     } cases[] = {
-        {"cnt.blif", ""},   {"cnt.blif", "-V"}, {"cnt.blif", "-i"}, {"cnt.blif", "-r"},
-        {"cnt.blif", "-f"}, {"cnt.blif", "-F"}, {"cnt.blif", "-V -r"},
-        {"cnt.blif", "-i -V"}, {"lq.blif", ""}, {"lq.blif", "-V"}, {"lq.blif", "-i"},
-        {"lq.blif", "-r"},  {"lq.blif", "-f -F"},
+        {"cnt.blif", ""},     {"cnt.blif", "-V"}, {"cnt.blif", "-i"},    {"cnt.blif", "-r"},
+        {"cnt.blif", "-f"},   {"cnt.blif", "-F"}, {"cnt.blif", "-V -r"}, {"cnt.blif", "-i -V"},
+        {"lq.blif", ""},      {"lq.blif", "-V"},  {"lq.blif", "-i"},     {"lq.blif", "-r"},
+        {"lq.blif", "-f -F"},
     };
     for (const auto& c : cases) {
         network_t* network = read_fixture(c.fixture);
@@ -63,7 +63,8 @@ TEST(ShortTestsCommand, ResultsAddUpUnderEveryOption) {
         results_t r = results_of(result.first);
         EXPECT_GT(r.faults, 0) << c.fixture << " " << c.options;
         EXPECT_EQ(r.faults, r.tested + r.redundant + r.untested)
-            << c.fixture << " " << c.options << "\n" << result.first;
+            << c.fixture << " " << c.options << "\n"
+            << result.first;
         if (!strchr(c.options, 'r')) {
             EXPECT_NE(std::string::npos, result.first.find("\n0 faults covered by RTG\n"))
                 << c.fixture << " " << c.options;
@@ -165,8 +166,9 @@ TEST(ShortTestsCommand, RegisteredAfterTheOtherTwo) {
     const struct {
         const char* name;
         command_fp_t handler;
-    } commands[] = {
-        {"atpg", com_atpg}, {"red_removal", com_redundancy_removal}, {"short_tests", com_short_tests}};
+    } commands[] = {{"atpg", com_atpg},
+                    {"red_removal", com_redundancy_removal},
+                    {"short_tests", com_short_tests}};
     for (const auto& c : commands) {
         char* value = nullptr;
         ASSERT_TRUE(avl_lookup(command_table, c.name, &value)) << c.name;
