@@ -27,6 +27,12 @@
 //                               sequential phase times, median of three.
 //                               Target: k + 1 counter bits take at most 2.5
 //                               times the STG traversal time of k bits.
+//   atpg_bench short_tests
+//                               atpg beside short_tests and short_tests -i
+//                               on generated sequential circuits (counters
+//                               3-8 bits, shift registers and LFSRs 8-16):
+//                               tests, vectors in the test set, tested and
+//                               untested faults, median time of three runs.
 //   atpg_bench red_removal [options]
 //                               red_removal in full and quick mode on 10,
 //                               100 and 1000 consensus copies, ripple adders
@@ -60,7 +66,8 @@
 namespace {
 
 int usage() {
-    fprintf(stderr, "usage: atpg_bench sat | blif | command | compare | seq | red_removal "
+    fprintf(stderr, "usage: atpg_bench sat | blif | command | compare | seq | short_tests | "
+                    "red_removal "
                     "[circuits] [options]\n");
     return 2;
 }
@@ -83,6 +90,8 @@ int main(int argc, char** argv) {
         mode = run_compare_mode;
     else if (strcmp(argv[1], "seq") == 0)
         mode = run_seq_mode;
+    else if (strcmp(argv[1], "short_tests") == 0)
+        mode = run_short_mode;
     else if (strcmp(argv[1], "red_removal") == 0)
         mode = run_redund_mode;
     if (!mode)

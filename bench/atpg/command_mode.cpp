@@ -55,13 +55,15 @@ double figure_after(const std::string& text, const std::string& label) {
     return at == std::string::npos ? -1 : atof(text.c_str() + at + label.size());
 }
 
-// The command with the options on a copy of the network; with `block` at
-// verbosity 2 for the phase times of the results block.
-command_run_t run_atpg(network_t* original, const std::string& options, bool block) {
+// The command (atpg or short_tests) with the options on a copy of the
+// network; with `block` at verbosity 2 for the phase times of the results
+// block.
+command_run_t run_command(network_t* original, const std::string& command,
+                          const std::string& options, bool block) {
     command_run_t run;
     network_t* network = network_dup(original);
     char* pattern_file = util_tempnam(nullptr, "atpgb");
-    std::string line = std::string("atpg ") + (block ? "-v 2 " : "") + options + " " + pattern_file;
+    std::string line = command + " " + (block ? "-v 2 " : "") + options + " " + pattern_file;
 
     /* the command, its text on quorout kept in memory */
     FILE* saved = quorout;
@@ -107,6 +109,22 @@ command_run_t run_atpg(network_t* original, const std::string& options, bool blo
     FREE(pattern_file);
     network_free(network);
     return run;
+}
+
+command_run_t run_atpg(network_t* original, const std::string& options, bool block) {
+    return run_command(original, "atpg", options, block);
+}
+
+// The run of median time among three.
+command_run_t median_of_three(network_t* network, const std::string& command,
+                              const std::string& options) {
+    std::vector<command_run_t> runs;
+    for (int i = 0; i < 3; i++)
+        runs.push_back(run_command(network, command, options, true));
+    std::sort(runs.begin(), runs.end(), [](const command_run_t& a, const command_run_t& b) {
+        return a.seconds < b.seconds;
+    });
+    return runs[1];
 }
 
 // How many lines of the network (every node output and fanin, both
@@ -292,13 +310,7 @@ int run_seq_mode(int argc, char** argv) {
         network_t* network = read_blif_text(sequential_blif(circuit.first, circuit.second));
         if (!network)
             continue;
-        std::vector<command_run_t> runs;
-        for (int i = 0; i < 3; i++)
-            runs.push_back(run_atpg(network, joined(options), true));
-        std::sort(runs.begin(), runs.end(), [](const command_run_t& a, const command_run_t& b) {
-            return a.seconds < b.seconds;
-        });
-        command_run_t& r = runs[1];
+        command_run_t r = median_of_three(network, "atpg", joined(options));
         printf("%-10s %6d %6d %4d %6d %5d %8.0f %5d %5d %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f "
                "%7.3f\n",
                (circuit.first + std::to_string(circuit.second)).c_str(), r.faults, r.tested,
@@ -313,6 +325,47 @@ int run_seq_mode(int argc, char** argv) {
                    r.phases["product machine verification:"] +
                    r.phases["reverse fault simulation:"],
                r.seconds);
+        network_free(network);
+    }
+    return 0;
+}
+
+int run_short_mode(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    std::vector<std::pair<std::string, int>> circuits;
+    for (int n = 3; n <= 8; n++)
+        circuits.push_back({"counter", n});
+    for (int n : {8, 12, 16})
+        circuits.push_back({"shift", n});
+    for (int n : {8, 12, 16})
+        circuits.push_back({"lfsr", n});
+    const struct {
+        const char* title;
+        const char* command;
+        const char* options;
+    } flows[] = {{"atpg", "atpg", ""}, {"short", "short_tests", ""}, {"short -i", "short_tests", "-i"}};
+    printf("%-10s %6s", "circuit", "faults");
+    for (const auto& flow : flows)
+        printf(" | %-8s %5s %6s %6s %6s %8s", flow.title, "tests", "vects", "tested", "untest",
+               "med s");
+    printf("\n");
+    for (const auto& circuit : circuits) {
+        network_t* network = read_blif_text(sequential_blif(circuit.first, circuit.second));
+        if (!network)
+            continue;
+        printf("%-10s", (circuit.first + std::to_string(circuit.second)).c_str());
+        bool first = true;
+        for (const auto& flow : flows) {
+            command_run_t r = median_of_three(network, flow.command, flow.options);
+            if (first)
+                printf(" %6d", r.faults);
+            first = false;
+            printf(" | %-8s %5d %6d %6d %6d %8.3f", "", r.tests, r.vectors, r.tested, r.untested,
+                   r.seconds);
+        }
+        printf("\n");
+        fflush(stdout);
         network_free(network);
     }
     return 0;

@@ -13,3 +13,7 @@ int run_compare_mode(int argc, char** argv);
 // registers, LFSRs) with the options given: counts, depth and states,
 // tests and vectors, the sequential phase times, median of three runs.
 int run_seq_mode(int argc, char** argv);
+// atpg beside short_tests with and without internal start states on the
+// generated sequential circuits: tests, vectors in the test set, tested and
+// untested faults, median time of three runs.
+int run_short_mode(int argc, char** argv);

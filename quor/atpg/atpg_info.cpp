@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <cstdint>
+
 #include "atpg/atpg_internal.h"
 #include "quor.h"
 #include "util/util.h"
@@ -17,9 +19,14 @@ fault_pattern_t fault_pattern_of(node_t* node, node_t* fanin, int value) {
 }
 
 int st_fphash(const char* key, int modulus) {
+    /* the ids mixed, so that the lines of neighbouring nodes spread over
+       the bins (a plain sum puts node + fanin pairs of equal sum together) */
     const fault_pattern_t* p = (const fault_pattern_t*)key;
-    unsigned sum = (unsigned)p->node_id + (unsigned)p->value + (unsigned)(p->fanin_id + 1) + 1u;
-    return (int)(sum % (unsigned)modulus);
+    std::uint64_t h = (std::uint64_t)(unsigned)p->node_id * 0x9e3779b97f4a7c15ull;
+    h ^= (std::uint64_t)(unsigned)(p->fanin_id + 1) * 0xc2b2ae3d27d4eb4full;
+    h ^= (std::uint64_t)(unsigned)p->value;
+    h ^= h >> 29;
+    return (int)(h % (unsigned)modulus);
 }
 
 int st_fpcmp(const char* a, const char* b) {

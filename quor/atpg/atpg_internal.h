@@ -171,6 +171,7 @@ struct atpg_node_info_t {
     int order; // position in the depth-first order
     int visited;
     int function; // node_function_t, taken at set-up
+    void* block;  // the block of the set-up, holding the record and its orders
 };
 
 inline atpg_node_info_t* atpg_node_info(node_t* node) { return (atpg_node_info_t*)node->atpg_slot; }
@@ -217,6 +218,7 @@ struct atpg_sim_sat_info_t {
     sat_t* sat;
     array_t* sat_vars; // atpg_sat_var_t
     atpg_sim_node_t* sim_nodes;
+    char* entry_arrays; // the block holding the arrays of every entry
     st_table_t* index_table; // latch ends, real inputs and outputs -> position
     int* pi_index;
     int* po_index;
@@ -239,7 +241,13 @@ struct atpg_sim_sat_info_t {
 // The entry position kept in a node's simulation slot.
 inline int atpg_sim_index(node_t* node) { return (int)(intptr_t)node->sim_slot; }
 
+// The options of atpg and red_removal before their command line.
+void set_atpg_option_defaults(atpg_options_t* opt);
 int set_atpg_options(atpg_info_t* info, int argc, char** argv);
+// The operands after the options: none, or the file of the test patterns
+// (opened, print_sequences set); 0 for two or more, or when it cannot be
+// opened.
+int atpg_open_pattern_operand(atpg_options_t* opt, int argc, char** argv);
 atpg_info_t* atpg_info_init(network_t* network);
 atpg_sim_sat_info_t* atpg_sim_sat_info_init(network_t* network, atpg_info_t* info);
 void atpg_sim_setup(atpg_sim_sat_info_t* sim);
@@ -385,7 +393,51 @@ extern int (*atpg_abort_hook)(fault_t* fault);
 // Releases a simulation record with its table, buffers and SAT part.
 void atpg_release_sim(atpg_sim_sat_info_t* sim);
 
+// The records of one command run, released together on every way out.
+struct atpg_run_t {
+    atpg_info_t* info = nullptr;
+    atpg_sim_sat_info_t* sim = nullptr;
+    atpg_sim_sat_info_t* exdc = nullptr;
+    seq_info_t* seq = nullptr;
+    int verbosity = 0;
+
+    bool verbose() const { return verbosity > 0; }
+    bool timed_out() const;
+    // The run record with the options read by `parse`; false after a usage
+    // error (usage printed, record released). Then the time limit starts
+    // and the network is decomposed when asked.
+    bool start(network_t* network, int (*parse)(atpg_info_t*, int, char**), void (*usage)(),
+               int argc, char** argv);
+    // The records, the fault list, the machines and the reachable states,
+    // with their times; the depth (0 when combinational), or -1 when the
+    // time ran out.
+    int set_up(network_t* network, int start);
+    // Random tests when asked for, else an empty list of tested faults.
+    void random_tests(int depth, int& count);
+    // Reverse fault simulation, the pattern file, the results and the
+    // release; 0, or the time-out's 1.
+    int finish(int start);
+    void release();
+    // The end of a run whose time ran out: everything released, the
+    // pattern file left as opened, the message; status 1.
+    int time_out();
+};
+// The simulation and SAT records of the network and the fault list (the
+// sequential record too for a latched network), and the don't-care
+// network's records when a combinational network has a usable one.
+void atpg_run_set_up_records(atpg_run_t& run, network_t* network);
+// The good and product machines and the reset state; false when the BDD
+// engine gave up.
+bool atpg_run_set_up_machines(atpg_run_t& run, network_t* network);
+// The reachable states in rings and as a network with its node records;
+// the depth, or -1 when the BDD engine gave up.
+int atpg_run_traverse_states(atpg_run_t& run);
+// A redundant fault to its list, and its pattern to the redundant table
+// when reverse fault simulation follows.
+void atpg_run_record_redundant(atpg_run_t& run, fault_t* fault);
+
 int com_atpg(network_t** network, int argc, char** argv);
+int com_short_tests(network_t** network, int argc, char** argv);
 
 /* ------------------------------------------------------------------------ */
 /* Fault simulation                                                          */
@@ -483,6 +535,8 @@ unsigned atpg_random_word();
 // string; the tables own the keys they hold.
 char* convert_bdd_to_key(seq_info_t* seq, bdd_t* f);
 char* convert_product_bdd_to_key(atpg_info_t* info, seq_info_t* seq, bdd_t* f);
+// The key of the state given by latch values (latch order).
+char* convert_values_to_key(array_t* values);
 char* derive_prop_key(seq_info_t* seq);
 char* derive_inverted_prop_key(seq_info_t* seq);
 // State sets from latch values (0, 1, 2 undetermined; others are fatal).
@@ -509,7 +563,14 @@ void record_reset_state(seq_info_t* seq, atpg_info_t* info);
 // 1 at the fixed point, 0 when the step limit ran out, -1 when the engine
 // gave up.
 int calculate_reachable_states(seq_info_t* seq);
+// The candidates of ring i of the good machine: the start set for i = 0,
+// else the image of ring i - 1 (null when the engine gave up).
+bdd_t* seq_ring_step(seq_info_t* seq, bdd_t* start, int i);
 network_t* convert_bdd_to_network(seq_info_t* seq, bdd_t* f);
+// The product start states: the pairs (s, s) for every state s of the
+// internal states, undetermined latches expanded; 0 when the BDD engine
+// gave up.
+int construct_product_start_states(seq_info_t* seq, int n);
 
 seq_info_t* atpg_seq_info_init(atpg_info_t* info);
 void atpg_setup_seq_info(atpg_info_t* info, seq_info_t* seq, int depth);
@@ -522,6 +583,9 @@ void convert_trace_to_sequence(int n, array_t* bdd_frames, st_table_t* table, ar
                                array_t* var_bdds, int length, const char* key);
 int reverse_generate_Sj(atpg_info_t* info, seq_info_t* seq, int j, bdd_t* x);
 int seq_state_justify(atpg_info_t* info, seq_info_t* seq, bdd_t* excitation);
+// The same from the internal states, ring 0 included: the rings are
+// recomputed from them over the entries of good_rings.
+int internal_states_seq_state_justify(atpg_info_t* info, seq_info_t* seq, bdd_t* excitation);
 int seq_reuse_just_sequence(int n_real_pi, int n_latch, seq_info_t* seq, bdd_t* x);
 int seq_reuse_prop_sequence(int n_real_pi, seq_info_t* seq, const char* key);
 int seq_fault_free_propagate(atpg_info_t* info, seq_info_t* seq);
@@ -535,6 +599,20 @@ sequence_t* generate_sequential_test(fault_t* fault, atpg_info_t* info, atpg_sim
 sequence_t* generate_test_using_verification(fault_t* fault, atpg_info_t* info,
                                              atpg_sim_sat_info_t* sim, seq_info_t* seq_info,
                                              int bit);
+// Internal start states. The test is recorded under the state it leaves
+// the good machine in; a new state joins the product start states as the
+// pair (s, s), respectively the internal states.
+void update_product_start_states(int n_latch, seq_info_t* seq, sequence_t* test,
+                                 atpg_sim_sat_info_t* sim);
+void record_internal_state(seq_info_t* seq, sequence_t* test, atpg_sim_sat_info_t* sim);
+// The first test stored for a state key, or null.
+sequence_t* stored_prefix(seq_info_t* seq, const char* key);
+// The first test of the key's list, used as a prefix, leaves the list and
+// the test set and is released; when the list empties the key goes and
+// `state` leaves *set.
+void consume_prefix(atpg_info_t* info, seq_info_t* seq, const char* key, bdd_t** set,
+                    bdd_t* state);
+
 // The depth and state counts of a sequential run's results block.
 void atpg_print_sequential_results(seq_info_t* seq_info);
 void atpg_print_bdd(bdd_t* bdd, const char* title);

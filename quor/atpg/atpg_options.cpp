@@ -11,7 +11,9 @@ constexpr unsigned max_timeout = 31536000; // a year of seconds
 
 int number(const char* text) { return (int)strtol(text, nullptr, 10); }
 
-void set_defaults(atpg_options_t* opt) {
+} // namespace
+
+void set_atpg_option_defaults(atpg_options_t* opt) {
     opt->quick = 0;
     opt->reverse_fault_sim = 1;
     opt->use_internal_states = 0;
@@ -35,11 +37,9 @@ void set_defaults(atpg_options_t* opt) {
     opt->force_comb = 0;
 }
 
-} // namespace
-
 int set_atpg_options(atpg_info_t* info, int argc, char** argv) {
     atpg_options_t* opt = info->atpg_opt;
-    set_defaults(opt);
+    set_atpg_option_defaults(opt);
 
     /* options; a value out of range is a usage error */
     util_getopt_reset();
@@ -108,6 +108,10 @@ int set_atpg_options(atpg_info_t* info, int argc, char** argv) {
         }
     }
 
+    return atpg_open_pattern_operand(opt, argc, argv);
+}
+
+int atpg_open_pattern_operand(atpg_options_t* opt, int argc, char** argv) {
     /* at most one operand: the file of the test patterns */
     int operands = argc - util_optind;
     if (operands == 0)

@@ -1,7 +1,6 @@
 // The atpg command: stuck-at test generation for the current network with
 // the SAT-based generator, the test-pattern file and the results block.
 #include "atpg/atpg_internal.h"
-#include "decomp/decomp.h"
 #include "quor.h"
 #include "util/util.h"
 
@@ -25,100 +24,6 @@ void print_usage() {
     fputs("file\toutput file for test patterns\n", quorout);
 }
 
-// The records of one run, released together on every way out.
-struct atpg_run_t {
-    atpg_info_t* info = nullptr;
-    atpg_sim_sat_info_t* sim = nullptr;
-    atpg_sim_sat_info_t* exdc = nullptr;
-    seq_info_t* seq = nullptr;
-    int verbosity = 0;
-
-    bool verbose() const { return verbosity > 0; }
-    bool timed_out() const { return info->atpg_opt->timeout > 0 && util_time_limit_expired(); }
-
-    void release() {
-        if (exdc)
-            atpg_release_sim(exdc);
-        if (sim)
-            atpg_release_sim(sim);
-        if (seq) {
-            if (info->atpg_opt->use_product_machines)
-                seq_info_product_free(seq);
-            seq_info_free(info, seq);
-        }
-        if (info->tested_faults)
-            lsDestroy(info->tested_faults, (lsFreeFn)free_fault);
-        if (info->faults)
-            lsDestroy(info->faults, (lsFreeFn)free_fault);
-        atpg_free_info(info);
-        sm_cleanup();
-        fast_avl_cleanup();
-    }
-
-    // The end of a run whose time ran out: everything released, the
-    // pattern file left as opened, the message; status 1.
-    int time_out() {
-        int seconds = info->atpg_opt->timeout;
-        atpg_free_tests(info);
-        atpg_close_pattern_file(info->atpg_opt);
-        release();
-        util_time_limit_stop();
-        fprintf(quorout, "timeout occurred after %d seconds\n", seconds);
-        return 1;
-    }
-};
-
-// The set-up of the network's records, and of its don't-care network's
-// when it has a usable one.
-void set_up_records(atpg_run_t& run, network_t* network) {
-    atpg_info_t* info = run.info;
-    run.sim = atpg_sim_sat_info_init(network, info);
-    if (info->seq)
-        run.seq = atpg_seq_info_init(info);
-    atpg_gen_faults(info);
-    atpg_sim_setup(run.sim);
-    atpg_comb_sim_setup(run.sim);
-    atpg_sat_init(run.sim);
-    network_t* dc = network_dc_network(network);
-    if (!info->seq && dc && atpg_exdc_prepare(dc, info)) {
-        run.exdc = atpg_sim_sat_info_init(dc, info);
-        atpg_sim_setup(run.exdc);
-        atpg_comb_sim_setup(run.exdc);
-        atpg_exdc_sim_link(run.exdc, run.sim);
-        atpg_sat_init(run.exdc);
-    }
-}
-
-// The good and product machines and the reset state; false when the BDD
-// engine gave up.
-bool set_up_machines(atpg_run_t& run, network_t* network) {
-    atpg_info_t* info = run.info;
-    seq_info_t* seq = run.seq;
-    if (!seq_setup(seq, info))
-        return false;
-    if (info->atpg_opt->use_product_machines) {
-        if (!seq_product_setup(info, seq, network))
-            return false;
-        copy_orig_bdds(seq);
-        atpg_product_setup_seq_info(seq);
-    }
-    record_reset_state(seq, info);
-    return true;
-}
-
-// The reachable states in rings and as a network with its node records;
-// the depth, or -1 when the BDD engine gave up.
-int traverse_states(atpg_run_t& run) {
-    seq_info_t* seq = run.seq;
-    if (calculate_reachable_states(seq) < 0)
-        return -1;
-    seq->reachable_network = convert_bdd_to_network(seq, seq->good_range->reached);
-    int depth = array_length(seq->good_rings);
-    atpg_sat_node_info_setup(seq->reachable_network);
-    atpg_setup_seq_info(run.info, seq, depth);
-    return depth;
-}
-
 // Fault simulation of the tests waiting in the word vectors.
 void simulate_pending(atpg_run_t& run, int& pending) {
     int start = util_cpu_time();
@@ -126,16 +31,6 @@ void simulate_pending(atpg_run_t& run, int& pending) {
     reset_word_vectors(run.sim);
     run.info->time_info->fault_sim_time += util_cpu_time() - start;
     pending = 0;
-}
-
-void record_redundant(atpg_run_t& run, fault_t* fault) {
-    atpg_info_t* info = run.info;
-    if (run.verbose())
-        fprintf(quorout, "Redundant\n");
-    lsNewEnd(info->redundant_faults, (lsGeneric)fault, nullptr);
-    if (info->atpg_opt->reverse_fault_sim)
-        st_insert(info->redund_table,
-                  (char*)new_fault_pattern(fault->node, fault->fanin, fault->value), nullptr);
 }
 
 // A new test: numbered, waiting for fault simulation, in the test set.
@@ -177,7 +72,7 @@ bool main_loop(atpg_run_t& run, int& count) {
         }
         switch (fault->status) {
         case FAULT_REDUNDANT:
-            record_redundant(run, fault);
+            atpg_run_record_redundant(run, fault);
             break;
         case FAULT_ABORTED:
             if (run.verbose())
@@ -230,7 +125,7 @@ bool pmt_loop(atpg_run_t& run, int& count) {
         }
         switch (fault->status) {
         case FAULT_REDUNDANT:
-            record_redundant(run, fault);
+            atpg_run_record_redundant(run, fault);
             break;
         case FAULT_TESTED:
             record_tested(run, fault, test, count, pending);
@@ -261,85 +156,30 @@ int com_atpg(network_t** network_ptr, int argc, char** argv) {
     if (!network || network_num_internal(network) == 0)
         return 0;
 
-    /* the run record and its options */
+    /* the run record, its options and records, the reachable states */
     int start = util_cpu_time();
     atpg_run_t run;
-    run.info = atpg_info_init(network);
-    atpg_info_t* info = run.info;
-    info->seq = lsLength(network->latch) > 0 ? 1 : 0;
-    if (!set_atpg_options(info, argc, argv)) {
-        print_usage();
-        atpg_close_pattern_file(info->atpg_opt);
-        atpg_free_info(info);
+    if (!run.start(network, set_atpg_options, print_usage, argc, argv))
         return 1;
-    }
+    atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
-    run.verbosity = opt->verbosity;
-    if (opt->timeout > 0)
-        util_time_limit_start((unsigned)opt->timeout);
-    if (opt->tech_decomp)
-        decomp_tech_network(network, 1073741824, 1073741824);
-
-    /* the records and the fault list */
-    set_up_records(run, network);
-    atpg_stats_t* stats = info->statistics;
-    atpg_time_info_t* times = info->time_info;
-    stats->n_faults = lsLength(info->faults);
-    if (run.verbose())
-        fprintf(quorout, "%d total faults\n", stats->n_faults);
-    if (info->seq && !set_up_machines(run, network))
+    int depth = run.set_up(network, start);
+    if (depth < 0)
         return run.time_out();
-    int t = util_cpu_time();
-    times->setup_time = t - start;
-
-    /* the reachable states */
-    int depth = 0;
-    if (info->seq) {
-        depth = traverse_states(run);
-        if (depth < 0 || run.timed_out())
-            return run.time_out();
-    }
-    times->traversal_time = util_cpu_time() - t;
-    t = util_cpu_time();
-    stats->stg_depth = depth;
 
     /* random test generation */
     int count = 0;
-    if (opt->rtg) {
-        if (!info->seq)
-            opt->rtg_depth = 1;
-        else if (opt->rtg_depth == -1)
-            opt->rtg_depth = depth;
-        info->tested_faults = atpg_random_cover(info, run.sim, run.exdc, 1, &count);
-        stats->n_rtg_tested = lsLength(info->tested_faults);
-    } else {
-        info->tested_faults = lsCreate();
-    }
-    if (run.verbose())
-        fprintf(quorout, "%d faults covered by RTG\n", lsLength(info->tested_faults));
-    times->rtg_time = util_cpu_time() - t;
+    run.random_tests(depth, count);
 
     /* the generator on every fault left */
     if (run.timed_out() || !main_loop(run, count))
         return run.time_out();
-    stats->n_untested_main = lsLength(info->untested_faults);
+    info->statistics->n_untested_main = lsLength(info->untested_faults);
 
     /* the faults left, by traversal of the good against the faulty machine */
-    if (info->seq && opt->use_product_machines && stats->n_untested_main > 0 &&
+    if (info->seq && opt->use_product_machines && info->statistics->n_untested_main > 0 &&
         !pmt_loop(run, count))
         return run.time_out();
 
-    /* the test set shortened */
-    if (opt->reverse_fault_sim)
-        reverse_fault_simulate(info, run.sim);
-    if (run.timed_out())
-        return run.time_out();
-
-    /* the pattern file and the results */
-    print_and_destroy_sequences(info);
-    times->total_time = util_cpu_time() - start;
-    atpg_print_results(info, run.seq);
-    run.release();
-    util_time_limit_stop();
-    return 0;
+    return run.finish(start);
 }

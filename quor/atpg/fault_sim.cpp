@@ -205,6 +205,26 @@ void atpg_network_simulate(atpg_sim_sat_info_t* sim, const unsigned* inputs, uns
             outputs[k] = sim->sim_nodes[sim->po_index[sim->n_latch + k]].value;
 }
 
+// The don't-care network under the inputs and the present state, both laid
+// out by the network's positions (the link addresses the don't-care
+// network's inputs and outputs by them, latch ends first); the don't cares
+// of the network's real outputs, in the don't-care record's buffer.
+static const unsigned* exdc_simulate(atpg_sim_sat_info_t* exdc_sim, atpg_sim_sat_info_t* sim,
+                                     const unsigned* inputs, const unsigned* state) {
+    for (int p = 0; p < sim->n_latch + sim->n_real_pi; p++) {
+        int entry = exdc_sim->pi_index[p];
+        if (entry >= 0)
+            exdc_sim->sim_nodes[entry].value = p < sim->n_latch ? state[p] : inputs[p - sim->n_latch];
+    }
+    for (int i = 0; i < exdc_sim->n_nodes; i++)
+        exdc_sim->sim_nodes[i].eval(&exdc_sim->sim_nodes[i]);
+    for (int k = 0; k < sim->n_real_po; k++) {
+        int entry = exdc_sim->po_index[sim->n_latch + k];
+        exdc_sim->out_good[k] = entry >= 0 ? exdc_sim->sim_nodes[entry].value : 0u;
+    }
+    return exdc_sim->out_good;
+}
+
 void atpg_sf_set_sim_masks(atpg_sim_sat_info_t* sim, fault_t* fault) {
     inject(sim, fault, all_ones);
 }
@@ -234,13 +254,12 @@ lsList_t* atpg_seq_single_fault_simulate(atpg_sim_sat_info_t* sim, atpg_sim_sat_
     for (int i = 0; i < array_length(vectors); i++) {
         unsigned* vector = array_item(unsigned*, vectors, i);
 
-        /* the good machine, and the don't cares of its outputs */
-        atpg_network_simulate(sim, vector, sim->state_good, sim->real_po_good);
+        /* the don't cares of the outputs in the present state, and the
+           good machine */
         const unsigned* dc = nullptr;
-        if (exdc_sim) {
-            atpg_network_simulate(exdc_sim, vector, nullptr, exdc_sim->real_po_good);
-            dc = exdc_sim->real_po_good;
-        }
+        if (exdc_sim)
+            dc = exdc_simulate(exdc_sim, sim, vector, sim->state_good);
+        atpg_network_simulate(sim, vector, sim->state_good, sim->real_po_good);
 
         /* each fault where its machine differs */
         changed.clear();

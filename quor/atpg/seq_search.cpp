@@ -194,6 +194,54 @@ int seq_state_justify(atpg_info_t* info, seq_info_t* seq, bdd_t* excitation) {
     return -1;
 }
 
+int internal_states_seq_state_justify(atpg_info_t* info, seq_info_t* seq, bdd_t* excitation) {
+    range_data_t* range = seq->good_range;
+    bdd_t* reached = bdd_zero(range->manager);
+    if (!reached)
+        return -2;
+    int result = -1;
+    for (int i = 0; i < seq->good_options->n_iter; i++) {
+        /* ring i from the internal states */
+        bdd_t* states = seq_ring_step(seq, seq->internal_states, i);
+        if (!states || util_time_limit_expired()) {
+            free_if(states);
+            result = -2;
+            break;
+        }
+        if (bdd_leq(states, reached, 1, 1)) {
+            bdd_free(states);
+            break;
+        }
+        if (!use_cofactored_set(&states, &reached, bdd_cofactor)) {
+            bdd_free(states);
+            result = -2;
+            break;
+        }
+        if (i < array_length(seq->good_rings)) {
+            bdd_free(array_item(bdd_t*, seq->good_rings, i));
+            array_store(bdd_t*, seq->good_rings, i, states);
+        } else {
+            array_store_last(bdd_t*, seq->good_rings, states);
+        }
+
+        /* the excitation states met: the trace back to the internal states */
+        bdd_t* x = bdd_and(excitation, states, 1, 1);
+        if (!x) {
+            result = -2;
+            break;
+        }
+        if (!bdd_is_tautology(x, 0)) {
+            int traced = reverse_generate_Sj(info, seq, i, x);
+            bdd_free(x);
+            result = traced < 0 ? traced : i;
+            break;
+        }
+        bdd_free(x);
+    }
+    bdd_free(reached);
+    return result;
+}
+
 int seq_reuse_just_sequence(int n_real_pi, int n_latch, seq_info_t* seq, bdd_t* x) {
     (void)n_latch;
     bdd_t* s = one_state(seq->good_range->manager, x, seq->good_var_table, seq->good_pi_vars);

@@ -194,6 +194,15 @@ int use_cofactored_set(bdd_t** set, bdd_t** reached, bdd_t* (*cofactor)(bdd_t*, 
     return 1;
 }
 
+bdd_t* seq_ring_step(seq_info_t* seq, bdd_t* start, int i) {
+    if (i == 0)
+        return bdd_dup(start);
+    bdd_t* from = bdd_dup(array_item(bdd_t*, seq->good_rings, i - 1));
+    bdd_t* image = product_compute_next_states(from, seq->good_range, seq->good_options);
+    bdd_free(from);
+    return image;
+}
+
 int calculate_reachable_states(seq_info_t* seq) {
     range_data_t* range = seq->good_range;
     bdd_t* reached = bdd_zero(range->manager);
@@ -202,14 +211,7 @@ int calculate_reachable_states(seq_info_t* seq) {
     int result = 0;
     for (int i = 0; i < seq->good_options->n_iter; i++) {
         /* the states first reached in step i */
-        bdd_t* states;
-        if (i == 0) {
-            states = bdd_dup(range->init_states);
-        } else {
-            bdd_t* from = bdd_dup(array_item(bdd_t*, seq->good_rings, i - 1));
-            states = product_compute_next_states(from, range, seq->good_options);
-            bdd_free(from);
-        }
+        bdd_t* states = seq_ring_step(seq, range->init_states, i);
         if (!states || util_time_limit_expired()) {
             if (states)
                 bdd_free(states);
@@ -262,6 +264,8 @@ char* convert_product_bdd_to_key(atpg_info_t* info, seq_info_t* seq, bdd_t* f) {
     bdd_gen_free(gen);
     return util_strsav(key.c_str());
 }
+
+char* convert_values_to_key(array_t* values) { return util_strsav(values_key(values).c_str()); }
 
 char* derive_prop_key(seq_info_t* seq) {
     std::string key = values_key(seq->pair_state_lo) + "|" + values_key(seq->pair_state_hi);
@@ -403,4 +407,60 @@ network_t* convert_bdd_to_network(seq_info_t* seq, bdd_t* f) {
     foreach_node(network, nodes, each) ntbdd_free_at_node(each);
     eliminate(network, 0, 10000);
     return network;
+}
+
+namespace {
+
+// Every value 2 from position `position` down replaced once by 0 and once
+// by 1; each completed state's pair (s, s) added to the product start
+// states. False when the BDD engine gave up.
+bool add_minterms_to_product_start_states(seq_info_t* seq, array_t* values, int position) {
+    for (; position >= 0; position--)
+        if (array_item(int, values, position) == 2)
+            break;
+    if (position < 0) {
+        bdd_t* pair = convert_states_to_product_bdd(seq, values, values);
+        bdd_t* both = pair ? bdd_or(seq->product_start_states, pair, 1, 1) : nullptr;
+        if (pair)
+            bdd_free(pair);
+        if (!both)
+            return false;
+        bdd_free(seq->product_start_states);
+        seq->product_start_states = both;
+        return true;
+    }
+    bool done = true;
+    for (int value = 0; value <= 1 && done; value++) {
+        array_store(int, values, position, value);
+        done = add_minterms_to_product_start_states(seq, values, position - 1);
+    }
+    array_store(int, values, position, 2);
+    return done;
+}
+
+} // namespace
+
+int construct_product_start_states(seq_info_t* seq, int n) {
+    if (seq->product_start_states)
+        bdd_free(seq->product_start_states);
+    seq->product_start_states = bdd_zero(seq->product_range->manager);
+    if (!seq->product_start_states)
+        return 0;
+
+    /* each cube of the internal states, expanded into its states */
+    array_t* values = array_make(int, n);
+    for (int i = 0; i < n; i++)
+        array_store_last(int, values, 2);
+    array_t* cube = nullptr;
+    bdd_gen_t* gen = bdd_first_cube(seq->internal_states, &cube);
+    bool done = true;
+    while (done && bdd_gen_read_status(gen) == 1) {
+        for (int i = 0; i < n; i++)
+            array_store(int, values, i, literal_of(cube, array_item(int, seq->latch_var_index, i)));
+        done = add_minterms_to_product_start_states(seq, values, n - 1);
+        bdd_next_cube(gen, &cube);
+    }
+    bdd_gen_free(gen);
+    array_free(values);
+    return done ? 1 : 0;
 }

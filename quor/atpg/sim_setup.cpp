@@ -2,7 +2,9 @@
 // ends, real inputs and real outputs, one entry per node in depth-first
 // order with its masks, cube codes and evaluation function, the don't-care
 // network's link to the network's positions, and the release.
+#include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 #include "atpg/atpg_internal.h"
 #include "latch/latch.h"
@@ -42,26 +44,71 @@ int position_of(st_table_t* index_table, node_t* node) {
     return st_lookup_int(index_table, (char*)node, &position) ? position : -1;
 }
 
+// The arrays of every entry come from one block per table (carved in
+// depth-first order, so an entry's arrays lie next to its neighbours'),
+// which a table set up again for each pass of a command makes and
+// releases at once.
+struct arena_t {
+    char* next;
+
+    template <typename T> T* take(int count) {
+        T* items = reinterpret_cast<T*>(next);
+        next += aligned_size(sizeof(T) * (std::size_t)(count > 0 ? count : 0));
+        return items;
+    }
+    static std::size_t aligned_size(std::size_t size) {
+        return (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    }
+};
+
+// Whether the node's entry has fanin arrays, and cube arrays.
+bool has_fanins(int function) {
+    return function == FUNC_PO || function == FUNC_BUF || function == FUNC_INV ||
+           function == FUNC_AND || function == FUNC_OR || function == FUNC_COMPLEX;
+}
+bool has_cubes(int function) { return has_fanins(function) && function != FUNC_PO; }
+
+// The room the arrays of a node's entry take in the block.
+std::size_t entry_arrays_size(node_t* node, int function) {
+    std::size_t size = arena_t::aligned_size(sizeof(int) * node_num_fanout(node));
+    int n = node->nin;
+    if (has_fanins(function))
+        size += arena_t::aligned_size(sizeof(unsigned*) * n) +
+                2 * arena_t::aligned_size(sizeof(unsigned) * n);
+    if (has_cubes(function))
+        size += arena_t::aligned_size(sizeof(int) * node->F->count * n) +
+                3 * arena_t::aligned_size(sizeof(unsigned) * n);
+    return size;
+}
+
+void fill_words(unsigned* words, int n, unsigned value) {
+    for (int i = 0; i < n; i++)
+        words[i] = value;
+}
+
 // The fanin arrays of an entry: values, masks and the literal words.
-void setup_fanins(atpg_sim_node_t* entry, atpg_sim_node_t* table, node_t* node) {
+void setup_fanins(atpg_sim_node_t* entry, atpg_sim_node_t* table, node_t* node, arena_t& arena) {
     int n = entry->num_fanin;
-    entry->fanin_value = ALLOC(unsigned*, n);
-    entry->fanin_or_mask = new_words(n, 0);
-    entry->fanin_and_mask = new_words(n, all_ones);
+    entry->fanin_value = arena.take<unsigned*>(n);
+    entry->fanin_or_mask = arena.take<unsigned>(n);
+    fill_words(entry->fanin_or_mask, n, 0);
+    entry->fanin_and_mask = arena.take<unsigned>(n);
+    fill_words(entry->fanin_and_mask, n, all_ones);
     for (int j = 0; j < n; j++)
         entry->fanin_value[j] = &table[atpg_sim_index(node->fanin[j])].value;
 }
 
-void setup_cubes(atpg_sim_node_t* entry, node_t* node) {
+void setup_cubes(atpg_sim_node_t* entry, node_t* node, arena_t& arena) {
     int n = entry->num_fanin;
     entry->num_cubes = node->F->count;
-    entry->cube_codes = ALLOC(int, entry->num_cubes * n);
+    entry->cube_codes = arena.take<int>(entry->num_cubes * n);
     for (int c = 0; c < entry->num_cubes; c++)
         for (int j = 0; j < n; j++)
             entry->cube_codes[c * n + j] = cube_code(sf_set(node->F, c), j);
-    entry->literals[0] = new_words(n, 0);
-    entry->literals[1] = new_words(n, 0);
-    entry->literals[2] = new_words(n, all_ones);
+    for (int k = 0; k < 3; k++) {
+        entry->literals[k] = arena.take<unsigned>(n);
+        fill_words(entry->literals[k], n, k == 2 ? all_ones : 0);
+    }
 }
 
 int compare_ints(const void* a, const void* b) {
@@ -70,19 +117,19 @@ int compare_ints(const void* a, const void* b) {
 }
 
 // The entry of one node (its fanins' entries exist already).
-void setup_entry(atpg_sim_node_t* table, node_t* node) {
+void setup_entry(atpg_sim_node_t* table, node_t* node, int function, arena_t& arena) {
     atpg_sim_node_t* entry = &table[atpg_sim_index(node)];
     *entry = atpg_sim_node_t{};
     entry->node = node;
     entry->index = atpg_sim_index(node);
-    entry->function = node_function(node);
+    entry->function = function;
     entry->num_fanin = node->nin;
     entry->or_mask = 0;
     entry->and_mask = all_ones;
 
     /* fanout positions, ascending */
     entry->num_fanout = node_num_fanout(node);
-    entry->fanout_index = ALLOC(int, entry->num_fanout);
+    entry->fanout_index = arena.take<int>(entry->num_fanout);
     for (int k = 0; k < entry->num_fanout; k++)
         entry->fanout_index[k] = atpg_sim_index(node_get_fanout(node, k));
     qsort(entry->fanout_index, entry->num_fanout, sizeof(int), compare_ints);
@@ -92,7 +139,7 @@ void setup_entry(atpg_sim_node_t* table, node_t* node) {
         entry->eval = atpg_eval_sim_pi;
         break;
     case FUNC_PO:
-        setup_fanins(entry, table, node);
+        setup_fanins(entry, table, node, arena);
         entry->eval = atpg_eval_sim_po;
         break;
     case FUNC_ZERO:
@@ -108,8 +155,8 @@ void setup_entry(atpg_sim_node_t* table, node_t* node) {
     case FUNC_AND:
     case FUNC_OR:
     case FUNC_COMPLEX:
-        setup_fanins(entry, table, node);
-        setup_cubes(entry, node);
+        setup_fanins(entry, table, node, arena);
+        setup_cubes(entry, node, arena);
         entry->eval = atpg_eval_sim_node;
         break;
     default:
@@ -201,12 +248,21 @@ void atpg_comb_sim_setup(atpg_sim_sat_info_t* sim) {
     sim->tfo_list = ALLOC(int, sim->n_nodes);
     sim->sim_nodes = ALLOC(atpg_sim_node_t, sim->n_nodes);
 
-    /* the depth-first order addresses the table */
+    /* the depth-first order addresses the table; one block holds the
+       entries' arrays */
     array_t* order = network_dfs(network);
+    std::vector<int> functions(array_length(order));
+    std::size_t size = 0;
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        node->sim_slot = (void*)(intptr_t)i;
+        functions[i] = node_function(node);
+        size += entry_arrays_size(node, functions[i]);
+    }
+    sim->entry_arrays = ALLOC(char, size > 0 ? size : 1);
+    arena_t arena{sim->entry_arrays};
     for (int i = 0; i < array_length(order); i++)
-        array_item(node_t*, order, i)->sim_slot = (void*)(intptr_t)i;
-    for (int i = 0; i < array_length(order); i++)
-        setup_entry(sim->sim_nodes, array_item(node_t*, order, i));
+        setup_entry(sim->sim_nodes, array_item(node_t*, order, i), functions[i], arena);
     array_free(order);
 
     /* the entries of the input and output positions */
@@ -288,16 +344,7 @@ void atpg_sim_unsetup(atpg_sim_sat_info_t* sim) {
 }
 
 void atpg_comb_sim_unsetup(atpg_sim_sat_info_t* sim) {
-    for (int i = 0; sim->sim_nodes && i < sim->n_nodes; i++) {
-        atpg_sim_node_t* entry = &sim->sim_nodes[i];
-        FREE(entry->fanout_index);
-        FREE(entry->fanin_value);
-        FREE(entry->fanin_or_mask);
-        FREE(entry->fanin_and_mask);
-        FREE(entry->cube_codes);
-        for (unsigned*& words : entry->literals)
-            FREE(words);
-    }
+    FREE(sim->entry_arrays);
     FREE(sim->sim_nodes);
     FREE(sim->tfo_list);
 }

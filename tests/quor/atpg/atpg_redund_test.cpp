@@ -181,4 +181,32 @@ TEST(AtpgRedund, CombinationalRunOfALatchedNetwork) {
     network_free(network);
 }
 
+// gdc_latch.blif: f = a + b beside a latch, with an external don't care
+// making f free whenever a = 1. Run combinationally, the don't cares make
+// the input a of f redundant, and it goes (f = b); the sequential run does
+// not use them and keeps f. The don't-care network lacks the latch output
+// q, which is added to it and given the present state.
+TEST(AtpgRedund, CombinationalRunUsesTheDontCares) {
+    const struct {
+        const char* options;
+        const char* fanins; // of the node computing f, by name
+    } cases[] = {{"red_removal -c", "b"}, {"red_removal", "a b"}, {"red_removal -c -q", "b"}};
+    for (const auto& c : cases) {
+        network_t* network = read_fixture("gdc_latch.blif");
+        auto result = run_lines(&network, {c.options});
+        EXPECT_EQ(0, result.second) << c.options;
+        node_t* f = network_find_node(network, "f");
+        ASSERT_NE(nullptr, f) << c.options;
+        if (f->type == NODE_PO && node_get_fanin(f, 0)->type != NODE_PI)
+            f = node_get_fanin(f, 0);
+        std::string fanins;
+        for (int i = 0; i < node_num_fanin(f); i++)
+            fanins += std::string(i ? " " : "") + node_get_fanin(f, i)->name;
+        EXPECT_EQ(c.fanins, fanins) << c.options;
+        /* the latch and its output stay */
+        EXPECT_EQ(1, lsLength(network->latch)) << c.options;
+        network_free(network);
+    }
+}
+
 } // namespace
