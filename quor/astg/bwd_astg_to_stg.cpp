@@ -19,7 +19,11 @@ bool is_dummy(astg_vertex_t* trans) {
     return trans->trans_type == ASTG_DUMMY_X || (trans->signal && astg_is_dummy(trans->signal));
 }
 
+// A self-loop is met twice when its state is deleted: the second time its
+// slots are gone.
 void free_string_slots(gGeneric* slots) {
+    if (!slots)
+        return;
     FREE(slots[0]);
     FREE(slots[1]);
 }
@@ -335,58 +339,6 @@ vertex_t* explore(conversion& work, astg_scode code, astg_marking_t* naming) {
     }
 }
 
-/* the tables of the conversion */
-
-void release_marking_lists(st_table_t* state_marking) {
-    st_generator_t* gen = st_init_gen(state_marking);
-    char *key, *list;
-    while (st_gen(gen, &key, &list)) {
-        array_t* markings = (array_t*)list;
-        for (int i = 0; i < array_length(markings); i++)
-            astg_delete_marking(array_item(astg_marking_t*, markings, i));
-        array_free(markings);
-    }
-    st_free_gen(gen);
-}
-
-void release_array_values(st_table_t* table) {
-    st_generator_t* gen = st_init_gen(table);
-    char *key, *list;
-    while (st_gen(gen, &key, &list))
-        array_free((array_t*)list);
-    st_free_gen(gen);
-}
-
-// The tables of the previous conversion are released and made anew.
-void renew_tables() {
-    if (global_edge_trans) {
-        release_array_values(global_edge_trans);
-        st_free_table(global_edge_trans);
-    }
-    if (global_state_marking) {
-        release_marking_lists(global_state_marking);
-        st_free_table(global_state_marking);
-    }
-    if (global_marking_state)
-        st_free_table(global_marking_state);
-    global_edge_trans = st_init_table(st_ptrcmp, st_ptrhash);
-    global_marking_state = st_init_table(bwd_marking_cmp, bwd_marking_hash);
-    global_state_marking = st_init_table(st_ptrcmp, st_ptrhash);
-}
-
-void release_class_members(st_table_t* members) {
-    if (!members)
-        return;
-    st_generator_t* gen = st_init_gen(members);
-    char *key, *list;
-    while (st_gen(gen, &key, &list)) {
-        FREE(key);
-        bwd_free_name_list((array_t*)list);
-    }
-    st_free_gen(gen);
-    st_free_table(members);
-}
-
 // Forces a fresh state graph of the signal transition graph.
 void reset_state_graph(astg_graph_t* astg) {
     int change_count = astg->change_count;
@@ -418,95 +370,6 @@ void print_moves(stg_t* stg) {
     }
 }
 
-/* classes */
-
-struct classing {
-    stg_t* stg;
-    int pre_minimize;
-    st_table_t* state_class;
-    array_t* class_names;
-    int n_classes = 0;
-};
-
-bool has_class(classing& work, vertex_t* state) {
-    char* value;
-    return st_lookup(work.state_class, (const char*)state, &value) != 0;
-}
-
-bool enables_nothing(edge_t* move) {
-    return bwd_new_enabled_signals(move, global_edge_trans, global_state_marking) == 0;
-}
-
-// A state opens a class unless a move from another state enabling nothing
-// enters it.
-bool is_kept(classing& work, vertex_t* state) {
-    if (!work.pre_minimize)
-        return true;
-    for (lsHandle_t* item = g_get_in_edges(state)->first; item; item = item->next) {
-        edge_t* move = (edge_t*)item->data;
-        if (g_e_source(move) != state && enables_nothing(move))
-            return false;
-    }
-    return true;
-}
-
-// The states reached from `kept` by moves that enable nothing join its
-// class, depth first.
-void remove_subset_states(classing& work, vertex_t* kept, int number, array_t* members) {
-    std::vector<lsHandle_t*> walk{g_get_out_edges(kept)->first};
-    while (!walk.empty()) {
-        lsHandle_t* item = walk.back();
-        if (!item) {
-            walk.pop_back();
-            continue;
-        }
-        walk.back() = item->next;
-        edge_t* move = (edge_t*)item->data;
-        vertex_t* dest = g_e_dest(move);
-        if (dest == g_e_source(move) || has_class(work, dest) || !enables_nothing(move))
-            continue;
-        st_insert(work.state_class, (const char*)dest, (char*)(std::intptr_t)number);
-        array_store_last(char*, members, util_strsav(bwd_state_name(dest)));
-        if (astg_debug_flag > 1)
-            fprintf(quorout, "removing subset state %s (%d)\n", bwd_state_name(dest), number);
-        walk.push_back(g_get_out_edges(dest)->first);
-    }
-}
-
-void open_class(classing& work, vertex_t* state) {
-    int number = work.n_classes++;
-    const char* name = bwd_state_name(state);
-    st_insert(work.state_class, (const char*)state, (char*)(std::intptr_t)number);
-    array_store_last(char*, work.class_names, util_strsav(name));
-    array_t* members = array_make(char*, 0);
-    array_store_last(char*, members, util_strsav(name));
-    st_insert(global_orig_stg_names, util_strsav(name), (char*)members);
-    if (astg_debug_flag > 1)
-        fprintf(quorout, "keeping state %s (%d)\n", name, number);
-    if (work.pre_minimize)
-        remove_subset_states(work, state, number, members);
-}
-
-stg_t* reduce_to_classes(stg_t* stg, int pre_minimize) {
-    classing work{stg, pre_minimize, st_init_table(st_ptrcmp, st_ptrhash),
-                  array_make(char*, 0)};
-    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
-        vertex_t* state = (vertex_t*)item->data;
-        if (!has_class(work, state) && is_kept(work, state))
-            open_class(work, state);
-    }
-    /* a state that no absorption reached opens a class of its own */
-    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
-        if (!has_class(work, (vertex_t*)item->data))
-            open_class(work, (vertex_t*)item->data);
-
-    stg_t* reduced = bwd_reduced_stg(stg, work.state_class, global_orig_stg_names,
-                                     work.class_names, work.n_classes);
-    st_free_table(work.state_class);
-    bwd_free_name_list(work.class_names);
-    return reduced;
-}
-
 } // namespace
 
 stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inputs,
@@ -527,7 +390,7 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
     set_int_slot(work.stg, STG_NUM_OUTPUTS, (int)work.outputs.size());
 
     /* 2. the tables */
-    renew_tables();
+    bwd_renew_tables();
 
     /* 3. the initial marking on a fresh state graph */
     for (astg_vertex_t* v = astg->first_vertex; v; v = v->next)
@@ -555,9 +418,5 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
         print_moves(work.stg);
 
     /* the classes, and the graph of one state per class */
-    stg_free(global_orig_stg);
-    global_orig_stg = work.stg;
-    release_class_members(global_orig_stg_names);
-    global_orig_stg_names = st_init_table(strcmp, st_strhash);
-    return reduce_to_classes(work.stg, pre_minimize);
+    return bwd_class_reduction(work.stg, pre_minimize);
 }

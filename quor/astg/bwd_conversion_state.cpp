@@ -48,7 +48,43 @@ astg_scode enabled_in(vertex_t* state, st_table_t* state_marking) {
     return enabled;
 }
 
+void release_marking_lists(st_table_t* state_marking) {
+    st_generator_t* gen = st_init_gen(state_marking);
+    char *key, *list;
+    while (st_gen(gen, &key, &list)) {
+        array_t* markings = (array_t*)list;
+        for (int i = 0; i < array_length(markings); i++)
+            astg_delete_marking(array_item(astg_marking_t*, markings, i));
+        array_free(markings);
+    }
+    st_free_gen(gen);
+}
+
+void release_array_values(st_table_t* table) {
+    st_generator_t* gen = st_init_gen(table);
+    char *key, *list;
+    while (st_gen(gen, &key, &list))
+        array_free((array_t*)list);
+    st_free_gen(gen);
+}
+
 } // namespace
+
+void bwd_renew_tables() {
+    if (global_edge_trans) {
+        release_array_values(global_edge_trans);
+        st_free_table(global_edge_trans);
+    }
+    if (global_state_marking) {
+        release_marking_lists(global_state_marking);
+        st_free_table(global_state_marking);
+    }
+    if (global_marking_state)
+        st_free_table(global_marking_state);
+    global_edge_trans = st_init_table(st_ptrcmp, st_ptrhash);
+    global_marking_state = st_init_table(bwd_marking_cmp, bwd_marking_hash);
+    global_state_marking = st_init_table(st_ptrcmp, st_ptrhash);
+}
 
 vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name) {
     if (stg != state_cached_stg) {

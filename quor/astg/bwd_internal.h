@@ -8,6 +8,13 @@
 
 // Enters a state made after the name cache of its graph was built.
 void bwd_cache_new_state(stg_t* stg, vertex_t* state);
+// Releases the tables of the previous conversion (with their lists and
+// markings) and makes them anew.
+void bwd_renew_tables();
+// Groups the states of a freshly converted graph into classes, keeps the
+// graph as the conversion's unreduced graph and returns the graph of one
+// state per class.
+stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize);
 // Releases a name list of the class table (an array of owned strings).
 void bwd_free_name_list(array_t* names);
 
