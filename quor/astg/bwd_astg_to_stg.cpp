@@ -38,14 +38,14 @@ struct frame {
     array_t* enabled; // the enabled transitions, taken from the last
     int next;
     int dummies;                            // dummy transitions among them
-    astg_marking_t* naming;                 // the marking the state is named after
+    astg_marking_t* naming;                 // the marking the state is named after; null: its own
+    astg_marking_t* own_copy;               // a copy of its own marking, made when needed
     int pending;                            // dummy transitions on the stack for this frame
     std::vector<astg_vertex_t*>* dummy_stack;
     vertex_t* current;                      // the frame's state, patched by merges
     /* the move being explored */
     astg_vertex_t* firing;
     astg_scode fired_code;
-    astg_marking_t* child_naming;           // owned copy, or null
     std::vector<astg_vertex_t*>* child_stack; // owned new stack, or null
 };
 
@@ -91,7 +91,7 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
     }
 
     /* the state named after the naming marking */
-    std::string name = std::string("s") + bwd_marking_string(naming);
+    std::string name = std::string("s") + bwd_marking_string(naming ? naming : work.flow.marking);
     vertex_t* state = bwd_get_state_by_name(work.stg, name.c_str());
     if (!state) {
         state = stg_create_state(work.stg, name.c_str(), nullptr);
@@ -126,8 +126,8 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
         fprintf(quorout, "%s %s -(self)> %s %s\n", cube.c_str(), bwd_state_name(state),
                 bwd_state_name(state), outputs.c_str());
 
-    work.frames.push_back({enabled, array_length(enabled) - 1, dummies, naming, pending,
-                           dummy_stack, state, nullptr, 0, nullptr, nullptr});
+    work.frames.push_back({enabled, array_length(enabled) - 1, dummies, naming, nullptr, pending,
+                           dummy_stack, state, nullptr, 0, nullptr});
     return true;
 }
 
@@ -250,24 +250,26 @@ bool start_move(conversion& work, vertex_t** reached) {
     frame& f = work.frames.back();
     astg_vertex_t* trans = array_item(astg_vertex_t*, f.enabled, f.next--);
     f.firing = trans;
-    f.fired_code = astg_fire(work.flow.marking, trans);
-    f.child_naming = nullptr;
     f.child_stack = nullptr;
 
-    /* one of several dummy moves: the reached marking is named like this one */
-    astg_marking_t* naming = f.naming;
+    /* one of several dummy moves: the reached marking is named like this
+       one (the context's marking is this frame's own until the move fires);
+       any other move names the reached marking after itself */
+    astg_marking_t* naming = nullptr;
     int pending = 0;
     std::vector<astg_vertex_t*>* stack = f.dummy_stack;
     if (f.dummies > 1 && is_dummy(trans)) {
+        if (!f.naming && !f.own_copy)
+            f.own_copy = astg_dup_marking(work.flow.marking);
+        naming = f.naming ? f.naming : f.own_copy;
         if ((int)stack->size() <= f.pending)
             stack->resize((size_t)f.pending + 1);
         (*stack)[(size_t)f.pending] = trans;
         pending = f.pending + 1;
-    } else {
-        naming = f.child_naming = astg_dup_marking(work.flow.marking);
-        if (f.pending != 0)
-            stack = f.child_stack = new std::vector<astg_vertex_t*>();
+    } else if (f.pending != 0) {
+        stack = f.child_stack = new std::vector<astg_vertex_t*>();
     }
+    f.fired_code = astg_fire(work.flow.marking, trans);
     astg_scode code = f.fired_code;
     return enter(work, code, naming, pending, stack, reached);
 }
@@ -283,10 +285,7 @@ void finish_move(conversion& work, vertex_t* reached) {
         merge_state(work, f.current, reached, depth);
         f.current = reached;
     }
-    if (f.child_naming)
-        astg_delete_marking(f.child_naming);
     delete f.child_stack;
-    f.child_naming = nullptr;
     f.child_stack = nullptr;
 
     /* the move, with the transitions fired along it */
@@ -331,6 +330,8 @@ vertex_t* explore(conversion& work, astg_scode code, astg_marking_t* naming) {
         }
         /* the frame ends: its state goes back to the move that reached it */
         array_free(f.enabled);
+        if (f.own_copy)
+            astg_delete_marking(f.own_copy);
         reached = f.current;
         work.frames.pop_back();
         if (work.frames.empty())
@@ -402,9 +403,7 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
 
     /* 4. the exploration */
     work.flow = {0, 0, astg, initial};
-    astg_marking_t* naming = astg_dup_marking(initial);
-    vertex_t* start = explore(work, initial_code, naming);
-    astg_delete_marking(naming);
+    vertex_t* start = explore(work, initial_code, nullptr);
     astg_delete_marking(initial);
 
     /* 5. start state and counts */

@@ -34,12 +34,6 @@ void print_names(const char* title, array_t* names) {
     fprintf(quorout, "\n");
 }
 
-void release_components(array_t* components) {
-    for (int i = 0; i < array_length(components); i++)
-        array_free(array_item(array_t*, components, i));
-    array_free(components);
-}
-
 // The converted graph when it passes the check, else null (released).
 stg_t* checked_conversion(astg_graph_t* astg, astg_scode initial_code, int all_inputs,
                           int pre_minimize) {
@@ -54,12 +48,8 @@ stg_t* checked_conversion(astg_graph_t* astg, astg_scode initial_code, int all_i
     return stg;
 }
 
-int convert_into_network(network_t* network, astg_graph_t* astg, int all_inputs,
-                         int pre_minimize) {
-    astg_scode initial_code = 0;
-    if (bwd_check_initial_marking(astg, &initial_code))
-        return 1;
-
+int convert_into_network(network_t* network, astg_graph_t* astg, astg_scode initial_code,
+                         int all_inputs, int pre_minimize) {
     /* the names of the graph's inputs and outputs */
     array_t* inputs = bwd_input_names(astg, all_inputs);
     array_t* outputs = bwd_output_names(astg);
@@ -83,7 +73,7 @@ int convert_into_network(network_t* network, astg_graph_t* astg, int all_inputs,
             stg_free(stg);
             stg = nullptr;
         }
-        release_components(components);
+        astg_free_components(components);
     }
     if (!stg) {
         bwd_free_name_list(inputs);
@@ -117,10 +107,11 @@ int com_bwd_astg_to_stg(network_t** network, int argc, char** argv) {
         }
     }
     astg_graph_t* astg = astg_current(*network);
-    if (!astg)
+    astg_scode initial_code = 0;
+    if (!astg || bwd_check_initial_marking(astg, &initial_code))
         return 1;
     astg_debug_flag = level;
-    int status = convert_into_network(*network, astg, all_inputs, pre_minimize);
+    int status = convert_into_network(*network, astg, initial_code, all_inputs, pre_minimize);
     astg_debug_flag = 0;
     return status;
 }

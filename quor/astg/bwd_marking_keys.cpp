@@ -5,11 +5,14 @@
 
 #include "astg/astg_internal.h"
 
+// Each counter is mixed with its position: the plain exclusive or of the
+// counters of a safe net is the parity of its token count, which puts every
+// marking of a net with a constant token count into one bucket.
 int bwd_marking_hash(const char* marking, int modulus) {
     const astg_ba_t* counts = ((const astg_marking_t*)marking)->counts;
-    unsigned int value = 0;
+    unsigned int value = 2166136261u;
     for (int i = 0; i <= counts->n; i++)
-        value ^= (unsigned int)counts->counts[i];
+        value = (value ^ (unsigned int)counts->counts[i]) * 16777619u;
     return (int)(value % (unsigned int)modulus);
 }
 

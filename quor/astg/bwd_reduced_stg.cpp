@@ -71,9 +71,7 @@ bool warn_if_disconnected(stg_t* reduced) {
         fprintf(quorerr, "warning: forcing a connected state transition graph\n");
         fprintf(quorerr, "  (may not work if the signal transition graph had critical races)\n");
     }
-    for (int i = 0; i < array_length(components); i++)
-        array_free(array_item(array_t*, components, i));
-    array_free(components);
+    astg_free_components(components);
     return disconnected;
 }
 

@@ -267,6 +267,14 @@ std::string quorerr_of(const std::function<void()>& run) {
     return testing::internal::GetCapturedStderr();
 }
 
+// The table from state to class number.
+st_table_t* class_table(const std::vector<std::pair<vertex_t*, int>>& classes) {
+    st_table_t* table = st_init_table(st_ptrcmp, st_ptrhash);
+    for (const auto& [state, number] : classes)
+        st_insert(table, (const char*)state, (char*)(std::intptr_t)number);
+    return table;
+}
+
 TEST(BwdReducedStg, ConnectedClassesNeedOnePass) {
     small_graph g;
     vertex_t *x = g.state("x"), *y = g.state("y"), *z = g.state("z");
@@ -274,10 +282,7 @@ TEST(BwdReducedStg, ConnectedClassesNeedOnePass) {
     stg_create_transition(y, z, "1", "0");
     stg_create_transition(z, x, "0", "0");
     stg_set_start(g.stg, y);
-    st_table_t* classes = st_init_table(st_ptrcmp, st_ptrhash);
-    st_insert(classes, (const char*)x, (char*)0);
-    st_insert(classes, (const char*)y, (char*)1);
-    st_insert(classes, (const char*)z, (char*)1);
+    st_table_t* classes = class_table({{x, 0}, {y, 1}, {z, 1}});
     stg_t* reduced = nullptr;
     EXPECT_EQ(quorerr_of([&] { reduced = bwd_reduced_stg(g.stg, classes, nullptr, nullptr, 2); }),
               "");
@@ -297,10 +302,7 @@ TEST(BwdReducedStg, ADisconnectedResultMergesClassesOnce) {
     stg_create_transition(x1, y, "1", "0");
     stg_create_transition(y, x1, "0", "0");
     stg_set_start(g.stg, x0);
-    st_table_t* classes = st_init_table(st_ptrcmp, st_ptrhash);
-    st_insert(classes, (const char*)x0, (char*)0);
-    st_insert(classes, (const char*)x1, (char*)0);
-    st_insert(classes, (const char*)y, (char*)1);
+    st_table_t* classes = class_table({{x0, 0}, {x1, 0}, {y, 1}});
     array_t* names = array_make(char*, 0);
     array_store_last(char*, names, util_strsav("A"));
     array_store_last(char*, names, util_strsav("B"));
