@@ -705,6 +705,63 @@ extern st_table_t* global_edge_trans;
 extern st_table_t* global_state_marking;
 extern st_table_t* global_marking_state;
 
+// One potential static hazard of a synthesised signal: signal2 changing in
+// sense2, then signal1 changing in sense1, may glitch the output. The cubes
+// (owned copies, or null) are the cover cube left, the opposite cube
+// entered, the opposite cube left and the cover cube entered.
+struct bwd_hazard_t {
+    char* signal1;
+    char* signal2;
+    char sense1;
+    char sense2;
+    char value; // the next value along the trajectory (older algorithm only)
+    unsigned int* on_cube1;
+    unsigned int* off_cube1;
+    unsigned int* on_cube2;
+    unsigned int* off_cube2;
+};
+// Copies the names, senses, value and every cube the source holds.
+void bwd_dup_hazard(bwd_hazard_t* copy, const bwd_hazard_t* source);
+// Releases the names and cubes and clears those fields.
+void bwd_free_hazard(bwd_hazard_t* hazard);
+
+// What the hazard-removal commands keep per graph, in package slot 0.
+struct bwd_record_t {
+    st_table_t* hazards;    // signal base name -> array_t of bwd_hazard_t
+    st_table_t* delays;     // signal base name -> double* added delay
+    int change_count;       // the graph's change count at the last astg_to_f, else 0
+    array_t* signal_names;  // base names of the inputs the last astg_to_f made
+};
+bwd_record_t* bwd_record(astg_graph_t* astg);
+void bwd_alloc_daemon(astg_graph_t* graph, astg_graph_t* unused);
+void bwd_dup_daemon(astg_graph_t* copy, astg_graph_t* source);
+void bwd_invalid_daemon(astg_graph_t* graph, astg_graph_t* unused);
+void bwd_free_daemon(astg_graph_t* graph, astg_graph_t* unused);
+
+// Latches (of the type; ASYNCH for the commands) from the next-state copy
+// of every real output to its present-state input "x_"; a present-state
+// input without fanout is deleted instead unless `keep_fanout_free`.
+void bwd_astg_latch(network_t* network, int latch_type, int keep_fanout_free);
+
+// The signals enabled in the marking or after any sequence of dummy
+// transitions from it.
+astg_scode astg_marking_enabled_dummy(astg_graph_t* graph, astg_marking_t* marking);
+// Adds the next-state output of the signal (and with `set_reset` its set,
+// hold and reset outputs) over the n inputs, one per non-dummy signal, and
+// records its hazards in `hazards` when given; 1 after a cover the
+// set-reset form cannot take (reported), else 0.
+int bwd_astg_to_f(network_t* network, astg_graph_t* graph, astg_signal_t* signal,
+                  node_t** inputs, int n, astg_scode initial_code, st_table_t* hazards,
+                  int index, int old, int set_reset, int disjoint, int force, int unate);
+struct set_family_t;
+// The intersections of the cube with the cover's cubes, the maximal ones.
+set_family_t* cb_intersect(const unsigned int* cube, set_family_t* cover);
+// The potential static hazards of the signal's covers, stored in `hazards`
+// under the signal's base name (an earlier entry is replaced).
+void bwd_find_hazards(astg_graph_t* graph, astg_signal_t* signal, node_t** inputs, int n,
+                      set_family_t* on_cover, set_family_t* off_cover, st_table_t* hazards,
+                      const char* next_name, int old);
+
 // The start checks of the commands that explore the graph: 0 with the
 // initial state code, else 1 after the report on quorerr.
 int bwd_check_initial_marking(astg_graph_t* astg, astg_scode* initial_code);
