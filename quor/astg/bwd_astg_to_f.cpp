@@ -194,28 +194,28 @@ void find_maximal_subset(synthesis& work, int level, int first, astg_scode code,
     }
 }
 
-// One state's markings: the cubes of their subsets, then the successor
-// codes of their enabled signals.
+// One state: the cubes of its markings' subsets, then the successor codes
+// of the signals enabled in its last marking.
 struct explore_frame {
     astg_scode code;
-    astg_state_t* state;
-    int marking_index;
     astg_scode enabled;
-    astg_signal_t* next_signal; // in the current marking's enabled set
+    astg_signal_t* next_signal;
 };
 
-// Starts the next marking of the frame: false when there is none.
-bool next_marking(synthesis& work, explore_frame& f) {
+// The cubes of every marking of the state; the enabled set of the last one.
+astg_scode visit_markings(synthesis& work, astg_scode code) {
     astg_graph_t* graph = work.graph;
-    while (++f.marking_index < array_length(f.state->markings)) {
-        astg_marking_t* m = array_item(astg_marking_t*, f.state->markings, f.marking_index);
-        astg_scode enabled = astg_marking_enabled(m);
+    astg_state_t* state = state_of(graph, code, "cannot retrieve the current state??\n");
+    astg_scode enabled = 0;
+    for (int i = 0; i < array_length(state->markings); i++) {
+        astg_marking_t* m = array_item(astg_marking_t*, state->markings, i);
+        enabled = astg_marking_enabled(m);
         if (enabled == 0)
             continue;
-        astg_scode implied = (enabled & work.bit) ? f.code ^ work.bit : f.code;
+        astg_scode implied = (enabled & work.bit) ? code ^ work.bit : code;
         if (astg_debug_flag > 3) {
             fprintf(quorout, "reached state ");
-            astg_print_state(graph, f.code);
+            astg_print_state(graph, code);
             fprintf(quorout, "with value ");
             astg_print_state(graph, implied);
             astg_print_marking(marking_counter++, graph, m);
@@ -225,37 +225,25 @@ bool next_marking(synthesis& work, explore_frame& f) {
         for (; s && !(s->state_bit & enabled); s = s->next)
             first++;
         if (s) {
-            find_maximal_subset(work, 0, first, f.code, implied, enabled, m);
+            find_maximal_subset(work, 0, first, code, implied, enabled, m);
         } else if (astg_debug_flag > 1) {
             fprintf(quorout, "no enabled transitions in current marking\n");
-            astg_print_state(graph, f.code);
+            astg_print_state(graph, code);
         }
-        f.enabled = enabled;
-        f.next_signal = graph->first_signal;
-        return true;
     }
-    return false;
+    return enabled;
 }
 
 void explore(synthesis& work, astg_scode start, st_table_t* visited) {
     std::vector<explore_frame> frames;
-    auto push = [&](astg_scode code) {
-        frames.push_back({code, state_of(work.graph, code, "cannot retrieve the current state??\n"),
-                          -1, 0, nullptr});
-    };
-    push(start);
+    frames.push_back({start, visit_markings(work, start), work.graph->first_signal});
     while (!frames.empty()) {
         explore_frame& f = frames.back();
-        if (!f.next_signal && !next_marking(work, f)) {
-            frames.pop_back();
-            continue;
-        }
-        /* the next enabled signal of the marking */
         astg_signal_t* s = f.next_signal;
         while (s && !(s->state_bit & f.enabled))
             s = s->next;
         if (!s) {
-            f.next_signal = nullptr;
+            frames.pop_back();
             continue;
         }
         f.next_signal = s->next;
@@ -268,7 +256,8 @@ void explore(synthesis& work, astg_scode start, st_table_t* visited) {
         char* seen;
         if (!st_lookup(visited, (const char*)(uintptr_t)successor, &seen)) {
             st_insert(visited, (const char*)(uintptr_t)successor, nullptr);
-            push(successor);
+            astg_scode enabled = visit_markings(work, successor);
+            frames.push_back({successor, enabled, work.graph->first_signal});
         } else if (astg_debug_flag > 3) {
             fprintf(quorout, "reaching again ");
             astg_print_state(work.graph, successor);
