@@ -256,17 +256,6 @@ struct small_graph {
     ~small_graph() { stg_free(stg); }
 };
 
-std::string quorerr_of(const std::function<void()>& run) {
-    FILE* saved = quorerr;
-    quorerr = stderr;
-    fflush(stderr);
-    testing::internal::CaptureStderr();
-    run();
-    fflush(stderr);
-    quorerr = saved;
-    return testing::internal::GetCapturedStderr();
-}
-
 // The table from state to class number.
 st_table_t* class_table(const std::vector<std::pair<vertex_t*, int>>& classes) {
     st_table_t* table = st_init_table(st_ptrcmp, st_ptrhash);
@@ -284,7 +273,7 @@ TEST(BwdReducedStg, ConnectedClassesNeedOnePass) {
     stg_set_start(g.stg, y);
     st_table_t* classes = class_table({{x, 0}, {y, 1}, {z, 1}});
     stg_t* reduced = nullptr;
-    EXPECT_EQ(quorerr_of([&] { reduced = bwd_reduced_stg(g.stg, classes, nullptr, nullptr, 2); }),
+    EXPECT_EQ(astg_test::quorerr_of([&] { reduced = bwd_reduced_stg(g.stg, classes, nullptr, nullptr, 2); }),
               "");
     EXPECT_EQ(state_names(reduced), "s0 s1");
     EXPECT_STREQ(bwd_state_name((vertex_t*)g_get_g_slot_static(reduced, STG_START_STATE)), "s1");
@@ -313,7 +302,7 @@ TEST(BwdReducedStg, ADisconnectedResultMergesClassesOnce) {
         st_insert(members, util_strsav(name), (char*)list);
     }
     stg_t* reduced = nullptr;
-    EXPECT_EQ(quorerr_of([&] { reduced = bwd_reduced_stg(g.stg, classes, members, names, 2); }),
+    EXPECT_EQ(astg_test::quorerr_of([&] { reduced = bwd_reduced_stg(g.stg, classes, members, names, 2); }),
               "warning: forcing a connected state transition graph\n"
               "  (may not work if the signal transition graph had critical races)\n");
     EXPECT_EQ(state_names(reduced), "A");

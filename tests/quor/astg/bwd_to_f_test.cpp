@@ -128,17 +128,6 @@ network_t* network_of(const std::string& text) {
     return network;
 }
 
-std::string quorerr_of(const std::function<void()>& run) {
-    FILE* saved = quorerr;
-    quorerr = stderr;
-    fflush(stderr);
-    testing::internal::CaptureStderr();
-    run();
-    fflush(stderr);
-    quorerr = saved;
-    return testing::internal::GetCapturedStderr();
-}
-
 TEST(BwdAstgLatch, LatchesFromNextStateOutputsToPresentStateInputs) {
     const struct {
         const char* what;
@@ -183,7 +172,7 @@ TEST(BwdAstgLatch, LatchesFromNextStateOutputsToPresentStateInputs) {
     astg_graph_t* graph = astg_test::graph_from_text(
         ".inputs r\n.outputs a\n.graph\nr+ a+\na+ r-\nr- a-\na- r+\n.marking {<a+,r->}\n.end\n");
     astg_set_current(&network, graph, 0);
-    EXPECT_EQ(quorerr_of([&] { bwd_astg_latch(network, ASYNCH, 0); }),
+    EXPECT_EQ(astg_test::quorerr_of([&] { bwd_astg_latch(network, ASYNCH, 0); }),
               "cannot find signal for y_\n");
     ASSERT_EQ(lsLength(network->latch), 2);
     for (lsHandle_t* item = network->latch->first; item; item = item->next) {
