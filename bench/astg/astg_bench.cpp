@@ -2,7 +2,7 @@
 // through the environment's commands in a child process of its own: the
 // processor time of the timed commands and the child's peak memory.
 //
-//   astg_bench [part ...]   parts: read components flow cycles lock syn
+//   astg_bench [part ...]   parts: read components flow cycles lock syn stg to_f
 //                           (default: all of them)
 //
 // read:       rings of a+/k b+/k a-/k b-/k with 10^4, 10^5 and 10^6
@@ -25,6 +25,15 @@
 //             astg_syn, astg_syn -m and astg_syn -r; the 8-stage pipeline in
 //             under 10 s; the records, glitching cubes and cubes left
 //             unreduced of the default run are counted from its report.
+// stg:        k independent handshakes (4^k states), k = 6 to 9, and rings
+//             of 10^4 and 2 * 10^4 transitions: astg_to_stg, astg_to_stg -m
+//             and _write_sg /dev/null. Targets: k = 8 (65,536 states) in
+//             under 2 s, at most 5 times per step; the rings convert without
+//             overflowing the stack (their state names hold one group per
+//             place, so names grow with the square of the ring).
+// to_f:       k parallel handshakes (k = 3 to 6) and Muller pipelines of 3
+//             to 8 stages: astg_to_f and astg_to_f -h. Targets: the 6-stage
+//             pipeline in under 5 s, k = 5 in under 30 s.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -280,12 +289,29 @@ void bench_syn() {
     }
 }
 
+void bench_stg() {
+    std::vector<std::string> timed = {"astg_to_stg", "astg_to_stg -m", "_write_sg /dev/null"};
+    for (int k = 6; k <= 9; k++)
+        row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
+    for (int n : {10000, 20000})
+        row("ring " + std::to_string(n), timed, measure(ring(n), {}, timed));
+}
+
+void bench_to_f() {
+    std::vector<std::string> timed = {"astg_to_f", "astg_to_f -h"};
+    for (int k = 3; k <= 6; k++)
+        row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
+    for (int n = 3; n <= 8; n++)
+        row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, std::function<void()>>> parts = {
         {"read", bench_read},     {"components", bench_components}, {"flow", bench_flow},
-        {"cycles", bench_cycles}, {"lock", bench_lock},             {"syn", bench_syn}};
+        {"cycles", bench_cycles}, {"lock", bench_lock},             {"syn", bench_syn},
+        {"stg", bench_stg}, {"to_f", bench_to_f}};
     define_cube_size(64);
     init_quor(0);
     for (const auto& [name, run] : parts) {

@@ -657,6 +657,121 @@ char* bwd_fake_pi_name(const char* name);
 char* bwd_fake_po_name(const char* name);
 // Writes the state-graph text of a graph whose inputs are the signals.
 void bwd_write_sg(FILE* file, stg_t* stg, astg_graph_t* astg);
+
+// The conversion into a state transition graph: one state per reachable
+// marking (dummy moves folded away), grouped into classes (with
+// `pre_minimize`, states entered only by moves that enable no new signal
+// join their source's class) and reduced to one deterministic state per
+// class. `all_inputs`: every non-dummy signal is an input, else only the
+// input signals. The caller owns the result.
+stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inputs,
+                       int pre_minimize);
+// One deterministic state per class that is not merged (named from
+// `class_names`, else "s%d"); classes are merged, and `state_class`
+// changed, where that keeps the result deterministic and connected.
+// `class_members`: class name -> array of member names, or null.
+stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_members,
+                       array_t* class_names, int n_classes);
+// The state of that name (cached per graph), or null.
+vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name);
+// Forgets a state that is about to be deleted.
+void bwd_forget_state(stg_t* stg, vertex_t* state);
+struct edge_t;
+// The state bits of the signals that become enabled by the move (cached).
+astg_scode bwd_new_enabled_signals(edge_t* transition, st_table_t* edge_trans,
+                                   st_table_t* state_marking);
+// 1 when a transition from `from` to `to` with these labels must not be
+// made (it is there, or its cube leads elsewhere; a self-loop's outputs
+// may absorb the new ones), else 0.
+int duplicate(stg_t* stg, vertex_t* from, vertex_t* to, const char* input, const char* output);
+// Markings as table keys: counters only, the code is not compared.
+int bwd_marking_hash(const char* marking, int modulus);
+int bwd_marking_cmp(const char* a, const char* b);
+int bwd_marking_ptr_cmp(const void* a, const void* b);
+// "_%x" per token counter; valid until the next call.
+char* bwd_marking_string(astg_marking_t* marking);
+astg_scode bwd_astg_state_bit(astg_signal_t* signal);
+// Debug prints of a transition and of a state's transitions on quorout.
+void bwd_pedge(edge_t* transition);
+void bwd_pstate(vertex_t* state);
+
+// What the last conversion leaves for the later commands: the unreduced
+// graph, class name -> names of its members, and the tables from each
+// transition to the signal transitions fired along it, from each state to
+// its markings and from a marking to its state.
+extern stg_t* global_orig_stg;
+extern st_table_t* global_orig_stg_names;
+extern st_table_t* global_edge_trans;
+extern st_table_t* global_state_marking;
+extern st_table_t* global_marking_state;
+
+// One potential static hazard of a synthesised signal: signal2 changing in
+// sense2, then signal1 changing in sense1, may glitch the output. The cubes
+// (owned copies, or null) are the cover cube left, the opposite cube
+// entered, the opposite cube left and the cover cube entered.
+struct bwd_hazard_t {
+    char* signal1;
+    char* signal2;
+    char sense1;
+    char sense2;
+    char value; // the next value along the trajectory (older algorithm only)
+    unsigned int* on_cube1;
+    unsigned int* off_cube1;
+    unsigned int* on_cube2;
+    unsigned int* off_cube2;
+};
+// Copies the names, senses, value and every cube the source holds.
+void bwd_dup_hazard(bwd_hazard_t* copy, const bwd_hazard_t* source);
+// Releases the names and cubes and clears those fields.
+void bwd_free_hazard(bwd_hazard_t* hazard);
+
+// What the hazard-removal commands keep per graph, in package slot 0.
+struct bwd_record_t {
+    st_table_t* hazards;    // signal base name -> array_t of bwd_hazard_t
+    st_table_t* delays;     // signal base name -> double* added delay
+    int change_count;       // the graph's change count at the last astg_to_f, else 0
+    array_t* signal_names;  // base names of the inputs the last astg_to_f made
+};
+bwd_record_t* bwd_record(astg_graph_t* astg);
+void bwd_alloc_daemon(astg_graph_t* graph, astg_graph_t* unused);
+void bwd_dup_daemon(astg_graph_t* copy, astg_graph_t* source);
+void bwd_invalid_daemon(astg_graph_t* graph, astg_graph_t* unused);
+void bwd_free_daemon(astg_graph_t* graph, astg_graph_t* unused);
+
+// Latches (of the type; ASYNCH for the commands) from the next-state copy
+// of every real output to its present-state input "x_"; a present-state
+// input without fanout is deleted instead unless `keep_fanout_free`.
+void bwd_astg_latch(network_t* network, int latch_type, int keep_fanout_free);
+
+// The signals enabled in the marking or after any sequence of dummy
+// transitions from it.
+astg_scode astg_marking_enabled_dummy(astg_graph_t* graph, astg_marking_t* marking);
+// Adds the next-state output of the signal (and with `set_reset` its set,
+// hold and reset outputs) over the n inputs, one per non-dummy signal, and
+// records its hazards in `hazards` when given; 1 after a cover the
+// set-reset form cannot take (reported), else 0.
+int bwd_astg_to_f(network_t* network, astg_graph_t* graph, astg_signal_t* signal,
+                  node_t** inputs, int n, astg_scode initial_code, st_table_t* hazards,
+                  int index, int old, int set_reset, int disjoint, int force, int unate);
+struct set_family_t;
+// The intersections of the cube with the cover's cubes, the maximal ones.
+set_family_t* cb_intersect(const unsigned int* cube, set_family_t* cover);
+// The potential static hazards of the signal's covers, stored in `hazards`
+// under the signal's base name (an earlier entry is replaced).
+void bwd_find_hazards(astg_graph_t* graph, astg_signal_t* signal, node_t** inputs, int n,
+                      set_family_t* on_cover, set_family_t* off_cover, st_table_t* hazards,
+                      const char* next_name, int old);
+
+// The start checks of the commands that explore the graph: 0 with the
+// initial state code, else 1 after the report on quorerr.
+int bwd_check_initial_marking(astg_graph_t* astg, astg_scode* initial_code);
+// Deletes every node (latches first) of the network.
+void bwd_clear_network(network_t* network);
+// The input names (every non-dummy signal, or only the inputs) and the
+// output names of the state graph of a signal transition graph: new arrays
+// of owned strings.
+array_t* bwd_input_names(astg_graph_t* astg, int all_inputs);
+array_t* bwd_output_names(astg_graph_t* astg);
 // Registers the commands between signal and state transition graphs.
 void bwd_cmds();
 

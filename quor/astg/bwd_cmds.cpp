@@ -12,16 +12,6 @@
 #include "stg/stg.h"
 #include "util/util.h"
 
-namespace {
-
-void release_components(array_t* components) {
-    for (int i = 0; i < array_length(components); i++)
-        array_free(array_item(array_t*, components, i));
-    array_free(components);
-}
-
-} // namespace
-
 // Lists the components of a state transition graph, wrapped at 80 columns.
 void bwd_print_components(array_t* components) {
     for (int k = 0; k < array_length(components); k++) {
@@ -59,10 +49,19 @@ int com_stg_scc(network_t** network, int argc, char** argv) {
         fprintf(quorout, "there are %d components\n", array_length(components));
         if (astg_debug_flag > 0)
             bwd_print_components(components);
-        release_components(components);
+        astg_free_components(components);
     }
     astg_debug_flag = 0;
     return 0;
 }
 
-void bwd_cmds() { com_add_command("_stg_scc", com_stg_scc, 0); }
+void bwd_cmds() {
+    com_add_command("astg_to_f", com_bwd_astg_to_f, 1);
+    com_add_command("astg_to_stg", com_bwd_astg_to_stg, 1);
+    com_add_command("_stg_scc", com_stg_scc, 0);
+    com_add_command("_write_sg", com_bwd_astg_write_sg, 0);
+    astg_register_daemon(ASTG_DAEMON_NEW, bwd_alloc_daemon);
+    astg_register_daemon(ASTG_DAEMON_DUP, bwd_dup_daemon);
+    astg_register_daemon(ASTG_DAEMON_INVALID, bwd_invalid_daemon);
+    astg_register_daemon(ASTG_DAEMON_DELETE, bwd_free_daemon);
+}

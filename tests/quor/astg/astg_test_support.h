@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "astg/astg.h"
+#include "quor.h"
 
 namespace astg_test {
 
@@ -87,6 +88,18 @@ inline std::string stdout_of(const std::function<void()>& run) {
     run();
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
+}
+
+// What the run writes on quorerr.
+inline std::string quorerr_of(const std::function<void()>& run) {
+    FILE* saved = quorerr;
+    quorerr = stderr;
+    fflush(stderr);
+    testing::internal::CaptureStderr();
+    run();
+    fflush(stderr);
+    quorerr = saved;
+    return testing::internal::GetCapturedStderr();
 }
 
 // The names of the vertices in list order, blank-separated.

@@ -1,0 +1,186 @@
+// Next-state logic from signal transition graphs: the per-graph record of
+// the hazard-removal commands and its daemons, the inputs and outputs that
+// astg_to_f makes, and the asynchronous latches.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "../environment_once.h"
+#include "astg/astg.h"
+#include "astg_test_support.h"
+#include "command/command.h"
+#include "espresso/espresso.h"
+#include "io/io.h"
+#include "latch/latch.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace {
+
+const bool started = quor_test::start_environment_once();
+
+const char* const handshake_text = ".inputs r\n.outputs a\n.graph\nr+ a+\na+ r-\nr- a-\na- r+\n"
+                                   ".marking {<a-,r+>}\n.end\n";
+
+array_t* hazards_of(bwd_record_t* record, const char* name) {
+    char* value = nullptr;
+    return st_lookup(record->hazards, name, &value) ? (array_t*)value : nullptr;
+}
+
+TEST(BwdRecord, DaemonsMakeCopyRenewAndRelease) {
+    astg_graph_t* graph = astg_test::graph_from_text(handshake_text);
+    ASSERT_NE(graph, nullptr);
+    bwd_record_t* record = bwd_record(graph);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->change_count, 0);
+    EXPECT_EQ(array_length(record->signal_names), 0);
+
+    /* a hazard with cubes, a delay and a name */
+    define_cube_size(2);
+    set_t cube = set_clear(set_new(4), 4);
+    set_insert(cube, 1);
+    bwd_hazard_t hazard{util_strsav("r"), util_strsav("a_"), '+', '-', 0,
+                        set_save(cube),   set_save(cube),    nullptr, nullptr};
+    array_t* hazards = array_make(bwd_hazard_t, 0);
+    array_store_last(bwd_hazard_t, hazards, hazard);
+    st_insert(record->hazards, util_strsav("a"), (char*)hazards);
+    double* delay = ALLOC(double, 1);
+    *delay = 2.5;
+    st_insert(record->delays, util_strsav("a"), (char*)delay);
+    array_store_last(char*, record->signal_names, util_strsav("r"));
+    set_free(cube);
+
+    /* the copy holds copies, and its own change count */
+    astg_graph_t* copy = astg_duplicate(graph, "copy");
+    bwd_record_t* copied = bwd_record(copy);
+    ASSERT_NE(copied, record);
+    EXPECT_EQ(copied->change_count, copy->change_count);
+    array_t* copied_hazards = hazards_of(copied, "a");
+    ASSERT_NE(copied_hazards, nullptr);
+    ASSERT_NE(copied_hazards, hazards);
+    ASSERT_EQ(array_length(copied_hazards), 1);
+    bwd_hazard_t h = array_item(bwd_hazard_t, copied_hazards, 0);
+    EXPECT_STREQ(h.signal1, "r");
+    EXPECT_STREQ(h.signal2, "a_");
+    EXPECT_EQ(h.sense1, '+');
+    EXPECT_EQ(h.sense2, '-');
+    ASSERT_NE(h.on_cube1, nullptr);
+    EXPECT_NE(h.on_cube1, hazard.on_cube1);
+    EXPECT_TRUE(setp_equal(h.on_cube1, hazard.on_cube1));
+    EXPECT_EQ(h.on_cube2, nullptr);
+    char* copied_delay = nullptr;
+    ASSERT_TRUE(st_lookup(copied->delays, "a", &copied_delay));
+    EXPECT_EQ(*(double*)copied_delay, 2.5);
+    ASSERT_EQ(array_length(copied->signal_names), 1);
+    EXPECT_STREQ(array_item(char*, copied->signal_names, 0), "r");
+
+    /* a changed graph forgets everything */
+    astg_do_daemons(graph, nullptr, ASTG_DAEMON_INVALID);
+    record = bwd_record(graph);
+    EXPECT_EQ(record->change_count, 0);
+    EXPECT_EQ(hazards_of(record, "a"), nullptr);
+    EXPECT_EQ(array_length(record->signal_names), 0);
+
+    /* release: the leak checker sees the rest */
+    astg_delete(copy);
+    astg_delete(graph);
+}
+
+std::string node_names(lsList_t* nodes) {
+    std::string names;
+    for (lsHandle_t* item = nodes->first; item; item = item->next)
+        names += std::string(names.empty() ? "" : " ") + node_long_name((node_t*)item->data);
+    return names;
+}
+
+TEST(BwdAstgToF, InputsNamesAndRecordOfTheSignals) {
+    /* a (input), b (output) and the dummy c, in this order */
+    astg_graph_t* graph = astg_test::graph_from_text(
+        ".inputs a\n.outputs b\n.dummy c\n.graph\na+ b+\nb+ c\nc a-\na- b-\nb- a+\n"
+        ".marking {<b-,a+>}\n.end\n");
+    ASSERT_NE(graph, nullptr);
+    network_t* network = network_alloc();
+    astg_set_current(&network, graph, 0);
+    ASSERT_EQ(com_execute(&network, "astg_to_f -l"), 0);
+    EXPECT_EQ(node_names(network->pi), "a b_");
+    EXPECT_EQ(node_names(network->po), "b_next");
+    bwd_record_t* record = bwd_record(graph);
+    ASSERT_EQ(array_length(record->signal_names), 2);
+    EXPECT_STREQ(array_item(char*, record->signal_names, 0), "a");
+    EXPECT_STREQ(array_item(char*, record->signal_names, 1), "b");
+    EXPECT_EQ(record->change_count, graph->change_count);
+    EXPECT_NE(hazards_of(record, "b"), nullptr); // the entry exists, even when empty
+    network_free(network);
+}
+
+network_t* network_of(const std::string& text) {
+    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+    read_register_filename("t.blif");
+    network_t* network = nullptr;
+    read_blif(file, &network);
+    fclose(file);
+    read_register_filename(nullptr);
+    return network;
+}
+
+TEST(BwdAstgLatch, LatchesFromNextStateOutputsToPresentStateInputs) {
+    const struct {
+        const char* what;
+        const char* blif;
+        int keep;
+        int latches;
+        const char* outputs;
+        const char* inputs;
+    } rows[] = {
+        {"no present-state input: unchanged",
+         ".model m\n.inputs a\n.outputs z\n.names a z\n1 1\n.end\n", 0, 0, "z", "a"},
+        {"a present-state input with fanout gets a latch",
+         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_ y_next\n11 1\n.end\n", 0, 1,
+         "y y_next", "a y_"},
+        {"without fanout it goes",
+         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 0, 0,
+         "y_next", "a"},
+        {"without fanout but kept it gets a latch",
+         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 1, 1,
+         "y y_next", "a y_"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        network_t* network = network_of(row.blif);
+        ASSERT_NE(network, nullptr);
+        bwd_astg_latch(network, ASYNCH, row.keep);
+        EXPECT_EQ(lsLength(network->latch), row.latches);
+        EXPECT_EQ(node_names(network->po), row.outputs);
+        EXPECT_EQ(node_names(network->pi), row.inputs);
+        if (row.latches) {
+            latch_t* latch = (latch_t*)network->latch->first->data;
+            EXPECT_EQ(latch->synch_type, ASYNCH);
+            EXPECT_EQ(latch->initial_value, 0);
+        }
+        network_free(network);
+    }
+
+    /* with a graph (a is 1 after a+): the initial level of a found signal,
+       a report otherwise */
+    network_t* network = network_of(".model m\n.inputs r a_ y_\n.outputs a_next y_next\n"
+                                     ".names r a_ a_next\n11 1\n.names r y_ y_next\n11 1\n.end\n");
+    astg_graph_t* graph = astg_test::graph_from_text(
+        ".inputs r\n.outputs a\n.graph\nr+ a+\na+ r-\nr- a-\na- r+\n.marking {<a+,r->}\n.end\n");
+    astg_set_current(&network, graph, 0);
+    EXPECT_EQ(astg_test::quorerr_of([&] { bwd_astg_latch(network, ASYNCH, 0); }),
+              "cannot find signal for y_\n");
+    ASSERT_EQ(lsLength(network->latch), 2);
+    for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+        latch_t* latch = (latch_t*)item->data;
+        std::string output = node_long_name(latch->latch_output);
+        EXPECT_EQ(latch->initial_value, output == "a_" ? 1 : 0) << output;
+    }
+    network_free(network);
+}
+
+} // namespace

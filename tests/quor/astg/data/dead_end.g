@@ -1,0 +1,9 @@
+.model dead_end
+.inputs a
+.outputs b
+.graph
+p0 a+
+a+ b+
+b+ p1
+.marking {p0}
+.end
