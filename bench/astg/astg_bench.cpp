@@ -14,9 +14,9 @@
 //             rings of 10^5 and 10^6 transitions: astg_current (connected
 //             and strong components among its tests), 10^6 under 1 s.
 // flow:       k independent handshakes (4^k states), k = 6 to 9, Muller
-//             pipelines and rings: _astg_flow -o /dev/null and
-//             astg_print_stat. Targets: k = 8 in under 1 s, at most 5 times
-//             per step.
+//             pipelines and rings of 10^3 to 10^5 transitions: _astg_flow
+//             -o /dev/null and astg_print_stat. Targets: k = 8 in under 1 s,
+//             at most 5 times per step, the 10^5 ring in under 1 s.
 // cycles:     k diamonds in series on a ring (2^k simple cycles), k = 10 to
 //             16: _astg_cycle -c, k + 2 at most 5 times k.
 // lock:       Muller pipelines of 4 to 12 stages: astg_lockgraph and
@@ -210,9 +210,9 @@ void bench_flow() {
     std::vector<std::string> timed = {"_astg_flow -q -o /dev/null", "astg_print_stat"};
     for (int k = 6; k <= 9; k++)
         row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
-    for (int n : {4, 8, 12, 16})
+    for (int n : {4, 8, 12})
         row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
-    for (int n : {1000, 2000, 4000, 8000})
+    for (int n : {1000, 10000, 100000})
         row("ring " + std::to_string(n), timed, measure(ring(n), {}, timed));
 }
 

@@ -197,11 +197,14 @@ struct astg_generator {
     astg_signal_t* next_signal;
 };
 
-// Token counters of one marking: counts[0..n], one per place index.
+// Token counters of one marking: counts[0..n], one per place index. A
+// stored copy may be compact: then only the nonzero counters are kept,
+// n_counts of them, with their ascending indices in `sparse`.
 struct astg_ba_t {
     int n; // the highest valid index
     int n_counts;
     int* counts;
+    int* sparse; // null for the full block of n+1 counters
 };
 
 // A marking: token counters with the raw code of the signal levels.
@@ -462,6 +465,9 @@ int astg_ba_get(astg_ba_t* counts, int index);
 int astg_ba_nget(astg_ba_t* counts, int index);
 // a.n - b.n when they differ, else the comparison of the counters.
 int astg_ba_cmp(astg_ba_t* a, astg_ba_t* b);
+// A compact copy (only the nonzero counters) when that is smaller, else a
+// full copy; every operation reads both forms alike.
+astg_ba_t* astg_ba_compact(astg_ba_t* counts);
 void astg_ba_init_param();
 
 /* ---- markings ("bad index" is fatal for a place without an index) ---- */
