@@ -159,23 +159,27 @@ struct explorer {
         return code;
     }
 
-    /* one exploration step at raw code `code`: the enabled transitions in
-       vertex-list order, or none for a marking met before */
-    std::vector<int>* step(astg_scode code) {
+    /* one exploration step at raw code `code`: the enabled transitions
+       appended to `pending` in vertex-list order; false for a marking met
+       before */
+    std::vector<int> pending;
+    bool step(astg_scode code) {
         astg_state_t* state = astg_find_state(graph, astg_adjusted_code(graph, code), 1);
         size_t hash = (size_t)(astg_code_hash(code) + counters_hash);
         if (astg_state_has_full_marking(state, hash, flow->marking, (int)nonzero.items.size()))
-            return nullptr;
+            return false;
 
         /* the enabled transitions are useful; so is an empty place that
            alone blocks a transition */
-        auto* fire = new std::vector<int>(enabled.items);
-        std::sort(fire->begin(), fire->end());
+        size_t first = pending.size();
+        pending.insert(pending.end(), enabled.items.begin(), enabled.items.end());
+        std::sort(pending.begin() + first, pending.end());
         astg_marking_t* stored = ALLOC(astg_marking_t, 1);
         stored->code = code;
         stored->enabled = 0;
         stored->dummy_enabled = 0;
-        for (int t : *fire) {
+        for (size_t i = first; i < pending.size(); i++) {
+            int t = pending[i];
             astg_set_useful(trans[t], 1);
             if (astg_signal_t* signal = trans[t]->signal) {
                 stored->enabled |= signal->state_bit;
@@ -196,7 +200,7 @@ struct explorer {
         /* the state keeps a copy, compact when that is smaller */
         stored->counts = compact_copy();
         array_store_last(astg_marking_t*, state->markings, stored);
-        return fire;
+        return true;
     }
 
     astg_ba_t* compact_copy() {
@@ -246,31 +250,31 @@ bool astg_flow_incremental(astg_flow_t* flow, astg_scode code) {
     x.build();
 
     /* depth first: the enabled transitions fired from the last to the
-       first, each reverse-fired when its exploration ends */
+       first, each reverse-fired when its exploration ends; a frame's
+       transitions are pending[begin..] */
     struct frame {
-        std::vector<int>* fire;
-        int next;
+        size_t begin;
+        long next;
         int firing;
     };
     std::vector<frame> stack;
-    std::vector<int>* first = x.step(code);
-    if (!first)
+    if (!x.step(code))
         return true;
-    stack.push_back({first, (int)first->size() - 1, -1});
+    stack.push_back({0, (long)x.pending.size() - 1, -1});
     while (!stack.empty()) {
         frame& top = stack.back();
-        if (top.next < 0) {
-            delete top.fire;
+        if (top.next < (long)top.begin) {
+            x.pending.resize(top.begin);
             stack.pop_back();
             if (!stack.empty())
                 x.move(x.trans[stack.back().firing], stack.back().firing, false);
             continue;
         }
-        int t = (*top.fire)[top.next--];
+        int t = x.pending[top.next--];
         top.firing = t;
-        std::vector<int>* next = x.step(x.move(x.trans[t], t, true));
-        if (next) {
-            stack.push_back({next, (int)next->size() - 1, -1});
+        size_t begin = x.pending.size();
+        if (x.step(x.move(x.trans[t], t, true))) {
+            stack.push_back({begin, (long)x.pending.size() - 1, -1});
             continue;
         }
         x.move(x.trans[t], t, false);

@@ -42,8 +42,18 @@ void index_markings(astg_state_t* state) {
     }
 }
 
+// A state of a few markings is searched by a scan; the hash index is made
+// once it holds more.
+constexpr int scanned_markings = 8;
+
 // 1 when an equal marking is stored in the state.
 int state_has_marking(astg_state_t* state, astg_marking_t* marking) {
+    if (!state->index && array_length(state->markings) <= scanned_markings) {
+        for (int i = 0; i < array_length(state->markings); i++)
+            if (astg_cmp_marking(array_item(astg_marking_t*, state->markings, i), marking) == 0)
+                return 1;
+        return 0;
+    }
     index_markings(state);
     auto range = state->index->by_hash.equal_range(marking_hash(marking));
     for (auto it = range.first; it != range.second; ++it)
@@ -75,25 +85,31 @@ uint64_t astg_counter_hash(int index, int count) {
 
 int astg_state_has_full_marking(astg_state_t* state, size_t hash, astg_marking_t* marking,
                                 int nonzero) {
-    index_markings(state);
     astg_ba_t* full = marking->counts;
-    auto range = state->index->by_hash.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it) {
-        astg_marking_t* stored = it->second;
+    auto equal = [&](astg_marking_t* stored) {
         astg_ba_t* counts = stored->counts;
         if (stored->code != marking->code || counts->n != full->n)
-            continue;
-        if (!counts->sparse) {
-            if (memcmp(counts->counts, full->counts, sizeof(int) * (size_t)full->n_counts) == 0)
+            return false;
+        if (!counts->sparse)
+            return memcmp(counts->counts, full->counts, sizeof(int) * (size_t)full->n_counts) == 0;
+        if (counts->n_counts != nonzero)
+            return false;
+        for (int i = 0; i < counts->n_counts; i++)
+            if (full->counts[counts->sparse[i]] != counts->counts[i])
+                return false;
+        return true;
+    };
+    if (!state->index && array_length(state->markings) <= scanned_markings) {
+        for (int i = 0; i < array_length(state->markings); i++)
+            if (equal(array_item(astg_marking_t*, state->markings, i)))
                 return 1;
-            continue;
-        }
-        bool same = counts->n_counts == nonzero;
-        for (int i = 0; same && i < counts->n_counts; i++)
-            same = full->counts[counts->sparse[i]] == counts->counts[i];
-        if (same)
-            return 1;
+        return 0;
     }
+    index_markings(state);
+    auto range = state->index->by_hash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (equal(it->second))
+            return 1;
     return 0;
 }
 
