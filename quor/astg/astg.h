@@ -663,6 +663,64 @@ char* bwd_fake_pi_name(const char* name);
 char* bwd_fake_po_name(const char* name);
 // Writes the state-graph text of a graph whose inputs are the signals.
 void bwd_write_sg(FILE* file, stg_t* stg, astg_graph_t* astg);
+
+// The conversion into a state transition graph: one state per reachable
+// marking (dummy moves folded away), grouped into classes (with
+// `pre_minimize`, states entered only by moves that enable no new signal
+// join their source's class) and reduced to one deterministic state per
+// class. `all_inputs`: every non-dummy signal is an input, else only the
+// input signals. The caller owns the result.
+stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inputs,
+                       int pre_minimize);
+// One deterministic state per class that is not merged (named from
+// `class_names`, else "s%d"); classes are merged, and `state_class`
+// changed, where that keeps the result deterministic and connected.
+// `class_members`: class name -> array of member names, or null.
+stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_members,
+                       array_t* class_names, int n_classes);
+// The state of that name (cached per graph), or null.
+vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name);
+// Forgets a state that is about to be deleted.
+void bwd_forget_state(stg_t* stg, vertex_t* state);
+struct edge_t;
+// The state bits of the signals that become enabled by the move (cached).
+astg_scode bwd_new_enabled_signals(edge_t* transition, st_table_t* edge_trans,
+                                   st_table_t* state_marking);
+// 1 when a transition from `from` to `to` with these labels must not be
+// made (it is there, or its cube leads elsewhere; a self-loop's outputs
+// may absorb the new ones), else 0.
+int duplicate(stg_t* stg, vertex_t* from, vertex_t* to, const char* input, const char* output);
+// Markings as table keys: counters only, the code is not compared.
+int bwd_marking_hash(const char* marking, int modulus);
+int bwd_marking_cmp(const char* a, const char* b);
+int bwd_marking_ptr_cmp(const void* a, const void* b);
+// "_%x" per token counter; valid until the next call.
+char* bwd_marking_string(astg_marking_t* marking);
+astg_scode bwd_astg_state_bit(astg_signal_t* signal);
+// Debug prints of a transition and of a state's transitions on quorout.
+void bwd_pedge(edge_t* transition);
+void bwd_pstate(vertex_t* state);
+
+// What the last conversion leaves for the later commands: the unreduced
+// graph, class name -> names of its members, and the tables from each
+// transition to the signal transitions fired along it, from each state to
+// its markings and from a marking to its state.
+extern stg_t* global_orig_stg;
+extern st_table_t* global_orig_stg_names;
+extern st_table_t* global_edge_trans;
+extern st_table_t* global_state_marking;
+extern st_table_t* global_marking_state;
+
+// The start checks of the commands that explore the graph: 0 with the
+// initial state code, else 1 after the report on quorerr.
+int bwd_check_initial_marking(astg_graph_t* astg, astg_scode* initial_code);
+// Deletes every node (latches first) of the network.
+void bwd_clear_network(network_t* network);
+// The input names (every non-dummy signal, or only the inputs) and the
+// output names of the state graph of a signal transition graph: new arrays
+// of owned strings.
+array_t* bwd_input_names(astg_graph_t* astg, int all_inputs);
+array_t* bwd_output_names(astg_graph_t* astg);
 // Registers the commands between signal and state transition graphs.
 void bwd_cmds();
 

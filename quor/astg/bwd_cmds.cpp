@@ -65,4 +65,8 @@ int com_stg_scc(network_t** network, int argc, char** argv) {
     return 0;
 }
 
-void bwd_cmds() { com_add_command("_stg_scc", com_stg_scc, 0); }
+void bwd_cmds() {
+    com_add_command("astg_to_stg", com_bwd_astg_to_stg, 1);
+    com_add_command("_stg_scc", com_stg_scc, 0);
+    com_add_command("_write_sg", com_bwd_astg_write_sg, 0);
+}

@@ -64,8 +64,13 @@ void end_stg();
 // A new empty graph: no states, counts 0, no names, no clock, edge kind 0.
 stg_t* stg_alloc();
 // Releases the graph with every string, both name arrays and the clock
-// record; null is ignored.
+// record; null is ignored. The registered release hooks see the graph first.
 void stg_free(stg_t* stg);
+// Adds a function that stg_free calls with every graph it releases, so that
+// a cache keyed by a graph's address can forget the graph (a hook added
+// twice is kept once).
+typedef void (*stg_free_hook_t)(stg_t* stg);
+void stg_add_free_hook(stg_free_hook_t hook);
 // A deep copy (null for null) whose start and current states are the copies
 // of the original's.
 stg_t* stg_dup(stg_t* stg);
@@ -87,6 +92,10 @@ vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding);
 edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, const char* output);
 // The first state of that name (encoding), or null; states without an
 // encoding never match an encoding.
+// The same without the overlap test: graphs under construction may hold
+// non-deterministic transitions.
+edge_t* stg_create_nfa_transition(vertex_t* from, vertex_t* to, const char* input,
+                                  const char* output);
 vertex_t* stg_get_state_by_name(stg_t* stg, const char* name);
 vertex_t* stg_get_state_by_encoding(stg_t* stg, const char* encoding);
 // Release the old string and store a copy.

@@ -54,6 +54,23 @@ edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, c
     return transition;
 }
 
+edge_t* stg_create_nfa_transition(vertex_t* from, vertex_t* to, const char* input,
+                                  const char* output) {
+    stg_t* stg = g_vertex_graph(from);
+    if (stg != g_vertex_graph(to))
+        fail(stg_file, __LINE__, "Vertices to and from belong to different stgs");
+    if ((int)strlen(input) != get_int(stg, STG_NUM_INPUTS))
+        fail(stg_file, __LINE__, "In stg_create_nfa_transition: Invalid number of inputs specified");
+    if ((int)strlen(output) != get_int(stg, STG_NUM_OUTPUTS))
+        fail(stg_file, __LINE__,
+             "In stg_create_nfa_transition: Invalid number of outputs specified");
+    edge_t* transition = g_add_edge_static(from, to);
+    g_set_e_slot_static(transition, STG_INPUT_CUBE, util_strsav(input));
+    g_set_e_slot_static(transition, STG_OUTPUT_STRING, util_strsav(output));
+    set_int(stg, STG_NUM_TRANSITIONS, get_int(stg, STG_NUM_TRANSITIONS) + 1);
+    return transition;
+}
+
 vertex_t* stg_get_state_by_name(stg_t* stg, const char* name) {
     const char* wanted = name ? name : "";
     for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)

@@ -1,5 +1,8 @@
 // The state transition graph record: allocation, release and deep copy, and
 // the copies of its name arrays and its clock record.
+#include <algorithm>
+#include <vector>
+
 #include "stg/stg.h"
 #include "stg/stg_internal.h"
 #include "util/util.h"
@@ -92,7 +95,26 @@ stg_t* stg_alloc() {
     return stg;
 }
 
+namespace {
+
+std::vector<stg_free_hook_t>& free_hooks() {
+    static std::vector<stg_free_hook_t> hooks;
+    return hooks;
+}
+
+} // namespace
+
+void stg_add_free_hook(stg_free_hook_t hook) {
+    auto& hooks = free_hooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
+        hooks.push_back(hook);
+}
+
 void stg_free(stg_t* stg) {
+    if (!stg)
+        return;
+    for (stg_free_hook_t hook : free_hooks())
+        hook(stg);
     g_free_static(stg, free_graph_slots, free_string_slots, free_string_slots);
 }
 

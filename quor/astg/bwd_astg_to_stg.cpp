@@ -1,0 +1,422 @@
+// The conversion of a signal transition graph into a state transition
+// graph: every reachable marking explored by the token game into a state
+// (dummy moves folded into the state they leave), then the states grouped
+// into classes and reduced to one deterministic state per class.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "astg/astg_internal.h"
+#include "astg/bwd_internal.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace {
+
+bool is_dummy(astg_vertex_t* trans) {
+    return trans->trans_type == ASTG_DUMMY_X || (trans->signal && astg_is_dummy(trans->signal));
+}
+
+// A self-loop is met twice when its state is deleted: the second time its
+// slots are gone.
+void free_string_slots(gGeneric* slots) {
+    if (!slots)
+        return;
+    FREE(slots[0]);
+    FREE(slots[1]);
+}
+
+array_t* list_of(st_table_t* table, const void* key) {
+    char* list;
+    return st_lookup(table, (const char*)key, &list) ? (array_t*)list : nullptr;
+}
+
+// One frame of the exploration per new marking.
+struct frame {
+    array_t* enabled; // the enabled transitions, taken from the last
+    int next;
+    int dummies;                            // dummy transitions among them
+    astg_marking_t* naming;                 // the marking the state is named after
+    int pending;                            // dummy transitions on the stack for this frame
+    std::vector<astg_vertex_t*>* dummy_stack;
+    vertex_t* current;                      // the frame's state, patched by merges
+    /* the move being explored */
+    astg_vertex_t* firing;
+    astg_scode fired_code;
+    astg_marking_t* child_naming;           // owned copy, or null
+    std::vector<astg_vertex_t*>* child_stack; // owned new stack, or null
+};
+
+struct conversion {
+    astg_graph_t* astg;
+    stg_t* stg;
+    std::vector<astg_signal_t*> inputs;
+    std::vector<astg_signal_t*> outputs;
+    astg_flow_t flow;
+    std::unordered_map<vertex_t*, std::string> self_out;
+    std::vector<frame> frames;
+};
+
+/* labels */
+
+std::string input_cube(conversion& work, astg_scode code) {
+    std::string cube;
+    for (astg_signal_t* signal : work.inputs)
+        cube += (code & bwd_astg_state_bit(signal)) ? '1' : '0';
+    return cube;
+}
+
+std::string implied_outputs(conversion& work, astg_scode code, astg_scode excited) {
+    std::string outputs;
+    for (astg_signal_t* signal : work.outputs)
+        outputs += ((code ^ excited) & bwd_astg_state_bit(signal)) ? '1' : '0';
+    return outputs;
+}
+
+/* the state of a new marking */
+
+// A new frame for the context's marking with its state, markings and
+// self-loop; null (with the state already reached in `reached`) when the
+// marking was met before with this code.
+bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pending,
+           std::vector<astg_vertex_t*>* dummy_stack, vertex_t** reached) {
+    array_t* enabled = astg_check_new_state(&work.flow, code);
+    if (!enabled) {
+        char* state = nullptr;
+        st_lookup(global_marking_state, (const char*)work.flow.marking, &state);
+        *reached = (vertex_t*)state;
+        return false;
+    }
+
+    /* the state named after the naming marking */
+    std::string name = std::string("s") + bwd_marking_string(naming);
+    vertex_t* state = bwd_get_state_by_name(work.stg, name.c_str());
+    if (!state) {
+        state = stg_create_state(work.stg, name.c_str(), nullptr);
+        bwd_cache_new_state(work.stg, state);
+    }
+
+    /* the marking with its excited signals joins the state */
+    astg_scode excited = 0;
+    int dummies = 0;
+    for (int i = 0; i < array_length(enabled); i++) {
+        astg_vertex_t* trans = array_item(astg_vertex_t*, enabled, i);
+        if (trans->signal)
+            excited |= bwd_astg_state_bit(trans->signal);
+        dummies += is_dummy(trans);
+    }
+    astg_marking_t* copy = astg_dup_marking(work.flow.marking);
+    copy->enabled = excited;
+    array_t* markings = list_of(global_state_marking, state);
+    if (!markings) {
+        markings = array_make(astg_marking_t*, 0);
+        st_insert(global_state_marking, (const char*)state, (char*)markings);
+    }
+    array_store_last(astg_marking_t*, markings, copy);
+    st_insert(global_marking_state, (const char*)copy, (char*)state);
+
+    /* the self-loop: present values in, implied values out */
+    std::string cube = input_cube(work, code);
+    std::string outputs = implied_outputs(work, code, excited);
+    stg_create_nfa_transition(state, state, cube.c_str(), outputs.c_str());
+    work.self_out[state] = outputs;
+    if (astg_debug_flag > 2)
+        fprintf(quorout, "%s %s -(self)> %s %s\n", cube.c_str(), bwd_state_name(state),
+                bwd_state_name(state), outputs.c_str());
+
+    work.frames.push_back({enabled, array_length(enabled) - 1, dummies, naming, pending,
+                           dummy_stack, state, nullptr, 0, nullptr, nullptr});
+    return true;
+}
+
+/* merging the state a dummy move leaves into the state it reaches */
+
+void move_trans_list(edge_t* from, edge_t* to) {
+    char* list;
+    char* key = (char*)from;
+    if (!st_delete(global_edge_trans, &key, &list))
+        return;
+    if (to)
+        st_insert(global_edge_trans, (const char*)to, list);
+    else
+        array_free((array_t*)list);
+}
+
+void patch_stack(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
+    for (int level = 0; level < depth; level++) {
+        if (work.frames[level].current != gone)
+            continue;
+        if (astg_debug_flag > 2)
+            fprintf(quorout, "stack patch %s -> %s at level %d\n", bwd_state_name(gone),
+                    bwd_state_name(kept), level);
+        work.frames[level].current = kept;
+    }
+}
+
+void move_markings(vertex_t* gone, vertex_t* kept) {
+    char* key = (char*)gone;
+    char* list;
+    if (!st_delete(global_state_marking, &key, &list))
+        return;
+    array_t* markings = (array_t*)list;
+    array_t* target = list_of(global_state_marking, kept);
+    if (!target) {
+        target = array_make(astg_marking_t*, 0);
+        st_insert(global_state_marking, (const char*)kept, (char*)target);
+    }
+    for (int i = 0; i < array_length(markings); i++) {
+        astg_marking_t* marking = array_item(astg_marking_t*, markings, i);
+        array_store_last(astg_marking_t*, target, marking);
+        st_insert(global_marking_state, (const char*)marking, (char*)kept);
+    }
+    array_free(markings);
+}
+
+// The transitions entering `gone` now enter `kept`.
+void replace_entering(stg_t* stg, vertex_t* gone, vertex_t* kept) {
+    std::vector<edge_t*> entering;
+    for (lsHandle_t* item = g_get_in_edges(gone)->first; item; item = item->next)
+        entering.push_back((edge_t*)item->data);
+    for (edge_t* old : entering) {
+        const char* cube = bwd_cube(old);
+        const char* outputs = bwd_output(old);
+        vertex_t* source = g_e_source(old);
+        edge_t* replacement = nullptr;
+        if (source == gone) {
+            if (duplicate(stg, kept, kept, cube, outputs)) {
+                if (astg_debug_flag > 0)
+                    fprintf(quorout, "skipping replacement %s (%s -> %s) -> (%s -> %s) %s\n", cube,
+                            bwd_state_name(gone), bwd_state_name(gone), bwd_state_name(kept),
+                            bwd_state_name(kept), outputs);
+            } else {
+                replacement = stg_create_transition(kept, kept, cube, outputs);
+                if (astg_debug_flag > 2)
+                    fprintf(quorout, "replacing %s (%s -> %s) -> (%s -> %s) %s\n", cube,
+                            bwd_state_name(gone), bwd_state_name(gone), bwd_state_name(kept),
+                            bwd_state_name(kept), outputs);
+            }
+        } else {
+            replacement = stg_create_nfa_transition(source, kept, cube, outputs);
+            if (astg_debug_flag > 2)
+                fprintf(quorout, "replacing %s %s -> (%s -> %s) %s\n", cube, bwd_state_name(source),
+                        bwd_state_name(gone), bwd_state_name(kept), outputs);
+        }
+        move_trans_list(old, replacement);
+    }
+}
+
+// The transitions leaving `gone` for other states now leave `kept`.
+void replace_leaving(stg_t* stg, vertex_t* gone, vertex_t* kept) {
+    std::vector<edge_t*> leaving;
+    for (lsHandle_t* item = g_get_out_edges(gone)->first; item; item = item->next)
+        if (g_e_dest((edge_t*)item->data) != gone)
+            leaving.push_back((edge_t*)item->data);
+    for (edge_t* old : leaving) {
+        const char* cube = bwd_cube(old);
+        const char* outputs = bwd_output(old);
+        vertex_t* dest = g_e_dest(old);
+        edge_t* replacement = nullptr;
+        if (duplicate(stg, kept, dest, cube, outputs)) {
+            if (astg_debug_flag > 0)
+                fprintf(quorout, "skipping replacement %s (%s -> %s) -> %s %s\n", cube,
+                        bwd_state_name(gone), bwd_state_name(dest), bwd_state_name(kept), outputs);
+        } else {
+            replacement = stg_create_transition(kept, dest, cube, outputs);
+            if (astg_debug_flag > 2)
+                fprintf(quorout, "replacing %s (%s -> %s) -> %s %s\n", cube, bwd_state_name(gone),
+                        bwd_state_name(dest), bwd_state_name(kept), outputs);
+        }
+        move_trans_list(old, replacement);
+    }
+}
+
+void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
+    patch_stack(work, gone, kept, depth);
+    move_markings(gone, kept);
+    work.self_out.erase(gone);
+    replace_entering(work.stg, gone, kept);
+    replace_leaving(work.stg, gone, kept);
+    bwd_forget_state(work.stg, gone);
+    g_delete_vertex_static(gone, free_string_slots, free_string_slots);
+}
+
+/* the exploration */
+
+// Starts the move of the top frame's next enabled transition; true when
+// a child frame was pushed, else the state reached is in `reached`.
+bool start_move(conversion& work, vertex_t** reached) {
+    frame& f = work.frames.back();
+    astg_vertex_t* trans = array_item(astg_vertex_t*, f.enabled, f.next--);
+    f.firing = trans;
+    f.fired_code = astg_fire(work.flow.marking, trans);
+    f.child_naming = nullptr;
+    f.child_stack = nullptr;
+
+    /* one of several dummy moves: the reached marking is named like this one */
+    astg_marking_t* naming = f.naming;
+    int pending = 0;
+    std::vector<astg_vertex_t*>* stack = f.dummy_stack;
+    if (f.dummies > 1 && is_dummy(trans)) {
+        if ((int)stack->size() <= f.pending)
+            stack->resize((size_t)f.pending + 1);
+        (*stack)[(size_t)f.pending] = trans;
+        pending = f.pending + 1;
+    } else {
+        naming = f.child_naming = astg_dup_marking(work.flow.marking);
+        if (f.pending != 0)
+            stack = f.child_stack = new std::vector<astg_vertex_t*>();
+    }
+    astg_scode code = f.fired_code;
+    return enter(work, code, naming, pending, stack, reached);
+}
+
+// Ends the top frame's move that reached `reached`.
+void finish_move(conversion& work, vertex_t* reached) {
+    int depth = (int)work.frames.size() - 1;
+    frame& f = work.frames.back();
+    astg_vertex_t* trans = f.firing;
+
+    /* a dummy move makes its source and target one state */
+    if (is_dummy(trans) && reached != f.current) {
+        merge_state(work, f.current, reached, depth);
+        f.current = reached;
+    }
+    if (f.child_naming)
+        astg_delete_marking(f.child_naming);
+    delete f.child_stack;
+    f.child_naming = nullptr;
+    f.child_stack = nullptr;
+
+    /* the move, with the transitions fired along it */
+    std::string cube = input_cube(work, f.fired_code);
+    const std::string& outputs = work.self_out[reached];
+    edge_t* move = stg_create_nfa_transition(f.current, reached, cube.c_str(), outputs.c_str());
+    array_t* fired = list_of(global_edge_trans, move);
+    if (!fired) {
+        fired = array_make(astg_vertex_t*, 0);
+        st_insert(global_edge_trans, (const char*)move, (char*)fired);
+    }
+    array_store_last(astg_vertex_t*, fired, trans);
+    for (int i = 0; i < f.pending; i++)
+        array_store_last(astg_vertex_t*, fired, (*f.dummy_stack)[(size_t)i]);
+    if (astg_debug_flag > 2) {
+        fprintf(quorout, "%s %s - %s", cube.c_str(), bwd_state_name(f.current),
+                astg_trans_name(trans));
+        for (int i = 0; i < f.pending; i++)
+            fprintf(quorout, " %s", astg_trans_name((*f.dummy_stack)[(size_t)i]));
+        fprintf(quorout, " > %s %s\n", bwd_state_name(reached), outputs.c_str());
+    }
+
+    astg_unfire(work.flow.marking, trans);
+    if (work.flow.stop)
+        f.next = -1;
+}
+
+// Explores every marking reachable from the context's marking; the state
+// of the first one.
+vertex_t* explore(conversion& work, astg_scode code, astg_marking_t* naming) {
+    std::vector<astg_vertex_t*> dummy_stack;
+    vertex_t* reached = nullptr;
+    if (!enter(work, code, naming, 0, &dummy_stack, &reached))
+        return reached;
+    while (true) {
+        frame& f = work.frames.back();
+        if (f.next >= 0) {
+            if (start_move(work, &reached))
+                continue;
+            finish_move(work, reached);
+            continue;
+        }
+        /* the frame ends: its state goes back to the move that reached it */
+        array_free(f.enabled);
+        reached = f.current;
+        work.frames.pop_back();
+        if (work.frames.empty())
+            return reached;
+        finish_move(work, reached);
+    }
+}
+
+// Forces a fresh state graph of the signal transition graph.
+void reset_state_graph(astg_graph_t* astg) {
+    int change_count = astg->change_count;
+    astg->change_count = -1;
+    astg_sel_clear(astg);
+    astg_reset_state_graph(astg);
+    astg->change_count = change_count;
+}
+
+void set_int_slot(stg_t* stg, int slot, int value) {
+    g_set_g_slot_static(stg, slot, (gGeneric)(std::intptr_t)value);
+}
+
+// At debug level above 1: every move between two states with the
+// transitions fired along it.
+void print_moves(stg_t* stg) {
+    for (lsHandle_t* s = g_get_vertices(stg)->first; s; s = s->next) {
+        vertex_t* state = (vertex_t*)s->data;
+        for (lsHandle_t* t = g_get_out_edges(state)->first; t; t = t->next) {
+            edge_t* move = (edge_t*)t->data;
+            if (g_e_dest(move) == state)
+                continue;
+            fprintf(quorout, "%s", bwd_state_name(state));
+            if (array_t* fired = list_of(global_edge_trans, move))
+                for (int i = 0; i < array_length(fired); i++)
+                    fprintf(quorout, " %s", astg_trans_name(array_item(astg_vertex_t*, fired, i)));
+            fprintf(quorout, " %s\n", bwd_state_name(g_e_dest(move)));
+        }
+    }
+}
+
+} // namespace
+
+stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inputs,
+                       int pre_minimize) {
+    /* 1. the graph with its inputs and outputs */
+    conversion work{};
+    work.astg = astg;
+    for (astg_signal_t* signal = astg->first_signal; signal; signal = signal->next) {
+        if (signal->type == ASTG_DUMMY_SIG)
+            continue;
+        if (all_inputs || signal->type == ASTG_INPUT_SIG)
+            work.inputs.push_back(signal);
+        if (signal->type == ASTG_OUTPUT_SIG || signal->type == ASTG_INTERNAL_SIG)
+            work.outputs.push_back(signal);
+    }
+    work.stg = stg_alloc();
+    set_int_slot(work.stg, STG_NUM_INPUTS, (int)work.inputs.size());
+    set_int_slot(work.stg, STG_NUM_OUTPUTS, (int)work.outputs.size());
+
+    /* 2. the tables */
+    bwd_renew_tables();
+
+    /* 3. the initial marking on a fresh state graph */
+    for (astg_vertex_t* v = astg->first_vertex; v; v = v->next)
+        if (v->kind == ASTG_TRANS)
+            astg_set_useful(v, 0);
+    reset_state_graph(astg);
+    astg_marking_t* initial = astg_initial_marking(astg);
+    initial->code = initial_code;
+
+    /* 4. the exploration */
+    work.flow = {0, 0, astg, initial};
+    astg_marking_t* naming = astg_dup_marking(initial);
+    vertex_t* start = explore(work, initial_code, naming);
+    astg_delete_marking(naming);
+    astg_delete_marking(initial);
+
+    /* 5. start state and counts */
+    stg_set_start(work.stg, start);
+    stg_set_current(work.stg, start);
+    set_int_slot(work.stg, STG_NUM_STATES, lsLength(g_get_vertices(work.stg)));
+    set_int_slot(work.stg, STG_NUM_TRANSITIONS, lsLength(g_get_edges(work.stg)));
+
+    /* 6. the moves */
+    if (astg_debug_flag > 1)
+        print_moves(work.stg);
+
+    /* the classes, and the graph of one state per class */
+    return bwd_class_reduction(work.stg, pre_minimize);
+}

@@ -1,0 +1,31 @@
+// Helpers shared by the files of the conversion between signal transition
+// graphs and state transition graphs.
+#pragma once
+
+#include "astg/astg.h"
+#include "graph/graph.h"
+#include "stg/stg.h"
+
+// Enters a state made after the name cache of its graph was built.
+void bwd_cache_new_state(stg_t* stg, vertex_t* state);
+// Releases the tables of the previous conversion (with their lists and
+// markings) and makes them anew.
+void bwd_renew_tables();
+// Groups the states of a freshly converted graph into classes, keeps the
+// graph as the conversion's unreduced graph and returns the graph of one
+// state per class.
+stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize);
+// Releases a name list of the class table (an array of owned strings).
+void bwd_free_name_list(array_t* names);
+
+// The labels of a transition and the name of a state, as text.
+inline const char* bwd_cube(edge_t* transition) {
+    return (const char*)g_get_e_slot_static(transition, STG_INPUT_CUBE);
+}
+inline const char* bwd_output(edge_t* transition) {
+    return (const char*)g_get_e_slot_static(transition, STG_OUTPUT_STRING);
+}
+inline const char* bwd_state_name(vertex_t* state) {
+    const char* name = (const char*)g_get_v_slot_static(state, STG_STATE_NAME);
+    return name ? name : "";
+}

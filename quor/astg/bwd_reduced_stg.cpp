@@ -1,0 +1,146 @@
+// The state transition graph of one deterministic state per class of a
+// graph's states; classes merge where a connected result needs it.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "astg/astg_internal.h"
+#include "astg/bwd_internal.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace {
+
+int class_of(st_table_t* state_class, vertex_t* state) {
+    char* value = nullptr;
+    st_lookup(state_class, (const char*)state, &value);
+    return (int)(std::intptr_t)value;
+}
+
+void set_int_slot(stg_t* stg, int slot, int value) {
+    g_set_g_slot_static(stg, slot, (gGeneric)(std::intptr_t)value);
+}
+
+int int_slot(stg_t* stg, int slot) { return (int)(std::intptr_t)g_get_g_slot_static(stg, slot); }
+
+// Class `from` joins class `into`: its states and its member names.
+void merge_class(stg_t* stg, st_table_t* state_class, st_table_t* class_members,
+                 array_t* class_names, int from, int into) {
+    if (astg_debug_flag > 1)
+        fprintf(quorout, "merging class %d into %d\n", from, into);
+    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
+        if (class_of(state_class, (vertex_t*)item->data) == from)
+            st_insert(state_class, (const char*)item->data, (char*)(std::intptr_t)into);
+    if (!class_members || !class_names)
+        return;
+    char* key = array_item(char*, class_names, from);
+    char* list;
+    char* target;
+    if (!st_lookup(class_members, array_item(char*, class_names, into), &target) ||
+        !st_delete(class_members, &key, &list))
+        return;
+    array_t* members = (array_t*)list;
+    for (int i = 0; i < array_length(members); i++)
+        array_store_last(char*, (array_t*)target, array_item(char*, members, i));
+    array_free(members);
+    FREE(key);
+}
+
+// The class states of one pass (null for a merged class).
+std::vector<vertex_t*> make_class_states(stg_t* reduced, array_t* class_names, int n_classes,
+                                         const std::vector<bool>& merged) {
+    std::vector<vertex_t*> states((size_t)n_classes, nullptr);
+    for (int j = 0; j < n_classes; j++) {
+        if (merged[(size_t)j])
+            continue;
+        std::string name = class_names ? array_item(char*, class_names, j) : "s" + std::to_string(j);
+        states[(size_t)j] = stg_create_state(reduced, name.c_str(), nullptr);
+    }
+    return states;
+}
+
+// True when more than one component was found (listed at debug level above
+// 1, with the warning).
+bool warn_if_disconnected(stg_t* reduced) {
+    array_t* components = graph_scc(reduced);
+    bool disconnected = array_length(components) >= 2;
+    if (disconnected) {
+        if (astg_debug_flag > 1)
+            bwd_print_components(components);
+        fprintf(quorerr, "warning: forcing a connected state transition graph\n");
+        fprintf(quorerr, "  (may not work if the signal transition graph had critical races)\n");
+    }
+    for (int i = 0; i < array_length(components); i++)
+        array_free(array_item(array_t*, components, i));
+    array_free(components);
+    return disconnected;
+}
+
+} // namespace
+
+stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_members,
+                       array_t* class_names, int n_classes) {
+    std::vector<bool> merged((size_t)n_classes, false);
+    int pass = 0;
+    while (true) {
+        /* one state per class that is left */
+        stg_t* reduced = stg_alloc();
+        set_int_slot(reduced, STG_NUM_INPUTS, int_slot(stg, STG_NUM_INPUTS));
+        set_int_slot(reduced, STG_NUM_OUTPUTS, int_slot(stg, STG_NUM_OUTPUTS));
+        std::vector<vertex_t*> states = make_class_states(reduced, class_names, n_classes, merged);
+
+        /* the moves between classes first, then every move of the state */
+        bool restart = false;
+        for (lsHandle_t* s = g_get_vertices(stg)->first; s && !restart; s = s->next) {
+            vertex_t* state = (vertex_t*)s->data;
+            int j = class_of(state_class, state);
+            for (lsHandle_t* t = g_get_out_edges(state)->first; t; t = t->next) {
+                edge_t* move = (edge_t*)t->data;
+                int k = class_of(state_class, g_e_dest(move));
+                if (k == j)
+                    continue;
+                vertex_t *from = states[(size_t)j], *to = states[(size_t)k];
+                if (!duplicate(reduced, from, to, bwd_cube(move), bwd_output(move))) {
+                    stg_create_transition(from, to, bwd_cube(move), bwd_output(move));
+                } else if (pass > 0) {
+                    merge_class(stg, state_class, class_members, class_names, k, j);
+                    merged[(size_t)k] = true;
+                    restart = true;
+                    break;
+                }
+            }
+            if (restart)
+                break;
+            for (lsHandle_t* t = g_get_out_edges(state)->first; t; t = t->next) {
+                edge_t* move = (edge_t*)t->data;
+                vertex_t* from = states[(size_t)j];
+                vertex_t* to = states[(size_t)class_of(state_class, g_e_dest(move))];
+                if (!duplicate(reduced, from, to, bwd_cube(move), bwd_output(move)))
+                    stg_create_transition(from, to, bwd_cube(move), bwd_output(move));
+            }
+        }
+        if (restart) {
+            stg_free(reduced);
+            continue;
+        }
+
+        /* a disconnected graph is built once more, merging classes */
+        if (warn_if_disconnected(reduced) && pass == 0) {
+            stg_free(reduced);
+            pass = 1;
+            continue;
+        }
+
+        /* start state and counts */
+        vertex_t* start = (vertex_t*)g_get_g_slot_static(stg, STG_START_STATE);
+        if (start) {
+            vertex_t* class_start = states[(size_t)class_of(state_class, start)];
+            stg_set_start(reduced, class_start);
+            stg_set_current(reduced, class_start);
+        }
+        set_int_slot(reduced, STG_NUM_STATES, lsLength(g_get_vertices(reduced)));
+        set_int_slot(reduced, STG_NUM_TRANSITIONS, lsLength(g_get_edges(reduced)));
+        return reduced;
+    }
+}
