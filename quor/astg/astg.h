@@ -711,6 +711,60 @@ extern st_table_t* global_edge_trans;
 extern st_table_t* global_state_marking;
 extern st_table_t* global_marking_state;
 
+/* ---- partitioning signals of a flow-table minimisation ---- */
+struct set_family_t;
+// Classes of compatible states over the unreduced graph: `states` (a
+// state's index is its position), `index` (state -> index) and one set per
+// class over the state indices; a state may lie in several classes.
+struct bwd_classes_t {
+    array_t* states;
+    st_table_t* index;
+    set_family_t* classes;
+};
+// The class of every state (indexed as the record) under which a move
+// between two classes enables a new signal, all of them in `signals`, and
+// the moves of one input cube out of one class lead into one class; null
+// when some group of merged states has no common class. `candidates` (a
+// set of classes per state) is left narrowed; `visited` is scratch.
+int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, unsigned int* visited,
+                      array_t* candidates, array_t* exclusions, st_table_t* edge_trans,
+                      st_table_t* state_marking, st_table_t* groups);
+// Whether `state` may keep `klass` together with every state it reaches by
+// moves that are silent for `signals`; with `remove` the class is stripped
+// from all of them.
+int check_this_partition_recur(vertex_t* state, int klass, bwd_classes_t* record,
+                               astg_scode signals, unsigned int* visited, array_t* candidates,
+                               int remove, st_table_t* edge_trans, st_table_t* state_marking);
+// The sets of ASTG transitions (pointer tables) that choice places of the
+// kept states' markings exclude from being taken together, every
+// combination united; one empty set when there are none.
+array_t* bwd_exclusion_sets(astg_graph_t* astg, stg_t* stg, st_table_t* edge_trans,
+                            st_table_t* state_marking, st_table_t* groups);
+void bwd_free_exclusion_sets(array_t* exclusions);
+void find_maximal_concurrent(astg_graph_t* astg, stg_t* stg, vertex_t* state,
+                             astg_marking_t* marking, int choices, st_table_t* edge_trans,
+                             st_table_t* state_marking, st_table_t* current, array_t* result);
+void create_combinations_recur(array_t* result, array_t* lists, st_table_t* current, int list);
+// The state-to-class table of a low-cost set of partitioning signals, or
+// null. Modes: cover 0/1/2, greedy 0/1/2, removal 1 or addition 0, the
+// covering solver's option, BDD mode 0/1/2.
+st_table_t* partition_states(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record, int cover_mode,
+                             int greedy_mode, int removal, int cover_option, int bdd_mode,
+                             st_table_t* edge_trans, st_table_t* state_marking,
+                             st_table_t* groups);
+// Signal name -> cost, installed by the minimisation for one call; null
+// for the default costs.
+extern st_table_t* g_sig_cost;
+// The set's members with their kinds (and its 0/1 string and cost at the
+// debug levels), on quorout.
+void print_subset(astg_scode signals, astg_graph_t* astg);
+// The least k with 2^k >= n (0 for n up to 1).
+int bwd_log2(int n);
+// Run after a partition is chosen (liveness warnings and marking pairs);
+// null until that step exists.
+extern void (*bwd_partition_done)(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
+                                  int* assignment);
+
 // The start checks of the commands that explore the graph: 0 with the
 // initial state code, else 1 after the report on quorerr.
 int bwd_check_initial_marking(astg_graph_t* astg, astg_scode* initial_code);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "astg/astg.h"
@@ -142,6 +143,13 @@ astg_marking_t* astg_stored_marking(astg_marking_t* marking);
 // settings it does not serve: guards on input arcs, the capacity check, or
 // debug levels that trace the exploration.
 bool astg_flow_incremental(astg_flow_t* flow, astg_scode code);
+
+// The sets that the addition search tries, in its order: by increasing
+// number of cheap signals, then of costly ones, then by value, only the
+// nonempty subsets of the candidates; true at the first set `try_set`
+// accepts.
+bool bwd_addition_sets(astg_scode cheap, astg_scode costly,
+                       const std::function<bool(astg_scode)>& try_set);
 
 // The marks of the graph algorithms in a vertex's walk_flags.
 inline bool astg_has_mark(astg_vertex_t* v, int bit) { return (v->walk_flags & bit) != 0; }
