@@ -265,6 +265,47 @@ TEST(BwdPartitionStates, TracesOfTheGreedyRemoval) {
                        " 1 " + b + " " + c + " \n");
 }
 
+TEST(BwdPartitionStates, NarrowingDropsClassesAcrossInputMoves) {
+    /* B in both classes: the move B->C enables the input r, and C can only
+       be in class 1, so B is narrowed to class 1 and leaves class 0 */
+    partitioned p(handshake_text);
+    p.classes({"DAB", "BC"});
+    std::string printed;
+    astg_debug_flag = 4;
+    EXPECT_EQ(p.partition(0, 2, 1, 0, &printed), "A0 B1 C1 D0");
+    astg_debug_flag = 0;
+    std::string b = bwd_state_name(p.states[1]);
+    EXPECT_EQ(printed.substr(0, printed.find("initial signals")), b + " updated part [1]\n");
+    EXPECT_FALSE(is_in_set(sf_set(p.record.classes, 0), 1));
+    EXPECT_TRUE(is_in_set(sf_set(p.record.classes, 0), 0));
+    EXPECT_TRUE(is_in_set(sf_set(p.record.classes, 1), 1));
+    /* without narrowing the family stays */
+    p.classes({"DAB", "BC"});
+    EXPECT_EQ(p.partition(0, 1, 1, 0, nullptr), "A0 B1 C1 D0");
+    EXPECT_TRUE(is_in_set(sf_set(p.record.classes, 0), 1));
+}
+
+TEST(BwdPartitionStates, CoverRowsOfTheClassesAndMoves) {
+    partitioned p(handshake_text);
+    p.classes({"DA", "BC"});
+    std::string printed;
+    astg_debug_flag = 4;
+    EXPECT_EQ(p.partition(2, 0, 1, 0, &printed), "A0 B1 C1 D0");
+    astg_debug_flag = 0;
+    std::string a = bwd_state_name(p.states[0]), b = bwd_state_name(p.states[1]),
+                c = bwd_state_name(p.states[2]), d = bwd_state_name(p.states[3]);
+    /* each state: its one class, and not the other; each move leaving its
+       class: stay, or the signal it enables (moves inside a class whose
+       ends have no other class give no row) */
+    std::string rows = " 0: ( " + a + " 0 )\n 1: ! ( " + a + " 1 )\n" +
+                       " 2: ( " + b + " 1 )\n 3: ! ( " + b + " 0 )\n" +
+                       " 4: ( " + c + " 1 )\n 5: ! ( " + c + " 0 )\n" +
+                       " 6: ( " + d + " 0 )\n 7: ! ( " + d + " 1 )\n" +
+                       " 8: ! ( " + c + " 1 ) ( " + d + " 1 ) a\n" +
+                       " 9: ! ( " + a + " 0 ) ( " + b + " 0 ) a\n";
+    EXPECT_EQ(printed.substr(0, rows.size()), rows);
+}
+
 TEST(BwdPartitionStates, CostTableDecidesCheapAndExpensive) {
     partitioned p(handshake_text);
     p.classes({"DA", "BC"});
