@@ -123,9 +123,13 @@ void clear_visited(unsigned int* visited, int n) { set_clear(visited, n); }
 
 } // namespace
 
-int check_this_partition_recur(vertex_t* state, int klass, bwd_classes_t* record,
-                               astg_scode signals, unsigned int* visited, array_t* candidates,
-                               int remove, st_table_t* edge_trans, st_table_t* state_marking) {
+namespace {
+
+// The closure; the indices it marks visited are added to `touched` when
+// given, so that the caller can clear just those.
+int closure(vertex_t* state, int klass, bwd_classes_t* record, astg_scode signals,
+            unsigned int* visited, array_t* candidates, int remove, st_table_t* edge_trans,
+            st_table_t* state_marking, std::vector<int>* touched) {
     /* a frame per state on the path: its next outgoing move and its result
        so far; a child's result is taken by its parent when it returns */
     struct frame {
@@ -140,6 +144,8 @@ int check_this_partition_recur(vertex_t* state, int klass, bwd_classes_t* record
         if (!remove && !is_in_set(candidate(candidates, index), klass))
             return 0;
         set_insert(visited, index);
+        if (touched)
+            touched->push_back(index);
         stack.push_back({u, index, g_get_out_edges(u)->first, 1, nullptr});
         return -1; // entered: the result comes when the frame ends
     };
@@ -186,6 +192,15 @@ int check_this_partition_recur(vertex_t* state, int klass, bwd_classes_t* record
     return answer;
 }
 
+} // namespace
+
+int check_this_partition_recur(vertex_t* state, int klass, bwd_classes_t* record,
+                               astg_scode signals, unsigned int* visited, array_t* candidates,
+                               int remove, st_table_t* edge_trans, st_table_t* state_marking) {
+    return closure(state, klass, record, signals, visited, candidates, remove, edge_trans,
+                   state_marking, nullptr);
+}
+
 int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, unsigned int* visited,
                       array_t* candidates, array_t* exclusions, st_table_t* edge_trans,
                       st_table_t* state_marking, st_table_t* groups) {
@@ -201,21 +216,24 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
 
     /* 2. closures and the narrowing along input cubes until nothing changes */
     std::vector<std::pair<std::string, array_t*>> cubes = moves_by_cube(stg);
+    std::vector<int> touched; // visited by the last closure
+    clear_visited(visited, n);
     for (bool changed = true; changed;) {
         changed = false;
         for (int i = 0; i < n; i++)
             for (int c = 0; c < n_classes; c++) {
                 vertex_t* state = array_item(vertex_t*, record->states, i);
-                auto closure = [&](int remove) {
-                    clear_visited(visited, n);
-                    return check_this_partition_recur(state, c, record, signals, visited,
-                                                      candidates, remove, edge_trans,
-                                                      state_marking);
+                auto run = [&](int remove) {
+                    for (int index : touched)
+                        set_remove(visited, index);
+                    touched.clear();
+                    return closure(state, c, record, signals, visited, candidates, remove,
+                                   edge_trans, state_marking, &touched);
                 };
-                if (closure(0) || closure(0))
+                if (run(0) || run(0))
                     continue;
-                closure(1);
-                closure(1);
+                run(1);
+                run(1);
             }
         for (bool pass_changed = true; pass_changed;) {
             pass_changed = false;
