@@ -3,6 +3,7 @@
 // processor time of the timed commands and the child's peak memory.
 //
 //   astg_bench [part ...]   parts: read components flow cycles lock syn stg to_f
+//                           partition
 //                           (default: all of them)
 //
 // read:       rings of a+/k b+/k a-/k b-/k with 10^4, 10^5 and 10^6
@@ -14,9 +15,9 @@
 //             rings of 10^5 and 10^6 transitions: astg_current (connected
 //             and strong components among its tests), 10^6 under 1 s.
 // flow:       k independent handshakes (4^k states), k = 6 to 9, Muller
-//             pipelines and rings: _astg_flow -o /dev/null and
-//             astg_print_stat. Targets: k = 8 in under 1 s, at most 5 times
-//             per step.
+//             pipelines and rings of 10^3 to 10^5 transitions: _astg_flow
+//             -o /dev/null and astg_print_stat. Targets: k = 8 in under 1 s,
+//             at most 5 times per step, the 10^5 ring in under 1 s.
 // cycles:     k diamonds in series on a ring (2^k simple cycles), k = 10 to
 //             16: _astg_cycle -c, k + 2 at most 5 times k.
 // lock:       Muller pipelines of 4 to 12 stages: astg_lockgraph and
@@ -34,6 +35,13 @@
 // to_f:       k parallel handshakes (k = 3 to 6) and Muller pipelines of 3
 //             to 8 stages: astg_to_f and astg_to_f -h. Targets: the 6-stage
 //             pipeline in under 5 s, k = 5 in under 30 s.
+// partition:  k independent handshakes (4^k states), k = 3 to 7, converted
+//             to a state transition graph with two classes (all states, and
+//             every other state): one check_partitions with every signal
+//             (10^4 states in under 0.1 s), and partition_states greedy,
+//             greedy after narrowing (k up to 5) and exhaustive (k up to
+//             4): a failing test runs the class closure from every state,
+//             quadratic in the states.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,7 +53,11 @@
 
 #include "../child_measure.h"
 #include "../network/bench_measure.h"
+#include "astg/astg.h"
 #include "command/command.h"
+#include "espresso/espresso.h"
+#include "stg/stg.h"
+#include "util/util.h"
 #include "network/network.h"
 #include "node/node.h"
 #include "quor.h"
@@ -219,9 +231,9 @@ void bench_flow() {
     std::vector<std::string> timed = {"_astg_flow -q -o /dev/null", "astg_print_stat"};
     for (int k = 6; k <= 9; k++)
         row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
-    for (int n : {4, 8, 12, 16})
+    for (int n : {4, 8, 12})
         row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
-    for (int n : {1000, 2000, 4000, 8000})
+    for (int n : {1000, 10000, 100000})
         row("ring " + std::to_string(n), timed, measure(ring(n), {}, timed));
 }
 
@@ -305,13 +317,100 @@ void bench_to_f() {
         row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
 }
 
+// The class record over the unreduced graph of a conversion: class 0 all
+// states, class 1 every other one.
+bwd_classes_t two_classes() {
+    bwd_classes_t record{array_make(vertex_t*, 0), st_init_table(st_ptrcmp, st_ptrhash), nullptr};
+    for (lsHandle_t* item = g_get_vertices(global_orig_stg)->first; item; item = item->next) {
+        st_insert(record.index, (const char*)item->data,
+                  (char*)(intptr_t)array_length(record.states));
+        array_store_last(vertex_t*, record.states, (vertex_t*)item->data);
+    }
+    int n = array_length(record.states);
+    record.classes = sf_new(2, n);
+    set_t all = set_new(n), half = set_new(n);
+    for (int i = 0; i < n; i++) {
+        set_insert(all, i);
+        if (i % 2 == 0)
+            set_insert(half, i);
+    }
+    sf_addset(record.classes, all);
+    sf_addset(record.classes, half);
+    set_free(all);
+    set_free(half);
+    return record;
+}
+
+void bench_partition() {
+    for (int k = getenv("ASTG_BENCH_K") ? atoi(getenv("ASTG_BENCH_K")) : 3; k <= 7; k++) {
+        double figures[6];
+        in_child(
+            [&](int out) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                std::string text = handshakes(k);
+                FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+                astg_graph_t* astg = astg_read(file, "bench.g");
+                fclose(file);
+                astg_scode code = 0;
+                astg_initial_state(astg, &code);
+                stg_t* reduced = bwd_astg_to_stg(astg, code, 0, 0);
+                bwd_classes_t record = two_classes();
+                int n = array_length(record.states);
+                double results[6] = {(double)n, -1, -1, -1, -1, 0};
+
+                /* one test with every signal */
+                array_t* candidates = array_make(set_t, n);
+                for (int i = 0; i < n; i++)
+                    array_store_last(set_t, candidates, set_new(2));
+                set_t visited = set_new(n);
+                array_t* exclusions = bwd_exclusion_sets(astg, global_orig_stg, global_edge_trans,
+                                                         global_state_marking,
+                                                         global_orig_stg_names);
+                /* the second of two runs: the first also fills the cache of
+                   newly enabled signals */
+                double start = 0;
+                for (int run = 0; run < 2; run++) {
+                    start = cpu_seconds();
+                    int* assignment = check_partitions(
+                        global_orig_stg, &record, ~0u, visited, candidates, exclusions,
+                        global_edge_trans, global_state_marking, global_orig_stg_names);
+                    results[1] = cpu_seconds() - start;
+                    FREE(assignment);
+                }
+
+                /* the searches */
+                int modes[3][2] = {{1, 1}, {2, 1}, {0, 1}};
+                for (int m = 0; m < 3; m++) {
+                    if ((modes[m][0] == 0 && k > 4) || k > 5)
+                        continue;
+                    start = cpu_seconds();
+                    st_table_t* table = partition_states(
+                        astg, global_orig_stg, &record, 0, modes[m][0], modes[m][1], 4096, 0,
+                        global_edge_trans, global_state_marking, global_orig_stg_names);
+                    results[2 + m] = cpu_seconds() - start;
+                    if (table)
+                        st_free_table(table);
+                }
+                results[5] = peak_rss_mib();
+                write(out, results, sizeof results);
+                (void)reduced;
+            },
+            figures, 6);
+        printf("handshakes %d  states %6.0f  check %8.4f s  greedy %8.3f s  narrowed %8.3f s  "
+               "exhaustive %8.3f s  peak %7.1f MiB\n",
+               k, figures[0], figures[1], figures[2], figures[3], figures[4], figures[5]);
+        fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, std::function<void()>>> parts = {
         {"read", bench_read},     {"components", bench_components}, {"flow", bench_flow},
         {"cycles", bench_cycles}, {"lock", bench_lock},             {"syn", bench_syn},
-        {"stg", bench_stg}, {"to_f", bench_to_f}};
+        {"stg", bench_stg}, {"to_f", bench_to_f}, {"partition", bench_partition}};
     define_cube_size(64);
     init_quor(0);
     for (const auto& [name, run] : parts) {

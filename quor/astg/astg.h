@@ -197,11 +197,14 @@ struct astg_generator {
     astg_signal_t* next_signal;
 };
 
-// Token counters of one marking: counts[0..n], one per place index.
+// Token counters of one marking: counts[0..n], one per place index. A
+// stored copy may be compact: then only the nonzero counters are kept,
+// n_counts of them, with their ascending indices in `sparse`.
 struct astg_ba_t {
     int n; // the highest valid index
     int n_counts;
     int* counts;
+    int* sparse; // null for the full block of n+1 counters
 };
 
 // A marking: token counters with the raw code of the signal levels.
@@ -462,6 +465,9 @@ int astg_ba_get(astg_ba_t* counts, int index);
 int astg_ba_nget(astg_ba_t* counts, int index);
 // a.n - b.n when they differ, else the comparison of the counters.
 int astg_ba_cmp(astg_ba_t* a, astg_ba_t* b);
+// A compact copy (only the nonzero counters) when that is smaller, else a
+// full copy; every operation reads both forms alike.
+astg_ba_t* astg_ba_compact(astg_ba_t* counts);
 void astg_ba_init_param();
 
 /* ---- markings ("bad index" is fatal for a place without an index) ---- */
@@ -761,6 +767,59 @@ set_family_t* cb_intersect(const unsigned int* cube, set_family_t* cover);
 void bwd_find_hazards(astg_graph_t* graph, astg_signal_t* signal, node_t** inputs, int n,
                       set_family_t* on_cover, set_family_t* off_cover, st_table_t* hazards,
                       const char* next_name, int old);
+/* ---- partitioning signals of a flow-table minimisation ---- */
+struct set_family_t;
+// Classes of compatible states over the unreduced graph: `states` (a
+// state's index is its position), `index` (state -> index) and one set per
+// class over the state indices; a state may lie in several classes.
+struct bwd_classes_t {
+    array_t* states;
+    st_table_t* index;
+    set_family_t* classes;
+};
+// The class of every state (indexed as the record) under which a move
+// between two classes enables a new signal, all of them in `signals`, and
+// the moves of one input cube out of one class lead into one class; null
+// when some group of merged states has no common class. `candidates` (a
+// set of classes per state) is left narrowed; `visited` is scratch.
+int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, unsigned int* visited,
+                      array_t* candidates, array_t* exclusions, st_table_t* edge_trans,
+                      st_table_t* state_marking, st_table_t* groups);
+// Whether `state` may keep `klass` together with every state it reaches by
+// moves that are silent for `signals`; with `remove` the class is stripped
+// from all of them.
+int check_this_partition_recur(vertex_t* state, int klass, bwd_classes_t* record,
+                               astg_scode signals, unsigned int* visited, array_t* candidates,
+                               int remove, st_table_t* edge_trans, st_table_t* state_marking);
+// The sets of ASTG transitions (pointer tables) that choice places of the
+// kept states' markings exclude from being taken together, every
+// combination united; one empty set when there are none.
+array_t* bwd_exclusion_sets(astg_graph_t* astg, stg_t* stg, st_table_t* edge_trans,
+                            st_table_t* state_marking, st_table_t* groups);
+void bwd_free_exclusion_sets(array_t* exclusions);
+void find_maximal_concurrent(astg_graph_t* astg, stg_t* stg, vertex_t* state,
+                             astg_marking_t* marking, int choices, st_table_t* edge_trans,
+                             st_table_t* state_marking, st_table_t* current, array_t* result);
+void create_combinations_recur(array_t* result, array_t* lists, st_table_t* current, int list);
+// The state-to-class table of a low-cost set of partitioning signals, or
+// null. Modes: cover 0/1/2, greedy 0/1/2, removal 1 or addition 0, the
+// covering solver's option, BDD mode 0/1/2.
+st_table_t* partition_states(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record, int cover_mode,
+                             int greedy_mode, int removal, int cover_option, int bdd_mode,
+                             st_table_t* edge_trans, st_table_t* state_marking,
+                             st_table_t* groups);
+// Signal name -> cost, installed by the minimisation for one call; null
+// for the default costs.
+extern st_table_t* g_sig_cost;
+// The set's members with their kinds (and its 0/1 string and cost at the
+// debug levels), on quorout.
+void print_subset(astg_scode signals, astg_graph_t* astg);
+// The least k with 2^k >= n (0 for n up to 1).
+int bwd_log2(int n);
+// Run after a partition is chosen (liveness warnings and marking pairs);
+// null until that step exists.
+extern void (*bwd_partition_done)(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
+                                  int* assignment);
 
 // The start checks of the commands that explore the graph: 0 with the
 // initial state code, else 1 after the report on quorerr.

@@ -14,6 +14,8 @@ void flow_state(astg_flow_t* flow, astg_scode code) {
         int next;
         astg_vertex_t* firing;
     };
+    if (astg_flow_incremental(flow, code))
+        return;
     std::vector<frame> stack;
     array_t* first = astg_check_new_state(flow, code);
     if (!first)

@@ -2,6 +2,8 @@
 // finders, generated names, and the fatal stop of internal misuse.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "astg/astg.h"
@@ -123,6 +125,32 @@ void astg_detach_sig(astg_graph_t* graph, astg_signal_t* signal);
 
 // Releases the state table with its states and markings; none is left.
 void astg_free_state_table(astg_graph_t* graph);
+
+// The hash of a marking under which its state finds it: the code's hash
+// plus a hash of every nonzero counter with its index, so that firing can
+// keep it up to date one counter at a time.
+uint64_t astg_code_hash(astg_scode code);
+uint64_t astg_counter_hash(int index, int count);
+// 1 when the state holds a marking equal to `marking` (a full counter
+// block with `nonzero` nonzero counters) whose hash is `hash`.
+int astg_state_has_full_marking(astg_state_t* state, size_t hash, astg_marking_t* marking,
+                                int nonzero);
+// The copy of a marking that a state keeps: its counters compact when that
+// is smaller.
+astg_marking_t* astg_stored_marking(astg_marking_t* marking);
+// Explores from the working marking as flow_state does, keeping which
+// transitions are enabled up to date as tokens move instead of testing
+// every transition at every marking; false (nothing done) for graphs or
+// settings it does not serve: guards on input arcs, the capacity check, or
+// debug levels that trace the exploration.
+bool astg_flow_incremental(astg_flow_t* flow, astg_scode code);
+
+// The sets that the addition search tries, in its order: by increasing
+// number of cheap signals, then of costly ones, then by value, only the
+// nonempty subsets of the candidates; true at the first set `try_set`
+// accepts.
+bool bwd_addition_sets(astg_scode cheap, astg_scode costly,
+                       const std::function<bool(astg_scode)>& try_set);
 
 // The marks of the graph algorithms in a vertex's walk_flags.
 inline bool astg_has_mark(astg_vertex_t* v, int bit) { return (v->walk_flags & bit) != 0; }

@@ -20,11 +20,12 @@ struct astg_marking_index_t {
 namespace {
 
 size_t marking_hash(astg_marking_t* marking) {
-    size_t hash = marking->code;
-    const int* counts = marking->counts->counts;
-    for (int i = 0; i < marking->counts->n_counts; i++)
-        hash = hash * 1000003u ^ (size_t)(unsigned)counts[i];
-    return hash;
+    astg_ba_t* counts = marking->counts;
+    uint64_t hash = astg_code_hash(marking->code);
+    for (int i = 0; i < counts->n_counts; i++)
+        if (counts->counts[i] != 0)
+            hash += astg_counter_hash(counts->sparse ? counts->sparse[i] : i, counts->counts[i]);
+    return (size_t)hash;
 }
 
 void index_markings(astg_state_t* state) {
@@ -41,8 +42,18 @@ void index_markings(astg_state_t* state) {
     }
 }
 
+// A state of a few markings is searched by a scan; the hash index is made
+// once it holds more.
+constexpr int scanned_markings = 8;
+
 // 1 when an equal marking is stored in the state.
 int state_has_marking(astg_state_t* state, astg_marking_t* marking) {
+    if (!state->index && array_length(state->markings) <= scanned_markings) {
+        for (int i = 0; i < array_length(state->markings); i++)
+            if (astg_cmp_marking(array_item(astg_marking_t*, state->markings, i), marking) == 0)
+                return 1;
+        return 0;
+    }
     index_markings(state);
     auto range = state->index->by_hash.equal_range(marking_hash(marking));
     for (auto it = range.first; it != range.second; ++it)
@@ -54,6 +65,60 @@ int state_has_marking(astg_state_t* state, astg_marking_t* marking) {
 const char* state_key(astg_scode key) { return (const char*)(uintptr_t)key; }
 
 } // namespace
+
+namespace {
+
+uint64_t mix64(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+} // namespace
+
+uint64_t astg_code_hash(astg_scode code) { return mix64(code); }
+
+uint64_t astg_counter_hash(int index, int count) {
+    return mix64(((uint64_t)(uint32_t)index << 32 | (uint32_t)count) ^ 0x5851F42D4C957F2Dull);
+}
+
+int astg_state_has_full_marking(astg_state_t* state, size_t hash, astg_marking_t* marking,
+                                int nonzero) {
+    astg_ba_t* full = marking->counts;
+    auto equal = [&](astg_marking_t* stored) {
+        astg_ba_t* counts = stored->counts;
+        if (stored->code != marking->code || counts->n != full->n)
+            return false;
+        if (!counts->sparse)
+            return memcmp(counts->counts, full->counts, sizeof(int) * (size_t)full->n_counts) == 0;
+        if (counts->n_counts != nonzero)
+            return false;
+        for (int i = 0; i < counts->n_counts; i++)
+            if (full->counts[counts->sparse[i]] != counts->counts[i])
+                return false;
+        return true;
+    };
+    if (!state->index && array_length(state->markings) <= scanned_markings) {
+        for (int i = 0; i < array_length(state->markings); i++)
+            if (equal(array_item(astg_marking_t*, state->markings, i)))
+                return 1;
+        return 0;
+    }
+    index_markings(state);
+    auto range = state->index->by_hash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (equal(it->second))
+            return 1;
+    return 0;
+}
+
+astg_marking_t* astg_stored_marking(astg_marking_t* marking) {
+    astg_marking_t* copy = ALLOC(astg_marking_t, 1);
+    *copy = *marking;
+    copy->counts = astg_ba_compact(marking->counts);
+    return copy;
+}
 
 int astg_reset_state_graph(astg_graph_t* graph) {
     if (graph->change_count == graph->state_change_count)
@@ -200,7 +265,7 @@ array_t* astg_check_new_state(astg_flow_t* flow, astg_scode code) {
         }
     }
 
-    astg_marking_t* copy = astg_dup_marking(flow->marking);
+    astg_marking_t* copy = astg_stored_marking(flow->marking);
     astg_add_marking(state, copy);
     if (astg_debug_flag >= 2)
         astg_print_marking(0, graph, copy);

@@ -37,8 +37,8 @@ void write_function_inputs(astg_graph_t* graph, const std::vector<std::string>& 
 void write_code_row(astg_graph_t* graph, astg_scode code, int value, FILE* file) {
     for (astg_signal_t* s = graph->first_signal; s; s = s->next)
         if (!astg_is_dummy(s))
-            fprintf(file, "%d", (code & s->state_bit) != 0);
-    fprintf(file, " %d\n", value);
+            fputc((code & s->state_bit) != 0 ? '1' : '0', file);
+    fputs(value ? " 1\n" : " 0\n", file);
 }
 
 } // namespace
@@ -79,19 +79,23 @@ void astg_to_blif(FILE* file, astg_graph_t* graph, const char* latch_type) {
         fprintf(file, ".latch %s %s %s NIL %d\n", next[j].c_str(), present[j].c_str(), latch_type,
                 (initial & noninputs[j]->state_bit) != 0);
 
+    /* the states' codes and enabled signals in state-table order, read
+       once for all the functions */
+    std::vector<std::pair<astg_scode, astg_scode>> states;
+    astg_generator gen;
+    astg_state_t* state;
+    astg_foreach_state(graph, gen, state)
+        states.push_back({astg_state_code(state), astg_state_enabled(state)});
+
     /* next-state functions: 1 where the signal is 1 and stable, or 0 and
        enabled to rise; each output buffers its latch */
     for (size_t j = 0; j < noninputs.size(); j++) {
         fprintf(file, ".names");
         write_function_inputs(graph, present, file);
         fprintf(file, " %s\n", next[j].c_str());
-        astg_generator gen;
-        astg_state_t* state;
-        astg_foreach_state(graph, gen, state) {
-            astg_scode code = astg_state_code(state);
-            if ((code ^ astg_state_enabled(state)) & noninputs[j]->state_bit)
+        for (const auto& [code, enabled] : states)
+            if ((code ^ enabled) & noninputs[j]->state_bit)
                 write_code_row(graph, code, 1, file);
-        }
         fprintf(file, ".names %s %s\n1 1\n", present[j].c_str(), noninputs[j]->name);
     }
 
@@ -105,9 +109,8 @@ void astg_to_blif(FILE* file, astg_graph_t* graph, const char* latch_type) {
     fprintf(file, "\n.names");
     write_function_inputs(graph, present, file);
     fprintf(file, " %s\n", dont_care);
-    astg_generator gen;
-    astg_state_t* state;
-    astg_foreach_state(graph, gen, state) write_code_row(graph, astg_state_code(state), 0, file);
+    for (const auto& entry : states)
+        write_code_row(graph, entry.first, 0, file);
     for (const std::string& name : next)
         fprintf(file, ".names %s %s\n1 1\n", dont_care, name.c_str());
     fprintf(file, ".end\n");
