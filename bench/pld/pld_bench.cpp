@@ -14,14 +14,17 @@
 //   quick phase of act_map -q after the area mapping, each timed alone:
 //   instances, OR-gate blocks, nodes before and after breaking, the gain.
 // - act_map -n 1, -n 3 and -l (greedy collapse without a solver, node
-//   remapping) with blocks before and after, time and peak memory.
+//   remapping) with blocks before and after, time and peak memory; the
+//   same with the project's stand-in solver as ./lindo (exact on programs
+//   of up to 24 candidates, refusing larger ones, which then fall back to
+//   the greedy collapse), with the last program's candidates and rows.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|break|improve|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|solver|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -31,7 +34,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -452,6 +458,104 @@ void run_improve() {
         }
 }
 
+/* the improvement loop with the test stand-in solver as ./lindo */
+
+#ifdef STANDIN_LINDO
+struct SolverResult {
+    double nodes, plain, blocks, seconds, peak_mib, candidates, rows, program_bytes, answered;
+};
+
+std::string file_text(const char* name) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The words of a program text: candidates (INTEGER lines) and "<= 1" rows.
+void count_program(const std::string& text, SolverResult& result) {
+    for (std::size_t at = text.find("INTEGER"); at != std::string::npos;
+         at = text.find("INTEGER", at + 1))
+        result.candidates++;
+    for (std::size_t at = text.find("<= 1"); at != std::string::npos; at = text.find("<= 1", at + 1))
+        result.rows++;
+    result.program_bytes = text.size();
+}
+
+// act_map -n <iterations> in a fresh directory holding the stand-in as
+// ./lindo; the program of the last collapse step is copied by the stand-in.
+SolverResult solver_run(network_t* (*build)(int), int size, int iterations) {
+    SolverResult result{};
+    in_child(
+        [&](int out) {
+            char dir[] = "/tmp/pld_bench_lindo_XXXXXX";
+            if (!mkdtemp(dir) || chdir(dir) != 0)
+                _exit(1);
+            std::error_code failed;
+            std::filesystem::copy_file(STANDIN_LINDO, "lindo", failed);
+            if (failed)
+                _exit(1);
+            setenv("TMPDIR", dir, 1);
+            setenv("FAKE_LINDO_COPY", "model.txt", 1);
+            start_quor();
+            FILE* errors = fopen("errors.txt", "w");
+            quorerr = errors;
+            network_t* network = build(size);
+            com_execute(&network, "decomp -g");
+            result.nodes = network_num_internal(network);
+            act_map_options_t* options = default_options();
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            network_t* plain = network_dup(network);
+            plain = act_map_network(plain, options, cost_table);
+            result.plain = print_network(plain, cost_table, -1);
+            free_cost_table(cost_table);
+            network_free(plain);
+            options->num_iteration = iterations;
+            double start = cpu_seconds();
+            network = act_map_network(network, options, cost_table);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = print_network(network, cost_table, -1);
+            result.peak_mib = peak_rss_mib();
+            release_run(cost_table, options);
+            fclose(errors);
+            count_program(file_text("model.txt"), result);
+            /* a refused or failed run leaves "continuing without it" */
+            result.answered = file_text("errors.txt").empty();
+            std::filesystem::remove_all(dir, failed);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 9);
+    return result;
+}
+
+void run_improve_solver() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {4, 8, 16, 32, 64, 128}},
+        {"array multiplier", pld_circuits::array_multiplier, {3, 4, 6, 8}},
+        {"random DAG", dag_of_size, {30, 60, 125, 250, 500}},
+    };
+    for (int iterations : {1, 3})
+        for (const Family& family : families) {
+            SolverResult previous{};
+            for (int size : family.sizes) {
+                SolverResult r = solver_run(family.build, size, iterations);
+                printf("act_map -n %d (stand-in solver) %-26s size %4d: %6.0f nodes %6.0f -> %6.0f "
+                       "blocks, last program %3.0f candidates %3.0f rows %6.0f bytes (%s) %8.3f s "
+                       "peak %6.1f MiB",
+                       iterations, family.name, size, r.nodes, r.plain, r.blocks, r.candidates,
+                       r.rows, r.program_bytes, r.answered ? "solved" : "refused, greedy",
+                       r.seconds, r.peak_mib);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time x%.2f memory for x%.1f nodes",
+                           r.seconds / previous.seconds, r.peak_mib / previous.peak_mib,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+}
+#endif
+
 /* ordered ACTs: the exhaustive order search and apply */
 
 struct OrderedResult {
@@ -612,6 +716,10 @@ int main(int argc, char** argv) {
         run_break();
     if (part == "improve" || part == "all")
         run_improve();
+#ifdef STANDIN_LINDO
+    if (part == "improve" || part == "solver" || part == "all")
+        run_improve_solver();
+#endif
     if (part == "ordered" || part == "all")
         run_ordered();
     if (part == "apply" || part == "all")
