@@ -500,6 +500,7 @@ SolverResult solver_run(network_t* (*build)(int), int size, int iterations) {
             start_quor();
             FILE* errors = fopen("errors.txt", "w");
             quorerr = errors;
+            dup2(fileno(errors), 2); // the stand-in's own refusals too
             network_t* network = build(size);
             com_execute(&network, "decomp -g");
             result.nodes = network_num_internal(network);
@@ -543,7 +544,7 @@ void run_improve_solver() {
                        "blocks, last program %3.0f candidates %3.0f rows %6.0f bytes (%s) %8.3f s "
                        "peak %6.1f MiB",
                        iterations, family.name, size, r.nodes, r.plain, r.blocks, r.candidates,
-                       r.rows, r.program_bytes, r.answered ? "solved" : "refused, greedy",
+                       r.rows, r.program_bytes, r.answered ? "solved" : "a step refused: greedy",
                        r.seconds, r.peak_mib);
                 if (previous.seconds > 0)
                     printf("   x%.1f time x%.2f memory for x%.1f nodes",
