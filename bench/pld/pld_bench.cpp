@@ -18,13 +18,16 @@
 //   same with the project's stand-in solver as ./lindo (exact on programs
 //   of up to 24 candidates, refusing larger ones, which then fall back to
 //   the greedy collapse), with the last program's candidates and rows.
+// - _act_bool -p and -c -p (Boolean matching of every node) after decomp -g
+//   and on random DAGs of nodes with 2 to 8 fanins: matches, OR-gate
+//   matches and time.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|break|improve|solver|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -557,6 +560,79 @@ void run_improve_solver() {
 }
 #endif
 
+/* Boolean matching of every node: _act_bool -p and -c -p */
+
+struct BoolResult {
+    double nodes, matches, or_matches, seconds;
+};
+
+network_t* decomposed(network_t* (*build)(int), int size) {
+    network_t* network = build(size);
+    com_execute(&network, "decomp -g");
+    return network;
+}
+
+network_t* mixed_dag(int size) { return pld_circuits::random_mixed_fanin(size, 8, 11); }
+
+// One run of the command on the network, its report read back.
+BoolResult act_bool_run(network_t* (*build)(int), int size, bool generated, const char* line) {
+    BoolResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = generated ? decomposed(build, size) : build(size);
+            result.nodes = network_num_internal(network);
+            FILE* report = tmpfile();
+            fflush(stdout);
+            int saved = dup(1);
+            dup2(fileno(report), 1);
+            double start = cpu_seconds();
+            com_execute(&network, line);
+            result.seconds = cpu_seconds() - start;
+            fflush(stdout);
+            dup2(saved, 1);
+            close(saved);
+            rewind(report);
+            int matches = 0, or_matches = 0;
+            if (fscanf(report, "out of %d matches, %d use OR gate", &matches, &or_matches) == 2) {
+                result.matches = matches;
+                result.or_matches = or_matches;
+            }
+            fclose(report);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
+    return result;
+}
+
+void run_act_bool() {
+    struct BoolFamily {
+        const char* name;
+        network_t* (*build)(int);
+        bool decompose;
+        std::vector<int> sizes;
+    } families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, true, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, true, {12, 38}},
+        {"random DAG", dag_of_size, true, {1000, 10000}},
+        {"random DAG, 2-8 fanins", mixed_dag, false, {1000, 10000}},
+    };
+    for (const char* line : {"_act_bool -p", "_act_bool -c -p"})
+        for (const BoolFamily& family : families) {
+            BoolResult previous{};
+            for (int size : family.sizes) {
+                BoolResult r = act_bool_run(family.build, size, family.decompose, line);
+                printf("%-16s %-26s size %6d: %7.0f nodes %7.0f matches %6.0f OR %8.3f s", line,
+                       family.name, size, r.nodes, r.matches, r.or_matches, r.seconds);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+}
+
 /* ordered ACTs: the exhaustive order search and apply */
 
 struct OrderedResult {
@@ -717,6 +793,8 @@ int main(int argc, char** argv) {
         run_break();
     if (part == "improve" || part == "all")
         run_improve();
+    if (part == "act_bool" || part == "all")
+        run_act_bool();
 #ifdef STANDIN_LINDO
     if (part == "improve" || part == "solver" || part == "all")
         run_improve_solver();
