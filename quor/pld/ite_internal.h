@@ -1,8 +1,161 @@
-// Internal interface of the ITE mapping: the package's settings and its
-// command handlers.
+// Internal interface of the ITE mapping: if-then-else DAGs and the node
+// records holding them, their covering with basic blocks, the construction
+// from a cover, the mapping driver, the package's settings and commands.
 #pragma once
 
+#include <cstdio>
+
 #include "network/network.h"
+#include "pld/act_internal.h"
+#include "sparse/sparse.h"
+#include "st/st.h"
+
+/* ------------------------------------------------------------------------ */
+/* Vertices and node records                                                 */
+/* ------------------------------------------------------------------------ */
+
+// Values of a vertex.
+constexpr int ITE_ZERO = 0;
+constexpr int ITE_ONE = 1;
+constexpr int ITE_LITERAL = 2;
+constexpr int ITE_VERTEX = 3;
+
+// The list cell every vertex carries (never filled).
+struct ite_list_cell_t {
+    char* item;
+    ite_list_cell_t* next;
+};
+
+// A vertex: if IF then THEN else ELSE; constants and literals have no
+// children. Sub-DAGs may be shared.
+struct ite_vertex_t {
+    ite_vertex_t* if_child;
+    ite_vertex_t* then_child;
+    ite_vertex_t* else_child;
+    ite_list_cell_t* fanout_list;
+    int index;    // a literal's column in the cover matrix
+    int value;    // ITE_ZERO, ITE_ONE, ITE_LITERAL or ITE_VERTEX
+    int id;       // shown by the covering trace
+    int mark;     // walk mark; the print number while printed
+    int printed;  // 1 once printed in the current print
+    int size;     // literal count of the sub-DAG
+    node_t* node; // the node implementing the vertex
+    node_t* fanin; // a literal's variable
+    char* name;    // a literal's variable name (not owned)
+    int multiple_fo; // parents beyond the first
+    int cost;        // blocks of the tree rooted here
+    double arrival_time;
+    int pattern_num; // block pattern, -1 none
+    int mapped;      // cost and pattern valid
+    int phase;       // a literal's phase: 1 positive, 0 complemented
+};
+
+// A node's ITE mapping; it owns its ITE, ACT, match and block network.
+struct ite_cost_t {
+    node_t* node;
+    int cost;
+    double arrival_time;
+    ite_vertex_t* ite;
+    act_vertex_t* act;
+    act_match_t* match;
+    network_t* network;
+};
+
+inline ite_cost_t* ite_record_of(node_t* node) { return (ite_cost_t*)node->ite_slot; }
+
+// Constants of the DAG under construction (keys 0 and 1), the current
+// constant pair, the root of the tree being costed.
+extern st_table_t* ite_end_table;
+extern ite_vertex_t* ite_0;
+extern ite_vertex_t* ite_1;
+extern ite_vertex_t* PRESENT_ITE;
+
+ite_vertex_t* ite_alloc();
+ite_vertex_t* ite_literal(int index, char* name, node_t* fanin);
+ite_vertex_t* ite_new_literal(node_t* fanin);
+ite_vertex_t* my_shannon_ite(ite_vertex_t* i, ite_vertex_t* t, ite_vertex_t* e);
+ite_vertex_t* ite_buffer(node_t* n);
+ite_vertex_t* ite_inv(node_t* n);
+ite_vertex_t* ite_get_vertex(node_t* n);
+ite_vertex_t* ite_new_OR(ite_vertex_t* a, ite_vertex_t* b);
+ite_vertex_t* ite_new_OR_with_inv(ite_vertex_t* a, ite_vertex_t* b);
+int ite_is_buffer(ite_vertex_t* v);
+int ite_is_inv(ite_vertex_t* v);
+int act_vertex_ite_complemented(ite_vertex_t* v);
+
+void my_traverse_ite(ite_vertex_t* v, st_table_t* table);
+st_table_t* ite_my_traverse_ite(ite_vertex_t* root);
+node_t* ite_get_node_literal_of_vertex(ite_vertex_t* v);
+
+void ite_my_free_vertex(ite_vertex_t* v);
+void ite_my_free(ite_vertex_t* root);
+ite_cost_t* act_free_ite_node(node_t* node);
+void act_free_ite_network(network_t* network);
+void ite_free_cost_struct(ite_cost_t* record);
+
+void act_ite_cost_struct_replace(node_t* node, node_t* other, int partial_matching);
+void act_ite_remap_put_node_names_in_ite(ite_vertex_t* root, st_table_t* table,
+                                         network_t* network);
+void act_ite_remap_update_ite_fields(st_table_t* table, network_t* network, node_t* node);
+
+// Prints a DAG on standard output, every vertex once, then clears the
+// numbers.
+void ite_print_dag(ite_vertex_t* root);
+void ite_print_out(ite_vertex_t* root);
+void ite_assgn_num(ite_vertex_t* v, int* counter, int* count);
+void ite_print(ite_vertex_t* v, int* count);
+void ite_clear_dag(ite_vertex_t* v);
+
+// The node daemons: a record per node, released with its contents.
+void act_ite_alloc(node_t* node, node_t* unused);
+void act_ite_free(node_t* node, node_t* unused);
+
+/* ------------------------------------------------------------------------ */
+/* Covering with basic blocks                                                */
+/* ------------------------------------------------------------------------ */
+
+void act_initialize_ite_area(ite_vertex_t* v, array_t* roots);
+int act_map_ite(ite_vertex_t* v);
+// The block count of the node's ITE.
+int act_ite_make_tree_and_map(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Construction from the cover                                               */
+/* ------------------------------------------------------------------------ */
+
+int make_ite(node_t* node);
+ite_vertex_t* urp_F(sm_matrix_t* F, node_t* node);
+void ite_split_F(sm_matrix_t* F, int col, sm_matrix_t** Fdc, sm_matrix_t** F1, sm_matrix_t** F0);
+sm_matrix_t* act_sm_complement_special_case(sm_matrix_t* F, int count, int c1, int c2);
+ite_vertex_t* unate_ite(sm_matrix_t* F, node_t* node);
+ite_vertex_t* ite_for_cube_F(sm_matrix_t* F, node_t* node);
+ite_vertex_t* ite_check_for_single_literal_cubes(sm_matrix_t* F, network_t* network);
+ite_vertex_t* my_ite_and(sm_element_t* element, ite_vertex_t* G, char* name, node_t* fanin);
+ite_vertex_t* my_or_ite_F(array_t* ites, sm_row_t* cover, array_t* subs, network_t* network);
+ite_vertex_t* ite_OR_itevec(array_t* ites);
+int act_mux_inputs_special_case(sm_matrix_t* F, int* c1, int* c2);
+node_t* act_make_node_from_row(sm_row_t* row, sm_matrix_t* F, network_t* network);
+st_table_t* act_make_name_to_element_table(sm_row_t* row, sm_matrix_t* F);
+node_t* act_make_node_from_matrix(sm_matrix_t* F, network_t* network);
+
+/* ------------------------------------------------------------------------ */
+/* The mapping driver                                                        */
+/* ------------------------------------------------------------------------ */
+
+void act_ite_map_network_with_iter(network_t* network, act_map_options_t* options);
+int act_ite_map_network(network_t* network, act_map_options_t* options);
+int act_ite_map_node(node_t* node, act_map_options_t* options);
+int act_bdd_make_tree_and_map(node_t* node);
+int network_num_nonzero_cost_nodes(network_t* network);
+void act_ite_preprocess(network_t* network, act_map_options_t* options);
+node_t** act_ite_order_fanins(node_t* node);
+int act_ite_iterative_improvement(network_t* network, act_map_options_t* options);
+// The sum of the record costs of the internal nodes.
+int ite_print_network(network_t* network, int iteration);
+
+/* ------------------------------------------------------------------------ */
+/* Settings and commands                                                     */
+/* ------------------------------------------------------------------------ */
 
 // Settings of the ITE commands, reset by each of them before its options
 // are read: trace level, statistics, the cost weights of the splitting
@@ -15,5 +168,5 @@ extern int ACT_ITE_GAMMA;
 extern int USE_FAC_WHEN_UNATE;
 extern int UNATE_SELECT;
 
-// The command handlers.
+int com_act_ite_map(network_t** network, int argc, char** argv);
 int com_act_bool_map_network(network_t** network, int argc, char** argv);
