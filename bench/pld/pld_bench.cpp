@@ -21,13 +21,15 @@
 // - _act_bool -p and -c -p (Boolean matching of every node) after decomp -g
 //   and on random DAGs of nodes with 2 to 8 fanins: matches, OR-gate
 //   matches and time.
+// - ite_map -m 0 (old ITE construction) beside act_map -h 2 on the same
+//   networks after decomp -g: blocks, direct matches, time.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ite|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -51,6 +53,7 @@
 #include "espresso/espresso.h"
 #include "network/network.h"
 #include "pld/act_internal.h"
+#include "pld/ite_internal.h"
 #include "pld/pld_internal.h"
 #include "pld_circuits.h"
 #include "quor.h"
@@ -633,6 +636,72 @@ void run_act_bool() {
         }
 }
 
+/* ITE mapping with the old construction beside act_map */
+
+struct IteResult {
+    double nodes, ite_blocks, matches, ite_seconds, act_blocks, act_seconds;
+};
+
+IteResult ite_run(network_t* (*build)(int), int size) {
+    IteResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = decomposed(build, size);
+            result.nodes = network_num_internal(network);
+            network_t* act_copy = network_dup(network);
+
+            /* ite_map -m 0, its blocks and direct matches from the records */
+            double start = cpu_seconds();
+            com_execute(&network, "ite_map -m 0");
+            result.ite_seconds = cpu_seconds() - start;
+            result.ite_blocks = ite_print_network(network, -1);
+            lsGen_t* gen;
+            node_t* node;
+            foreach_node(network, gen, node) {
+                if (node_type(node) == NODE_INTERNAL && ite_record_of(node)->match)
+                    result.matches++;
+            }
+
+            /* act_map -h 2 on the same network */
+            act_map_options_t* options = default_options();
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            start = cpu_seconds();
+            act_copy = act_map_network(act_copy, options, cost_table);
+            result.act_seconds = cpu_seconds() - start;
+            result.act_blocks = print_network(act_copy, cost_table, -1);
+            release_run(cost_table, options);
+            network_free(act_copy);
+            network_free(network);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 6);
+    return result;
+}
+
+void run_ite_map() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
+        {"random DAG", dag_of_size, {1000, 10000}},
+    };
+    for (const Family& family : families) {
+        IteResult previous{};
+        for (int size : family.sizes) {
+            IteResult r = ite_run(family.build, size);
+            printf("ite_map -m 0 %-26s size %5d: %6.0f nodes %6.0f blocks (%6.0f direct) %7.3f s; "
+                   "act_map -h 2 %6.0f blocks %7.3f s",
+                   family.name, size, r.nodes, r.ite_blocks, r.matches, r.ite_seconds, r.act_blocks,
+                   r.act_seconds);
+            if (previous.ite_seconds > 0)
+                printf("   ite_map x%.1f time for x%.1f nodes", r.ite_seconds / previous.ite_seconds,
+                       r.nodes / previous.nodes);
+            printf("\n");
+            previous = r;
+        }
+    }
+}
+
 /* ordered ACTs: the exhaustive order search and apply */
 
 struct OrderedResult {
@@ -795,6 +864,8 @@ int main(int argc, char** argv) {
         run_improve();
     if (part == "act_bool" || part == "all")
         run_act_bool();
+    if (part == "ite" || part == "all")
+        run_ite_map();
 #ifdef STANDIN_LINDO
     if (part == "improve" || part == "solver" || part == "all")
         run_improve_solver();
