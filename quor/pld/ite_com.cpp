@@ -101,8 +101,8 @@ int read_option(int option, act_map_options_t* options) {
 // Steps of the mapping that are still to come: reported, nothing mapped.
 int unavailable(const act_map_options_t* options) {
     const char* what = nullptr;
-    if (options->map_method >= 1 && options->map_method <= 3)
-        what = "mapping methods 1 to 3";
+    if (options->map_method == 2 || options->map_method == 3)
+        what = "mapping methods 2 and 3";
     else if (options->num_iteration > 0 || options->last_gasp)
         what = "the improvement steps (-n, -L)";
     else if (options->break_network)

@@ -170,3 +170,58 @@ extern int UNATE_SELECT;
 
 int com_act_ite_map(network_t** network, int argc, char** argv);
 int com_act_bool_map_network(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* The construction shaped for the block                                     */
+/* ------------------------------------------------------------------------ */
+
+// The node's ITE over a fresh pair of constants (a constant node: one new
+// constant vertex).
+void act_ite_intermediate_new_make_ite(node_t* node, act_map_options_t* options);
+// The node's record ITE built with the current constants.
+int act_ite_new_make_ite(node_t* node, act_map_options_t* options);
+ite_vertex_t* ite_convert_match_to_ite(node_t* node, act_match_t* m);
+ite_vertex_t* ite_for_muxnode(node_t* sel, node_t* in0, node_t* in1);
+ite_vertex_t* ite_new_ite_for_cubenode(node_t* node);
+ite_vertex_t* ite_new_ite_for_single_literal_cubes(node_t* node);
+ite_vertex_t* ite_create_ite_for_orthogonal_cubes(node_t* node);
+// Whether a cube's chain leaves a multiplexer input free.
+int ite_find_mux_remaining(int pos, int neg, int flag);
+// Joins the chains by OR; the last element of `full` is the result.
+void ite_interleave_muxfree_and_full(array_t* muxfree, array_t* full, int m, int f);
+ite_vertex_t* ite_new_ite_for_unate_cover(node_t* node, act_map_options_t* options);
+ite_vertex_t* ite_new_ite_and(ite_vertex_t* G, node_t* x, int phase);
+ite_vertex_t* ite_new_ite_or(ite_vertex_t* G, node_t* x, int phase);
+int pld_find_pos_neg_litcount_in_cube(node_t* node, int* pos, int* neg);
+int act_ite_new_map_node(node_t* node, act_map_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* The splitting variable                                                    */
+/* ------------------------------------------------------------------------ */
+
+node_t* node_most_binate_variable(node_t* node);
+// Null after building a factored-form ITE into *ite_out (unate covers).
+node_t* node_most_binate_variable_new(node_t* node, act_map_options_t* options,
+                                      ite_vertex_t** ite_out);
+int ite_assign_var_weight(node_t* node, node_t* x, int j, int* counts);
+int ite_assign_var_cost(node_t* node, node_t* x, act_map_options_t* options, int bound);
+// The fanin whose trial split costs least (the option fields restored).
+node_t* ite_minimum_cost_variable(node_t* node, act_map_options_t* options);
+node_t* ite_get_minimum_cost_variable(node_t* node, act_map_options_t* options);
+int node_num_binate_variables(node_t* node);
+int node_compute_binateness(node_t* node);
+int node_is_unate(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* ITEs over several nodes                                                   */
+/* ------------------------------------------------------------------------ */
+
+int act_ite_mroot_modify_fields_node(node_t* node);
+void act_ite_mroot_modify_fields_ite(ite_vertex_t* v, st_table_t* keep, st_table_t* dropped);
+void act_ite_mroot_modify_part(ite_vertex_t* parent, ite_vertex_t* c, char which,
+                               st_table_t* keep, st_table_t* dropped);
+// The ITE of the node's factored form over its own fanins, or null when
+// factoring saves no literal.
+ite_vertex_t* act_ite_create_from_factored_form(node_t* node, act_map_options_t* options);
+int act_ite_correct_PIs(ite_vertex_t* root, node_t* node);
+void act_ite_get_value_2_vertices(ite_vertex_t* v, array_t* literals, st_table_t* seen);

@@ -50,14 +50,17 @@ int act_ite_map_network(network_t* network, act_map_options_t* options) {
         fflush(stdout);
         exit(1);
     }
-    if (options->map_method != 0) {
+    if (options->map_method > 1) {
         fprintf(quorerr, "ite_map: mapping method %d is not available yet\n", options->map_method);
         return 0;
     }
     int total = 0;
     array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++)
-        total += act_ite_map_node(array_item(node_t*, order, i), options);
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        total += options->map_method == 1 ? act_ite_new_map_node(node, options)
+                                          : act_ite_map_node(node, options);
+    }
     array_free(order);
     if (ACT_ITE_DEBUG || ACT_ITE_STATISTICS)
         printf("number of basic blocks = %d\n", total);
@@ -107,6 +110,19 @@ int act_ite_map_node(node_t* node, act_map_options_t* options) {
     default:
         fail(map_source, 173, "heuristic number out of range");
     }
+}
+
+int act_ite_new_map_node(node_t* node, act_map_options_t* options) {
+    node_type_t type = node_type(node);
+    if (type == NODE_PI || type == NODE_PO)
+        return 0;
+    ite_cost_t* record = act_free_ite_node(node);
+    act_ite_intermediate_new_make_ite(node, options);
+    int cost = act_ite_make_tree_and_map(node);
+    record->cost = cost;
+    record->node = node;
+    record->arrival_time = record->ite->arrival_time;
+    return cost;
 }
 
 int act_bdd_make_tree_and_map(node_t* node) {
