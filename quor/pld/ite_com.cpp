@@ -15,17 +15,42 @@ int UNATE_SELECT = 0;
 
 namespace {
 
-const char* const ite_map_usage[] = {
-    "usage: ite_map [-o (or_gate_not_used)] [-h HEURISTIC_NUM] [-d DECOMP_FANIN] [-c "
-    "(complete_matchin)] \n",
+// The usage lines shared by the ITE mapping commands, between their own
+// first and last lines.
+const char* const usage_middle[] = {
     "\t[-f FANIN_COLLAPSE] [F COLLAPSE_FANINS_OF_FANOUT] [-n NUM_ITER] [-s (STATISTICS)] [-L "
     "(last_gasp)] [-N (collapse_method NEW)]\n",
     "\t[-a (use bdd as alternate representation)] [-U (make collapse_update expensive)] [-v "
     "verbosity level]\n",
     "[-m MAP_METHOD 0:old,1:new,2:with_iter3:with_just_decomp] [-V new var selection method - "
     "lit count] HEURISTIC_NUM\t0 => ite, 1 => canonical ite (default 0)\n",
-    "\t[-D (DECOMP_METHOD: use factored form)] [-w (unate_select = cover)]\n",
 };
+
+void print_usage(const char* command, const char* last) {
+    fprintf(quorout,
+            "usage: %s [-o (or_gate_not_used)] [-h HEURISTIC_NUM] [-d DECOMP_FANIN] [-c "
+            "(complete_matchin)] \n",
+            command);
+    for (const char* line : usage_middle)
+        fputs(line, quorout);
+    fputs(last, quorout);
+}
+
+// The refusals after the options: a heuristic other than 0, then an
+// unknown option; 1 when the command ends there (record released).
+int refused(act_map_options_t* options, int unknown, const char* command, const char* last) {
+    if (options->heuristic_num != 0) {
+        act_map_options_free(options);
+        puts("only -h 0 supported");
+        return 1;
+    }
+    if (unknown) {
+        act_map_options_free(options);
+        print_usage(command, last);
+        return 1;
+    }
+    return 0;
+}
 
 // The settings every ITE mapping command starts from.
 void reset_settings() {
@@ -128,17 +153,9 @@ int com_act_ite_map(network_t** network, int argc, char** argv) {
         else if (!read_option(option, options))
             unknown = 1;
     }
-    if (options->heuristic_num != 0) {
-        act_map_options_free(options);
-        puts("only -h 0 supported");
+    if (refused(options, unknown, "ite_map",
+                "\t[-D (DECOMP_METHOD: use factored form)] [-w (unate_select = cover)]\n"))
         return 1;
-    }
-    if (unknown) {
-        act_map_options_free(options);
-        for (const char* line : ite_map_usage)
-            fputs(line, quorout);
-        return 1;
-    }
     if (unavailable(options)) {
         act_map_options_free(options);
         return 1;
@@ -148,6 +165,24 @@ int com_act_ite_map(network_t** network, int argc, char** argv) {
     options->mode = 0.0f;
     options->gain_factor = 0.01f;
     act_ite_map_network_with_iter(*network, options);
+    act_map_options_free(options);
+    return 0;
+}
+
+int com_act_ite_create_and_map_mroot_network(network_t** network, int argc, char** argv) {
+    /* as ite_map, without -w and leaving the unate-select setting alone */
+    reset_settings();
+    act_map_options_t* options = default_options();
+    int option, unknown = 0;
+    util_getopt_reset();
+    while ((option = util_getopt(argc, argv, "A:C:F:G:M:V:b:d:f:h:l:m:n:v:DLNUacorsu")) != -1)
+        if (!read_option(option, options))
+            unknown = 1;
+    if (refused(options, unknown, "ite_map_mroot", "\t[-D (DECOMP_METHOD: use factored form)] \n"))
+        return 1;
+    options->mode = 0.0f;
+    options->gain_factor = 0.01f;
+    act_ite_create_and_map_mroot_network(*network, options);
     act_map_options_free(options);
     return 0;
 }

@@ -225,3 +225,14 @@ void act_ite_mroot_modify_part(ite_vertex_t* parent, ite_vertex_t* c, char which
 ite_vertex_t* act_ite_create_from_factored_form(node_t* node, act_map_options_t* options);
 int act_ite_correct_PIs(ite_vertex_t* root, node_t* node);
 void act_ite_get_value_2_vertices(ite_vertex_t* v, array_t* literals, st_table_t* seen);
+// The multi-rooted mapping of a network: linked ITEs covered at once, the
+// total printed; the network is not changed.
+void act_ite_create_and_map_mroot_network(network_t* network, act_map_options_t* options);
+void act_ite_create_mroot_ite_network(network_t* network, act_map_options_t* options);
+int act_ite_create_mroot_ite_node(node_t* node, act_map_options_t* options);
+int act_ite_mroot_make_tree_and_map(network_t* network);
+void act_ite_mroot_initialize_ite_area_network(array_t* roots);
+void act_ite_mroot_initialize_area_ite(ite_vertex_t* v, array_t* roots, st_table_t* seen);
+void ite_mroot_traverse_ite(ite_vertex_t* v, st_table_t* table);
+void act_ite_mroot_traverse_and_free(network_t* network);
+int com_act_ite_create_and_map_mroot_network(network_t** network, int argc, char** argv);

@@ -326,4 +326,65 @@ TEST(IteNew, EveryDagComputesItsNode) {
     UNATE_SELECT = 0;
 }
 
+// The multi-rooted mapping's report on a network, through its handler.
+quor_test::ChildRun mroot_run(const std::string& blif, const char* options) {
+    return quor_test::run_in_child([&] {
+        quorout = stdout;
+        network_t* network = pld_test::network_of_blif(blif).release();
+        std::vector<std::string> words = {"ite_map_mroot"};
+        for (const char* at = options; *at;) {
+            const char* end = strchr(at, ' ');
+            words.push_back(end ? std::string(at, end - at) : std::string(at));
+            at = end ? end + 1 : at + strlen(at);
+        }
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        int status = com_act_ite_create_and_map_mroot_network(&network, (int)words.size(), argv.data());
+        network_free(network);
+        return status;
+    });
+}
+
+TEST(IteNew, MultiRootedMapping) {
+    const std::string mux = ".names x y z a b c d m\n1-1-1-- 1\n1-01--- 1\n01----1 1\n00---1- 1\n";
+    const char report[] = "number of total mux_structures used for the network  = ";
+    struct {
+        const char* what;
+        std::string blif;
+        std::string out;
+    } cases[] = {
+        {"outputs driven by inputs", ".model m\n.inputs a b\n.outputs a b\n.end\n",
+         std::string(report) + "0\n"},
+        {"one block", ".model m\n.inputs x y z a b c d\n.outputs m\n" + mux + ".end\n",
+         std::string(report) + "1\n"},
+        {"a node driving two outputs counts twice",
+         ".model m\n.inputs x y z a b c d\n.outputs m n\n" + mux + ".names m n\n1 1\n.end\n",
+         std::string(report) + "2\n"},
+    };
+    for (const auto& c : cases) {
+        quor_test::ChildRun run = mroot_run(c.blif, "");
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.status, 0) << c.what << run.err;
+    }
+
+    /* linked DAGs over several levels: released once, nothing left (sanitizer) */
+    std::string adder = quor_test::file_text(pld_test::fixture_path("adder4.blif"));
+    for (const char* options : {"", "-V -1", "-u", "-o"}) {
+        quor_test::ChildRun run = mroot_run(adder, options);
+        EXPECT_EQ(run.status, 0) << options << run.err;
+        EXPECT_EQ(run.out.rfind(report, 0), 0u) << options << run.out;
+    }
+
+    /* the refusals of the handler */
+    quor_test::ChildRun run = mroot_run(adder, "-h 1");
+    EXPECT_EQ(run.out, "only -h 0 supported\n");
+    EXPECT_EQ(run.status, 1);
+    run = mroot_run(adder, "-w");
+    EXPECT_EQ(run.out.rfind("usage: ite_map_mroot [-o (or_gate_not_used)]", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\t[-D (DECOMP_METHOD: use factored form)] \n"), std::string::npos);
+    EXPECT_EQ(run.status, 1);
+}
+
 } // namespace
