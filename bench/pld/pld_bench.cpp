@@ -21,8 +21,9 @@
 // - _act_bool -p and -c -p (Boolean matching of every node) after decomp -g
 //   and on random DAGs of nodes with 2 to 8 fanins: matches, OR-gate
 //   matches and time.
-// - ite_map -m 0 (old ITE construction) beside act_map -h 2 on the same
-//   networks after decomp -g: blocks, direct matches, time.
+// - ite_map -m 0 (old ITE construction) and method 1 (the default) with
+//   -V 0, -V -1, -u and -w, beside act_map -h 2 and -h 4 on the same networks
+//   after decomp -g: blocks, direct matches of method 0, time.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
@@ -639,43 +640,55 @@ void run_act_bool() {
 /* ITE mapping with the old construction beside act_map */
 
 struct IteResult {
-    double nodes, ite_blocks, matches, ite_seconds, act_blocks, act_seconds;
+    double nodes, blocks, matches, seconds;
 };
 
-IteResult ite_run(network_t* (*build)(int), int size) {
+// One ITE mapping command on the decomposed circuit: blocks, the direct
+// matches of method 0 and the processor time.
+IteResult ite_run(network_t* (*build)(int), int size, const char* line, bool decompose = true) {
     IteResult result{};
     in_child(
         [&](int out) {
             start_quor();
-            network_t* network = decomposed(build, size);
+            network_t* network = decompose ? decomposed(build, size) : build(size);
             result.nodes = network_num_internal(network);
-            network_t* act_copy = network_dup(network);
-
-            /* ite_map -m 0, its blocks and direct matches from the records */
             double start = cpu_seconds();
-            com_execute(&network, "ite_map -m 0");
-            result.ite_seconds = cpu_seconds() - start;
-            result.ite_blocks = ite_print_network(network, -1);
+            com_execute(&network, line);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = ite_print_network(network, -1);
             lsGen_t* gen;
             node_t* node;
             foreach_node(network, gen, node) {
                 if (node_type(node) == NODE_INTERNAL && ite_record_of(node)->match)
                     result.matches++;
             }
-
-            /* act_map -h 2 on the same network */
-            act_map_options_t* options = default_options();
-            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
-            start = cpu_seconds();
-            act_copy = act_map_network(act_copy, options, cost_table);
-            result.act_seconds = cpu_seconds() - start;
-            result.act_blocks = print_network(act_copy, cost_table, -1);
-            release_run(cost_table, options);
-            network_free(act_copy);
             network_free(network);
             (void)!write(out, &result, sizeof result);
         },
-        (double*)&result, 6);
+        (double*)&result, 4);
+    return result;
+}
+
+// act_map on the same decomposed circuit.
+IteResult act_run(network_t* (*build)(int), int size, int heuristic) {
+    IteResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = decomposed(build, size);
+            result.nodes = network_num_internal(network);
+            act_map_options_t* options = default_options();
+            options->heuristic_num = heuristic;
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            double start = cpu_seconds();
+            network = act_map_network(network, options, cost_table);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = print_network(network, cost_table, -1);
+            release_run(cost_table, options);
+            network_free(network);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
     return result;
 }
 
@@ -685,16 +698,39 @@ void run_ite_map() {
         {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
         {"random DAG", dag_of_size, {1000, 10000}},
     };
+    const char* lines[] = {"ite_map -m 0",      "ite_map",    "ite_map -V 0", "ite_map -V -1",
+                           "ite_map -u",        "ite_map -w", "act_map -h 2", "act_map -h 4"};
     for (const Family& family : families) {
+        for (const char* line : lines) {
+            IteResult previous{};
+            for (int size : family.sizes) {
+                IteResult r = strncmp(line, "act_map", 7) == 0
+                                  ? act_run(family.build, size, line[11] - '0')
+                                  : ite_run(family.build, size, line);
+                printf("%-14s %-26s size %5d: %6.0f nodes %6.0f blocks", line, family.name, size,
+                       r.nodes, r.blocks);
+                if (strcmp(line, "ite_map -m 0") == 0)
+                    printf(" (%6.0f direct)", r.matches);
+                printf(" %8.3f s", r.seconds);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+    }
+
+    /* wider nodes, not decomposed: more splits, where the variable choice counts */
+    for (const char* line : {"ite_map -m 0", "ite_map", "ite_map -V 0", "ite_map -V -1", "ite_map -u",
+                             "ite_map -w"}) {
         IteResult previous{};
-        for (int size : family.sizes) {
-            IteResult r = ite_run(family.build, size);
-            printf("ite_map -m 0 %-26s size %5d: %6.0f nodes %6.0f blocks (%6.0f direct) %7.3f s; "
-                   "act_map -h 2 %6.0f blocks %7.3f s",
-                   family.name, size, r.nodes, r.ite_blocks, r.matches, r.ite_seconds, r.act_blocks,
-                   r.act_seconds);
-            if (previous.ite_seconds > 0)
-                printf("   ite_map x%.1f time for x%.1f nodes", r.ite_seconds / previous.ite_seconds,
+        for (int size : {1000, 10000}) {
+            IteResult r = ite_run(mixed_dag, size, line, false);
+            printf("%-14s %-26s size %5d: %6.0f nodes %6.0f blocks %8.3f s", line,
+                   "random DAG, 2-8 fanins", size, r.nodes, r.blocks, r.seconds);
+            if (previous.seconds > 0)
+                printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
                        r.nodes / previous.nodes);
             printf("\n");
             previous = r;
