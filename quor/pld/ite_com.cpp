@@ -130,8 +130,6 @@ int unavailable(const act_map_options_t* options) {
         what = "mapping methods 2 and 3";
     else if (options->num_iteration > 0 || options->last_gasp)
         what = "the improvement steps (-n, -L)";
-    else if (options->break_network)
-        what = "breaking into blocks (-r)";
     if (!what)
         return 0;
     fprintf(quorerr, "ite_map: %s not available yet\n", what);

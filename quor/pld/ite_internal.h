@@ -236,3 +236,20 @@ void act_ite_mroot_initialize_area_ite(ite_vertex_t* v, array_t* roots, st_table
 void ite_mroot_traverse_ite(ite_vertex_t* v, st_table_t* table);
 void act_ite_mroot_traverse_and_free(network_t* network);
 int com_act_ite_create_and_map_mroot_network(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+/* Breaking into basic blocks                                                */
+/* ------------------------------------------------------------------------ */
+
+// Replaces every mapped node costing more than one block by its blocks.
+void act_ite_break_network(network_t* network, act_map_options_t* options);
+int act_ite_break_node(node_t* node, act_map_options_t* options);
+node_t* act_ite_get_function(network_t* network, node_t* node, ite_vertex_t* v);
+node_t* act_new_act_get_function(network_t* network, node_t* node, act_vertex_t* v);
+void ite_free_nodes_in_multiple_fo_ite(ite_vertex_t* root);
+void act_free_nodes_in_multiple_fo_act(act_vertex_t* root);
+int ite_set_MARK_VALUE_ite(ite_vertex_t* v);
+void ite_reset_mark_ite(ite_vertex_t* root);
+void ite_free_node_if_possible(node_t* node, ite_vertex_t* v);
+int ite_check_ite(ite_vertex_t* root, node_t* node);
+int act_new_act_break_node(node_t* node);

@@ -42,6 +42,8 @@ int install_ite(node_t* node, ite_cost_t* record) {
 void act_ite_map_network_with_iter(network_t* network, act_map_options_t* options) {
     act_ite_map_network(network, options);
     act_ite_iterative_improvement(network, options);
+    if (options->break_network == 1)
+        act_ite_break_network(network, options);
 }
 
 int act_ite_map_network(network_t* network, act_map_options_t* options) {
