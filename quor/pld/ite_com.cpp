@@ -167,6 +167,29 @@ int com_act_ite_map(network_t** network, int argc, char** argv) {
     return 0;
 }
 
+int com_act_ite_mux_network(network_t** network, int argc, char** argv) {
+    /* as ite_map, without -w, with the factored-to-cover ratio -R */
+    reset_settings();
+    act_map_options_t* options = default_options();
+    double ratio = 0.7;
+    int option, unknown = 0;
+    util_getopt_reset();
+    while ((option = util_getopt(argc, argv, "A:C:F:G:M:R:V:b:d:f:h:l:m:n:v:DLNUacorsu")) != -1) {
+        if (option == 'R')
+            ratio = strtod(util_optarg, nullptr);
+        else if (!read_option(option, options))
+            unknown = 1;
+    }
+    if (refused(options, unknown, "ite_mux",
+                "\t[-D (DECOMP_METHOD: use factored form)] [-R fac_to_sop_ratio]\n"))
+        return 1;
+    options->mode = 0.0f;
+    options->gain_factor = 0.01f;
+    act_ite_mux_network(*network, options, ratio);
+    act_map_options_free(options);
+    return 0;
+}
+
 int com_act_ite_create_and_map_mroot_network(network_t** network, int argc, char** argv) {
     /* as ite_map, without -w and leaving the unate-select setting alone */
     reset_settings();

@@ -253,3 +253,14 @@ void ite_reset_mark_ite(ite_vertex_t* root);
 void ite_free_node_if_possible(node_t* node, ite_vertex_t* v);
 int ite_check_ite(ite_vertex_t* root, node_t* node);
 int act_new_act_break_node(node_t* node);
+
+/* ------------------------------------------------------------------------ */
+/* Multiplexer networks                                                      */
+/* ------------------------------------------------------------------------ */
+
+// Rewrites every internal node as two-input multiplexers, one per ITE
+// vertex; `ratio` chooses the factored form for nodes it shrinks enough.
+int act_ite_mux_network(network_t* network, act_map_options_t* options, double ratio);
+ite_vertex_t* act_ite_insert_table_area_pattern0(ite_vertex_t* v, st_table_t* seen);
+void act_ite_initialize_ite_area_pattern0(ite_vertex_t* root);
+int com_act_ite_mux_network(network_t** network, int argc, char** argv);

@@ -156,4 +156,32 @@ TEST(IteBreak, WrongPatternStopsUnderTrace) {
     EXPECT_NE(run.out.find(" has wrong pattern num\n"), std::string::npos) << run.out;
 }
 
+TEST(IteBreak, MultiplexerNetworks) {
+    for (const char* options : {"_ite_mux", "_ite_mux -R 1.5", "_ite_mux -R 0.2 -o", "_ite_mux -m 2"}) {
+        std::string blif = random_blif(4, 24);
+        quor_test::ChildRun run = quor_test::run_in_child([&] {
+            network_t* network = pld_test::network_of_blif(blif).release();
+            network_ptr original = pld_test::network_of_blif(blif);
+            int before = network_num_internal(network);
+            com_execute(&network, options);
+            /* the same functions; multiplexers of at most three inputs, or
+               (-m 2, nothing to splice) the network as it was */
+            int same = pld_test::same_functions(network, original.get()) ? 1 : 0;
+            int narrow = xln_is_network_feasible(network, 3);
+            printf("%d %d %d\n", same, narrow, network_num_internal(network) - before);
+            network_free(network);
+            return 0;
+        });
+        int same = -1, narrow = -1, added = -1;
+        sscanf(run.out.c_str(), "%d %d %d", &same, &narrow, &added);
+        EXPECT_EQ(same, 1) << options << run.err;
+        if (std::string(options) == "_ite_mux -m 2") {
+            EXPECT_EQ(added, 0);
+        } else {
+            EXPECT_EQ(narrow, 1) << options;
+            EXPECT_GT(added, 0) << options;
+        }
+    }
+}
+
 } // namespace
