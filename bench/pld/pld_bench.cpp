@@ -24,13 +24,15 @@
 // - ite_map -m 0 (old ITE construction) and method 1 (the default) with
 //   -V 0, -V -1, -u and -w, beside act_map -h 2 and -h 4 on the same networks
 //   after decomp -g: blocks, direct matches of method 0, time.
+// - ite_map -r and _ite_mux on the same networks: blocks (or multiplexer
+//   nodes) after, OR-gate blocks, time.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ite|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ite|ite_break|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -738,6 +740,55 @@ void run_ite_map() {
     }
 }
 
+/* breaking into blocks and the multiplexer network */
+
+struct IteBreakResult {
+    double nodes, after, or_blocks, seconds;
+};
+
+IteBreakResult ite_break_run(network_t* (*build)(int), int size, const char* line) {
+    IteBreakResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = decomposed(build, size);
+            result.nodes = network_num_internal(network);
+            num_or_patterns = 0;
+            double start = cpu_seconds();
+            com_execute(&network, line);
+            result.seconds = cpu_seconds() - start;
+            result.after = network_num_nonzero_cost_nodes(network);
+            result.or_blocks = num_or_patterns;
+            network_free(network);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
+    return result;
+}
+
+void run_ite_break() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
+        {"random DAG", dag_of_size, {1000, 10000}},
+    };
+    for (const char* line : {"ite_map -r", "_ite_mux"})
+        for (const Family& family : families) {
+            IteBreakResult previous{};
+            for (int size : family.sizes) {
+                IteBreakResult r = ite_break_run(family.build, size, line);
+                printf("%-11s %-26s size %5d: %6.0f nodes -> %6.0f %s (%5.0f OR) %8.3f s", line,
+                       family.name, size, r.nodes, r.after,
+                       line[0] == '_' ? "mux nodes" : "blocks", r.or_blocks, r.seconds);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+}
+
 /* ordered ACTs: the exhaustive order search and apply */
 
 struct OrderedResult {
@@ -902,6 +953,8 @@ int main(int argc, char** argv) {
         run_act_bool();
     if (part == "ite" || part == "all")
         run_ite_map();
+    if (part == "ite_break" || part == "all")
+        run_ite_break();
 #ifdef STANDIN_LINDO
     if (part == "improve" || part == "solver" || part == "all")
         run_improve_solver();
