@@ -184,4 +184,43 @@ TEST(IteBreak, MultiplexerNetworks) {
     }
 }
 
+TEST(IteBreak, ActRecordsBreakByTheActPatterns) {
+    /* every node given the ACT alternative (heuristic 2), then broken */
+    for (const char* fixture : {"adder4.blif", "rk.blif", "wide7.blif"}) {
+        std::string blif = quor_test::file_text(pld_test::fixture_path(fixture));
+        quor_test::ChildRun run = quor_test::run_in_child([&] {
+            network_t* network = pld_test::network_of_blif(blif).release();
+            network_ptr original = pld_test::network_of_blif(blif);
+            act_is_or_used = 1;
+            act_map_options_t* options = act_map_options_alloc();
+            options->heuristic_num = 2;
+            options->partial_matching = 1;
+            array_t* order = network_dfs(network);
+            int blocks = 0, acts = 0;
+            for (int i = 0; i < array_length(order); i++) {
+                node_t* node = array_item(node_t*, order, i);
+                blocks += act_ite_map_node(node, options);
+                /* ACT records of more than one block, the ones broken */
+                acts += node_type(node) == NODE_INTERNAL && ite_record_of(node)->act != nullptr &&
+                        ite_record_of(node)->cost > 1;
+            }
+            array_free(order);
+            act_ite_break_network(network, options);
+            int same = pld_test::same_functions(network, original.get()) ? 1 : 0;
+            printf("%d %d %d %d %d\n", same, xln_is_network_feasible(network, 8), acts, blocks,
+                   network_num_nonzero_cost_nodes(network));
+            act_map_options_free(options);
+            network_free(network);
+            return 0;
+        });
+        int same = -1, narrow = -1, acts = -1, blocks = -1, nodes = -2;
+        sscanf(run.out.c_str(), "%d %d %d %d %d", &same, &narrow, &acts, &blocks, &nodes);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(same, 1) << fixture;
+        EXPECT_EQ(narrow, 1) << fixture;
+        EXPECT_GT(acts, 0) << fixture;
+        EXPECT_EQ(nodes, blocks) << fixture;
+    }
+}
+
 } // namespace
