@@ -14,14 +14,25 @@
 //   quick phase of act_map -q after the area mapping, each timed alone:
 //   instances, OR-gate blocks, nodes before and after breaking, the gain.
 // - act_map -n 1, -n 3 and -l (greedy collapse without a solver, node
-//   remapping) with blocks before and after, time and peak memory.
+//   remapping) with blocks before and after, time and peak memory; the
+//   same with the project's stand-in solver as ./lindo (exact on programs
+//   of up to 24 candidates, refusing larger ones, which then fall back to
+//   the greedy collapse), with the last program's candidates and rows.
+// - _act_bool -p and -c -p (Boolean matching of every node) after decomp -g
+//   and on random DAGs of nodes with 2 to 8 fanins: matches, OR-gate
+//   matches and time.
+// - ite_map -m 0 (old ITE construction) and method 1 (the default) with
+//   -V 0, -V -1, -u and -w, beside act_map -h 2 and -h 4 on the same networks
+//   after decomp -g: blocks, direct matches of method 0, time.
+// - ite_map -r and _ite_mux on the same networks: blocks (or multiplexer
+//   nodes) after, OR-gate blocks, time.
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|break|improve|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ite|ite_break|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -31,7 +42,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +56,7 @@
 #include "espresso/espresso.h"
 #include "network/network.h"
 #include "pld/act_internal.h"
+#include "pld/ite_internal.h"
 #include "pld/pld_internal.h"
 #include "pld_circuits.h"
 #include "quor.h"
@@ -452,6 +467,328 @@ void run_improve() {
         }
 }
 
+/* the improvement loop with the test stand-in solver as ./lindo */
+
+#ifdef STANDIN_LINDO
+struct SolverResult {
+    double nodes, plain, blocks, seconds, peak_mib, candidates, rows, program_bytes, answered;
+};
+
+std::string file_text(const char* name) {
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The words of a program text: candidates (INTEGER lines) and "<= 1" rows.
+void count_program(const std::string& text, SolverResult& result) {
+    for (std::size_t at = text.find("INTEGER"); at != std::string::npos;
+         at = text.find("INTEGER", at + 1))
+        result.candidates++;
+    for (std::size_t at = text.find("<= 1"); at != std::string::npos; at = text.find("<= 1", at + 1))
+        result.rows++;
+    result.program_bytes = text.size();
+}
+
+// act_map -n <iterations> in a fresh directory holding the stand-in as
+// ./lindo; the program of the last collapse step is copied by the stand-in.
+SolverResult solver_run(network_t* (*build)(int), int size, int iterations) {
+    SolverResult result{};
+    in_child(
+        [&](int out) {
+            char dir[] = "/tmp/pld_bench_lindo_XXXXXX";
+            if (!mkdtemp(dir) || chdir(dir) != 0)
+                _exit(1);
+            std::error_code failed;
+            std::filesystem::copy_file(STANDIN_LINDO, "lindo", failed);
+            if (failed)
+                _exit(1);
+            setenv("TMPDIR", dir, 1);
+            setenv("FAKE_LINDO_COPY", "model.txt", 1);
+            start_quor();
+            FILE* errors = fopen("errors.txt", "w");
+            quorerr = errors;
+            dup2(fileno(errors), 2); // the stand-in's own refusals too
+            network_t* network = build(size);
+            com_execute(&network, "decomp -g");
+            result.nodes = network_num_internal(network);
+            act_map_options_t* options = default_options();
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            network_t* plain = network_dup(network);
+            plain = act_map_network(plain, options, cost_table);
+            result.plain = print_network(plain, cost_table, -1);
+            free_cost_table(cost_table);
+            network_free(plain);
+            options->num_iteration = iterations;
+            double start = cpu_seconds();
+            network = act_map_network(network, options, cost_table);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = print_network(network, cost_table, -1);
+            result.peak_mib = peak_rss_mib();
+            release_run(cost_table, options);
+            fclose(errors);
+            count_program(file_text("model.txt"), result);
+            /* a refused or failed run leaves "continuing without it" */
+            result.answered = file_text("errors.txt").empty();
+            std::filesystem::remove_all(dir, failed);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 9);
+    return result;
+}
+
+void run_improve_solver() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {4, 8, 16, 32, 64, 128}},
+        {"array multiplier", pld_circuits::array_multiplier, {3, 4, 6, 8}},
+        {"random DAG", dag_of_size, {30, 60, 125, 250, 500}},
+    };
+    for (int iterations : {1, 3})
+        for (const Family& family : families) {
+            SolverResult previous{};
+            for (int size : family.sizes) {
+                SolverResult r = solver_run(family.build, size, iterations);
+                printf("act_map -n %d (stand-in solver) %-26s size %4d: %6.0f nodes %6.0f -> %6.0f "
+                       "blocks, last program %3.0f candidates %3.0f rows %6.0f bytes (%s) %8.3f s "
+                       "peak %6.1f MiB",
+                       iterations, family.name, size, r.nodes, r.plain, r.blocks, r.candidates,
+                       r.rows, r.program_bytes, r.answered ? "solved" : "a step refused: greedy",
+                       r.seconds, r.peak_mib);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time x%.2f memory for x%.1f nodes",
+                           r.seconds / previous.seconds, r.peak_mib / previous.peak_mib,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+}
+#endif
+
+/* Boolean matching of every node: _act_bool -p and -c -p */
+
+struct BoolResult {
+    double nodes, matches, or_matches, seconds;
+};
+
+network_t* decomposed(network_t* (*build)(int), int size) {
+    network_t* network = build(size);
+    com_execute(&network, "decomp -g");
+    return network;
+}
+
+network_t* mixed_dag(int size) { return pld_circuits::random_mixed_fanin(size, 8, 11); }
+
+// One run of the command on the network, its report read back.
+BoolResult act_bool_run(network_t* (*build)(int), int size, bool generated, const char* line) {
+    BoolResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = generated ? decomposed(build, size) : build(size);
+            result.nodes = network_num_internal(network);
+            FILE* report = tmpfile();
+            fflush(stdout);
+            int saved = dup(1);
+            dup2(fileno(report), 1);
+            double start = cpu_seconds();
+            com_execute(&network, line);
+            result.seconds = cpu_seconds() - start;
+            fflush(stdout);
+            dup2(saved, 1);
+            close(saved);
+            rewind(report);
+            int matches = 0, or_matches = 0;
+            if (fscanf(report, "out of %d matches, %d use OR gate", &matches, &or_matches) == 2) {
+                result.matches = matches;
+                result.or_matches = or_matches;
+            }
+            fclose(report);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
+    return result;
+}
+
+void run_act_bool() {
+    struct BoolFamily {
+        const char* name;
+        network_t* (*build)(int);
+        bool decompose;
+        std::vector<int> sizes;
+    } families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, true, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, true, {12, 38}},
+        {"random DAG", dag_of_size, true, {1000, 10000}},
+        {"random DAG, 2-8 fanins", mixed_dag, false, {1000, 10000}},
+    };
+    for (const char* line : {"_act_bool -p", "_act_bool -c -p"})
+        for (const BoolFamily& family : families) {
+            BoolResult previous{};
+            for (int size : family.sizes) {
+                BoolResult r = act_bool_run(family.build, size, family.decompose, line);
+                printf("%-16s %-26s size %6d: %7.0f nodes %7.0f matches %6.0f OR %8.3f s", line,
+                       family.name, size, r.nodes, r.matches, r.or_matches, r.seconds);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+}
+
+/* ITE mapping with the old construction beside act_map */
+
+struct IteResult {
+    double nodes, blocks, matches, seconds;
+};
+
+// One ITE mapping command on the decomposed circuit: blocks, the direct
+// matches of method 0 and the processor time.
+IteResult ite_run(network_t* (*build)(int), int size, const char* line, bool decompose = true) {
+    IteResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = decompose ? decomposed(build, size) : build(size);
+            result.nodes = network_num_internal(network);
+            double start = cpu_seconds();
+            com_execute(&network, line);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = ite_print_network(network, -1);
+            lsGen_t* gen;
+            node_t* node;
+            foreach_node(network, gen, node) {
+                if (node_type(node) == NODE_INTERNAL && ite_record_of(node)->match)
+                    result.matches++;
+            }
+            network_free(network);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
+    return result;
+}
+
+// act_map on the same decomposed circuit.
+IteResult act_run(network_t* (*build)(int), int size, int heuristic) {
+    IteResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = decomposed(build, size);
+            result.nodes = network_num_internal(network);
+            act_map_options_t* options = default_options();
+            options->heuristic_num = heuristic;
+            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+            double start = cpu_seconds();
+            network = act_map_network(network, options, cost_table);
+            result.seconds = cpu_seconds() - start;
+            result.blocks = print_network(network, cost_table, -1);
+            release_run(cost_table, options);
+            network_free(network);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
+    return result;
+}
+
+void run_ite_map() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
+        {"random DAG", dag_of_size, {1000, 10000}},
+    };
+    const char* lines[] = {"ite_map -m 0",      "ite_map",    "ite_map -V 0", "ite_map -V -1",
+                           "ite_map -u",        "ite_map -w", "act_map -h 2", "act_map -h 4"};
+    for (const Family& family : families) {
+        for (const char* line : lines) {
+            IteResult previous{};
+            for (int size : family.sizes) {
+                IteResult r = strncmp(line, "act_map", 7) == 0
+                                  ? act_run(family.build, size, line[11] - '0')
+                                  : ite_run(family.build, size, line);
+                printf("%-14s %-26s size %5d: %6.0f nodes %6.0f blocks", line, family.name, size,
+                       r.nodes, r.blocks);
+                if (strcmp(line, "ite_map -m 0") == 0)
+                    printf(" (%6.0f direct)", r.matches);
+                printf(" %8.3f s", r.seconds);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+    }
+
+    /* wider nodes, not decomposed: more splits, where the variable choice counts */
+    for (const char* line : {"ite_map -m 0", "ite_map", "ite_map -V 0", "ite_map -V -1", "ite_map -u",
+                             "ite_map -w"}) {
+        IteResult previous{};
+        for (int size : {1000, 10000}) {
+            IteResult r = ite_run(mixed_dag, size, line, false);
+            printf("%-14s %-26s size %5d: %6.0f nodes %6.0f blocks %8.3f s", line,
+                   "random DAG, 2-8 fanins", size, r.nodes, r.blocks, r.seconds);
+            if (previous.seconds > 0)
+                printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                       r.nodes / previous.nodes);
+            printf("\n");
+            previous = r;
+        }
+    }
+}
+
+/* breaking into blocks and the multiplexer network */
+
+struct IteBreakResult {
+    double nodes, after, or_blocks, seconds;
+};
+
+IteBreakResult ite_break_run(network_t* (*build)(int), int size, const char* line) {
+    IteBreakResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = decomposed(build, size);
+            result.nodes = network_num_internal(network);
+            num_or_patterns = 0;
+            double start = cpu_seconds();
+            com_execute(&network, line);
+            result.seconds = cpu_seconds() - start;
+            result.after = network_num_nonzero_cost_nodes(network);
+            result.or_blocks = num_or_patterns;
+            network_free(network);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 4);
+    return result;
+}
+
+void run_ite_break() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
+        {"random DAG", dag_of_size, {1000, 10000}},
+    };
+    for (const char* line : {"ite_map -r", "_ite_mux"})
+        for (const Family& family : families) {
+            IteBreakResult previous{};
+            for (int size : family.sizes) {
+                IteBreakResult r = ite_break_run(family.build, size, line);
+                printf("%-11s %-26s size %5d: %6.0f nodes -> %6.0f %s (%5.0f OR) %8.3f s", line,
+                       family.name, size, r.nodes, r.after,
+                       line[0] == '_' ? "mux nodes" : "blocks", r.or_blocks, r.seconds);
+                if (previous.seconds > 0)
+                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
+                           r.nodes / previous.nodes);
+                printf("\n");
+                previous = r;
+            }
+        }
+}
+
 /* ordered ACTs: the exhaustive order search and apply */
 
 struct OrderedResult {
@@ -612,6 +949,16 @@ int main(int argc, char** argv) {
         run_break();
     if (part == "improve" || part == "all")
         run_improve();
+    if (part == "act_bool" || part == "all")
+        run_act_bool();
+    if (part == "ite" || part == "all")
+        run_ite_map();
+    if (part == "ite_break" || part == "all")
+        run_ite_break();
+#ifdef STANDIN_LINDO
+    if (part == "improve" || part == "solver" || part == "all")
+        run_improve_solver();
+#endif
     if (part == "ordered" || part == "all")
         run_ordered();
     if (part == "apply" || part == "all")

@@ -203,6 +203,34 @@ inline network_t* random_fixed_fanin(int size, int fanin, unsigned seed) {
     return network;
 }
 
+// `size` random nodes of 2 to `max_fanin` fanins each over `max_fanin` + 4
+// inputs, reading distinct inputs and earlier nodes; the nodes nobody reads
+// drive the outputs.
+inline network_t* random_mixed_fanin(int size, int max_fanin, unsigned seed) {
+    std::mt19937 random(seed);
+    network_t* network = network_alloc();
+    std::vector<node_t*> nodes;
+    for (int i = 0; i < max_fanin + 4; i++)
+        nodes.push_back(add_input(network, "x" + std::to_string(i)));
+    for (int k = 0; k < size; k++) {
+        int nin = 2 + (int)(random() % (max_fanin - 1));
+        std::vector<node_t*> fanins;
+        while ((int)fanins.size() < nin) {
+            node_t* candidate = nodes[random() % nodes.size()];
+            if (std::find(fanins.begin(), fanins.end(), candidate) == fanins.end())
+                fanins.push_back(candidate);
+        }
+        node_t* node = cube_node(fanins, random_cubes(random, nin));
+        network_add_node(network, node);
+        nodes.push_back(node);
+    }
+    int outputs = 0;
+    for (std::size_t i = max_fanin + 4; i < nodes.size(); i++)
+        if (node_num_fanout(nodes[i]) == 0)
+            add_output(network, nodes[i], "y" + std::to_string(outputs++));
+    return network;
+}
+
 // Writes a network as a BLIF file; false when the file cannot be written.
 inline bool write_blif_file(network_t* network, const std::string& path) {
     FILE* file = fopen(path.c_str(), "w");

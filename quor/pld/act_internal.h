@@ -453,3 +453,68 @@ array_t* OR_literal_order(node_t* node);
 array_t* single_cube_order(node_t* node);
 array_t* act_get_corr_fanin_nodes(node_t* node, array_t* nodes);
 void put_node_names_in_act(act_vertex_t* root, array_t* order);
+
+/* ------------------------------------------------------------------------ */
+/* Boolean matching onto the logic module                                    */
+/* ------------------------------------------------------------------------ */
+
+// The eight block inputs that make one logic module compute a node:
+// (S0 + S1) ? (SB ? B1 : B0) : (SA ? A1 : A0). Each is a new node owned by
+// the match: a constant or a positive literal of one of the node's fanins.
+struct act_match_t {
+    node_t* A0;
+    node_t* A1;
+    node_t* SA;
+    node_t* B0;
+    node_t* B1;
+    node_t* SB;
+    node_t* S0;
+    node_t* S1;
+};
+
+// A fanin x of the node with its cofactors (simplified; the negative one
+// made when first needed) and, when the positive one is a single
+// multiplexer, that multiplexer's inputs.
+struct act_bool_cofc_t {
+    node_t* pos;
+    node_t* neg;
+    int is_mux;
+    node_t* b0;
+    node_t* b1;
+    node_t* sb;
+    node_t* node;
+    node_t* x;
+};
+
+act_match_t* act_alloc_match(node_t* A0, node_t* A1, node_t* SA, node_t* B0, node_t* B1,
+                             node_t* SB, node_t* S0, node_t* S1);
+// Frees the eight nodes and the record; null is ignored.
+void act_free_match(act_match_t* match);
+// "LABEL = expression" lines of the eight inputs, on standard output.
+void act_print_match(act_match_t* match);
+void act_print_match_field(node_t* node, const char* label);
+void act_bool_set_cof_neg(act_bool_cofc_t* record);
+void act_bool_free_cofc(act_bool_cofc_t* record);
+// Frees every record of a table keyed by fanin, and the table.
+void act_bool_free_table(st_table_t* table);
+// 1 when f is one multiplexer sel ? in1 : in0 of constants and positive
+// literals of its fanins (new nodes through the pointers), else 0.
+int act_is_mux_function(node_t* f, node_t** in0, node_t** in1, node_t** sel);
+// The match of a node onto one block, or null; partial_matching 0 adds the
+// complete stage, or_used 0 allows only one select.
+act_match_t* act_is_act_function(node_t* node, int partial_matching, int or_used);
+// The B multiplexer of the complete stage: H made a single multiplexer by
+// filling the region xi' xj', where the block reads the A side.
+int act_find_H(node_t* f, node_t* H, node_t* xi_neg, node_t* xj_neg, int i, int j, node_t* f01,
+               node_t* f10, node_t** b0, node_t** b1, node_t** sb);
+// Matches every internal node and reports the matches (print 0: the
+// closing count alone).
+void act_bool_map_network(network_t* network, int partial_matching, int or_used, int print);
+void act_map_mux(node_t** in0, node_t** in1, node_t** sel, node_t* a, node_t* b, node_t* s);
+// 1 for two fanins, one cube, and not both fanins complemented.
+int act_is_two_input_H(node_t* node);
+// Whether p + q r s, simplified, is a single multiplexer.
+int act_find_g_and_match(node_t* p, node_t* q, node_t* r, node_t* s, node_t** in0, node_t** in1,
+                         node_t** sel);
+// Frees the nodes among the five that are not null.
+void node_free_list(node_t* a, node_t* b, node_t* c, node_t* d, node_t* e);

@@ -1,0 +1,215 @@
+// The ITE mapping driver: every internal node gets a direct match, an ITE or
+// an ACT and its block count; then the improvement steps and the report.
+#include <cstdio>
+#include <cstdlib>
+
+#include "decomp/decomp.h"
+#include "pld/ite_internal.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace {
+
+const char map_source[] = "pld/ite_map";
+
+int is_constant_or_buffer(node_t* node) {
+    node_function_t function = node_function(node);
+    return function == FUNC_ZERO || function == FUNC_ONE || function == FUNC_BUF;
+}
+
+// The ACT alternative: built, costed and installed in the record.
+int install_act(node_t* node, ite_cost_t* record, act_map_options_t* options) {
+    record->act = my_create_act(node, options->mode, nullptr, node_network(node), nullptr);
+    int cost = act_bdd_make_tree_and_map(node);
+    record->cost = cost;
+    record->node = node;
+    record->arrival_time = record->act->arrival_time;
+    return cost;
+}
+
+// The ITE of the old construction, built, costed and recorded.
+int install_ite(node_t* node, ite_cost_t* record) {
+    make_ite(node);
+    int cost = act_ite_make_tree_and_map(node);
+    record->cost = cost;
+    record->node = node;
+    record->arrival_time = record->ite->arrival_time;
+    return cost;
+}
+
+} // namespace
+
+void act_ite_map_network_with_iter(network_t* network, act_map_options_t* options) {
+    act_ite_map_network(network, options);
+    act_ite_iterative_improvement(network, options);
+    if (options->break_network == 1)
+        act_ite_break_network(network, options);
+}
+
+int act_ite_map_network(network_t* network, act_map_options_t* options) {
+    if (options->map_method < 0 || options->map_method > 3) {
+        printf("mapping method %d not known\n", options->map_method);
+        fflush(stdout);
+        exit(1);
+    }
+    if (options->map_method > 1) {
+        fprintf(quorerr, "ite_map: mapping method %d is not available yet\n", options->map_method);
+        return 0;
+    }
+    int total = 0;
+    array_t* order = network_dfs(network);
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        total += options->map_method == 1 ? act_ite_new_map_node(node, options)
+                                          : act_ite_map_node(node, options);
+    }
+    array_free(order);
+    if (ACT_ITE_DEBUG || ACT_ITE_STATISTICS)
+        printf("number of basic blocks = %d\n", total);
+    return total;
+}
+
+int act_ite_map_node(node_t* node, act_map_options_t* options) {
+    if (node_type(node) != NODE_INTERNAL)
+        return 0;
+    ite_cost_t* record = act_free_ite_node(node);
+
+    /* a direct match onto one block */
+    act_match_t* match = act_is_act_function(node, options->partial_matching, act_is_or_used);
+    if (match) {
+        record->match = match;
+        record->node = node;
+        record->cost = is_constant_or_buffer(node) ? 0 : 1;
+        record->arrival_time = 0.0;
+        return record->cost;
+    }
+
+    /* else by the heuristic */
+    switch (options->heuristic_num) {
+    case 0:
+        return install_ite(node, record);
+    case 2:
+        return install_act(node, record, options);
+    case 3: {
+        int cost = install_ite(node, record);
+        if (cost < 3 || node_num_fanin(node) > options->ite_fanin_limit)
+            return cost;
+        ite_vertex_t* ite = record->ite;
+        record->ite = nullptr;
+        int act_cost = install_act(node, record, options);
+        if (cost < act_cost) {
+            /* the ITE is strictly cheaper: it stays */
+            my_free_act(record->act);
+            record->act = nullptr;
+            record->ite = ite;
+            record->cost = cost;
+            record->arrival_time = ite->arrival_time;
+            return cost;
+        }
+        ite_my_free(ite);
+        return act_cost;
+    }
+    default:
+        fail(map_source, 173, "heuristic number out of range");
+    }
+}
+
+int act_ite_new_map_node(node_t* node, act_map_options_t* options) {
+    node_type_t type = node_type(node);
+    if (type == NODE_PI || type == NODE_PO)
+        return 0;
+    ite_cost_t* record = act_free_ite_node(node);
+    act_ite_intermediate_new_make_ite(node, options);
+    int cost = act_ite_make_tree_and_map(node);
+    record->cost = cost;
+    record->node = node;
+    record->arrival_time = record->ite->arrival_time;
+    return cost;
+}
+
+int act_bdd_make_tree_and_map(node_t* node) {
+    act_vertex_t* root = act_slot_of(node)->local->act->root;
+    root->node = node;
+
+    /* the ACT covering: every shared vertex a tree of its own */
+    act_init_multiple_fo_array(root);
+    act_initialize_act_area(root, multiple_fo_array);
+    int total = 0;
+    for (int i = array_length(multiple_fo_array) - 1; i >= 0; i--) {
+        PRESENT_ACT = array_item(act_vertex_t*, multiple_fo_array, i);
+        total += map_act(PRESENT_ACT);
+    }
+    PRESENT_ACT = nullptr;
+    if (ACT_DEBUG)
+        printf("total mux_structures used for the node %s = %d, arrival_time = %f\n",
+               node_long_name(node), total, root->arrival_time);
+    array_free(multiple_fo_array);
+    multiple_fo_array = nullptr;
+
+    /* the slot lets go of the ACT, whose vertices stay with the caller */
+    act_act_free(node);
+    return total;
+}
+
+int network_num_nonzero_cost_nodes(network_t* network) {
+    int count = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node_type(node) == NODE_INTERNAL && !is_constant_or_buffer(node))
+            count++;
+    }
+    return count;
+}
+
+void act_ite_preprocess(network_t* network, act_map_options_t* options) {
+    array_t* order = network_dfs(network);
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        if (node_type(node) == NODE_INTERNAL &&
+            node_num_literal(node) > options->quick_decomp_literal_limit)
+            decomp_quick_node(network, node);
+    }
+    array_free(order);
+}
+
+node_t** act_ite_order_fanins(node_t* node) {
+    int n = node_num_fanin(node);
+    node_t** fanins = ALLOC(node_t*, n > 0 ? n : 1);
+    for (int i = 0; i < n; i++)
+        fanins[i] = node_get_fanin(node, i);
+    return fanins;
+}
+
+int act_ite_iterative_improvement(network_t* network, act_map_options_t* options) {
+    (void)options;
+    if (ACT_ITE_DEBUG >= 4)
+        network_check(network);
+    if (ACT_ITE_STATISTICS)
+        printf("block count = %d\n", ite_print_network(network, -1));
+    return 0;
+}
+
+int ite_print_network(network_t* network, int iteration) {
+    if (ACT_ITE_DEBUG)
+        printf("printing network %s\n", network_name(network));
+    int total = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node_type(node) == NODE_PI || node_type(node) == NODE_PO)
+            continue;
+        total += ite_record_of(node)->cost;
+        if (ACT_ITE_DEBUG) {
+            node_print(stdout, node);
+            printf("cost = %d\n\n", ite_record_of(node)->cost);
+        }
+    }
+    if (ACT_ITE_DEBUG) {
+        if (iteration < 0)
+            printf("**** total cost of network after all iterations is %d\n***", total);
+        else
+            printf("**** total cost of network after iteration %d is %d\n***", iteration, total);
+    }
+    return total;
+}
