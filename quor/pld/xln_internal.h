@@ -1,0 +1,118 @@
+// Engines of the table-lookup (xl_) mapping commands: kernel split, AND/OR
+// trees, AND-OR packing of covers and decomposition for merging.
+#pragma once
+
+#include "pld/pld_internal.h"
+
+/* ------------------------------------------------------------------------ */
+/* Sorting                                                                   */
+/* ------------------------------------------------------------------------ */
+
+// Sorts an array with a qsort-style comparison, keeping the order of the
+// elements that compare equal.
+void xln_stable_sort(array_t* items, int (*compare)(const void*, const void*));
+
+/* ------------------------------------------------------------------------ */
+/* AND/OR trees of bounded fanin                                             */
+/* ------------------------------------------------------------------------ */
+
+// Rewrites a node as AND/OR trees of at most k inputs per node: an AND or OR
+// as one balanced tree, any other cover as a node per cube ORed together;
+// the new nodes join the network. Returns 1.
+int pld_decomp_and_or(network_t* network, node_t* node, int k);
+
+/* ------------------------------------------------------------------------ */
+/* Kernel split                                                              */
+/* ------------------------------------------------------------------------ */
+
+// Splits every node of more than k fanins, then sweeps; the sweep's result.
+int split_network(network_t* network, int k);
+// Splits one node of more than k fanins by its best kernel division (or into
+// AND/OR trees); 1 when rewritten, 0 when nothing was possible.
+int split_node(network_t* network, node_t* node, int k);
+// How far a node is from k fanins: 0 within k, else 1 to 6.
+int xln_infeasibility_measure(node_t* node, int k);
+
+/* ------------------------------------------------------------------------ */
+/* AND-OR packing of covers                                                  */
+/* ------------------------------------------------------------------------ */
+
+// xln_node_ao_map on every node of the network in depth-first order; 0.
+int xln_network_ao_map(network_t* network, int k);
+// Maps an internal node of more than k fanins onto nodes of at most k:
+// wide cubes cut into ANDs of k literals, then the cubes packed first-fit
+// into blocks chained by ORs. The node keeps its name as the last OR.
+void xln_node_ao_map(node_t* node, int k);
+// The packing phase alone, for a node of more than k fanins.
+void xln_ao_replace_node_with_tlus(network_t* network, node_t* node, int k);
+// Cuts a cube of the node into ANDs of k literals that join the network and
+// are substituted into the node; 1 when one was made.
+int xln_extract_big_ands_from_cube(network_t* network, node_t* node, set_t cube, int k);
+// The AND of the first np nodes of `positive` and the complements of the
+// first nn nodes of `negative`, as a new node.
+node_t* xln_make_big_and(array_t* positive, array_t* negative, int np, int nn);
+// One packing pass: the cube nodes of A packed into the blocks of T; full
+// blocks join the network and come back in A as one-literal cube nodes.
+void xln_make_tlus(network_t* network, node_t* node, array_t** A, array_t** T, int k);
+// The index of the block of T that takes the cube node with the fewest
+// fanins together (at most k; the earlier on ties), or -1.
+int xln_is_cube_absorbed(node_t* cube, array_t* T, int k);
+// Order of node pointers by descending fanin count.
+int xln_ao_compare(const void* a, const void* b);
+
+/* ------------------------------------------------------------------------ */
+/* Decomposition for merging                                                 */
+/* ------------------------------------------------------------------------ */
+
+// Two nodes (cube nodes or network nodes) and their common fanins: the
+// fanins of the first, in order, that are fanins of the second.
+struct xln_affinity_t {
+    node_t* first;
+    node_t* second;
+    array_t* common;
+};
+
+// Extracts pairs of sub-functions with many common inputs from the cubes
+// of the infeasible nodes and substitutes them back; then sweeps.
+void xln_decomp_for_merging_network(network_t* network, xln_options_t* options);
+// The internal nodes of more than `support` fanins, in node-list order.
+array_t* xln_infeasible_nodes(network_t* network, int support);
+void xln_decomp_for_merging_ALL_CUBES(array_t* nodes, xln_options_t* options);
+void xln_decomp_for_merging_PAIR_NODES(array_t* nodes, xln_options_t* options);
+// The pairs of nodes matched by common fanins, most first, each node at
+// most once as a first and once as a second member (new records).
+array_t* xln_pair_nodes_by_affinity(array_t* nodes);
+// The cube nodes of every internal node of `nodes` (cubes last to first):
+// cube_table maps each candidate (at least cube_support_lower_bound fanins)
+// to its node, node_table each node to all its cube nodes. The candidates.
+array_t* xln_fill_tables(st_table_t* cube_table, st_table_t* node_table, array_t* nodes,
+                         xln_options_t* options);
+void xln_decomp_for_merge_cube_nodes(array_t* candidates, st_table_t* cube_table,
+                                     st_table_t* node_table, xln_options_t* options);
+void xln_extract_mergeable_fns_from_cubes(node_t* node_a, node_t* node_b, xln_affinity_t* pair,
+                                          st_table_t* used, st_table_t* node_table,
+                                          xln_options_t* options);
+// The AND of the cube's literals on the fanins `vars`, each in its phase.
+node_t* xln_extract_supercube_from_cube(node_t* cube, array_t* vars);
+// Widens *f by the unused cube nodes of `node` whose fanins are all fanins
+// of *f, once *f holds every input of `cube`; they are marked used.
+void xln_add_more_cubes(node_t** f, node_t* cube, node_t* node, st_table_t* node_table,
+                        st_table_t* used);
+// A new array of the fanins of a, in order, that are fanins of b.
+array_t* xln_node_find_common_inputs(node_t* a, node_t* b);
+// Order of affinity record pointers by descending common count.
+int pld_affinity_compare_function(const void* a, const void* b);
+// ANDs `count` literals of `vars` from position `start` into *f, each in
+// its phase in `cube`.
+void xln_add_more_literals(node_t** f, node_t* cube, int count, array_t* vars, int start);
+void xln_free_AFFINITY_STRUCT(xln_affinity_t* record);
+void xln_free_cube_nodes(array_t* cube_nodes);
+void xln_free_node2cubenode_table(st_table_t* node_table);
+
+/* ------------------------------------------------------------------------ */
+/* Commands                                                                  */
+/* ------------------------------------------------------------------------ */
+
+int com_divide_network(network_t** network, int argc, char** argv);
+int com_xln_ao(network_t** network, int argc, char** argv);
+int com_xln_decomp_for_merging_network(network_t** network, int argc, char** argv);
