@@ -1,6 +1,6 @@
-// The decomposing commands of the table-lookup mapping: kernel split
-// (xl_split), AND-OR packing (xl_ao) and decomposition for merging
-// (xl_decomp_two).
+// The decomposing commands of the table-lookup mapping: Roth-Karp
+// decomposition (xl_k_decomp), kernel split (xl_split), AND-OR packing
+// (xl_ao) and decomposition for merging (xl_decomp_two).
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,7 +44,83 @@ int decomp_two_usage(xln_options_t* options) {
     return 1;
 }
 
+int k_decomp_usage() {
+    fprintf(quorout, "usage: xl_k_decomp [-n support] [-p nodename] [-v verbosity_level] "
+                     "[-f MAX_FANINS_K_DECOMP] [-der]\n");
+    fprintf(quorout, "-n\tsupport\tCardinality of bound set.\n");
+    fprintf(quorout, "-p\tnodename Node to decompose.\n");
+    fprintf(quorout, "-d\tif k_decomp fails, does not decomp node by cube-packing\n");
+    fprintf(quorout, "-r\trecursively decompose the node\n");
+    fprintf(quorout, "-e\tdo an exhaustive decomposition of the node\n");
+    fprintf(quorout, "-f\tMAX_FANINS_K_DECOMP\t use exhaustive k_decomp if number of fanins\n");
+    fprintf(quorout, "\tno more than this (default 7) and -e option was specified.\n");
+    return 1;
+}
+
 } // namespace
+
+int com_karp_decomp(network_t** network, int argc, char** argv) {
+    /* options; a primary output named by -p stands for its driver */
+    XLN_DEBUG = 0;
+    int support = 5, max_fanins = 7, desp = 1, exhaustive = 0, recursive = 0;
+    node_t* node = nullptr;
+    int option;
+    util_getopt_reset();
+    while ((option = util_getopt(argc, argv, "n:f:p:v:der")) != -1) {
+        switch (option) {
+        case 'n':
+            support = number_of(util_optarg);
+            if (support < 2) {
+                printf("Error: xl_k_decomp: violation*** 2 <=number: exiting ");
+                return 1;
+            }
+            break;
+        case 'f':
+            max_fanins = number_of(util_optarg);
+            break;
+        case 'p':
+            node = network_find_node(*network, util_optarg);
+            if (!node) {
+                printf("Error: xl_k_decomp: node %s not found, try altname of the node\n", util_optarg);
+                return 1;
+            }
+            if (node_type(node) == NODE_PI) {
+                printf("Error: xl_k_decomp: node %s PI\n", util_optarg);
+                return 1;
+            }
+            if (node_type(node) == NODE_PO)
+                node = node_get_fanin(node, 0);
+            break;
+        case 'd':
+            desp = 0;
+            break;
+        case 'e':
+            exhaustive = 1;
+            break;
+        case 'r':
+            recursive = 1;
+            break;
+        case 'v':
+            XLN_DEBUG = number_of(util_optarg);
+            break;
+        default:
+            return k_decomp_usage();
+        }
+    }
+
+    /* the exhaustive variant, or the first k fanins as bound set */
+    xln_options_t* options = xln_options_alloc();
+    options->support = support;
+    options->MAX_FANINS_K_DECOMP = max_fanins;
+    options->REC = recursive;
+    options->DESP = desp;
+    if (exhaustive)
+        xln_exhaustive_k_decomp_network(*network, options);
+    else
+        karp_decomp_network(*network, support, node != nullptr, node);
+    xln_options_free(options);
+    return 0;
+}
 
 int com_divide_network(network_t** network, int argc, char** argv) {
     /* options; every path returns 0 */

@@ -2,6 +2,8 @@
 // trees, AND-OR packing of covers and decomposition for merging.
 #pragma once
 
+#include <vector>
+
 #include "pld/pld_internal.h"
 
 /* ------------------------------------------------------------------------ */
@@ -110,9 +112,82 @@ void xln_free_cube_nodes(array_t* cube_nodes);
 void xln_free_node2cubenode_table(st_table_t* node_table);
 
 /* ------------------------------------------------------------------------ */
+/* Roth-Karp decomposition                                                   */
+/* ------------------------------------------------------------------------ */
+
+// A symmetric bit matrix over the 2^k minterms of a bound set: 1 where two
+// minterms are incompatible.
+struct xln_incompatibility_t {
+    unsigned long long count; // 2^k
+    unsigned long long words; // 64-bit words per row
+    unsigned long long* bits;
+
+    bool get(unsigned long long a, unsigned long long b) const {
+        return (bits[a * words + b / 64] >> (b % 64)) & 1ull;
+    }
+    void set(unsigned long long a, unsigned long long b) { bits[a * words + b / 64] |= 1ull << (b % 64); }
+};
+
+// The compatibility classes of the minterms of one bound set.
+struct xln_karp_classes_t {
+    std::vector<int> class_of; // by minterm, numbered by smallest minterm
+    int count = 0;             // the number of classes
+    int t = 0;                 // alphas needed: intlog2(count)
+};
+
+// Decomposes every internal node (or only `node` when `single`) until it
+// has at most k fanins, the first k fanins bound each time; then sweeps.
+void karp_decomp_network(network_t* network, int k, int single, node_t* node);
+// One decomposition with the bound fanin positions lambda[0..k-1]: a new
+// array {G, alpha 1, ..., alpha t} of nodes of no network, or null. The
+// node takes its minimised function.
+array_t* xln_k_decomp_node_with_array(node_t* node, int* lambda, int k, int max_t);
+// The same built in a new network (swept), or null.
+network_t* xln_k_decomp_node_with_network(node_t* node, int* lambda, int k);
+// Tries every bound set of a node of more than k and at most max_fanins
+// fanins; the network of the split with the fewest nodes after AND-OR
+// mapping G (the earliest of equals), or null.
+network_t* xln_exhaustive_k_decomp_node(node_t* node, int k, int max_fanins);
+// The node routine on every internal node (again while REC is set), then
+// AND-OR mapping of what is still wider than `support`; 0.
+int xln_exhaustive_k_decomp_network(network_t* network, xln_options_t* options);
+// The classes of f's bound set; with print_matrix the matrix's upper
+// triangle first.
+xln_karp_classes_t xln_karp_classes(node_t* f, const int* lambda, int k, int print_matrix);
+// Marks every pair of bound minterms of an on-set and an off-set cube that
+// meet on the free fanins as incompatible.
+void form_incompatibility_graph(node_t* f, node_t* f_complement, const int table[3][3],
+                                xln_incompatibility_t* matrix, st_table_t* bound_free,
+                                const int* lambda, int k);
+// The alphas and G of f for the classes, left in the module's result for
+// its caller; one class or none ends the process (status 1).
+void find_alphas_and_G(node_t* f, const xln_karp_classes_t* classes, const int* lambda, int k);
+// The AND of the bound literals of minterm m.
+node_t* product_node_for_minterm(long long m, node_t* f, const int* lambda, int k);
+// Every minterm of k bound codes (0, 1, or 2 for both values), the first
+// the most significant bit.
+void generate_minterm_with_index(const int* codes, std::vector<unsigned long long>* list, int k);
+// The upper triangle of the matrix, one row per line, on quorout.
+void xln_print_incompatible_matrix(const xln_incompatibility_t* matrix);
+st_table_t* xln_checking_lambda_indices_create(node_t* node, int* lambda, int k);
+void xln_checking_lambda_indices(node_t* node, int* lambda, int k);
+// Keeps the bound positions whose fanin of old_node is a fanin of
+// new_node, as positions there; the new count.
+int xln_modify_lambda_indices(node_t* old_node, node_t* new_node, int* lambda, int k);
+// Table walk callback deleting every entry.
+int k_decomp_free_table_entry(char* key, char* value, char* arg);
+
+// Appends the fanins of X to Y (digit 0 of the split number, most
+// significant digit first) or Z (digit 1).
+void xln_generate_fanin_combination(array_t* X, long long number, array_t* Y, array_t* Z);
+// New arrays of both parts of every split number 0 .. 2^|X| - 1.
+void xln_generate_all_fanin_combinations(array_t* X, array_t* Ys, array_t* Zs);
+
+/* ------------------------------------------------------------------------ */
 /* Commands                                                                  */
 /* ------------------------------------------------------------------------ */
 
 int com_divide_network(network_t** network, int argc, char** argv);
 int com_xln_ao(network_t** network, int argc, char** argv);
 int com_xln_decomp_for_merging_network(network_t** network, int argc, char** argv);
+int com_karp_decomp(network_t** network, int argc, char** argv);

@@ -199,6 +199,24 @@ TEST(XlSplit, WideNodesEndWithinTheLimit) {
     }
 }
 
+// f = a g h + a e + a c g with k = 2: dividing by the kernel g h + e + c g
+// gives pieces of 1, 4 and 0 fanins (sum 5), dividing by c + h gives a g,
+// c + h and a e, exactly 2 each, and that division wins: its quotient a g is
+// the divisor taken.
+TEST(XlSplit, PiecesOfExactlyKFaninsBeatASmallerSum) {
+    network_ptr network = one_node("acegh", {"1--11", "1-1--", "11-1-"});
+    network_ptr original = owned(network_dup(network.get()));
+    XLN_DEBUG = 1;
+    auto texts = quor_test::quor_streams_of(
+        [&] { EXPECT_EQ(split_node(network.get(), internal_named(network.get(), "f"), 2), 1); });
+    XLN_DEBUG = 0;
+    EXPECT_EQ(texts.first.rfind("Node [", 0), 0u) << texts.first;
+    EXPECT_NE(texts.first.find("] = a g\ncokernel     [", 0), std::string::npos) << texts.first;
+    EXPECT_NE(texts.first.find("] = c + h\nremainder     [", 0), std::string::npos) << texts.first;
+    EXPECT_LE(widest_node(network.get()), 2);
+    EXPECT_TRUE(same_functions(network.get(), original.get()));
+}
+
 TEST(XlSplit, InfeasibilityMeasure) {
     struct {
         std::vector<std::string> rows;
