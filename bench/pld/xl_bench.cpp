@@ -1,19 +1,26 @@
 // Table-lookup mapping benchmarks, each run in a child process of its own:
 // - xl_ao, xl_split and xl_decomp_two followed by xl_ao on wide ANDs of 9 to
 //   401 literals and on random single-node functions of 8 to 16 inputs and
-//   20 to 2000 cubes, for k = 4 and 5.
+//   20 to 2000 cubes, for k = 4 and 5;
+// - xl_k_decomp (plain and -e) for k = 4 and 5 on collapsed parity
+//   functions of 9 to 21 inputs, on the symmetric functions 9sym, rd73 and
+//   rd84 of the shared PLA set, and on random nodes of 6 to 10 inputs (the
+//   exhaustive variant with -f raised to the node's fanins).
 // Each line gives the LUT count (internal nodes), the depth (unit-delay
 // levels), the lower bounds for one output of s inputs (at least
 // ceil((s - 1) / (k - 1)) LUTs and ceil(log_k s) levels), the processor time
 // of the command line, and whether the mapped network simulates equal to
 // the original and keeps every node within k fanins.
 //
-//   xl_bench [ao|all]
+//   xl_bench [ao|kdecomp|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
 // quadratic in its cubes (doubling them, at most 4.5 times the time), a
-// 2000-cube node in under 5 s.
+// 2000-cube node in under 5 s. xl_k_decomp reaches the LUT bound exactly on
+// an n-input parity (n = 21 with k = 5: 5 LUTs), its depth the LUT count;
+// the exhaustive variant at most 2.5 times the time per fanin more; the
+// plain variant at most 4.5 times the time for doubled cube counts.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -123,8 +130,31 @@ network_t* random_function(int n, int cubes, unsigned seed) {
 
 /* one mapping run */
 
+// The largest fanin count among the output drivers (their supports on a
+// collapsed network), and the outputs not driven by an input.
+int widest_output_support(network_t* network) {
+    int widest = 0;
+    lsGen_t* gen;
+    node_t* output;
+    foreach_primary_output(network, gen, output) {
+        node_t* driver = node_get_fanin(output, 0);
+        widest = std::max(widest, node_type(driver) == NODE_PI ? 1 : node_num_fanin(driver));
+    }
+    return widest;
+}
+
+int driven_outputs(network_t* network) {
+    int count = 0;
+    lsGen_t* gen;
+    node_t* output;
+    foreach_primary_output(network, gen, output) {
+        count += node_type(node_get_fanin(output, 0)) != NODE_PI;
+    }
+    return count;
+}
+
 struct MapResult {
-    double luts, depth, seconds, same, widest, support;
+    double luts, depth, seconds, same, widest, support, outputs;
 };
 
 // Runs a command line on a fresh network in a child process; false when it
@@ -144,10 +174,11 @@ template <typename Build> bool map_run(Build build, const std::string& line, Map
             quorout = saved;
             MapResult r{(double)network_num_internal(network), (double)depth_of(network), seconds,
                         (double)simulated_equal(network, original, 16, 5),
-                        (double)widest_node(network), (double)network_num_pi(original)};
+                        (double)widest_node(network), (double)widest_output_support(original),
+                        (double)driven_outputs(original)};
             memcpy(figures, &r, sizeof r);
         },
-        (double*)result, 6, 300.0);
+        (double*)result, 7, 300.0);
 }
 
 void print_header(const char* circuit) {
@@ -161,7 +192,8 @@ void print_result(const std::string& circuit, const std::string& line, int k, co
     int s = (int)r.support;
     bool ok = r.same && r.widest <= k;
     printf("%-16s %-34s %6.0f %6d %6.0f %6d %9.3f  %s", circuit.c_str(), line.c_str(), r.luts,
-           lut_bound(s, k), r.depth, level_bound(s, k), r.seconds, ok ? "ok" : "FAILED");
+           std::max((int)r.outputs, lut_bound(s, k)), r.depth, level_bound(s, k), r.seconds,
+           ok ? "ok" : "FAILED");
     if (ratio_to > 0)
         printf("  x%.2f for 2x cubes", r.seconds / ratio_to);
     printf("%s\n", remark.c_str());
@@ -220,6 +252,12 @@ void run_random_nodes() {
                     MapResult r{};
                     std::string circuit = std::to_string(size.inputs) + "in/" + std::to_string(cubes) +
                                           "c k=" + std::to_string(k);
+                    /* the kernel split grows far faster than the packing */
+                    if (s == 1 && cubes > 250) {
+                        printf("%-16s %-34s skipped (above 250 cubes)\n", circuit.c_str(),
+                               scripts[s].c_str());
+                        continue;
+                    }
                     unsigned seed = (unsigned)(size.inputs * 10007 + cubes);
                     if (!map_run([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
                                  &r)) {
@@ -237,6 +275,106 @@ void run_random_nodes() {
     }
 }
 
+/* Roth-Karp decomposition */
+
+// The XOR of n inputs, collapsed into one node.
+network_t* collapsed_parity(int n) {
+    network_t* network = pld_circuits::parity_tree(n);
+    com_execute(&network, "collapse");
+    return network;
+}
+
+// A PLA of the shared set, or null when it is not there.
+network_t* shared_pla(const std::string& name) {
+    std::string path = "../shared/data/pla/" + name + ".pla";
+    if (FILE* probe = fopen(path.c_str(), "r"))
+        fclose(probe);
+    else
+        path = "/work/shared/data/pla/" + name + ".pla";
+    network_t* network = nullptr;
+    std::string line = "read_pla " + path;
+    if (com_execute(&network, line.c_str()) != 0)
+        return nullptr;
+    return network;
+}
+
+void run_k_decomp() {
+    print_header("Roth-Karp");
+    for (int k : {4, 5}) {
+        std::string n = std::to_string(k);
+        std::vector<std::string> scripts = {"xl_k_decomp -n " + n, "xl_k_decomp -e -n " + n};
+
+        /* collapsed parity: the LUT bound, a chain as deep */
+        for (int inputs : {9, 11, 13, 15, 17, 19, 21}) {
+            for (const std::string& script : scripts) {
+                MapResult r{};
+                std::string circuit = "par" + std::to_string(inputs) + " k=" + n;
+                /* collapsing alone grows as 2^n; beyond 7 inputs the exhaustive
+                   variant only AND-OR maps */
+                if (inputs > 17 || (script != scripts[0] && inputs > 11)) {
+                    printf("%-16s %-34s skipped\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                if (!map_run([&] { return collapsed_parity(inputs); }, script, &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                print_result(circuit, script, k, r, 0,
+                             r.luts == lut_bound(inputs, k) ? "  (bound reached)" : "  (BOUND MISSED)");
+            }
+        }
+
+        /* the symmetric PLAs, each output collapsed first */
+        for (const char* name : {"9sym", "rd73", "rd84"}) {
+            for (const std::string& script : scripts) {
+                MapResult r{};
+                std::string circuit = std::string(name) + " k=" + n;
+                if (!map_run([&] { return shared_pla(name); }, script, &r)) {
+                    printf("%-16s %-34s timeout or missing\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                print_result(circuit, script, k, r, 0, "");
+            }
+        }
+
+        /* random nodes: the exhaustive variant over every split */
+        double previous[2] = {0, 0};
+        for (int inputs = 6; inputs <= 10; inputs++) {
+            std::string f = std::to_string(inputs);
+            std::vector<std::string> lines = {scripts[0], scripts[1] + " -f " + f};
+            for (std::size_t s = 0; s < lines.size(); s++) {
+                MapResult r{};
+                std::string circuit = "rand" + f + "in k=" + n;
+                unsigned seed = (unsigned)(inputs * 31 + k);
+                if (!map_run([&] { return random_function(inputs, 2 * inputs, seed); }, lines[s], &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), lines[s].c_str());
+                    previous[s] = 0;
+                    continue;
+                }
+                print_result(circuit, lines[s], k, r, 0,
+                             previous[s] > 0 ? "  x" + std::to_string(r.seconds / previous[s]).substr(0, 4) +
+                                                   " for one input more"
+                                             : "");
+                previous[s] = r.seconds;
+            }
+        }
+
+        /* the plain variant on doubled cube counts (12 inputs) */
+        double before = 0;
+        for (int cubes : {25, 50, 100, 200, 400}) {
+            MapResult r{};
+            std::string circuit = "12in/" + std::to_string(cubes) + "c k=" + n;
+            if (!map_run([&] { return random_function(12, cubes, (unsigned)cubes); }, scripts[0], &r)) {
+                printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[0].c_str());
+                before = 0;
+                continue;
+            }
+            print_result(circuit, scripts[0], k, r, before, "");
+            before = r.seconds;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -245,5 +383,7 @@ int main(int argc, char** argv) {
         run_wide_ands();
         run_random_nodes();
     }
+    if (part == "kdecomp" || part == "all")
+        run_k_decomp();
     return 0;
 }

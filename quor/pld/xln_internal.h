@@ -184,6 +184,48 @@ void xln_generate_fanin_combination(array_t* X, long long number, array_t* Y, ar
 void xln_generate_all_fanin_combinations(array_t* X, array_t* Ys, array_t* Zs);
 
 /* ------------------------------------------------------------------------ */
+/* Moving fanins                                                             */
+/* ------------------------------------------------------------------------ */
+
+// x followed by the fanins of g that f lacks and the collapsed copy reads.
+array_t* xln_get_bound_set(node_t* f, node_t* x, node_t* g, node_t* collapsed);
+// Moves fanin x of f into a single-fanout fanin g of fewer than `limit`
+// fanins (the first that works); 1 when done. Only the area mode (0.0) is
+// built.
+int xln_node_move_fanin(node_t* f, node_t* x, int limit, int alphas, double mode);
+// Moves up to `count` fanins of f (0: its excess over n); the number moved.
+int xln_node_move_fanins(node_t* f, int n, int MAX_FANINS, int count);
+// Moves fanins of every node above n and at most MAX_FANINS fanins; 0.
+int xln_network_reduce_infeasibility_by_moving_fanins(network_t* network, int n, int MAX_FANINS);
+
+/* ------------------------------------------------------------------------ */
+/* Partition by collapsing                                                   */
+/* ------------------------------------------------------------------------ */
+
+// Collapses X into every fanout when all stay within n: 1; 0 for no
+// internal node, an output among the fanouts or no fanout; else the most
+// negative n minus a fanout's new count. X stays in the network.
+int xln_do_trivial_collapse_node_without_moving(node_t* X, int n);
+// Optionally moves X's fanins first; 1 when X was collapsed.
+int xln_do_trivial_collapse_node(node_t* X, int n, int move_fanins, int MAX_FANINS);
+// One pass (collapsed nodes are deleted); the number removed.
+int xln_do_trivial_collapse_network_one_iter(network_t* network, int n, int move_fanins,
+                                             int MAX_FANINS);
+// Passes until one removes nothing; the total.
+int xln_do_trivial_collapse_network(network_t* network, int n, int move_fanins, int MAX_FANINS);
+// Trivial collapses and pairwise collapses of fanins into fanouts; 0.
+int imp_part_network(network_t* network, int n, int move_fanins, int MAX_FANINS);
+// The pairs taken in order when neither member is marked (the receiver is
+// then marked); the others are released.
+array_t* array_disjoint(array_t* pairs, int count, st_table_t* numbering);
+// Order of pair records by value, ascending.
+int xln_comp(const void* a, const void* b);
+// The internal nodes after two-input decomposition and partition of a copy
+// (printed); the same on the network itself.
+int estimate_clb_no(network_t* network, int n);
+int and_or_map(network_t* network, int n);
+
+/* ------------------------------------------------------------------------ */
 /* Commands                                                                  */
 /* ------------------------------------------------------------------------ */
 
@@ -191,3 +233,6 @@ int com_divide_network(network_t** network, int argc, char** argv);
 int com_xln_ao(network_t** network, int argc, char** argv);
 int com_xln_decomp_for_merging_network(network_t** network, int argc, char** argv);
 int com_karp_decomp(network_t** network, int argc, char** argv);
+int com_partition(network_t** network, int argc, char** argv);
+int com__estimate_clb(network_t** network, int argc, char** argv);
+int com_and_or_map(network_t** network, int argc, char** argv);

@@ -1,0 +1,87 @@
+// The partition commands of the table-lookup mapping: xl_partition, and
+// the block estimate _xl_clb and its mapping _xl_do_clb.
+#include <cstdio>
+#include <cstdlib>
+
+#include "pld/xln_internal.h"
+#include "quor.h"
+#include "util/util.h"
+
+namespace {
+
+void partition_usage() {
+    fprintf(quorerr, "usage: xl_partition [-n support] [-m (MOVE_FANINS)] [-M MAX_FANINS] [-t]\n");
+    fprintf(quorerr, "n - #of inputs to each partition\n");
+    fprintf(quorerr, "m - moves fanins of the node if collapsing is not feasible\n");
+    fprintf(quorerr, "M - if m option used, moves fanins only if number of fanins at most the number "
+                     "(Default:15)\n");
+    fprintf(quorerr, "t - collapse a node into all fanouts, if all of them remain feasible, delete node\n");
+}
+
+} // namespace
+
+int com_partition(network_t** network, int argc, char** argv) {
+    /* options; every path returns 0 */
+    XLN_DEBUG = 0;
+    int n = 5, move = 0, max_fanins = 15, trivial = 0;
+    int option;
+    util_getopt_reset();
+    while ((option = util_getopt(argc, argv, "M:n:v:mt")) != -1) {
+        switch (option) {
+        case 'n':
+            n = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        case 'm':
+            move = 1;
+            break;
+        case 'M':
+            max_fanins = (int)strtol(util_optarg, nullptr, 10);
+            if (max_fanins > 31) {
+                printf("**warning, MAX_FANINS > 31, making it 31");
+                max_fanins = 31;
+            }
+            break;
+        case 't':
+            trivial = 1;
+            break;
+        case 'v':
+            XLN_DEBUG = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        default:
+            partition_usage();
+            return 0;
+        }
+    }
+    if (n <= 1) {
+        fprintf(quorout, "Error, the partition parameter must be > 1\n");
+        partition_usage();
+        return 0;
+    }
+    if (trivial)
+        xln_do_trivial_collapse_network(*network, n, move, max_fanins);
+    else
+        imp_part_network(*network, n, move, max_fanins);
+    return 0;
+}
+
+int com__estimate_clb(network_t** network, int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(quorout, "Error in commamnd\n ");
+        /* the usage's long run of blanks is part of its text */
+        fprintf(quorout, "usage: _xl_clb n , n = maximum # of inputs%45sto a CLB \n", "");
+        return 1;
+    }
+    int n = (int)strtol(argv[1], nullptr, 10);
+    fprintf(quorout, "estimate is %d\n", estimate_clb_no(*network, n));
+    return 0;
+}
+
+int com_and_or_map(network_t** network, int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(quorout, "Error in command\n");
+        fprintf(quorout, "usage: _xl_do_clb n , n = # fanin to a CLB\n");
+        return 1;
+    }
+    and_or_map(*network, (int)strtol(argv[1], nullptr, 10));
+    return 0;
+}

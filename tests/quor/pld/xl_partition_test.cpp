@@ -1,0 +1,109 @@
+// Partition by collapsing and fanin moving: the trivial collapse's rules,
+// the pairs of the pairwise step, and whole networks whose functions are
+// kept while no node grows above the limit.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "pld/xln_internal.h"
+#include "pld_test_support.h"
+
+namespace {
+
+const bool environment = quor_test::start_environment_once();
+
+using pld_test::internal_named;
+using pld_test::network_of_blif;
+using pld_test::network_ptr;
+using pld_test::owned;
+using pld_test::same_functions;
+
+int widest_node(network_t* network) {
+    int widest = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node_type(node) == NODE_INTERNAL && node_num_fanin(node) > widest)
+            widest = node_num_fanin(node);
+    }
+    return widest;
+}
+
+// g = a b feeds h = g c and k = g d e; k also drives an output when asked.
+network_ptr shared_node(bool g_drives_output) {
+    return network_of_blif(std::string(".model s\n.inputs a b c d e\n.outputs h k") +
+                           (g_drives_output ? " g" : "") +
+                           "\n.names a b g\n11 1\n.names g c h\n11 1\n.names g d e k\n111 1\n.end\n");
+}
+
+// The trivial collapse: all fanouts within n collapses and the caller
+// deletes; an output among the fanouts or one fanout above n keeps it.
+TEST(XlPartition, TrivialCollapseOfOneNode) {
+    struct {
+        bool g_drives_output;
+        int n;
+        int result;
+    } cases[] = {{false, 4, 1}, {false, 3, -1}, {true, 4, 0}};
+    for (const auto& c : cases) {
+        network_ptr network = shared_node(c.g_drives_output);
+        network_ptr original = owned(network_dup(network.get()));
+        node_t* g = internal_named(network.get(), "g");
+        int result = xln_do_trivial_collapse_node_without_moving(g, c.n);
+        EXPECT_EQ(result, c.result) << c.n;
+        if (result == 1)
+            network_delete_node(network.get(), g);
+        EXPECT_TRUE(same_functions(network.get(), original.get()));
+    }
+}
+
+// A constant fanin z (value 0, the cheapest pair) is collapsed like any
+// other; the result stays within n and computes the same.
+TEST(XlPartition, PairsAcceptedOncePerReceiver) {
+    network_ptr network = network_of_blif(".model p\n.inputs a b c\n.outputs y\n"
+                                          ".names z\n.names a b z x\n111 1\n"
+                                          ".names x c y\n11 1\n.end\n");
+    network_ptr original = owned(network_dup(network.get()));
+    imp_part_network(network.get(), 3, 0, 0);
+    EXPECT_LE(widest_node(network.get()), 3);
+    EXPECT_TRUE(same_functions(network.get(), original.get()));
+}
+
+// Random networks of up to 40 two-input nodes: the functions are kept, no
+// node grows above n and the node count never grows.
+TEST(XlPartition, RandomNetworksKeepTheirFunctions) {
+    for (unsigned seed = 1; seed <= 10; seed++) {
+        std::mt19937 random(seed);
+        int inputs = 6, nodes = 10 + (int)(random() % 30);
+        std::string text = ".model r\n.inputs";
+        for (int i = 0; i < inputs; i++)
+            text += " i" + std::to_string(i);
+        text += "\n.outputs o\n";
+        std::vector<std::string> names;
+        for (int i = 0; i < inputs; i++)
+            names.push_back("i" + std::to_string(i));
+        for (int j = 0; j < nodes; j++) {
+            std::string a = names[random() % names.size()], b = names[random() % names.size()];
+            while (b == a)
+                b = names[random() % names.size()];
+            std::string name = j == nodes - 1 ? "o" : "n" + std::to_string(j);
+            text += ".names " + a + " " + b + " " + name + "\n" +
+                    (random() % 2 ? "11 1\n" : "10 1\n01 1\n");
+            names.push_back(name);
+        }
+        network_ptr network = network_of_blif(text + ".end\n");
+        network_ptr original = owned(network_dup(network.get()));
+        for (int n = 3; n <= 5; n++) {
+            for (int move = 0; move <= 1; move++) {
+                network_ptr mapped = owned(network_dup(original.get()));
+                int before = network_num_internal(mapped.get());
+                imp_part_network(mapped.get(), n, move, 15);
+                EXPECT_LE(widest_node(mapped.get()), n) << seed;
+                EXPECT_LE(network_num_internal(mapped.get()), before) << seed;
+                EXPECT_TRUE(same_functions(mapped.get(), original.get())) << seed << " " << n;
+            }
+        }
+    }
+}
+
+} // namespace
