@@ -20,6 +20,7 @@ void init_pld() {
     com_add_command("_xl_do_clb", com_and_or_map, 1);
     com_add_command("xl_ao", com_xln_ao, 1);
     com_add_command("xl_decomp_two", com_xln_decomp_for_merging_network, 1);
+    com_add_command("xl_absorb", com_xln_absorb_nodes_in_fanins, 1);
     init_ite();
 }
 

@@ -1,5 +1,6 @@
-// The partition commands of the table-lookup mapping: xl_partition, and
-// the block estimate _xl_clb and its mapping _xl_do_clb.
+// The partition commands of the table-lookup mapping: xl_partition, fanin
+// moving and absorbing (xl_absorb), and the block estimate _xl_clb and its
+// mapping _xl_do_clb.
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,15 @@ void partition_usage() {
     fprintf(quorerr, "M - if m option used, moves fanins only if number of fanins at most the number "
                      "(Default:15)\n");
     fprintf(quorerr, "t - collapse a node into all fanouts, if all of them remain feasible, delete node\n");
+}
+
+int absorb_usage() {
+    fprintf(quorerr, "xln_absorb \t[-n support] [-m method] [-f MAX_FANINS] [-v]\n");
+    fprintf(quorout, "-n\tsupport\tfanin limit of nodes. (default = 5)\n");
+    fprintf(quorout, "-f\tMAX_FANINS\t don't consider nodes above these fanins(default = 15)\n");
+    fprintf(quorout, "-m\tmethod\t0 => absorb, 1 => move fanins (default = 1)\n");
+    fprintf(quorerr, "-v \tverbosity option.\n");
+    return 1;
 }
 
 } // namespace
@@ -83,5 +93,45 @@ int com_and_or_map(network_t** network, int argc, char** argv) {
         return 1;
     }
     and_or_map(*network, (int)strtol(argv[1], nullptr, 10));
+    return 0;
+}
+
+int com_xln_absorb_nodes_in_fanins(network_t** network, int argc, char** argv) {
+    XLN_DEBUG = 0;
+    int max_fanins = 15, method = 1, support = 5;
+    int option;
+    util_getopt_reset();
+    while ((option = util_getopt(argc, argv, "f:m:n:v")) != -1) {
+        switch (option) {
+        case 'f':
+            max_fanins = (int)strtol(util_optarg, nullptr, 10);
+            if (max_fanins > 31) {
+                printf("**warning--- can't have MAX_FANINS > 31, making it 31");
+                max_fanins = 31;
+            }
+            break;
+        case 'm':
+            method = (int)strtol(util_optarg, nullptr, 10);
+            if (method != 0 && method != 1)
+                return absorb_usage();
+            break;
+        case 'n':
+            support = (int)strtol(util_optarg, nullptr, 10);
+            if (support < 2)
+                return absorb_usage();
+            break;
+        case 'v':
+            XLN_DEBUG = 1;
+            break;
+        default:
+            return absorb_usage();
+        }
+    }
+    if (util_optind != argc)
+        return absorb_usage();
+    if (method == 1)
+        xln_network_reduce_infeasibility_by_moving_fanins(*network, support, max_fanins);
+    else
+        xln_absorb_nodes_in_fanins(*network, support);
     return 0;
 }

@@ -198,6 +198,17 @@ int xln_node_move_fanins(node_t* f, int n, int MAX_FANINS, int count);
 // Moves fanins of every node above n and at most MAX_FANINS fanins; 0.
 int xln_network_reduce_infeasibility_by_moving_fanins(network_t* network, int n, int MAX_FANINS);
 
+// Distinct fanins of the nodes together (an input counts as itself).
+int xln_num_union_of_fanins(array_t* nodes);
+int xln_num_internal_nodes(array_t* nodes);
+void xln_print_absorb_node(node_t* X, array_t* Y, array_t* Z);
+// The first split of X's fanins into a bound part Y and a free part Z whose
+// fanins each fit n and for which X decomposes: the array {new X, new
+// nodes}, with Y and Z handed out; null when none.
+array_t* xln_can_node_be_absorbed_in_fanins(node_t* X, int n, array_t** Y, array_t** Z);
+// Absorbs the single-fanout fanins of every node that allows it; sweeps; 0.
+int xln_absorb_nodes_in_fanins(network_t* network, int n);
+
 /* ------------------------------------------------------------------------ */
 /* Partition by collapsing                                                   */
 /* ------------------------------------------------------------------------ */
@@ -236,3 +247,4 @@ int com_karp_decomp(network_t** network, int argc, char** argv);
 int com_partition(network_t** network, int argc, char** argv);
 int com__estimate_clb(network_t** network, int argc, char** argv);
 int com_and_or_map(network_t** network, int argc, char** argv);
+int com_xln_absorb_nodes_in_fanins(network_t** network, int argc, char** argv);

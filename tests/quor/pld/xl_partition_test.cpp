@@ -69,6 +69,49 @@ TEST(XlPartition, PairsAcceptedOncePerReceiver) {
     EXPECT_TRUE(same_functions(network.get(), original.get()));
 }
 
+// A fanin receives a moved fanin only when it feeds nothing else.
+TEST(XlMoveFanin, ReceiverMustHaveOneFanout) {
+    for (bool g_drives_output : {false, true}) {
+        network_ptr network = network_of_blif(std::string(".model mv\n.inputs a b c d e x\n.outputs f") +
+                                              (g_drives_output ? " g" : "") +
+                                              "\n.names a b g\n11 1\n.names g c d e x f\n11111 1\n.end\n");
+        network_ptr original = owned(network_dup(network.get()));
+        node_t* f = internal_named(network.get(), "f");
+        node_t* x = network_find_node(network.get(), "x");
+        EXPECT_EQ(xln_node_move_fanin(f, x, 4, 1, 0.0), g_drives_output ? 0 : 1);
+        EXPECT_EQ(node_num_fanin(f), g_drives_output ? 5 : 4);
+        EXPECT_TRUE(same_functions(network.get(), original.get()));
+    }
+}
+
+// X = g1 + g2 + d with g1 = a b, g2 = a b' and n = 2: three fanins (2n - 1)
+// may be absorbed, four (2n, with h) never are.
+TEST(XlAbsorb, NodesOfTwiceNFaninsAreNotConsidered) {
+    for (bool wide : {false, true}) {
+        network_ptr network = network_of_blif(std::string(".model ab\n.inputs a b d h\n.outputs X\n"
+                                                          ".names a b g1\n11 1\n.names a b g2\n10 1\n") +
+                                              (wide ? ".names g1 g2 d h X\n1--- 1\n-1-- 1\n--1- 1\n---1 1\n"
+                                                    : ".names g1 g2 d X\n1-- 1\n-1- 1\n--1 1\n") +
+                                              ".end\n");
+        network_ptr original = owned(network_dup(network.get()));
+        node_t* X = internal_named(network.get(), "X");
+        array_t *Y = nullptr, *Z = nullptr;
+        array_t* result = xln_can_node_be_absorbed_in_fanins(X, 2, &Y, &Z);
+        EXPECT_EQ(result != nullptr, !wide);
+        if (result) {
+            for (int i = 0; i < array_length(result); i++)
+                node_free(array_item(node_t*, result, i));
+            array_free(result);
+            array_free(Y);
+            array_free(Z);
+        }
+        network_ptr absorbed = owned(network_dup(original.get()));
+        xln_absorb_nodes_in_fanins(absorbed.get(), 2);
+        EXPECT_EQ(network_num_internal(absorbed.get()), wide ? 3 : 2);
+        EXPECT_TRUE(same_functions(absorbed.get(), original.get()));
+    }
+}
+
 // Random networks of up to 40 two-input nodes: the functions are kept, no
 // node grows above n and the node count never grows.
 TEST(XlPartition, RandomNetworksKeepTheirFunctions) {
@@ -102,6 +145,12 @@ TEST(XlPartition, RandomNetworksKeepTheirFunctions) {
                 EXPECT_LE(network_num_internal(mapped.get()), before) << seed;
                 EXPECT_TRUE(same_functions(mapped.get(), original.get())) << seed << " " << n;
             }
+            network_ptr absorbed = owned(network_dup(original.get()));
+            xln_absorb_nodes_in_fanins(absorbed.get(), n);
+            EXPECT_TRUE(same_functions(absorbed.get(), original.get())) << seed << " " << n;
+            network_ptr moved = owned(network_dup(original.get()));
+            xln_network_reduce_infeasibility_by_moving_fanins(moved.get(), 2, 15);
+            EXPECT_TRUE(same_functions(moved.get(), original.get())) << seed << " " << n;
         }
     }
 }
