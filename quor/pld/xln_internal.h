@@ -237,6 +237,25 @@ int estimate_clb_no(network_t* network, int n);
 int and_or_map(network_t* network, int n);
 
 /* ------------------------------------------------------------------------ */
+/* Cofactor decomposition                                                    */
+/* ------------------------------------------------------------------------ */
+
+// The splitting fanin: in area mode the first fanin in every cube in one
+// phase, else the last; in delay mode the one of least rise slack.
+node_t* xln_select_fanin_for_cofactor_area(node_t* node);
+node_t* xln_select_fanin_for_cofactor_delay(node_t* node);
+// An internal node of more than n fanins becomes x A + x' B, A and B
+// joining the network and split again while wider than n; 1 when done.
+int xln_cofactor_decomp_node(node_t* node, int n, double mode);
+// The same on a one-node network made from the node; that network.
+network_t* xln_cofactor_decomp(node_t* node, int n, double mode);
+// One bucket of nodes per unit-delay level (timing computed beforehand).
+array_t* xln_array_of_levels(network_t* network);
+// Every node wider than n: depth-first in area mode (mode 0.0), level by
+// level with re-timing in delay mode; 1 when anything changed.
+int xln_cofactor_decomp_network(network_t* network, int n, double mode);
+
+/* ------------------------------------------------------------------------ */
 /* Commands                                                                  */
 /* ------------------------------------------------------------------------ */
 

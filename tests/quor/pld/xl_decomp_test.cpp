@@ -417,6 +417,47 @@ TEST(XlDecompTwo, FeasibleAdderIsLeftAsItWas) {
 }
 
 /* ------------------------------------------------------------------------ */
+/* Cofactor decomposition                                                    */
+/* ------------------------------------------------------------------------ */
+
+// In area mode the splitting fanin is the first one found in every cube in
+// one phase, else the last fanin; the node becomes x A + x' B.
+TEST(XlCofactor, AreaModeSplittingFanin) {
+    struct {
+        std::vector<std::string> rows;
+        const char* fanin;
+    } cases[] = {
+        {{"1-11-", "1--11", "11--1"}, "a"},  // a in every cube
+        {{"0-11-", "1--11", "11--1"}, "e"},  // a in both phases: the last fanin
+        {{"-0110", "-0-11", "-01-1"}, "b"},  // b' in every cube
+    };
+    for (const auto& c : cases) {
+        network_ptr network = one_node("abcde", c.rows);
+        network_ptr original = owned(network_dup(network.get()));
+        node_t* f = internal_named(network.get(), "f");
+        node_t* x = xln_select_fanin_for_cofactor_area(f);
+        EXPECT_STREQ(node_long_name(x), c.fanin);
+        EXPECT_EQ(xln_cofactor_decomp_node(f, 3, 0.0), 1);
+        EXPECT_EQ(node_num_fanin(f), 3);
+        EXPECT_GE(node_get_fanin_index(f, x), 0);
+        EXPECT_TRUE(same_functions(network.get(), original.get()));
+    }
+}
+
+// A and B are split again while wider than n; a node within n is left.
+TEST(XlCofactor, CofactorsAreSplitUntilNarrowEnough) {
+    for (int n = 3; n <= 5; n++) {
+        network_ptr network = random_network(40 + n, 8, 2, 8);
+        network_ptr original = owned(network_dup(network.get()));
+        xln_cofactor_decomp_network(network.get(), n, 0.0);
+        EXPECT_LE(widest_node(network.get()), n);
+        EXPECT_TRUE(same_functions(network.get(), original.get()));
+    }
+    network_ptr narrow = network_of_fixture("t3.blif");
+    EXPECT_EQ(xln_cofactor_decomp_node(internal_named(narrow.get(), "f"), 3, 0.0), 0);
+}
+
+/* ------------------------------------------------------------------------ */
 /* Whole networks                                                            */
 /* ------------------------------------------------------------------------ */
 
