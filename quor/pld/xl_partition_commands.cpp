@@ -1,6 +1,6 @@
-// The partition commands of the table-lookup mapping: xl_partition, fanin
-// moving and absorbing (xl_absorb), and the block estimate _xl_clb and its
-// mapping _xl_do_clb.
+// The partition commands of the table-lookup mapping: xl_partition, level
+// reduction (xl_rl), fanin moving and absorbing (xl_absorb), and the block
+// estimate _xl_clb and its mapping _xl_do_clb.
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +25,21 @@ int absorb_usage() {
     fprintf(quorout, "-f\tMAX_FANINS\t don't consider nodes above these fanins(default = 15)\n");
     fprintf(quorout, "-m\tmethod\t0 => absorb, 1 => move fanins (default = 1)\n");
     fprintf(quorerr, "-v \tverbosity option.\n");
+    return 1;
+}
+
+int reduce_levels_usage() {
+    fprintf(quorout, "usage:xl_rl [-n number] [-v verbosity level]\n");
+    fprintf(quorout, "\t[-m (DONT_MOVE_FANINS)] [-M MAX_FANINS] [-h heur]\n");
+    fprintf(quorout, "\t[-t (trav_method-levels)] [-c collapse_input_limit]\n");
+    fprintf(quorout, "-n\tnumber\tfanin limit of nodes.\n");
+    fprintf(quorout, "-h\theur\t1=>collapse into any fanout, 2=> collapse into critical fanouts\n");
+    fprintf(quorout, "-c\tnumber\tconsider collapsing of network if PI's less (def = 10).\n");
+    fprintf(quorerr, "-m\tmoves fanins of the node if collapsing is not feasible\n");
+    fprintf(quorerr, "-M\tif m option used, moves fanins only if number of fanins at most the number "
+                     "(Default:15\n");
+    fprintf(quorerr, "-t\ttraverse the network by levels instead of topologically\n");
+    fprintf(quorout, "-v\tverbosity level.\n");
     return 1;
 }
 
@@ -133,5 +148,59 @@ int com_xln_absorb_nodes_in_fanins(network_t** network, int argc, char** argv) {
         xln_network_reduce_infeasibility_by_moving_fanins(*network, support, max_fanins);
     else
         xln_absorb_nodes_in_fanins(*network, support);
+    return 0;
+}
+
+int com_xln_reduce_levels(network_t** network, int argc, char** argv) {
+    /* the record and its defaults */
+    XLN_DEBUG = 0;
+    xln_options_t* options = xln_options_alloc();
+    options->support = 5;
+    options->heuristic = 1;
+    options->MAX_FANINS = 15;
+    options->max_alphas = 1;
+    options->collapse_input_limit = 10;
+    options->MOVE_FANINS = 1;
+    options->traversal_method = 1;
+    int option;
+    util_getopt_reset();
+    while ((option = util_getopt(argc, argv, "c:n:v:h:M:A:mt")) != -1) {
+        switch (option) {
+        case 'n':
+            options->support = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        case 'h':
+            options->heuristic = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        case 'M':
+            options->MAX_FANINS = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        case 'A':
+            options->max_alphas = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        case 'c':
+            options->collapse_input_limit = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        case 'm':
+            options->MOVE_FANINS = 0;
+            break;
+        case 't':
+            options->traversal_method = 0;
+            break;
+        case 'v':
+            XLN_DEBUG = (int)strtol(util_optarg, nullptr, 10);
+            break;
+        default:
+            xln_options_free(options);
+            return reduce_levels_usage();
+        }
+    }
+    if (options->support < 2) {
+        printf("Error: xl_rl: violation*** 2 <=number: exiting ");
+        xln_options_free(options);
+        return 1;
+    }
+    xln_reduce_levels(network, options);
+    xln_options_free(options);
     return 0;
 }

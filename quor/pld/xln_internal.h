@@ -190,13 +190,18 @@ void xln_generate_all_fanin_combinations(array_t* X, array_t* Ys, array_t* Zs);
 // x followed by the fanins of g that f lacks and the collapsed copy reads.
 array_t* xln_get_bound_set(node_t* f, node_t* x, node_t* g, node_t* collapsed);
 // Moves fanin x of f into a single-fanout fanin g of fewer than `limit`
-// fanins (the first that works); 1 when done. Only the area mode (0.0) is
-// built.
+// fanins (the first that works); 1 when done. Mode 1.0 (delay) skips
+// critical receivers.
 int xln_node_move_fanin(node_t* f, node_t* x, int limit, int alphas, double mode);
 // Moves up to `count` fanins of f (0: its excess over n); the number moved.
 int xln_node_move_fanins(node_t* f, int n, int MAX_FANINS, int count);
 // Moves fanins of every node above n and at most MAX_FANINS fanins; 0.
 int xln_network_reduce_infeasibility_by_moving_fanins(network_t* network, int n, int MAX_FANINS);
+// The delay variant for one node: only fanins that are not critical, the
+// timing recomputed after each move; the number moved.
+int xln_node_move_fanins_for_delay(node_t* f, int n, int MAX_FANINS, int count, int alphas);
+// The delay variant on every critical node (only with MOVE_FANINS); 0.
+int xln_network_move_fanins_for_delay(network_t* network, xln_options_t* options, int retime);
 
 // Distinct fanins of the nodes together (an input counts as itself).
 int xln_num_union_of_fanins(array_t* nodes);
@@ -256,6 +261,27 @@ array_t* xln_array_of_levels(network_t* network);
 int xln_cofactor_decomp_network(network_t* network, int n, double mode);
 
 /* ------------------------------------------------------------------------ */
+/* Level reduction                                                           */
+/* ------------------------------------------------------------------------ */
+
+// Collapses critical nodes into critical fanouts until a pass changes
+// nothing, then tries the whole-network alternative; may replace *network.
+int xln_reduce_levels(network_t** network, xln_options_t* options);
+int xln_node_collapse_if_critical(node_t* X, double threshold, xln_options_t* options);
+int xln_one_pass_topol(network_t* network, double threshold, xln_options_t* options);
+int xln_one_pass_by_levels(network_t* network, double threshold, xln_options_t* options);
+// x A + x' B around the fanin the table gives, for every node above n.
+void xln_mux_decomp(array_t* fanouts, network_t* network, st_table_t* table, int n);
+int xln_try_collapsing_node(node_t* X, array_t* fanouts, xln_options_t* options);
+// The better of the collapsed network cofactor- and Roth-Karp-decomposed,
+// or null with too many inputs or n = 2.
+network_t* xln_check_network_for_collapsing_delay(network_t* network, xln_options_t* options);
+array_t* xln_array_of_critical_nodes_at_levels(network_t* network, double threshold);
+int xln_is_node_critical(node_t* node, double threshold);
+int xln_level_width_compare_function(const void* a, const void* b);
+int xln_is_just_one_fanin_critical(node_t* node, array_t* fanins, node_t** fanin);
+
+/* ------------------------------------------------------------------------ */
 /* Commands                                                                  */
 /* ------------------------------------------------------------------------ */
 
@@ -267,3 +293,4 @@ int com_partition(network_t** network, int argc, char** argv);
 int com__estimate_clb(network_t** network, int argc, char** argv);
 int com_and_or_map(network_t** network, int argc, char** argv);
 int com_xln_absorb_nodes_in_fanins(network_t** network, int argc, char** argv);
+int com_xln_reduce_levels(network_t** network, int argc, char** argv);

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "delay/delay.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
 
@@ -151,6 +152,78 @@ TEST(XlPartition, RandomNetworksKeepTheirFunctions) {
             network_ptr moved = owned(network_dup(original.get()));
             xln_network_reduce_infeasibility_by_moving_fanins(moved.get(), 2, 15);
             EXPECT_TRUE(same_functions(moved.get(), original.get())) << seed << " " << n;
+        }
+    }
+}
+
+// Level reduction options with the command's defaults.
+xln_options_t level_options(int n, int heuristic, int traversal) {
+    xln_options_t options{};
+    options.support = n;
+    options.heuristic = heuristic;
+    options.MAX_FANINS = 15;
+    options.max_alphas = 1;
+    options.collapse_input_limit = 10;
+    options.MOVE_FANINS = 1;
+    options.traversal_method = traversal;
+    return options;
+}
+
+double latest_output_arrival(network_t* network) {
+    delay_trace(network, DELAY_MODEL_UNIT);
+    double latest = 0.0;
+    delay_latest_output(network, &latest);
+    return latest;
+}
+
+// g = a b feeds h = g c and k = g d e f, both critical: with n = 4, k
+// cannot take g (five fanins), so heuristic 2 collapses nothing while
+// heuristic 1 collapses g into h and leaves k.
+TEST(XlLevels, HeuristicTwoBlocksOnOneFanout) {
+    network_ptr network = network_of_blif(".model h\n.inputs a b c d e f\n.outputs h k\n"
+                                          ".names a b g\n11 1\n.names g c h\n11 1\n"
+                                          ".names g d e f k\n1111 1\n.end\n");
+    network_ptr original = owned(network_dup(network.get()));
+    node_t* g = internal_named(network.get(), "g");
+    delay_trace(network.get(), DELAY_MODEL_UNIT);
+    xln_options_t two = level_options(4, 2, 1);
+    EXPECT_EQ(xln_node_collapse_if_critical(g, 0.0, &two), 0);
+    EXPECT_EQ(node_num_fanout(g), 2);
+    xln_options_t one = level_options(4, 1, 1);
+    one.MOVE_FANINS = 0;
+    EXPECT_EQ(xln_node_collapse_if_critical(g, 0.0, &one), 1);
+    EXPECT_EQ(node_num_fanout(g), 1);
+    EXPECT_TRUE(same_functions(network.get(), original.get()));
+}
+
+// Random networks: the functions are kept, no node ends above n and the
+// latest output arrival never grows, by either traversal.
+TEST(XlLevels, RandomNetworksGetNoSlower) {
+    for (unsigned seed = 1; seed <= 6; seed++) {
+        std::mt19937 random(seed);
+        std::string text = ".model r\n.inputs i0 i1 i2 i3 i4 i5 i6 i7 i8 i9 i10 i11\n.outputs o\n";
+        std::vector<std::string> names;
+        for (int i = 0; i < 12; i++)
+            names.push_back("i" + std::to_string(i));
+        int nodes = 12 + (int)(random() % 20);
+        for (int j = 0; j < nodes; j++) {
+            std::string a = names[random() % names.size()], b = names[random() % names.size()];
+            while (b == a)
+                b = names[random() % names.size()];
+            std::string name = j == nodes - 1 ? "o" : "n" + std::to_string(j);
+            text += ".names " + a + " " + b + " " + name + "\n" + (random() % 2 ? "11 1\n" : "10 1\n01 1\n");
+            names.push_back(name);
+        }
+        network_ptr original = network_of_blif(text + ".end\n");
+        for (int traversal = 0; traversal <= 1; traversal++) {
+            network_t* network = network_dup(original.get());
+            double before = latest_output_arrival(network);
+            xln_options_t options = level_options(4, 1, traversal);
+            xln_reduce_levels(&network, &options);
+            network_ptr reduced = owned(network);
+            EXPECT_LE(latest_output_arrival(reduced.get()), before) << seed;
+            EXPECT_LE(widest_node(reduced.get()), 4) << seed;
+            EXPECT_TRUE(same_functions(reduced.get(), original.get())) << seed;
         }
     }
 }
