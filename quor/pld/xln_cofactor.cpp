@@ -52,31 +52,36 @@ node_t* xln_select_fanin_for_cofactor_delay(node_t* node) {
     return chosen ? chosen : node_get_fanin(node, 0);
 }
 
-int xln_cofactor_decomp_node(node_t* node, int n, double mode) {
-    if (node_type(node) != NODE_INTERNAL || node_num_fanin(node) <= n)
-        return 0;
-    network_t* network = node_network(node);
-
-    /* the splitting fanin and the two cofactors with the rest */
-    node_t* x = mode != 0.0 ? xln_select_fanin_for_cofactor_delay(node)
-                            : xln_select_fanin_for_cofactor_area(node);
+void xln_mux_around_fanin(network_t* network, node_t* node, node_t* x, node_t** A, node_t** B) {
+    /* the two cofactors with the cubes that do not read x */
     node_t *positive, *negative, *rest;
     node_algebraic_cofactor(node, x, &positive, &negative, &rest);
-    node_t* A = or_of(positive, node_dup(rest));
-    node_t* B = or_of(negative, rest);
+    *A = or_of(positive, node_dup(rest));
+    *B = or_of(negative, rest);
 
     /* node = x A + x' B */
-    network_add_node(network, A);
-    network_add_node(network, B);
+    network_add_node(network, *A);
+    network_add_node(network, *B);
     node_t* x_on = node_literal(x, 1);
     node_t* x_off = node_literal(x, 0);
-    node_t* a = node_literal(A, 1);
-    node_t* b = node_literal(B, 1);
+    node_t* a = node_literal(*A, 1);
+    node_t* b = node_literal(*B, 1);
     node_t* high = node_and(x_on, a);
     node_t* low = node_and(x_off, b);
     node_replace(node, node_or(high, low));
     for (node_t* temporary : {x_on, x_off, a, b, high, low})
         node_free(temporary);
+}
+
+int xln_cofactor_decomp_node(node_t* node, int n, double mode) {
+    if (node_type(node) != NODE_INTERNAL || node_num_fanin(node) <= n)
+        return 0;
+
+    /* x A + x' B around the splitting fanin */
+    node_t* x = mode != 0.0 ? xln_select_fanin_for_cofactor_delay(node)
+                            : xln_select_fanin_for_cofactor_area(node);
+    node_t *A, *B;
+    xln_mux_around_fanin(node_network(node), node, x, &A, &B);
 
     /* A and B again while too wide */
     xln_cofactor_decomp_node(A, n, mode);

@@ -249,6 +249,9 @@ int and_or_map(network_t* network, int n);
 // phase, else the last; in delay mode the one of least rise slack.
 node_t* xln_select_fanin_for_cofactor_area(node_t* node);
 node_t* xln_select_fanin_for_cofactor_delay(node_t* node);
+// node becomes x A + x' B, A (B) the cubes with x (x') and those without
+// it; A and B join the network.
+void xln_mux_around_fanin(network_t* network, node_t* node, node_t* x, node_t** A, node_t** B);
 // An internal node of more than n fanins becomes x A + x' B, A and B
 // joining the network and split again while wider than n; 1 when done.
 int xln_cofactor_decomp_node(node_t* node, int n, double mode);

@@ -20,34 +20,17 @@ double latest_arrival(network_t* network) {
     return latest;
 }
 
-// x A + x' B for one node around fanin x.
+// x A + x' B for one node around fanin x, traced.
 void mux_decomp_node(network_t* network, node_t* Y, node_t* x) {
-    node_t *positive, *negative, *rest;
-    node_algebraic_cofactor(Y, x, &positive, &negative, &rest);
-    node_t* A = node_or(positive, rest);
-    node_t* B = node_or(negative, rest);
-    node_free(positive);
-    node_free(negative);
-    node_free(rest);
-    network_add_node(network, A);
-    network_add_node(network, B);
+    node_t *A, *B;
+    xln_mux_around_fanin(network, Y, x, &A, &B);
     if (XLN_DEBUG) {
         printf("mux decomposing %s ", node_name(Y));
         printf("critical fanin %s\n", node_name(x));
         node_print(stdout, A);
         node_print(stdout, B);
-    }
-    node_t* x_on = node_literal(x, 1);
-    node_t* x_off = node_literal(x, 0);
-    node_t* a = node_literal(A, 1);
-    node_t* b = node_literal(B, 1);
-    node_t* high = node_and(x_on, a);
-    node_t* low = node_and(x_off, b);
-    node_replace(Y, node_or(high, low));
-    for (node_t* temporary : {x_on, x_off, a, b, high, low})
-        node_free(temporary);
-    if (XLN_DEBUG)
         node_print(stdout, Y);
+    }
 }
 
 // One node of a pass: collapsed nodes left without fanouts are deleted and
