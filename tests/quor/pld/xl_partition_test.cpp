@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "../stream_text.h"
 #include "delay/delay.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
@@ -194,6 +195,34 @@ TEST(XlLevels, HeuristicTwoBlocksOnOneFanout) {
     EXPECT_EQ(xln_node_collapse_if_critical(g, 0.0, &one), 1);
     EXPECT_EQ(node_num_fanout(g), 1);
     EXPECT_TRUE(same_functions(network.get(), original.get()));
+}
+
+// The whole-network alternative needs at most collapse_input_limit inputs
+// and n above 2; fanin moving for delay needs MOVE_FANINS.
+TEST(XlLevels, AlternativeAndDelayMovingConditions) {
+    network_ptr network = network_of_blif(".model mv\n.inputs a b c d e x\n.outputs f\n"
+                                          ".names a b g\n11 1\n.names g c d e x f\n11111 1\n.end\n");
+    struct {
+        int inputs_limit, n;
+        bool alternative;
+    } cases[] = {{6, 4, true}, {5, 4, false}, {6, 2, false}};
+    for (const auto& c : cases) {
+        xln_options_t options = level_options(c.n, 1, 1);
+        options.collapse_input_limit = c.inputs_limit;
+        network_t* alternative = xln_check_network_for_collapsing_delay(network.get(), &options);
+        EXPECT_EQ(alternative != nullptr, c.alternative) << c.inputs_limit << " " << c.n;
+        if (alternative) {
+            EXPECT_LE(widest_node(alternative), c.n);
+            EXPECT_TRUE(same_functions(alternative, network.get()));
+            network_free(alternative);
+        }
+    }
+
+    std::string before = stream_text([&](FILE* fp) { write_blif(fp, network.get(), 0, 0); });
+    xln_options_t options = level_options(4, 1, 1);
+    options.MOVE_FANINS = 0;
+    xln_network_move_fanins_for_delay(network.get(), &options, 1);
+    EXPECT_EQ(stream_text([&](FILE* fp) { write_blif(fp, network.get(), 0, 0); }), before);
 }
 
 // Random networks: the functions are kept, no node ends above n and the
