@@ -197,6 +197,22 @@ TEST(XlLevels, HeuristicTwoBlocksOnOneFanout) {
     EXPECT_TRUE(same_functions(network.get(), original.get()));
 }
 
+// A primary output is never a collapse target: g = a b drives the output g
+// and h = g c; only h takes g, and g stays for the output.
+TEST(XlLevels, OutputsAreNeverCollapseTargets) {
+    network_ptr network = network_of_blif(".model o\n.inputs a b c\n.outputs g h\n"
+                                          ".names a b g\n11 1\n.names g c h\n11 1\n.end\n");
+    network_ptr original = owned(network_dup(network.get()));
+    node_t* g = internal_named(network.get(), "g");
+    delay_trace(network.get(), DELAY_MODEL_UNIT);
+    xln_options_t options = level_options(4, 1, 1);
+    EXPECT_EQ(xln_node_collapse_if_critical(g, 0.0, &options), 1);
+    ASSERT_EQ(node_num_fanout(g), 1);
+    EXPECT_EQ(node_type(node_get_fanout(g, 0)), NODE_PO);
+    EXPECT_EQ(xln_node_collapse_if_critical(g, 0.0, &options), 0);
+    EXPECT_TRUE(same_functions(network.get(), original.get()));
+}
+
 // The whole-network alternative needs at most collapse_input_limit inputs
 // and n above 2; fanin moving for delay needs MOVE_FANINS.
 TEST(XlLevels, AlternativeAndDelayMovingConditions) {
