@@ -12,7 +12,11 @@
 // of the command line, and whether the mapped network simulates equal to
 // the original and keeps every node within k fanins.
 //
-//   xl_bench [ao|kdecomp|all]
+// - the table-lookup quality table: generated ripple adders, array
+//   multipliers, parity trees, decoders and equality comparators after
+//   tech_decomp -a 2 -o 2, mapped by xl_partition -n k, then xl_rl -n k.
+//
+//   xl_bench [ao|kdecomp|quality|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -130,15 +134,33 @@ network_t* random_function(int n, int cubes, unsigned seed) {
 
 /* one mapping run */
 
-// The largest fanin count among the output drivers (their supports on a
-// collapsed network), and the outputs not driven by an input.
+// The number of primary inputs in the cone of a node.
+int support_of(node_t* node) {
+    std::vector<node_t*> stack{node};
+    std::map<node_t*, bool> seen;
+    int inputs = 0;
+    while (!stack.empty()) {
+        node_t* current = stack.back();
+        stack.pop_back();
+        if (seen[current])
+            continue;
+        seen[current] = true;
+        if (node_type(current) == NODE_PI)
+            inputs++;
+        for (int i = 0; i < node_num_fanin(current); i++)
+            stack.push_back(node_get_fanin(current, i));
+    }
+    return inputs;
+}
+
+// The largest input support among the outputs, and the outputs not driven
+// by an input.
 int widest_output_support(network_t* network) {
     int widest = 0;
     lsGen_t* gen;
     node_t* output;
     foreach_primary_output(network, gen, output) {
-        node_t* driver = node_get_fanin(output, 0);
-        widest = std::max(widest, node_type(driver) == NODE_PI ? 1 : node_num_fanin(driver));
+        widest = std::max(widest, support_of(output));
     }
     return widest;
 }
@@ -375,6 +397,47 @@ void run_k_decomp() {
     }
 }
 
+/* the quality table */
+
+void run_quality() {
+    print_header("circuit");
+    struct Circuit {
+        std::string name;
+        network_t* (*build)(int);
+        int size;
+    } circuits[] = {
+        {"adder8", pld_circuits::ripple_adder_gates, 8},    {"adder16", pld_circuits::ripple_adder_gates, 16},
+        {"adder32", pld_circuits::ripple_adder_gates, 32},  {"adder64", pld_circuits::ripple_adder_gates, 64},
+        {"mult4", pld_circuits::array_multiplier, 4},       {"mult6", pld_circuits::array_multiplier, 6},
+        {"mult8", pld_circuits::array_multiplier, 8},       {"parity16", pld_circuits::parity_tree, 16},
+        {"parity32", pld_circuits::parity_tree, 32},        {"parity64", pld_circuits::parity_tree, 64},
+        {"decoder4", pld_circuits::decoder, 4},             {"decoder5", pld_circuits::decoder, 5},
+        {"decoder6", pld_circuits::decoder, 6},             {"decoder7", pld_circuits::decoder, 7},
+        {"equal8", pld_circuits::equality_comparator, 8},   {"equal16", pld_circuits::equality_comparator, 16},
+        {"equal32", pld_circuits::equality_comparator, 32},
+    };
+    for (int k : {4, 5}) {
+        std::string n = std::to_string(k);
+        for (const Circuit& c : circuits) {
+            for (const std::string& script :
+                 {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n}) {
+                MapResult r{};
+                std::string circuit = c.name + " k=" + n;
+                auto build = [&] {
+                    network_t* network = c.build(c.size);
+                    com_execute(&network, "tech_decomp -a 2 -o 2");
+                    return network;
+                };
+                if (!map_run(build, script, &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                print_result(circuit, script, k, r, 0, "");
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -385,5 +448,7 @@ int main(int argc, char** argv) {
     }
     if (part == "kdecomp" || part == "all")
         run_k_decomp();
+    if (part == "quality" || part == "all")
+        run_quality();
     return 0;
 }
