@@ -1,0 +1,454 @@
+// Table-lookup mapping benchmarks, each run in a child process of its own:
+// - xl_ao, xl_split and xl_decomp_two followed by xl_ao on wide ANDs of 9 to
+//   401 literals and on random single-node functions of 8 to 16 inputs and
+//   20 to 2000 cubes, for k = 4 and 5;
+// - xl_k_decomp (plain and -e) for k = 4 and 5 on collapsed parity
+//   functions of 9 to 21 inputs, on the symmetric functions 9sym, rd73 and
+//   rd84 of the shared PLA set, and on random nodes of 6 to 10 inputs (the
+//   exhaustive variant with -f raised to the node's fanins).
+// Each line gives the LUT count (internal nodes), the depth (unit-delay
+// levels), the lower bounds for one output of s inputs (at least
+// ceil((s - 1) / (k - 1)) LUTs and ceil(log_k s) levels), the processor time
+// of the command line, and whether the mapped network simulates equal to
+// the original and keeps every node within k fanins.
+//
+// - the table-lookup quality table: generated ripple adders, array
+//   multipliers, parity trees, decoders and equality comparators after
+//   tech_decomp -a 2 -o 2, mapped by xl_partition -n k, then xl_rl -n k.
+//
+//   xl_bench [ao|kdecomp|quality|all]
+//
+// Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
+// exactly and xl_split the balanced tree's count; xl_ao on one node at most
+// quadratic in its cubes (doubling them, at most 4.5 times the time), a
+// 2000-cube node in under 5 s. xl_k_decomp reaches the LUT bound exactly on
+// an n-input parity (n = 21 with k = 5: 5 LUTs), its depth the LUT count;
+// the exhaustive variant at most 2.5 times the time per fanin more; the
+// plain variant at most 4.5 times the time for doubled cube counts.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../child_measure.h"
+#include "../cube_nodes.h"
+#include "../network/bench_measure.h"
+#include "../network_checks.h"
+#include "command/command.h"
+#include "espresso/espresso.h"
+#include "network/network.h"
+#include "pld_circuits.h"
+#include "quor.h"
+
+namespace {
+
+void start_quor() {
+    define_cube_size(64);
+    init_quor(0);
+}
+
+/* figures of a mapped network */
+
+// The unit-delay depth: the most internal nodes on a path to an output.
+int depth_of(network_t* network) {
+    std::map<node_t*, int> level;
+    int depth = 0;
+    array_t* order = network_dfs(network);
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        int below = 0;
+        for (int j = 0; j < node_num_fanin(node); j++)
+            below = std::max(below, level[node_get_fanin(node, j)]);
+        level[node] = below + (node_type(node) == NODE_INTERNAL ? 1 : 0);
+        if (node_type(node) == NODE_PO)
+            depth = std::max(depth, level[node]);
+    }
+    array_free(order);
+    return depth;
+}
+
+int widest_node(network_t* network) {
+    int widest = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node_type(node) == NODE_INTERNAL)
+            widest = std::max(widest, node_num_fanin(node));
+    }
+    return widest;
+}
+
+// At least ceil((s - 1) / (k - 1)) LUTs and ceil(log_k s) levels.
+int lut_bound(int s, int k) { return s <= 1 ? 0 : (s - 1 + k - 2) / (k - 1); }
+int level_bound(int s, int k) {
+    int levels = 0;
+    for (long long reach = 1; reach < s; reach *= k)
+        levels++;
+    return levels;
+}
+
+// The internal nodes of the balanced tree of fan-in k over n leaves, the
+// one-literal leaves swept away: subtrees over consecutive chunks of
+// ceil(n / k) leaves.
+int balanced_tree_luts(int n, int k) {
+    if (n <= 1)
+        return 0;
+    int chunk = (n + k - 1) / k, count = 1;
+    for (int start = 0; start < n; start += chunk)
+        count += balanced_tree_luts(std::min(chunk, n - start), k);
+    return count;
+}
+
+/* circuits */
+
+std::vector<node_t*> inputs_of(network_t* network, int n) {
+    std::vector<node_t*> inputs;
+    for (int i = 0; i < n; i++)
+        inputs.push_back(pld_circuits::add_input(network, "x" + std::to_string(i)));
+    return inputs;
+}
+
+// o = x0 x1 ... x(n-1) as one node.
+network_t* wide_and(int n) {
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs = inputs_of(network, n);
+    node_t* node = cube_node(inputs, std::vector<std::string>{std::string(n, '1')});
+    network_add_node(network, node);
+    pld_circuits::add_output(network, node, "o");
+    return network;
+}
+
+// One random node of `cubes` cubes over n inputs.
+network_t* random_function(int n, int cubes, unsigned seed) {
+    std::mt19937 random(seed);
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs = inputs_of(network, n);
+    node_t* node = random_node(random, inputs, cubes);
+    network_add_node(network, node);
+    pld_circuits::add_output(network, node, "o");
+    return network;
+}
+
+/* one mapping run */
+
+// The number of primary inputs in the cone of a node.
+int support_of(node_t* node) {
+    std::vector<node_t*> stack{node};
+    std::map<node_t*, bool> seen;
+    int inputs = 0;
+    while (!stack.empty()) {
+        node_t* current = stack.back();
+        stack.pop_back();
+        if (seen[current])
+            continue;
+        seen[current] = true;
+        if (node_type(current) == NODE_PI)
+            inputs++;
+        for (int i = 0; i < node_num_fanin(current); i++)
+            stack.push_back(node_get_fanin(current, i));
+    }
+    return inputs;
+}
+
+// The largest input support among the outputs, and the outputs not driven
+// by an input.
+int widest_output_support(network_t* network) {
+    int widest = 0;
+    lsGen_t* gen;
+    node_t* output;
+    foreach_primary_output(network, gen, output) {
+        widest = std::max(widest, support_of(output));
+    }
+    return widest;
+}
+
+int driven_outputs(network_t* network) {
+    int count = 0;
+    lsGen_t* gen;
+    node_t* output;
+    foreach_primary_output(network, gen, output) {
+        count += node_type(node_get_fanin(output, 0)) != NODE_PI;
+    }
+    return count;
+}
+
+struct MapResult {
+    double luts, depth, seconds, same, widest, support, outputs;
+};
+
+// Runs a command line on a fresh network in a child process; false when it
+// did not finish within the limit.
+template <typename Build> bool map_run(Build build, const std::string& line, MapResult* result) {
+    return within_limit(
+        [&](double* figures) {
+            start_quor();
+            network_t* network = build();
+            network_t* original = network_dup(network);
+            FILE* saved = quorout;
+            quorout = fopen("/dev/null", "w");
+            double start = cpu_seconds();
+            com_execute(&network, line.c_str());
+            double seconds = cpu_seconds() - start;
+            fclose(quorout);
+            quorout = saved;
+            MapResult r{(double)network_num_internal(network), (double)depth_of(network), seconds,
+                        (double)simulated_equal(network, original, 16, 5),
+                        (double)widest_node(network), (double)widest_output_support(original),
+                        (double)driven_outputs(original)};
+            memcpy(figures, &r, sizeof r);
+        },
+        (double*)result, 7, 300.0);
+}
+
+void print_header(const char* circuit) {
+    printf("%-16s %-34s %6s %6s %6s %6s %9s  %s\n", circuit, "script", "LUTs", "bound", "depth",
+           "bound", "time s", "check");
+}
+
+// One line; `ratio_to` > 0 adds the time against that earlier run.
+void print_result(const std::string& circuit, const std::string& line, int k, const MapResult& r,
+                  double ratio_to, const std::string& remark) {
+    int s = (int)r.support;
+    bool ok = r.same && r.widest <= k;
+    printf("%-16s %-34s %6.0f %6d %6.0f %6d %9.3f  %s", circuit.c_str(), line.c_str(), r.luts,
+           std::max((int)r.outputs, lut_bound(s, k)), r.depth, level_bound(s, k), r.seconds,
+           ok ? "ok" : "FAILED");
+    if (ratio_to > 0)
+        printf("  x%.2f for 2x cubes", r.seconds / ratio_to);
+    printf("%s\n", remark.c_str());
+}
+
+std::vector<std::string> scripts_for(int k) {
+    std::string n = std::to_string(k);
+    return {"xl_ao -n " + n, "xl_split -n " + n, "xl_decomp_two -n " + n + "; xl_ao -n " + n};
+}
+
+/* wide ANDs */
+
+void run_wide_ands() {
+    print_header("wide AND");
+    for (int k : {4, 5}) {
+        for (int n : {9, 25, 49, 101, 201, 401}) {
+            std::vector<std::string> scripts = scripts_for(k);
+            for (std::size_t s = 0; s < scripts.size(); s++) {
+                MapResult r{};
+                std::string circuit = "and" + std::to_string(n) + " k=" + std::to_string(k);
+                if (!map_run([&] { return wide_and(n); }, scripts[s], &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[s].c_str());
+                    continue;
+                }
+                /* the targets: xl_ao the LUT bound, xl_split the balanced tree */
+                std::string remark;
+                if (s == 0)
+                    remark = r.luts == lut_bound(n, k) ? "  (bound reached)" : "  (BOUND MISSED)";
+                if (s == 1) {
+                    int tree = balanced_tree_luts(n, k);
+                    remark = "  (balanced tree " + std::to_string(tree) +
+                             (r.luts == tree ? ", reached)" : ", MISSED)");
+                }
+                print_result(circuit, scripts[s], k, r, 0, remark);
+            }
+        }
+    }
+}
+
+/* random single-node functions */
+
+void run_random_nodes() {
+    print_header("random node");
+    struct Size {
+        int inputs;
+        std::vector<int> cubes;
+    } sizes[] = {{8, {20, 125, 250, 500}}, {12, {20, 125, 250, 500, 1000}},
+                 {16, {20, 125, 250, 500, 1000, 2000}}};
+    for (int k : {4, 5}) {
+        for (const Size& size : sizes) {
+            std::vector<std::string> scripts = scripts_for(k);
+            std::vector<double> previous(scripts.size(), 0.0);
+            int previous_cubes = 0;
+            for (int cubes : size.cubes) {
+                for (std::size_t s = 0; s < scripts.size(); s++) {
+                    MapResult r{};
+                    std::string circuit = std::to_string(size.inputs) + "in/" + std::to_string(cubes) +
+                                          "c k=" + std::to_string(k);
+                    /* the kernel split grows far faster than the packing */
+                    if (s == 1 && cubes > 250) {
+                        printf("%-16s %-34s skipped (above 250 cubes)\n", circuit.c_str(),
+                               scripts[s].c_str());
+                        continue;
+                    }
+                    unsigned seed = (unsigned)(size.inputs * 10007 + cubes);
+                    if (!map_run([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
+                                 &r)) {
+                        printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[s].c_str());
+                        previous[s] = 0;
+                        continue;
+                    }
+                    double ratio_to = previous_cubes * 2 == cubes ? previous[s] : 0;
+                    print_result(circuit, scripts[s], k, r, ratio_to, "");
+                    previous[s] = r.seconds;
+                }
+                previous_cubes = cubes;
+            }
+        }
+    }
+}
+
+/* Roth-Karp decomposition */
+
+// The XOR of n inputs, collapsed into one node.
+network_t* collapsed_parity(int n) {
+    network_t* network = pld_circuits::parity_tree(n);
+    com_execute(&network, "collapse");
+    return network;
+}
+
+// A PLA of the shared set, or null when it is not there.
+network_t* shared_pla(const std::string& name) {
+    std::string path = "../shared/data/pla/" + name + ".pla";
+    if (FILE* probe = fopen(path.c_str(), "r"))
+        fclose(probe);
+    else
+        path = "/work/shared/data/pla/" + name + ".pla";
+    network_t* network = nullptr;
+    std::string line = "read_pla " + path;
+    if (com_execute(&network, line.c_str()) != 0)
+        return nullptr;
+    return network;
+}
+
+void run_k_decomp() {
+    print_header("Roth-Karp");
+    for (int k : {4, 5}) {
+        std::string n = std::to_string(k);
+        std::vector<std::string> scripts = {"xl_k_decomp -n " + n, "xl_k_decomp -e -n " + n};
+
+        /* collapsed parity: the LUT bound, a chain as deep */
+        for (int inputs : {9, 11, 13, 15, 17, 19, 21}) {
+            for (const std::string& script : scripts) {
+                MapResult r{};
+                std::string circuit = "par" + std::to_string(inputs) + " k=" + n;
+                /* collapsing alone grows as 2^n; beyond 7 inputs the exhaustive
+                   variant only AND-OR maps */
+                if (inputs > 17 || (script != scripts[0] && inputs > 11)) {
+                    printf("%-16s %-34s skipped\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                if (!map_run([&] { return collapsed_parity(inputs); }, script, &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                print_result(circuit, script, k, r, 0,
+                             r.luts == lut_bound(inputs, k) ? "  (bound reached)" : "  (BOUND MISSED)");
+            }
+        }
+
+        /* the symmetric PLAs, each output collapsed first */
+        for (const char* name : {"9sym", "rd73", "rd84"}) {
+            for (const std::string& script : scripts) {
+                MapResult r{};
+                std::string circuit = std::string(name) + " k=" + n;
+                if (!map_run([&] { return shared_pla(name); }, script, &r)) {
+                    printf("%-16s %-34s timeout or missing\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                print_result(circuit, script, k, r, 0, "");
+            }
+        }
+
+        /* random nodes: the exhaustive variant over every split */
+        double previous[2] = {0, 0};
+        for (int inputs = 6; inputs <= 10; inputs++) {
+            std::string f = std::to_string(inputs);
+            std::vector<std::string> lines = {scripts[0], scripts[1] + " -f " + f};
+            for (std::size_t s = 0; s < lines.size(); s++) {
+                MapResult r{};
+                std::string circuit = "rand" + f + "in k=" + n;
+                unsigned seed = (unsigned)(inputs * 31 + k);
+                if (!map_run([&] { return random_function(inputs, 2 * inputs, seed); }, lines[s], &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), lines[s].c_str());
+                    previous[s] = 0;
+                    continue;
+                }
+                print_result(circuit, lines[s], k, r, 0,
+                             previous[s] > 0 ? "  x" + std::to_string(r.seconds / previous[s]).substr(0, 4) +
+                                                   " for one input more"
+                                             : "");
+                previous[s] = r.seconds;
+            }
+        }
+
+        /* the plain variant on doubled cube counts (12 inputs) */
+        double before = 0;
+        for (int cubes : {25, 50, 100, 200, 400}) {
+            MapResult r{};
+            std::string circuit = "12in/" + std::to_string(cubes) + "c k=" + n;
+            if (!map_run([&] { return random_function(12, cubes, (unsigned)cubes); }, scripts[0], &r)) {
+                printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[0].c_str());
+                before = 0;
+                continue;
+            }
+            print_result(circuit, scripts[0], k, r, before, "");
+            before = r.seconds;
+        }
+    }
+}
+
+/* the quality table */
+
+void run_quality() {
+    print_header("circuit");
+    struct Circuit {
+        std::string name;
+        network_t* (*build)(int);
+        int size;
+    } circuits[] = {
+        {"adder8", pld_circuits::ripple_adder_gates, 8},    {"adder16", pld_circuits::ripple_adder_gates, 16},
+        {"adder32", pld_circuits::ripple_adder_gates, 32},  {"adder64", pld_circuits::ripple_adder_gates, 64},
+        {"mult4", pld_circuits::array_multiplier, 4},       {"mult6", pld_circuits::array_multiplier, 6},
+        {"mult8", pld_circuits::array_multiplier, 8},       {"parity16", pld_circuits::parity_tree, 16},
+        {"parity32", pld_circuits::parity_tree, 32},        {"parity64", pld_circuits::parity_tree, 64},
+        {"decoder4", pld_circuits::decoder, 4},             {"decoder5", pld_circuits::decoder, 5},
+        {"decoder6", pld_circuits::decoder, 6},             {"decoder7", pld_circuits::decoder, 7},
+        {"equal8", pld_circuits::equality_comparator, 8},   {"equal16", pld_circuits::equality_comparator, 16},
+        {"equal32", pld_circuits::equality_comparator, 32},
+    };
+    for (int k : {4, 5}) {
+        std::string n = std::to_string(k);
+        for (const Circuit& c : circuits) {
+            for (const std::string& script :
+                 {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n}) {
+                MapResult r{};
+                std::string circuit = c.name + " k=" + n;
+                auto build = [&] {
+                    network_t* network = c.build(c.size);
+                    com_execute(&network, "tech_decomp -a 2 -o 2");
+                    return network;
+                };
+                if (!map_run(build, script, &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    continue;
+                }
+                print_result(circuit, script, k, r, 0, "");
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string part = argc > 1 ? argv[1] : "all";
+    if (part == "ao" || part == "all") {
+        run_wide_ands();
+        run_random_nodes();
+    }
+    if (part == "kdecomp" || part == "all")
+        run_k_decomp();
+    if (part == "quality" || part == "all")
+        run_quality();
+    return 0;
+}
