@@ -11,9 +11,12 @@
 //   speed_up_bench decomp [seconds] : the decompositions, each wide node
 //       in a child process given that many seconds (default 120).
 //   speed_up_bench andtree : the AND trees alone.
+//   speed_up_bench node <cubes> <inputs> <tries> : one kernel decomposition
+//       in this process (for profiling).
 // Without an argument everything runs.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -234,6 +237,13 @@ int main(int argc, char** argv) {
         decompositions(argc > 2 ? atof(argv[2]) : 120.0);
     if (all || strcmp(argv[1], "decomp") == 0 || strcmp(argv[1], "andtree") == 0)
         and_trees();
+    if (!all && strcmp(argv[1], "node") == 0 && argc > 4) {
+        double figures[4];
+        decompose_random_node(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), figures);
+        printf("node %s cubes %s inputs tries %s  %8.3f s  arrival %6.2f -> %6.2f  %s\n", argv[2],
+               argv[3], argv[4], figures[0], figures[1], figures[2],
+               figures[3] ? "equal" : "DIFFERENT");
+    }
     end_quor();
     return 0;
 }

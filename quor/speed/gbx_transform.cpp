@@ -182,6 +182,17 @@ int take_bypass(gbx_bypass_t* bypass, network_t* network, int model, double mux_
     }
     node_t* first = path.front();
     path.erase(path.begin());
+
+    /* and still a path: an earlier bypass of the same pass may have moved
+       the readers of one of its nodes to its multiplexer. Taken anyway, its
+       first node would lose its dependence on first while still feeding
+       that multiplexer. */
+    node_t* reader_of = first;
+    for (node_t* v : path) {
+        if (node_get_fanin_index(v, reader_of) < 0)
+            return 0;
+        reader_of = v;
+    }
     if (print_bypass_mode) {
         printf("Taking Bypass");
         print_bypass(bypass);
