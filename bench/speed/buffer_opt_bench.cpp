@@ -16,7 +16,7 @@
 //   buffer_opt_bench [networks [gates ...] | sinks]
 // (networks with sizes given runs only the random networks of those sizes).
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,10 +37,15 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+// Times are the process's CPU seconds: on a loaded machine they vary far
+// less than wall-clock ones.
+struct clock_type {
+    typedef std::clock_t time_point;
+    static time_point now() { return std::clock(); }
+};
 
 double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
+    return (double)(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // Logic gates with three inverter and two buffer sizes.

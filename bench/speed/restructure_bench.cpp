@@ -114,14 +114,18 @@ struct row_figures_t {
     double best_gain = -1e9;
 };
 
-// Every collapse-region transformation on every critical node's region.
-void transform_regions(const circuit_t& circuit, int timeout) {
-    network_t* network = circuit.make();
-    speed_options_t options = default_options(DELAY_MODEL_UNIT, 1);
+// Every transformation on every critical node's region: under the unit
+// model the collapse-region ones, under the mapped model (on the mapped
+// circuit) also the fanout-region ones.
+void transform_regions(const circuit_t& circuit, int timeout, delay_model_t model) {
+    network_t* network = starting_network(circuit, model);
+    speed_options_t options = default_options(model, 1);
     options.dist = 3;
     options.timeout = timeout;
-    options.local_trans = select_transformations(names_of_types({0}));
-    speed_init_decomp(network, &options);
+    options.local_trans = select_transformations(
+        names_of_types(model == DELAY_MODEL_MAPPED ? std::vector<int>{0, 1} : std::vector<int>{0}));
+    if (model != DELAY_MODEL_MAPPED)
+        speed_init_decomp(network, &options);
     delay_trace(network, options.model);
     set_speed_thresh(network, &options);
 
@@ -137,17 +141,18 @@ void transform_regions(const circuit_t& circuit, int timeout) {
         stopwatch_t cut;
         double dup_area;
         network_t* region = sp_get_network_to_collapse(node, &options, &dup_area);
+        network_t* fanout_region =
+            model == DELAY_MODEL_MAPPED ? buf_get_fanout_network(node, &options) : nullptr;
         cut_seconds += cut.wall_seconds();
-        if (!region)
-            continue;
         delay_time_t arrival = delay_arrival_time(node);
         for (int i = 0; i < array_length(options.local_trans); i++) {
             local_trans_t* row = array_item(local_trans_t*, options.local_trans, i);
-            if (!row->on)
+            network_t* cut_region = row->type == 0 ? region : fanout_region;
+            if (!row->on || !cut_region)
                 continue;
             row_figures_t& f = rows[row->name];
             stopwatch_t watch;
-            network_t* result = row->optimize(region, row, &options);
+            network_t* result = row->optimize(cut_region, row, &options);
             double seconds = watch.cpu_seconds();
             f.regions++;
             f.seconds += seconds;
@@ -158,29 +163,34 @@ void transform_regions(const circuit_t& circuit, int timeout) {
             if (!result)
                 continue;
             f.results++;
-            if (!network_verify(region, result, 1))
+            if (!network_verify(cut_region, result, 1))
                 f.different++;
-            delay_time_t t = row->delay_func(network_get_po(result, 0));
-            f.best_gain = std::max(f.best_gain, std::min(arrival.rise - t.rise, arrival.fall - t.fall));
+            /* the arrival gained at the root (collapse regions) */
+            if (row->type == 0) {
+                delay_time_t t = row->delay_func(network_get_po(result, 0));
+                f.best_gain = std::max(f.best_gain, std::min(arrival.rise - t.rise, arrival.fall - t.fall));
+            }
             network_free(result);
         }
         network_free(region);
+        network_free(fanout_region);
     }
-    printf("%-9s %s  %d critical nodes, regions cut in %.3f s\n", circuit.name.c_str(),
-           timeout < (1 << 30) ? "-I 1" : "no limit", critical, cut_seconds);
+    printf("%-9s %-6s %s  %d critical nodes, regions cut in %.3f s\n", circuit.name.c_str(),
+           model_name(model), timeout < (1 << 30) ? "-I 1" : "no limit", critical, cut_seconds);
     for (auto& [name, f] : rows)
         printf("    %-10s %4d regions %4d results %8.3f s  slowest %7.3f s (%s)  best gain %6.2f%s\n",
                name.c_str(), f.regions, f.results, f.seconds, f.slowest, f.slowest_node.c_str(),
-               f.results ? f.best_gain : 0.0, f.different ? "  DIFFERENT" : "");
+               f.results && f.best_gain > -1e9 ? f.best_gain : 0.0, f.different ? "  DIFFERENT" : "");
     network_free(network);
 }
 
 void regions() {
+    for (delay_model_t model : {DELAY_MODEL_UNIT, DELAY_MODEL_MAPPED})
     for (int timeout : {1 << 30, 1})
         for (const circuit_t& circuit : joined({adders({16, 32, 64}), dags({1000})})) {
             double none[1];
-            if (!within_limit([&](double* f) { transform_regions(circuit, timeout), f[0] = 0; }, none,
-                              1, run_limit()))
+            if (!within_limit([&](double* f) { transform_regions(circuit, timeout, model), f[0] = 0; },
+                              none, 1, run_limit()))
                 printf("%-9s failed or over %.0f s\n", circuit.name.c_str(), run_limit());
             fflush(stdout);
         }
@@ -453,13 +463,6 @@ int main(int argc, char** argv) {
         script(argc > 2 ? argv[2] : nullptr);
     else if (strcmp(mode, "bypass") == 0)
         bypass();
-    else if (strcmp(mode, "bypass1") == 0 && argc > 5) {
-        int bits = atoi(argv[2]);
-        circuit_t circuit = {"carry", [bits] { return carry_chain(bits); }};
-        double f[B_FIGURES];
-        bypass_run(circuit, (delay_model_t)atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), f);
-        printf("%.2f -> %.2f %s\n", f[B_BEFORE], f[B_AFTER], f[B_EQUAL] ? "equal" : "DIFFERENT");
-    }
     else {
         fprintf(stderr, "usage: restructure_bench regions|weights|engine|script [file]|bypass\n");
         return 1;

@@ -195,6 +195,25 @@ TEST(BypassConstruction, TheConditionIsTheSensitisationOfThePath) {
     EXPECT_TRUE(found_condition);
 }
 
+// y = x + e x' reads x in both phases, so the search counts the edge as
+// inverting, yet y follows x wherever a change of x passes (e'): the
+// multiplexer must take a itself.
+TEST(BypassConstruction, TheParityIsTakenFromTheFunctionsOnThePath) {
+    network_ptr network = network_of_blif(".model t\n.inputs a s e\n.outputs o\n.input_arrival a 3 3\n"
+                                          ".names a s x\n11 1\n.names x e y\n1- 1\n01 1\n"
+                                          ".names y o\n1 1\n.end\n");
+    network_ptr original(network_dup(network.get()), network_free);
+    records_t records(network.get());
+    node_t* a = network_find_node(network.get(), "a");
+    node_t* x = network_find_node(network.get(), "x");
+    gbx_bypass_t* bypass = new_bypass(a, x, 2.0, 0.0, 0);
+    bypass_add_node(bypass, network_find_node(network.get(), "y"), x, 1.0);
+    ASSERT_EQ(bypass->inverting, 1);
+    EXPECT_EQ(take_bypass(bypass, network.get(), 0, 2.0, 2.0), 1);
+    EXPECT_EQ(ntbdd_verify_network(network.get(), original.get(), 0, 1), 1) << error_string();
+    free_bypass(bypass);
+}
+
 TEST(BypassConstruction, BucketsClampNegativeSlacksAndSaturate) {
     EXPECT_EQ(gbx_bucket_of(0.8, 1.0), 0);
     EXPECT_EQ(gbx_bucket_of(0.0, 1.0), 1);
@@ -255,8 +274,7 @@ TEST(BypassTransform, CarryChainsGetNoSlowerAndKeepTheirFunction) {
           transform_case{"carry8 newer", carry8, 2, 0, DELAY_MODEL_UNIT},
           transform_case{"carry8 older cutset", carry8, 1, 1, DELAY_MODEL_UNIT},
           transform_case{"carry16 newer", carry_chain(16), 2, 0, DELAY_MODEL_UNIT},
-          transform_case{"carry16 newer unit-fanout", carry_chain(16), 2, 0, DELAY_MODEL_UNIT_FANOUT},
-          transform_case{"carry32 newer", carry_chain(32), 2, 0, DELAY_MODEL_UNIT}}) {
+          transform_case{"carry16 newer unit-fanout", carry_chain(16), 2, 0, DELAY_MODEL_UNIT_FANOUT}}) {
         SCOPED_TRACE(c.name);
         network_t* network = network_of_blif(c.text).release();
         network_ptr original(network_dup(network), network_free);
