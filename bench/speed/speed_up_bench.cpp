@@ -31,6 +31,7 @@
 #include "network/network_test_support.h"
 #include "quor.h"
 #include "speed/speed.h"
+#include "speed_bench.h"
 
 namespace {
 
@@ -40,32 +41,12 @@ double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-speed_options_t default_options(delay_model_t model) {
-    speed_options_t options{};
-    speed_fill_options(&options, 0, nullptr);
-    options.model = model;
-    options.new_mode = 0;
-    speed_set_delay_data(&options, 0);
-    return options;
-}
+speed_options_t default_options(delay_model_t model) { return speed_bench::default_options(model, 0); }
 
-double latest_arrival(network_t* network, delay_model_t model) {
-    double latest = 0.0;
-    delay_trace(network, model);
-    delay_latest_output(network, &latest);
-    return latest;
-}
+using speed_bench::latest_arrival;
+using speed_bench::random_dag;
 
 /* ---- passes ---- */
-
-network_t* random_dag(int nodes) {
-    network_t* network = network_test::generated_network(nodes, 11);
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL) node_minimum_base(node);
-    network_sweep(network);
-    return network;
-}
 
 // Seconds of the cutset order alone on the pass's cut (the pass computes it
 // again itself).
