@@ -13,10 +13,13 @@
 // the driver's input required time before and after, the buffer area added
 // and the time. Targets: 256 sinks under 2 s; doubling the sinks costs at
 // most 5 times the time.
-//   buffer_opt_bench
+//   buffer_opt_bench [networks [gates ...] | sinks]
+// (networks with sizes given runs only the random networks of those sizes).
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,10 +37,15 @@
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+// Times are the process's CPU seconds: on a loaded machine they vary far
+// less than wall-clock ones.
+struct clock_type {
+    typedef std::clock_t time_point;
+    static time_point now() { return std::clock(); }
+};
 
 double seconds_since(clock_type::time_point start) {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
+    return (double)(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // Logic gates with three inverter and two buffer sizes.
@@ -160,19 +168,19 @@ void buffer_network_row(const char* name, network_t* original, bool bdd_check, d
     network_free(network);
 }
 
-void run_networks() {
+void run_networks(const std::vector<int>& sizes, bool decoders) {
     library_t* library = bench_library::load_library(std::string(NETWORK_LIBRARY) + bench_library::CONSTANT_CELLS);
     lib_current_library = library;
     printf("%-10s %6s %9s %9s %9s %6s %7s %8s %8s %s\n", "network", "gates", "arr.befor", "arr.after",
            "area+", "new", "traces", "time s", "trace s", "check");
     double seconds;
-    for (int k = 5; k <= 8; k++) {
+    for (int k = 5; decoders && k <= 8; k++) {
         network_t* original = minterm_decoder(k);
         buffer_network_row(("decoder" + std::to_string(k)).c_str(), original, true, &seconds);
         network_free(original);
     }
     double previous = 0.0;
-    for (int count : {500, 1000, 2000, 4000}) {
+    for (int count : sizes) {
         network_t* original = random_network(count);
         buffer_network_row(("random" + std::to_string(count)).c_str(), original, false, &seconds);
         if (previous > 0.0)
@@ -284,10 +292,16 @@ void run_sink_problems() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     define_cube_size(64);
     init_quor(0);
-    run_networks();
-    run_sink_problems();
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; i++)
+        sizes.push_back(atoi(argv[i]));
+    bool all = argc < 2;
+    if (all || strcmp(argv[1], "networks") == 0)
+        run_networks(sizes.empty() ? std::vector<int>{500, 1000, 2000, 4000} : sizes, sizes.empty());
+    if (all || strcmp(argv[1], "sinks") == 0)
+        run_sink_problems();
     return 0;
 }

@@ -11,9 +11,12 @@
 //   speed_up_bench decomp [seconds] : the decompositions, each wide node
 //       in a child process given that many seconds (default 120).
 //   speed_up_bench andtree : the AND trees alone.
+//   speed_up_bench node <cubes> <inputs> <tries> : one kernel decomposition
+//       in this process (for profiling).
 // Without an argument everything runs.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -28,6 +31,7 @@
 #include "network/network_test_support.h"
 #include "quor.h"
 #include "speed/speed.h"
+#include "speed_bench.h"
 
 namespace {
 
@@ -37,32 +41,12 @@ double seconds_since(clock_type::time_point start) {
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
-speed_options_t default_options(delay_model_t model) {
-    speed_options_t options{};
-    speed_fill_options(&options, 0, nullptr);
-    options.model = model;
-    options.new_mode = 0;
-    speed_set_delay_data(&options, 0);
-    return options;
-}
+speed_options_t default_options(delay_model_t model) { return speed_bench::default_options(model, 0); }
 
-double latest_arrival(network_t* network, delay_model_t model) {
-    double latest = 0.0;
-    delay_trace(network, model);
-    delay_latest_output(network, &latest);
-    return latest;
-}
+using speed_bench::latest_arrival;
+using speed_bench::random_dag;
 
 /* ---- passes ---- */
-
-network_t* random_dag(int nodes) {
-    network_t* network = network_test::generated_network(nodes, 11);
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) if (node->type == NODE_INTERNAL) node_minimum_base(node);
-    network_sweep(network);
-    return network;
-}
 
 // Seconds of the cutset order alone on the pass's cut (the pass computes it
 // again itself).
@@ -234,6 +218,13 @@ int main(int argc, char** argv) {
         decompositions(argc > 2 ? atof(argv[2]) : 120.0);
     if (all || strcmp(argv[1], "decomp") == 0 || strcmp(argv[1], "andtree") == 0)
         and_trees();
+    if (!all && strcmp(argv[1], "node") == 0 && argc > 4) {
+        double figures[4];
+        decompose_random_node(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), figures);
+        printf("node %s cubes %s inputs tries %s  %8.3f s  arrival %6.2f -> %6.2f  %s\n", argv[2],
+               argv[3], argv[4], figures[0], figures[1], figures[2],
+               figures[3] ? "equal" : "DIFFERENT");
+    }
     end_quor();
     return 0;
 }

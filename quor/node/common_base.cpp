@@ -3,6 +3,8 @@
 // (ordered by id) or by their long names.
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "node/cube_parts.h"
@@ -16,6 +18,7 @@ namespace {
 struct matching_t {
     int (*order)(const void*, const void*);
     bool (*same)(const node_t*, const node_t*);
+    bool by_name;
 };
 
 // By name; nodes of one name are kept in id order, so the list is fixed.
@@ -29,8 +32,8 @@ bool same_node(const node_t* a, const node_t* b) { return a == b; }
 
 bool same_name(const node_t* a, const node_t* b) { return strcmp(a->name, b->name) == 0; }
 
-const matching_t by_node = {node_order_by_id, same_node};
-const matching_t by_name = {order_by_name, same_name};
+const matching_t by_node = {node_order_by_id, same_node, false};
+const matching_t by_name = {order_by_name, same_name, true};
 
 // The distinct fanins of an array in the matching's order, as a new array
 // (null for none); their number through n.
@@ -75,16 +78,37 @@ int has_empty_variable(const unsigned int* cube, int n) {
 }
 
 // The positions in the list of each fanin of f, searched from the end; -1
-// for a fanin the list lacks.
+// for a fanin the list lacks. Long lists are looked up through a table of
+// each entry's last position, so wide nodes cost no more than their fanins.
 int* positions_in(node_t* f, node_t** list, int n, const matching_t& matching) {
     int* position = ALLOC(int, f->nin > 0 ? f->nin : 1);
-    for (int i = 0; i < f->nin; i++) {
-        position[i] = -1;
-        for (int j = n - 1; j >= 0; j--) {
-            if (matching.same(list[j], f->fanin[i])) {
-                position[i] = j;
-                break;
+    if ((long)f->nin * n <= 256) {
+        for (int i = 0; i < f->nin; i++) {
+            position[i] = -1;
+            for (int j = n - 1; j >= 0; j--) {
+                if (matching.same(list[j], f->fanin[i])) {
+                    position[i] = j;
+                    break;
+                }
             }
+        }
+        return position;
+    }
+    if (matching.by_name) {
+        std::unordered_map<std::string_view, int> last;
+        for (int j = 0; j < n; j++)
+            last[list[j]->name] = j;
+        for (int i = 0; i < f->nin; i++) {
+            auto found = last.find(f->fanin[i]->name);
+            position[i] = found == last.end() ? -1 : found->second;
+        }
+    } else {
+        std::unordered_map<const node_t*, int> last;
+        for (int j = 0; j < n; j++)
+            last[list[j]] = j;
+        for (int i = 0; i < f->nin; i++) {
+            auto found = last.find(f->fanin[i]);
+            position[i] = found == last.end() ? -1 : found->second;
         }
     }
     return position;

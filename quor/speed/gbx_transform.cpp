@@ -92,6 +92,34 @@ const char* outcome_text(int result) {
 
 /* ---- one bypass ---- */
 
+namespace {
+
+// Whether p q is the zero function.
+bool disjoint(node_t* p, node_t* q) {
+    node_t* both = node_and(p, q);
+    bool zero = node_function(both) == FUNC_ZERO;
+    node_free(both);
+    return zero;
+}
+
+// The phase in which a node v = prev p + prev' n + r passes a change of
+// prev where it does (p xor n): 0 when v follows prev there (p' n = 0),
+// 1 when it inverts it (p n' = 0); -1 when it never passes one (p = n) or
+// its phase depends on its other inputs.
+int sensitised_phase(node_t* p, node_t* n) {
+    node_t* not_p = node_not(p);
+    bool follows = disjoint(not_p, n);
+    node_free(not_p);
+    node_t* not_n = node_not(n);
+    bool inverts = disjoint(p, not_n);
+    node_free(not_n);
+    if (follows == inverts)
+        return -1;
+    return inverts ? 1 : 0;
+}
+
+} // namespace
+
 node_t* node_my_dup(node_t* node) {
     node_t* copy = node_dup(node);
     FREE(copy->name);
@@ -182,17 +210,38 @@ int take_bypass(gbx_bypass_t* bypass, network_t* network, int model, double mux_
     }
     node_t* first = path.front();
     path.erase(path.begin());
+
+    /* and still a path: an earlier bypass of the same pass may have moved
+       the readers of one of its nodes to its multiplexer. Taken anyway, its
+       first node would lose its dependence on first while still feeding
+       that multiplexer. */
+    node_t* reader_of = first;
+    for (node_t* v : path) {
+        if (node_get_fanin_index(v, reader_of) < 0)
+            return 0;
+        reader_of = v;
+    }
     if (print_bypass_mode) {
         printf("Taking Bypass");
         print_bypass(bypass);
     }
 
-    /* the condition: a change of first travels along the whole path */
+    /* the condition: a change of first travels along the whole path; and
+       the path's parity where it does, from the functions as they are now:
+       a node's cover may read its path fanin in both phases although the
+       node passes a change in one phase only, which the search counts as
+       inverting. Where an edge's phase depends on its side inputs alone,
+       the search's parity stays. */
     node_t* condition = node_constant(1);
     node_t* prev = first;
+    int inverting = 0;
+    bool every_edge_definite = true;
     for (node_t* v : path) {
         node_t *p, *n, *r;
         node_algebraic_cofactor(v, prev, &p, &n, &r);
+        int edge = sensitised_phase(p, n);
+        every_edge_definite = every_edge_definite && edge >= 0;
+        inverting ^= edge > 0 ? 1 : 0;
         node_t* differ = node_xor(p, n);
         node_t* blocked = node_not(r);
         node_t* passes = node_and(differ, blocked);
@@ -229,7 +278,9 @@ int take_bypass(gbx_bypass_t* bypass, network_t* network, int model, double mux_
             used[i] = copy;
         }
     }
-    node_t* source = node_literal(first, bypass->inverting ? 0 : 1);
+    if (!every_edge_definite)
+        inverting = bypass->inverting;
+    node_t* source = node_literal(first, inverting ? 0 : 1);
     node_t* select = node_literal(condition, 1);
     node_t* hold = node_literal(condition, 0);
     node_t* through = node_literal(used.back(), 1);

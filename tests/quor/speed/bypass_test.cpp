@@ -21,9 +21,9 @@ using speed_test::read_fixture;
 
 const bool started = quor_test::start_environment_once();
 
-double latest(network_t* network) {
+double latest(network_t* network, delay_model_t model = DELAY_MODEL_UNIT) {
     double value;
-    delay_trace(network, DELAY_MODEL_UNIT);
+    delay_trace(network, model);
     delay_latest_output(network, &value);
     return value;
 }
@@ -195,6 +195,25 @@ TEST(BypassConstruction, TheConditionIsTheSensitisationOfThePath) {
     EXPECT_TRUE(found_condition);
 }
 
+// y = x + e x' reads x in both phases, so the search counts the edge as
+// inverting, yet y follows x wherever a change of x passes (e'): the
+// multiplexer must take a itself.
+TEST(BypassConstruction, TheParityIsTakenFromTheFunctionsOnThePath) {
+    network_ptr network = network_of_blif(".model t\n.inputs a s e\n.outputs o\n.input_arrival a 3 3\n"
+                                          ".names a s x\n11 1\n.names x e y\n1- 1\n01 1\n"
+                                          ".names y o\n1 1\n.end\n");
+    network_ptr original(network_dup(network.get()), network_free);
+    records_t records(network.get());
+    node_t* a = network_find_node(network.get(), "a");
+    node_t* x = network_find_node(network.get(), "x");
+    gbx_bypass_t* bypass = new_bypass(a, x, 2.0, 0.0, 0);
+    bypass_add_node(bypass, network_find_node(network.get(), "y"), x, 1.0);
+    ASSERT_EQ(bypass->inverting, 1);
+    EXPECT_EQ(take_bypass(bypass, network.get(), 0, 2.0, 2.0), 1);
+    EXPECT_EQ(ntbdd_verify_network(network.get(), original.get(), 0, 1), 1) << error_string();
+    free_bypass(bypass);
+}
+
 TEST(BypassConstruction, BucketsClampNegativeSlacksAndSaturate) {
     EXPECT_EQ(gbx_bucket_of(0.8, 1.0), 0);
     EXPECT_EQ(gbx_bucket_of(0.0, 1.0), 1);
@@ -218,22 +237,54 @@ TEST(BypassConstruction, BucketsClampNegativeSlacksAndSaturate) {
     EXPECT_EQ(ntbdd_verify_network(network.get(), original.get(), 0, 1), 1) << error_string();
 }
 
+// The carry chain of a ripple adder of `bits` bits alone, named as in
+// carry8.blif: g = a b, p = a + b, t = p c, c(i+1) = g + t.
+std::string carry_chain(int bits) {
+    std::string text = ".model carry\n.inputs cin";
+    for (const char* operand : {"a", "b"})
+        for (int i = 0; i < bits; i++)
+            text += " " + std::string(operand) + std::to_string(i);
+    text += "\n.outputs cout\n";
+    for (int i = 0; i < bits; i++) {
+        std::string k = std::to_string(i), a = "a" + k, b = "b" + k;
+        std::string carry_in = i == 0 ? "cin" : "c" + k;
+        std::string carry_out = i == bits - 1 ? "cout" : "c" + std::to_string(i + 1);
+        text += ".names " + a + " " + b + " g" + k + "\n11 1\n";
+        text += ".names " + a + " " + b + " p" + k + "\n1- 1\n-1 1\n";
+        text += ".names p" + k + " " + carry_in + " t" + k + "\n11 1\n";
+        text += ".names g" + k + " t" + k + " " + carry_out + "\n1- 1\n-1 1\n";
+    }
+    return text + ".end\n";
+}
+
+// Without a cutset the newer search finds overlapping bypasses on the
+// longer chains: one taken first moves the readers of a later one's path
+// node to its multiplexer, and the later one must then be left alone.
 TEST(BypassTransform, CarryChainsGetNoSlowerAndKeepTheirFunction) {
     struct transform_case {
+        const char* name;
+        std::string text;
         int search;
         int cutset;
+        delay_model_t model;
     };
-    for (const transform_case& c : {transform_case{1, 0}, transform_case{2, 0}, transform_case{1, 1}}) {
-        SCOPED_TRACE(std::to_string(c.search) + "/" + std::to_string(c.cutset));
-        network_t* network = network_of_blif(read_fixture("carry8.blif")).release();
+    const std::string carry8 = read_fixture("carry8.blif");
+    for (const transform_case& c :
+         {transform_case{"carry8 older", carry8, 1, 0, DELAY_MODEL_UNIT},
+          transform_case{"carry8 newer", carry8, 2, 0, DELAY_MODEL_UNIT},
+          transform_case{"carry8 older cutset", carry8, 1, 1, DELAY_MODEL_UNIT},
+          transform_case{"carry16 newer", carry_chain(16), 2, 0, DELAY_MODEL_UNIT},
+          transform_case{"carry16 newer unit-fanout", carry_chain(16), 2, 0, DELAY_MODEL_UNIT_FANOUT}}) {
+        SCOPED_TRACE(c.name);
+        network_t* network = network_of_blif(c.text).release();
         network_ptr original(network_dup(network), network_free);
-        double before = latest(network);
+        double before = latest(network, c.model);
         testing::internal::CaptureStdout();
-        do_bypass_transform(&network, 1.0, 0, 2.0, 0, c.search, 0, c.cutset);
+        do_bypass_transform(&network, 1.0, 0, 2.0, c.model, c.search, 0, c.cutset);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_LE(latest(network), before + 1e-9);
+        EXPECT_LE(latest(network, c.model), before + 1e-9);
         EXPECT_EQ(ntbdd_verify_network(network, original.get(), 0, 1), 1) << error_string();
-        /* two-input gates under the unit model */
+        /* two-input gates under the unit models */
         lsGen_t* gen;
         node_t* node;
         foreach_node(network, gen, node) EXPECT_LE(node_num_fanin(node), 2);

@@ -99,4 +99,32 @@ TEST(SpeedUpOnePass, AFailedTraceIsReportedBeforeOrAfterThePass) {
     lib_current_library = saved;
 }
 
+double latest_unit_arrival(network_t* network) {
+    double latest = 0.0;
+    delay_trace(network, DELAY_MODEL_UNIT);
+    delay_latest_output(network, &latest);
+    return latest;
+}
+
+// The selection's debug output collapses, simplifies and prints scratch
+// networks; none of that may become the interpreter's undo copy.
+TEST(SpeedUpOnePass, UndoAfterADebugPassBringsBackTheNetworkRead) {
+    network_t* network = network_of_blif(read_fixture("and8chain.blif")).release();
+    network_t* original = network_dup(network);
+    command_run stats = run_line(&network, "print_stats");
+    command_run pass = run_line(&network, "speed_up -c -D 4");
+    EXPECT_EQ(pass.status, 0);
+    EXPECT_NE(pass.out.find("SELECTION FUNCTION for"), std::string::npos) << pass.out;
+    EXPECT_EQ(pass.err.find("unknown command"), std::string::npos) << pass.err;
+    EXPECT_LT(latest_unit_arrival(network), 7.0);
+
+    command_run back = run_line(&network, "undo; print_stats");
+    EXPECT_EQ(back.status, 0);
+    EXPECT_EQ(back.out, stats.out);
+    EXPECT_EQ(latest_unit_arrival(network), 7.0);
+    EXPECT_EQ(network_verify(original, network, 1), 1);
+    network_free(original);
+    network_free(network);
+}
+
 } // namespace
