@@ -157,11 +157,18 @@ class key_trie_t {
     key_trie_t() : nodes(1) {}
 
     void add(const std::vector<int>& key, int number) {
+        add(key.data(), key.data() + key.size(), number);
+    }
+
+    void add(const int* key, const int* key_end, int number) {
         int at = 0;
-        for (int label : key)
-            at = child(at, label);
+        for (const int* label = key; label < key_end; label++)
+            at = child(at, *label);
         nodes[at].number = std::min(nodes[at].number, number);
     }
+
+    // Room for keys of this many labels in all.
+    void reserve(std::size_t labels) { nodes.reserve(labels + 1); }
 
     bool holds_subset_of(const std::vector<int>& key, int number_bound) const {
         return search(0, key.data(), key.data() + key.size(), number_bound);
@@ -362,13 +369,22 @@ int rm2_contain(set_t* A1, set_t* B1) {
         keys.reset(new set_keys_t(true, B1, A1));
     key_trie_t b_keys;
     std::vector<int> key;
-    for (set_t* pb = B1; *pb; pb++) {
-        if (indexed) {
-            keys->key_of(*pb, key);
-            b_keys.add(key, (int)(pb - B1));
-        } else {
-            b_bits.add(*pb);
+    if (indexed) {
+        /* the keys first, so that the trie is made at its full size at once */
+        std::vector<int> labels;
+        std::vector<std::size_t> key_start(b_count + 1, 0);
+        for (int i = 0; i < b_count; i++) {
+            keys->key_of(B1[i], key);
+            labels.insert(labels.end(), key.begin(), key.end());
+            key_start[i + 1] = labels.size();
         }
+        b_keys.reserve(labels.size());
+        for (int i = 0; i < b_count; i++)
+            b_keys.add(labels.data() + key_start[i], labels.data() + key_start[i + 1], i);
+    }
+    for (set_t* pb = B1; *pb; pb++) {
+        if (!indexed)
+            b_bits.add(*pb);
         int size = size_stamp_of(*pb);
         least_size.push_back(least_size.empty() || size < least_size.back() ? size
                                                                             : least_size.back());
