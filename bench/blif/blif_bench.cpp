@@ -501,8 +501,8 @@ int compare_growth(const char* title, void (*writer)(FILE*, int), int size, bool
             return 0;
         }
     }
-    printf("%-18s %8d: cpu %7.3f s  %8d: cpu %7.3f s  ratio %5.2f\n", title, size, cpu[0],
-           2 * size, cpu[1], cpu[1] / std::max(cpu[0], 1e-3));
+    printf("%-18s %8d: cpu %7.3f s  %8d: cpu %7.3f s  ratio %5.2f\n", title, size, cpu[0], 2 * size,
+           cpu[1], cpu[1] / std::max(cpu[0], 1e-3));
     return 1;
 }
 

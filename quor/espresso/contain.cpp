@@ -2,9 +2,9 @@
 // contained sets, the union of containment-free families, distance-1 merge.
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -222,8 +222,7 @@ class key_trie_t {
 
 // rm_covered_by_kept over large families: the kept sets of earlier sizes
 // in a key trie.
-template <bool reverse>
-int rm_covered_by_kept_indexed(set_t* A1) {
+template <bool reverse> int rm_covered_by_kept_indexed(set_t* A1) {
     set_keys_t keys(!reverse, A1, A1);
     key_trie_t earlier;
     std::vector<int> key;

@@ -153,7 +153,6 @@ TEST(Containment, DistanceOneMerge) {
     EXPECT_EQ(family_elements(all.get()), (Sets{{0, 1, 2, 3}}));
 }
 
-
 // Random families large enough for the indexed scans, against a plain
 // all-pairs reference: the same sets kept, in the same order.
 class LargeFamilies : public ::testing::Test {
@@ -218,8 +217,8 @@ TEST_F(LargeFamilies, ReductionsAndUnionsMatchAllPairs) {
     };
     const Case cases[] = {{24, 24, 600, 20}, {40, 32, 900, 700}, {100, 30, 400, 1200}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " elements, " << c.a_count << " and "
-                                        << c.b_count << " sets");
+        SCOPED_TRACE(testing::Message()
+                     << c.size << " elements, " << c.a_count << " and " << c.b_count << " sets");
         Sets a = random_sets(c.a_count, c.size, c.spread),
              b = random_sets(c.b_count, c.size, c.spread);
         OwnedFamily contained(sf_contain(family_of(a, c.size)));
@@ -231,7 +230,8 @@ TEST_F(LargeFamilies, ReductionsAndUnionsMatchAllPairs) {
 
         Sets both = a;
         both.insert(both.end(), b.begin(), b.end());
-        OwnedFamily united(sf_union(sf_contain(family_of(a, c.size)), sf_contain(family_of(b, c.size))));
+        OwnedFamily united(
+            sf_union(sf_contain(family_of(a, c.size)), sf_contain(family_of(b, c.size))));
         EXPECT_EQ(family_elements(united.get()), reference(both, c.size, false));
     }
 }

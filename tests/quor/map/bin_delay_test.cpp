@@ -41,9 +41,15 @@ TEST_F(BinDelay, GateCurvesFollowThePinPhases) {
         int phase;
         std::vector<pwl_point_t> rise, fall;
     } cases[] = {
-        {"inverting: the transitions swap", DELAY_PHASE_INVERTING, {{0, 3, 0.2}}, {{0, 4, 0.2}}},
-        {"non-inverting", DELAY_PHASE_NONINVERTING, {{0, 4, 0.2}}, {{0, 3, 0.2}}},
-        {"unknown: both transitions", DELAY_PHASE_NEITHER, {{0, 4, 0.2}}, {{0, 4, 0.2}}},
+        {"inverting: the transitions swap",
+         DELAY_PHASE_INVERTING,
+         {{0, 3, 0.2, nullptr}},
+         {{0, 4, 0.2, nullptr}}},
+        {"non-inverting", DELAY_PHASE_NONINVERTING, {{0, 4, 0.2, nullptr}}, {{0, 3, 0.2, nullptr}}},
+        {"unknown: both transitions",
+         DELAY_PHASE_NEITHER,
+         {{0, 4, 0.2, nullptr}},
+         {{0, 4, 0.2, nullptr}}},
         {"no phase: no line", DELAY_PHASE_NOT_GIVEN, {}, {}},
     };
     for (const Case& c : cases) {
@@ -67,8 +73,8 @@ TEST_F(BinDelay, GateCurvesFollowThePinPhases) {
 TEST_F(BinDelay, PrimaryInputCurveFromItsSettings) {
     network_ptr network = read_network("nand_timed.blif");
     delay_pwl_t a = bin_delay_get_pi_delay_pwl(network_find_node(network.get(), "a"));
-    expect_points(owned_pwl(a.rise).get(), {{0, 1.0, 0.1}});
-    expect_points(owned_pwl(a.fall).get(), {{0, 1.0, 0.1}});
+    expect_points(owned_pwl(a.rise).get(), {{0, 1.0, 0.1, nullptr}});
+    expect_points(owned_pwl(a.fall).get(), {{0, 1.0, 0.1, nullptr}});
 }
 
 TEST_F(BinDelay, MergingKeepsTheLowerEnvelopeOfTheBuckets) {
@@ -104,7 +110,7 @@ TEST_F(BinDelay, CostFunctionOneSumsRiseAndFall) {
         std::vector<pwl_point_t> expected; // tagged with the bucket
     } cases[] = {
         {0, {{0, 2, 0.1}, {2.5, 2.25, 0.5}}},
-        {1, {{0, 3, 0.6}}},
+        {1, {{0, 3, 0.6, nullptr}}},
     };
     for (const auto& c : cases) {
         bin_delay::global.cost_function = c.cost_function;
