@@ -175,15 +175,7 @@ class LargeFamilies : public ::testing::Test {
         return sets;
     }
 
-    static set_family_t* family_of(const Sets& sets, int size) {
-        set_family_t* A = sf_new((int)sets.size(), size);
-        for (const auto& elements : sets) {
-            set_t s = set_clear(sf_set(A, A->count++), size);
-            for (int e : elements)
-                set_insert(s, e);
-        }
-        return A;
-    }
+    static set_family_t* family_of(const Sets& sets, int size) { return make_family(size, sets); }
 
     static bool inside(const std::vector<int>& small, const std::vector<int>& large) {
         return std::includes(large.begin(), large.end(), small.begin(), small.end());

@@ -66,8 +66,8 @@ TEST_F(BinDelay, GateCurvesFollowThePinPhases) {
                            pin(block, {0.6, 0.6}, DELAY_PHASE_NONINVERTING)});
     const delay_time_t late_fall[] = {{1.0, 5.0}, {0.0, 0.0}};
     delay_pwl_t curves = bin_delay_compute_gate_pwl(&mixed.gate, 2, late_fall);
-    expect_points(owned_pwl(curves.rise).get(), {{0, 6, 0.2}, {12.5, 8.5, 0.6}});
-    expect_points(owned_pwl(curves.fall).get(), {{0, 6, 0.2}, {12.5, 8.5, 0.6}});
+    expect_points(owned_pwl(curves.rise).get(), {{0, 6, 0.2, nullptr}, {12.5, 8.5, 0.6, nullptr}});
+    expect_points(owned_pwl(curves.fall).get(), {{0, 6, 0.2, nullptr}, {12.5, 8.5, 0.6, nullptr}});
 }
 
 TEST_F(BinDelay, PrimaryInputCurveFromItsSettings) {
@@ -109,7 +109,7 @@ TEST_F(BinDelay, CostFunctionOneSumsRiseAndFall) {
         int cost_function;
         std::vector<pwl_point_t> expected; // tagged with the bucket
     } cases[] = {
-        {0, {{0, 2, 0.1}, {2.5, 2.25, 0.5}}},
+        {0, {{0, 2, 0.1, nullptr}, {2.5, 2.25, 0.5, nullptr}}},
         {1, {{0, 3, 0.6, nullptr}}},
     };
     for (const auto& c : cases) {

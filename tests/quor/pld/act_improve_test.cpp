@@ -246,7 +246,7 @@ TEST(ActSolverText, AnswerReader) {
         {"no other", " NO ANSWER\n", 1, "Error:NO ANSWER in lindo.out\n", 0, {}},
         {"new bound", " NEW BOUND\n", 1, "Error:NEW BOUND in lindo.out\n", 0, {}},
         {"ip ended", " IP ENDED\n", 1, "Error:unaccounted apperance of IP in lindo file\n", 0, {}},
-        {"truncated", " OBJECTIVE FUNCTION VALUE\n", 1, " sudden end of file lindo.out\n"},
+        {"truncated", " OBJECTIVE FUNCTION VALUE\n", 1, " sudden end of file lindo.out\n", 0, {}},
         {"without an optimum line: from the first new solution",
          " NEW INTEGER SOLUTION OF 2 AT BRANCH 0\n 1) 2.0\n REDUCED COST\n X1 1.0\n ROW\n",
          0,
