@@ -149,11 +149,15 @@ char* quor_version() {
                &minute, &second, zone, &year) == 8) {
         int shown_hour = hour % 12 == 0 ? 12 : hour % 12;
         // the date is cut to the buffer's 25 bytes
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
         snprintf(date, sizeof date, "%d-%3s-%02d at %d:%02d %s", day, month, year % 100, shown_hour,
                  minute, hour < 12 ? "AM" : "PM");
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
         shown_date = date;
     }
     snprintf(version, sizeof version, "%s (compiled %s)", "QUOR 1.2", shown_date);

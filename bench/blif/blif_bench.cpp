@@ -12,7 +12,11 @@
 // the written file read back and written again, and the two written texts
 // compared table by table.
 //   blif_bench [nodes ...]     (default: 10000 100000 1000000)
+// Last, chains of 16,000 and 32,000 models each calling the next, and EQN
+// files of two names of 10^5 and 2 x 10^5 characters, with the ratio of
+// the two read times of each (near 2 where reading is linear).
 //   blif_bench --hierarchies   (the hierarchies only)
+//   blif_bench --growth        (the chains and long names only)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -433,11 +437,87 @@ int run_hierarchies() {
            compare_hierarchy("tree 13 levels", write_tree_13);
 }
 
+/* ------------------------------------------------------------------------ */
+/* Growth of two inputs that once took quadratic time                       */
+/* ------------------------------------------------------------------------ */
+
+// A chain of `models` models, each calling the next, the last a buffer.
+void write_model_chain(FILE* file, int models) {
+    for (int k = 0; k + 1 < models; k++)
+        fprintf(file, ".model m%d\n.inputs a\n.outputs b\n.subckt m%d a=a b=b\n.end\n", k, k + 1);
+    fprintf(file, ".model m%d\n.inputs a\n.outputs b\n.names a b\n1 1\n.end\n", models - 1);
+}
+
+// An equation over two names of `length` characters.
+void write_long_names(FILE* file, int length) {
+    std::string in(length, 'i'), out(length, 'o');
+    fprintf(file, "INORDER = %s;\nOUTORDER = %s;\n%s = !%s;\n", in.c_str(), out.c_str(),
+            out.c_str(), in.c_str());
+}
+
+// The processor time of reading the file (as EQN, or as BLIF) in a fresh
+// process; -1 after a failed read.
+double cpu_of_read(const std::string& path, bool eqn) {
+    double cpu = -1.0;
+    bool reported = in_child(
+        [&](int result) {
+            define_cube_size(64);
+            init_quor(0);
+            FILE* file = fopen(path.c_str(), "r");
+            double start = cpu_seconds();
+            read_register_filename(path.c_str());
+            read_lineno = 0;
+            network_t* network = nullptr;
+            bool read = false;
+            if (file && eqn)
+                read = (network = read_eqn(file)) != nullptr;
+            else if (file)
+                read = read_blif(file, &network) == 1 && network;
+            double measured = read ? cpu_seconds() - start : -1.0;
+            if (write(result, &measured, sizeof measured) != (ssize_t)sizeof measured)
+                _exit(1);
+        },
+        &cpu, 1);
+    return reported ? cpu : -1.0;
+}
+
+// Reads inputs of two sizes, the second twice the first, and prints their
+// processor times and the ratio (near 2 when reading is linear in the size).
+int compare_growth(const char* title, void (*writer)(FILE*, int), int size, bool eqn) {
+    double cpu[2];
+    for (int k = 0; k < 2; k++) {
+        char path[32];
+        FILE* file = new_netlist_file(path);
+        if (!file) {
+            perror("blif_bench");
+            return 0;
+        }
+        writer(file, size << k);
+        fclose(file);
+        cpu[k] = cpu_of_read(path, eqn);
+        unlink(path);
+        if (cpu[k] < 0) {
+            printf("%-18s %8d: read failed\n", title, size << k);
+            return 0;
+        }
+    }
+    printf("%-18s %8d: cpu %7.3f s  %8d: cpu %7.3f s  ratio %5.2f\n", title, size, cpu[0], 2 * size,
+           cpu[1], cpu[1] / std::max(cpu[0], 1e-3));
+    return 1;
+}
+
+int run_growth() {
+    return compare_growth("model chain", write_model_chain, 16000, false) &&
+           compare_growth("long EQN names", write_long_names, 100000, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "--hierarchies") == 0)
         return run_hierarchies() ? 0 : 1;
+    if (argc == 2 && strcmp(argv[1], "--growth") == 0)
+        return run_growth() ? 0 : 1;
     std::vector<int> sizes;
     for (int i = 1; i < argc; i++)
         sizes.push_back(atoi(argv[i]));
@@ -494,6 +574,7 @@ int main(int argc, char** argv) {
         printf("\n");
     }
 
-    /* hierarchies beside the same networks written flat */
-    return run_hierarchies() ? 0 : 1;
+    /* hierarchies beside the same networks written flat, then the inputs
+       that once grew quadratically */
+    return run_hierarchies() && run_growth() ? 0 : 1;
 }

@@ -1,8 +1,11 @@
 // Set-family containment and sorting: set arrays, removal of duplicates and
 // contained sets, the union of containment-free families, distance-1 merge.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "espresso/espresso.h"
@@ -88,10 +91,170 @@ class packed_sets_t {
     std::vector<std::uint64_t> bits;
 };
 
+// Families at least this large are scanned through a key_trie_t rather
+// than pair by pair; both give the same answers.
+constexpr int indexed_family_size = 256;
+
+// The key of a set for containment: its one bits (a set lies in another
+// when its ones are among the other's), or its zero bits (the other
+// contains it when the other's zeros are among its own), both within the
+// union of the sets compared (outside it every set is zero). A key is the
+// ascending list of its bits' ranks, the bits most common in the keys of
+// the stored sets ranked first, so that stored keys share long prefixes.
+class set_keys_t {
+  public:
+    // For the sets of stored, and queries from the sets of both arrays.
+    set_keys_t(bool zeros, set_t* stored, set_t* queried) : zeros(zeros) {
+        /* the union of the sets */
+        for (set_t* array : {stored, queried})
+            for (set_t* p = array; *p; p++) {
+                mask.resize(set_word_count(*p), 0u);
+                for (int w = 0; w < (int)mask.size(); w++)
+                    mask[w] |= (*p)[w + 1];
+            }
+        /* the bits ranked by how many stored keys hold them */
+        std::vector<int> holders(32 * mask.size(), 0);
+        for (set_t* p = stored; *p; p++)
+            for_each_bit(*p, [&holders](int bit) { holders[bit]++; });
+        std::vector<int> bits(holders.size());
+        for (int bit = 0; bit < (int)bits.size(); bit++)
+            bits[bit] = bit;
+        std::stable_sort(bits.begin(), bits.end(),
+                         [&holders](int x, int y) { return holders[x] > holders[y]; });
+        rank.resize(bits.size());
+        for (int r = 0; r < (int)bits.size(); r++)
+            rank[bits[r]] = r;
+    }
+
+    // The key of s, into key.
+    void key_of(const unsigned int* s, std::vector<int>& key) const {
+        key.clear();
+        for_each_bit(s, [this, &key](int bit) { key.push_back(rank[bit]); });
+        std::sort(key.begin(), key.end());
+    }
+
+  private:
+    template <class Visit> void for_each_bit(const unsigned int* s, Visit visit) const {
+        for (int w = 0; w < (int)mask.size(); w++) {
+            unsigned int bits = (zeros ? ~s[w + 1] : s[w + 1]) & mask[w];
+            while (bits) {
+                visit(32 * w + __builtin_ctz(bits));
+                bits &= bits - 1;
+            }
+        }
+    }
+
+    bool zeros;
+    std::vector<unsigned int> mask;
+    std::vector<int> rank; // of each bit
+};
+
+// Keys (ascending numbers) in a trie, each with a number; answers
+// whether a stored key with a number below a bound lies inside a given key.
+// Only the branches whose labels are all in the given key are walked.
+class key_trie_t {
+  public:
+    key_trie_t() : nodes(1) {}
+
+    void add(const std::vector<int>& key, int number) {
+        add(key.data(), key.data() + key.size(), number);
+    }
+
+    void add(const int* key, const int* key_end, int number) {
+        int at = 0;
+        for (const int* label = key; label < key_end; label++)
+            at = child(at, *label);
+        nodes[at].number = std::min(nodes[at].number, number);
+    }
+
+    // Room for keys of this many labels in all.
+    void reserve(std::size_t labels) { nodes.reserve(labels + 1); }
+
+    bool holds_subset_of(const std::vector<int>& key, int number_bound) const {
+        return search(0, key.data(), key.data() + key.size(), number_bound);
+    }
+
+  private:
+    struct trie_node_t {
+        int label = -1;
+        int first_child = -1;
+        int next_sibling = -1; // siblings in ascending label order
+        int number = INT_MAX;  // the least number of a key ending here
+    };
+
+    // The child of node at with the label, made when missing.
+    int child(int at, int label) {
+        int before = -1;
+        int c = nodes[at].first_child;
+        while (c >= 0 && nodes[c].label < label) {
+            before = c;
+            c = nodes[c].next_sibling;
+        }
+        if (c >= 0 && nodes[c].label == label)
+            return c;
+        int made = (int)nodes.size();
+        nodes.push_back(trie_node_t{label, -1, c, INT_MAX});
+        if (before < 0)
+            nodes[at].first_child = made;
+        else
+            nodes[before].next_sibling = made;
+        return made;
+    }
+
+    bool search(int at, const int* key, const int* key_end, int number_bound) const {
+        if (nodes[at].number < number_bound)
+            return true;
+        const int* k = key;
+        for (int c = nodes[at].first_child; c >= 0; c = nodes[c].next_sibling) {
+            int label = nodes[c].label;
+            while (k < key_end && *k < label)
+                k++;
+            if (k == key_end)
+                return false;
+            if (*k == label && search(c, k + 1, key_end, number_bound))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<trie_node_t> nodes;
+};
+
+// rm_covered_by_kept over large families: the kept sets of earlier sizes
+// in a key trie.
+template <bool reverse> int rm_covered_by_kept_indexed(set_t* A1) {
+    set_keys_t keys(!reverse, A1, A1);
+    key_trie_t earlier;
+    std::vector<int> key;
+    set_t* kept = A1;
+    set_t* size_group = A1; // the kept sets of this size start here
+    int last_size = -1;
+    for (set_t* p = A1; *p; p++) {
+        set_t a = *p;
+        if (size_stamp_of(a) != last_size) {
+            last_size = size_stamp_of(a);
+            for (; size_group < kept; size_group++) {
+                keys.key_of(*size_group, key);
+                earlier.add(key, 0);
+            }
+        }
+        keys.key_of(a, key);
+        if (!earlier.holds_subset_of(key, 1))
+            *kept++ = a;
+    }
+    *kept = nullptr;
+    return (int)(kept - A1);
+}
+
 // Keeps each set of A1 (grouped by size stamp) that no kept set of an earlier
 // size contains (reverse: is contained in); returns the number kept.
 template <bool reverse>
 int rm_covered_by_kept(set_t* A1) {
+    int count = 0;
+    while (A1[count] && count < indexed_family_size)
+        count++;
+    if (count == indexed_family_size)
+        return rm_covered_by_kept_indexed<reverse>(A1);
     packed_sets_t kept_bits(A1[0]);
     set_t* kept = A1;
     int earlier_end = 0; // kept sets of earlier sizes lie before this index
@@ -196,8 +359,31 @@ int rm2_contain(set_t* A1, set_t* B1) {
        set of A1 runs over B1 until the first set no larger than it */
     packed_sets_t b_bits(B1[0]);
     std::vector<int> least_size;
+    int b_count = 0;
+    while (B1[b_count])
+        b_count++;
+    bool indexed = b_count >= indexed_family_size;
+    std::unique_ptr<set_keys_t> keys;
+    if (indexed)
+        keys.reset(new set_keys_t(true, B1, A1));
+    key_trie_t b_keys;
+    std::vector<int> key;
+    if (indexed) {
+        /* the keys first, so that the trie is made at its full size at once */
+        std::vector<int> labels;
+        std::vector<std::size_t> key_start(b_count + 1, 0);
+        for (int i = 0; i < b_count; i++) {
+            keys->key_of(B1[i], key);
+            labels.insert(labels.end(), key.begin(), key.end());
+            key_start[i + 1] = labels.size();
+        }
+        b_keys.reserve(labels.size());
+        for (int i = 0; i < b_count; i++)
+            b_keys.add(labels.data() + key_start[i], labels.data() + key_start[i + 1], i);
+    }
     for (set_t* pb = B1; *pb; pb++) {
-        b_bits.add(*pb);
+        if (!indexed)
+            b_bits.add(*pb);
         int size = size_stamp_of(*pb);
         least_size.push_back(least_size.empty() || size < least_size.back() ? size
                                                                             : least_size.back());
@@ -209,7 +395,14 @@ int rm2_contain(set_t* A1, set_t* B1) {
         int larger = (int)(std::upper_bound(least_size.begin(), least_size.end(), size,
                                             [](int s, int least) { return least <= s; }) -
                            least_size.begin());
-        if (!b_bits.any_pairs<false>(a, 0, larger))
+        bool contained;
+        if (indexed) {
+            keys->key_of(a, key);
+            contained = b_keys.holds_subset_of(key, larger);
+        } else {
+            contained = b_bits.any_pairs<false>(a, 0, larger);
+        }
+        if (!contained)
             *kept++ = a;
     }
     *kept = nullptr;

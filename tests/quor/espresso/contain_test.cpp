@@ -2,6 +2,9 @@
 // union of containment-free families, row tracking and distance-1 merge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "cube_helpers.h"
 
 namespace {
@@ -148,6 +151,97 @@ TEST(Containment, DistanceOneMerge) {
     OwnedSet mask = make_set(4, {0, 1, 2, 3});
     OwnedFamily all(dist_merge(make_family(4, {{0, 3}, {1, 2}, {1, 3}}), mask.get()));
     EXPECT_EQ(family_elements(all.get()), (Sets{{0, 1, 2, 3}}));
+}
+
+// Random families large enough for the indexed scans, against a plain
+// all-pairs reference: the same sets kept, in the same order.
+class LargeFamilies : public ::testing::Test {
+  protected:
+    static constexpr int indexed_size = 256; // the scans index families this large
+
+    // count random sets of size elements drawn from `spread` elements spaced
+    // evenly over them, each in with a per-set chance, so that many sets lie
+    // in others.
+    Sets random_sets(int count, int size, int spread) {
+        Sets sets;
+        for (int i = 0; i < count; i++) {
+            int chance = 30 + (int)(random() % 40);
+            std::vector<int> elements;
+            for (int e = 0; e < spread; e++)
+                if (random() % 100 < chance)
+                    elements.push_back(e * size / spread);
+            sets.push_back(elements);
+        }
+        return sets;
+    }
+
+    static set_family_t* family_of(const Sets& sets, int size) { return make_family(size, sets); }
+
+    static bool inside(const std::vector<int>& small, const std::vector<int>& large) {
+        return std::includes(large.begin(), large.end(), small.begin(), small.end());
+    }
+
+    // The distinct sets with no other set strictly above (reverse: below)
+    // them, in the order the reductions give.
+    static Sets reference(const Sets& sets, int size, bool reverse) {
+        Sets kept;
+        for (const auto& a : sets) {
+            bool covered = false;
+            for (const auto& b : sets)
+                if (b != a && (reverse ? inside(b, a) : inside(a, b)))
+                    covered = true;
+            if (!covered && std::find(kept.begin(), kept.end(), a) == kept.end())
+                kept.push_back(a);
+        }
+        set_family_t* K = family_of(kept, size);
+        set_t* K1 = sf_sort(K, reverse ? ascend : descend);
+        OwnedFamily sorted(sf_unlist(K1, K->count, size));
+        sf_free(K);
+        return family_elements(sorted.get());
+    }
+
+    void SetUp() override { srandom(7); }
+};
+
+TEST_F(LargeFamilies, ReductionsAndUnionsMatchAllPairs) {
+    struct Case {
+        int size, spread, a_count, b_count;
+    };
+    const Case cases[] = {{24, 24, 600, 20}, {40, 32, 900, 700}, {100, 30, 400, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.size << " elements, " << c.a_count << " and " << c.b_count << " sets");
+        Sets a = random_sets(c.a_count, c.size, c.spread),
+             b = random_sets(c.b_count, c.size, c.spread);
+        OwnedFamily contained(sf_contain(family_of(a, c.size)));
+        EXPECT_GT(contained->count, 100); // many kept, many dropped
+        EXPECT_LT(contained->count, c.a_count - 100);
+        EXPECT_EQ(family_elements(contained.get()), reference(a, c.size, false));
+        OwnedFamily rev_contained(sf_rev_contain(family_of(a, c.size)));
+        EXPECT_EQ(family_elements(rev_contained.get()), reference(a, c.size, true));
+
+        Sets both = a;
+        both.insert(both.end(), b.begin(), b.end());
+        OwnedFamily united(
+            sf_union(sf_contain(family_of(a, c.size)), sf_contain(family_of(b, c.size))));
+        EXPECT_EQ(family_elements(united.get()), reference(both, c.size, false));
+    }
+}
+
+TEST_F(LargeFamilies, OnlyLargerSetsOfTheSecondArrayContain) {
+    /* a large containment-free family, and beside it one of its sets (same
+       size: kept) and a set inside that one (smaller: dropped) */
+    OwnedFamily B(sf_contain(family_of(random_sets(1000, 40, 40), 40)));
+    ASSERT_GE(B->count, indexed_size);
+    std::vector<int> first = elements_of(sf_set(B.get(), 0));
+    std::vector<int> inner(first.begin() + 1, first.end());
+    OwnedFamily A(sf_contain(family_of({first, inner}, 40)));
+    set_t* A1 = sf_list(A.get());
+    set_t* B1 = sf_list(B.get());
+    EXPECT_EQ(rm2_contain(A1, B1), 1);
+    EXPECT_EQ(elements_of(A1[0]), first);
+    free(A1);
+    free(B1);
 }
 
 } // namespace

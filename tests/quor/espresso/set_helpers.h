@@ -40,7 +40,7 @@ inline std::vector<int> elements_of(const unsigned int* s) {
 }
 
 // A family of sets of `size` elements, one per element list.
-inline set_family_t* make_family(int size, std::initializer_list<std::vector<int>> sets) {
+inline set_family_t* make_family(int size, const std::vector<std::vector<int>>& sets) {
     set_family_t* A = sf_new((int)sets.size(), size);
     for (const std::vector<int>& elements : sets) {
         set_t s = set_clear(sf_set(A, A->count), size);

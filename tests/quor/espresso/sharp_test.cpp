@@ -153,6 +153,41 @@ TEST(Sharp, IntersectionOfLargerCovers) {
     }
 }
 
+// Products far past one block, whose blocks grow with the result: exactly
+// the cubes and the order of one containment pass over all products.
+TEST(Sharp, IntersectionInBlocksIsOneContainmentOfAllProducts) {
+    std::mt19937 random(501);
+    CubeSpaceGuard guard(10, {});
+    /* cubes of four literals each: none holds another */
+    auto four_literal_cover = [&random] {
+        Texts cubes;
+        for (int i = 0; i < 700; i++) {
+            std::string text(10, '-');
+            for (int placed = 0; placed < 4;) {
+                char& at = text[random() % 10];
+                if (at == '-') {
+                    at = "01"[random() % 2];
+                    placed++;
+                }
+            }
+            cubes.push_back(text);
+        }
+        return parse_cover(cubes);
+    };
+    OwnedFamily A(four_literal_cover()), B(four_literal_cover());
+    set_family_t* products = sf_new(A->count * B->count, cube.num_parts);
+    for (int i = 0; i < A->count; i++)
+        for (int j = 0; j < B->count; j++)
+            if (cdist0(sf_set(A.get(), i), sf_set(B.get(), j)))
+                set_and(set_clear(sf_set(products, products->count++), cube.num_parts),
+                        sf_set(A.get(), i), sf_set(B.get(), j));
+    ASSERT_GT(products->count, 3 << 15);
+    OwnedFamily expected(sf_contain(products));
+    OwnedFamily both(cv_intersect(A.get(), B.get()));
+    EXPECT_GT(both->count, 100);
+    EXPECT_EQ(cover_text(both.get()), cover_text(expected.get()));
+}
+
 // Cubes and covers whose results are known exactly.
 TEST(Sharp, ChosenCases) {
     struct Case {

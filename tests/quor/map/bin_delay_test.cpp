@@ -41,9 +41,15 @@ TEST_F(BinDelay, GateCurvesFollowThePinPhases) {
         int phase;
         std::vector<pwl_point_t> rise, fall;
     } cases[] = {
-        {"inverting: the transitions swap", DELAY_PHASE_INVERTING, {{0, 3, 0.2}}, {{0, 4, 0.2}}},
-        {"non-inverting", DELAY_PHASE_NONINVERTING, {{0, 4, 0.2}}, {{0, 3, 0.2}}},
-        {"unknown: both transitions", DELAY_PHASE_NEITHER, {{0, 4, 0.2}}, {{0, 4, 0.2}}},
+        {"inverting: the transitions swap",
+         DELAY_PHASE_INVERTING,
+         {{0, 3, 0.2, nullptr}},
+         {{0, 4, 0.2, nullptr}}},
+        {"non-inverting", DELAY_PHASE_NONINVERTING, {{0, 4, 0.2, nullptr}}, {{0, 3, 0.2, nullptr}}},
+        {"unknown: both transitions",
+         DELAY_PHASE_NEITHER,
+         {{0, 4, 0.2, nullptr}},
+         {{0, 4, 0.2, nullptr}}},
         {"no phase: no line", DELAY_PHASE_NOT_GIVEN, {}, {}},
     };
     for (const Case& c : cases) {
@@ -60,15 +66,15 @@ TEST_F(BinDelay, GateCurvesFollowThePinPhases) {
                            pin(block, {0.6, 0.6}, DELAY_PHASE_NONINVERTING)});
     const delay_time_t late_fall[] = {{1.0, 5.0}, {0.0, 0.0}};
     delay_pwl_t curves = bin_delay_compute_gate_pwl(&mixed.gate, 2, late_fall);
-    expect_points(owned_pwl(curves.rise).get(), {{0, 6, 0.2}, {12.5, 8.5, 0.6}});
-    expect_points(owned_pwl(curves.fall).get(), {{0, 6, 0.2}, {12.5, 8.5, 0.6}});
+    expect_points(owned_pwl(curves.rise).get(), {{0, 6, 0.2, nullptr}, {12.5, 8.5, 0.6, nullptr}});
+    expect_points(owned_pwl(curves.fall).get(), {{0, 6, 0.2, nullptr}, {12.5, 8.5, 0.6, nullptr}});
 }
 
 TEST_F(BinDelay, PrimaryInputCurveFromItsSettings) {
     network_ptr network = read_network("nand_timed.blif");
     delay_pwl_t a = bin_delay_get_pi_delay_pwl(network_find_node(network.get(), "a"));
-    expect_points(owned_pwl(a.rise).get(), {{0, 1.0, 0.1}});
-    expect_points(owned_pwl(a.fall).get(), {{0, 1.0, 0.1}});
+    expect_points(owned_pwl(a.rise).get(), {{0, 1.0, 0.1, nullptr}});
+    expect_points(owned_pwl(a.fall).get(), {{0, 1.0, 0.1, nullptr}});
 }
 
 TEST_F(BinDelay, MergingKeepsTheLowerEnvelopeOfTheBuckets) {
@@ -103,8 +109,8 @@ TEST_F(BinDelay, CostFunctionOneSumsRiseAndFall) {
         int cost_function;
         std::vector<pwl_point_t> expected; // tagged with the bucket
     } cases[] = {
-        {0, {{0, 2, 0.1}, {2.5, 2.25, 0.5}}},
-        {1, {{0, 3, 0.6}}},
+        {0, {{0, 2, 0.1, nullptr}, {2.5, 2.25, 0.5, nullptr}}},
+        {1, {{0, 3, 0.6, nullptr}}},
     };
     for (const auto& c : cases) {
         bin_delay::global.cost_function = c.cost_function;

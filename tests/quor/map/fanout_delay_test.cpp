@@ -143,8 +143,8 @@ TEST_F(FanoutDelay, BufferAndInverterDelays) {
 
     /* the piecewise-linear form applies no rule */
     delay_pwl_t curves = fanout_delay_get_delay_pwl(0, 5, {1, 2});
-    expect_points(owned_pwl(curves.rise).get(), {{0, 1, 0.5}});
-    expect_points(owned_pwl(curves.fall).get(), {{0, 2, 0.25}});
+    expect_points(owned_pwl(curves.rise).get(), {{0, 1, 0.5, nullptr}});
+    expect_points(owned_pwl(curves.fall).get(), {{0, 2, 0.25, nullptr}});
 }
 
 TEST_F(FanoutDelay, PrimaryInputSource) {
@@ -159,8 +159,8 @@ TEST_F(FanoutDelay, PrimaryInputSource) {
     expect_time(fanout_delay_backward_load_dependent({5, 4}, s, 2), 3.8, 2.8);
     expect_time(fanout_delay_forward_load_dependent({0, 0}, s, 8), 801, 801);
     delay_pwl_t curves = fanout_delay_get_delay_pwl(s, 8, {0, 0});
-    expect_points(owned_pwl(curves.rise).get(), {{0, 1, 0.1}});
-    expect_points(owned_pwl(curves.fall).get(), {{0, 1, 0.1}});
+    expect_points(owned_pwl(curves.rise).get(), {{0, 1, 0.1, nullptr}});
+    expect_points(owned_pwl(curves.fall).get(), {{0, 1, 0.1, nullptr}});
 }
 
 TEST_F(FanoutDelay, MappedGateSource) {
@@ -193,8 +193,8 @@ TEST_F(FanoutDelay, MappedGateSource) {
     record->fanin_arrivals[1] = {5, 5};
     expect_time(fanout_delay_forward_load_dependent({0, 0}, s, 0), 6, 6);
     delay_pwl_t curves = fanout_delay_get_delay_pwl(s, 1, {0, 0});
-    expect_points(owned_pwl(curves.rise).get(), {{0, 6, 0.2}});
-    expect_points(owned_pwl(curves.fall).get(), {{0, 6, 0.2}});
+    expect_points(owned_pwl(curves.rise).get(), {{0, 6, 0.2, nullptr}});
+    expect_points(owned_pwl(curves.fall).get(), {{0, 6, 0.2, nullptr}});
 }
 
 TEST_F(FanoutDelay, PiecewiseLinearSource) {

@@ -116,7 +116,6 @@ TEST(NodeWeights, AvoidedNodesAndSharingByLevel) {
           }).first;
     EXPECT_NE(out.find("p1         Weight( NEEDS TO BE AVOIDED  )   = 100000\n"),
               std::string::npos);
-    char line[128];
     EXPECT_NE(out.find("p2         Weight(t=430.5775 ,a=0.0000)/ 2 = 216   \n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("{f}        Weight(t=1001.0000 ,a=0.0000)/ 1 = 1001  \n"), std::string::npos)

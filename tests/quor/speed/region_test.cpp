@@ -246,6 +246,7 @@ TEST(FanoutRegion, AnOutputPerPinAndAnInputPerFanin) {
     }
     node_t* a_input = network_find_node(region, "a#0");
     node_t* b_input = network_find_node(region, "b#1");
+    EXPECT_NE(b_input, nullptr); // b keeps its input in the region
     EXPECT_EQ(delay_get_parameter(a_input, DELAY_ARRIVAL_RISE), 1000.0);
     EXPECT_EQ(delay_get_parameter(a_input, DELAY_ARRIVAL_FALL), 1000.0);
     EXPECT_EQ(delay_get_parameter(a_input, DELAY_MAX_INPUT_LOAD), nsp_get_load_limit(g, 0, &options));
