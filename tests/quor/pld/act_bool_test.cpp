@@ -17,6 +17,7 @@ namespace {
 const bool environment = quor_test::start_environment_once();
 
 using pld_test::network_ptr;
+using act_test::cover_value;
 
 // The expression of a node as node_print_rhs shows it.
 std::string expression(node_t* node) {
@@ -30,30 +31,9 @@ std::string expression(node_t* node) {
     return result;
 }
 
-// The value of a node (constant, literal or cover) under an assignment of
-// its fanins, bit i of `m` for fanin fanins[i].
-int value_of(node_t* node, const std::vector<node_t*>& fanins, int m) {
-    for (int c = 0; c < node_num_cube(node); c++) {
-        set_t cube = node_get_cube(node, c);
-        bool holds = true;
-        for (int j = 0; j < node_num_fanin(node) && holds; j++) {
-            int literal = node_get_literal(cube, j);
-            if (literal == 2)
-                continue;
-            int position = 0;
-            while (fanins[position] != node_get_fanin(node, j))
-                position++;
-            holds = ((m >> position) & 1) == literal;
-        }
-        if (holds)
-            return 1;
-    }
-    return 0;
-}
-
 // The block function of a match under the assignment.
 int block_value(act_match_t* match, const std::vector<node_t*>& fanins, int m) {
-    auto v = [&](node_t* input) { return value_of(input, fanins, m); };
+    auto v = [&](node_t* input) { return cover_value(input, fanins, m); };
     if (v(match->S0) || v(match->S1))
         return v(match->SB) ? v(match->B1) : v(match->B0);
     return v(match->SA) ? v(match->A1) : v(match->A0);
@@ -219,7 +199,7 @@ TEST(ActBool, EveryMatchComputesTheNode) {
                 matches[partial][or_used]++;
                 bool same = true;
                 for (int m = 0; m < 256 && same; m++)
-                    same = block_value(match, inputs, m) == value_of(f, inputs, m);
+                    same = block_value(match, inputs, m) == cover_value(f, inputs, m);
                 EXPECT_TRUE(same) << expression(f) << " as " << match_text(match);
                 if (!or_used && node_num_fanin(f) > 0) {
                     EXPECT_EQ(expression(match->S1), "-0-") << expression(f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pld/act_internal.h"
+#include "pld/ite_internal.h"
 #include "pld_test_support.h"
 
 namespace act_test {
@@ -59,6 +60,45 @@ inline std::string act_table(act_vertex_t* root, int n) {
     for (int m = 0; m < (1 << n); m++)
         table += evaluate(root, m) ? '1' : '0';
     return table;
+}
+
+// The value of a node's cover (constant, literal or cubes) when fanin
+// `inputs[i]` has bit i of m.
+inline int cover_value(node_t* node, const std::vector<node_t*>& inputs, int m) {
+    for (int c = 0; c < node_num_cube(node); c++) {
+        set_t cube = node_get_cube(node, c);
+        bool holds = true;
+        for (int j = 0; j < node_num_fanin(node) && holds; j++) {
+            int literal = node_get_literal(cube, j);
+            if (literal == 2)
+                continue;
+            int position = 0;
+            while (inputs[position] != node_get_fanin(node, j))
+                position++;
+            holds = ((m >> position) & 1) == literal;
+        }
+        if (holds)
+            return 1;
+    }
+    return 0;
+}
+
+// The value of an ITE DAG under the same assignment.
+inline int ite_value(ite_vertex_t* v, const std::vector<node_t*>& inputs, int m) {
+    switch (v->value) {
+    case ITE_ZERO:
+    case ITE_ONE:
+        return v->value;
+    case ITE_LITERAL: {
+        int position = 0;
+        while (inputs[position] != v->fanin)
+            position++;
+        return ((m >> position) & 1) == v->phase;
+    }
+    default:
+        return ite_value(v->if_child, inputs, m) ? ite_value(v->then_child, inputs, m)
+                                                 : ite_value(v->else_child, inputs, m);
+    }
 }
 
 } // namespace act_test

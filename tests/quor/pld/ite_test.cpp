@@ -18,6 +18,8 @@ namespace {
 const bool environment = quor_test::start_environment_once();
 
 using pld_test::network_ptr;
+using act_test::cover_value;
+using act_test::ite_value;
 
 // Builds DAGs over a constant pair of its own.
 struct IteBuilder {
@@ -39,44 +41,6 @@ struct IteBuilder {
     }
     ite_vertex_t* buffer(node_t* fanin) { return ite(literal(fanin), one, zero); }
 };
-
-// The value of a DAG when fanin `inputs[i]` has bit i of m.
-int ite_value(ite_vertex_t* v, const std::vector<node_t*>& inputs, int m) {
-    switch (v->value) {
-    case ITE_ZERO:
-    case ITE_ONE:
-        return v->value;
-    case ITE_LITERAL: {
-        int position = 0;
-        while (inputs[position] != v->fanin)
-            position++;
-        return ((m >> position) & 1) == v->phase;
-    }
-    default:
-        return ite_value(v->if_child, inputs, m) ? ite_value(v->then_child, inputs, m)
-                                                 : ite_value(v->else_child, inputs, m);
-    }
-}
-
-// The value of a node's cover under the same assignment.
-int cover_value(node_t* node, const std::vector<node_t*>& inputs, int m) {
-    for (int c = 0; c < node_num_cube(node); c++) {
-        set_t cube = node_get_cube(node, c);
-        bool holds = true;
-        for (int j = 0; j < node_num_fanin(node) && holds; j++) {
-            int literal = node_get_literal(cube, j);
-            if (literal == 2)
-                continue;
-            int position = 0;
-            while (inputs[position] != node_get_fanin(node, j))
-                position++;
-            holds = ((m >> position) & 1) == literal;
-        }
-        if (holds)
-            return 1;
-    }
-    return 0;
-}
 
 // Every vertex's mark and printed flag is 0.
 bool all_clear(ite_vertex_t* root) {
