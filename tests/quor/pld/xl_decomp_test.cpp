@@ -12,6 +12,7 @@
 #include "command/command.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
+#include "xl_test_support.h"
 
 namespace {
 
@@ -23,34 +24,9 @@ using pld_test::network_of_fixture;
 using pld_test::network_ptr;
 using pld_test::owned;
 using pld_test::same_functions;
-
-// A one-output network over the inputs named by the letters of `inputs`,
-// with the cubes given as BLIF rows.
-network_ptr one_node(const std::string& inputs, const std::vector<std::string>& rows) {
-    std::string names;
-    for (char c : inputs)
-        names += std::string(" ") + c;
-    std::string text = ".model t\n.inputs" + names + "\n.outputs f\n.names" + names + " f\n";
-    for (const std::string& row : rows)
-        text += row + " 1\n";
-    return network_of_blif(text + ".end\n");
-}
-
-// The largest fanin count of an internal node.
-int widest_node(network_t* network) {
-    int widest = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) == NODE_INTERNAL && node_num_fanin(node) > widest)
-            widest = node_num_fanin(node);
-    }
-    return widest;
-}
-
-std::string blif_text(network_t* network) {
-    return stream_text([&](FILE* fp) { write_blif(fp, network, 0, 0); });
-}
+using xl_test::one_node;
+using xl_test::widest_node;
+using xl_test::blif_text;
 
 // A random network of `outputs` single-node functions of `inputs` inputs
 // with up to `cubes` cubes each.

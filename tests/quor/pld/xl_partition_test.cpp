@@ -10,6 +10,7 @@
 #include "delay/delay.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
+#include "xl_test_support.h"
 
 namespace {
 
@@ -20,17 +21,7 @@ using pld_test::network_of_blif;
 using pld_test::network_ptr;
 using pld_test::owned;
 using pld_test::same_functions;
-
-int widest_node(network_t* network) {
-    int widest = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) == NODE_INTERNAL && node_num_fanin(node) > widest)
-            widest = node_num_fanin(node);
-    }
-    return widest;
-}
+using xl_test::widest_node;
 
 // g = a b feeds h = g c and k = g d e; k also drives an output when asked.
 network_ptr shared_node(bool g_drives_output) {
