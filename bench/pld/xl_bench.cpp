@@ -308,11 +308,7 @@ network_t* collapsed_parity(int n) {
 
 // A PLA of the shared set, or null when it is not there.
 network_t* shared_pla(const std::string& name) {
-    std::string path = "../shared/data/pla/" + name + ".pla";
-    if (FILE* probe = fopen(path.c_str(), "r"))
-        fclose(probe);
-    else
-        path = "/work/shared/data/pla/" + name + ".pla";
+    std::string path = std::string(PLA_DATA_DIR) + "/" + name + ".pla";
     network_t* network = nullptr;
     std::string line = "read_pla " + path;
     if (com_execute(&network, line.c_str()) != 0)

@@ -126,11 +126,11 @@ int com_retime(network_t** network, int argc, char** argv) {
                 options.register_area);
 
     /* 6: the desired period, from the network's clock setting (its cycle time)
-       when not given; the message calls that setting the circuit's specification */
+       when not given */
     if (options.desired == -1.0) {
         double cycle_time = clock_get_cycletime(*network);
         if (cycle_time > 0.0) {
-            fprintf(quorout, "Retiming will try to meet the cycle time of the specification\n");
+            fprintf(quorout, "Retiming will try to meet the cycle time of the clock setting\n");
             options.desired = cycle_time;
         }
     }

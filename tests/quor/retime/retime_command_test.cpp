@@ -61,7 +61,7 @@ TEST(RetimeCommand, SpecificationCycleTimeIsTheTarget) {
     unlink(path.c_str());
     command_run result = run(&network, "retime -n -i");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.rfind("Retiming will try to meet the cycle time of the specification\n"
+    EXPECT_EQ(result.out.rfind("Retiming will try to meet the cycle time of the clock setting\n"
                                "RETIME: Initial clk = 4.80 , Desired clk = 3.00 \n",
                                0),
               0u)
