@@ -85,6 +85,15 @@ double command_seconds(network_t** network, const char* line) {
     return seconds;
 }
 
+// The growth of time and size against the previous run of a family, once
+// there is one.
+void print_growth(double seconds, double previous_seconds, double size, double previous_size,
+                  const char* unit) {
+    if (previous_seconds > 0)
+        printf("   x%.1f time for x%.1f %s", seconds / previous_seconds, size / previous_size,
+               unit);
+}
+
 void print_line(const char* what, int size, double seconds, double previous) {
     printf("%-28s %9d nodes %9.3f s", what, size, seconds);
     if (previous > 0)
@@ -262,9 +271,7 @@ void run_act() {
             ActResult r = act_map_run(family.build, size);
             printf("act_map -h 2 %-26s size %6d: %7.0f nodes %7.0f blocks %8.3f s", family.name,
                    size, r.nodes, r.blocks, r.seconds);
-            if (previous > 0)
-                printf("   x%.1f time for x%.1f nodes", r.seconds / previous,
-                       r.nodes / previous_nodes);
+            print_growth(r.seconds, previous, r.nodes, previous_nodes, "nodes");
             printf("\n");
             previous = r.seconds;
             previous_nodes = r.nodes;
@@ -386,17 +393,14 @@ void run_break() {
                    "%8.3f s",
                    family.name, size, r.instances, r.or_blocks, r.nodes, r.nodes_after,
                    r.break_seconds);
-            if (previous.break_seconds > 0)
-                printf("   x%.1f time for x%.1f blocks", r.break_seconds / previous.break_seconds,
-                       r.instances / previous.instances);
+            print_growth(r.break_seconds, previous.break_seconds, r.instances, previous.instances,
+                         "blocks");
             printf("\n");
             printf("act_map -q %-26s size %6d: gain %5.0f of %7.0f blocks %8.3f s "
                    "(bound: %.0f node+fanout costings x %.2g s per node = %.3f s)",
                    family.name, size, r.gain, r.blocks, r.quick_seconds, r.fanout_weighted,
                    r.map_seconds / r.nodes, r.fanout_weighted * r.map_seconds / r.nodes);
-            if (previous.quick_seconds > 0)
-                printf("   x%.1f time for x%.1f nodes", r.quick_seconds / previous.quick_seconds,
-                       r.nodes / previous.nodes);
+            print_growth(r.quick_seconds, previous.quick_seconds, r.nodes, previous.nodes, "nodes");
             printf("\n");
             previous = r;
         }
@@ -409,29 +413,44 @@ struct ImproveResult {
     double nodes, plain, blocks, seconds, peak_mib;
 };
 
+network_t* decomposed(network_t* (*build)(int), int size) {
+    network_t* network = build(size);
+    com_execute(&network, "decomp -g");
+    return network;
+}
+
+// The circuit after decomp -g mapped plainly, then with the improvement loop
+// of `iterations` (and the last gasp): the plain and improved blocks, the
+// improved run's time and the peak memory.
+ImproveResult plain_and_improved(network_t* (*build)(int), int size, int iterations,
+                                 int last_gasp) {
+    ImproveResult result{};
+    network_t* network = decomposed(build, size);
+    result.nodes = network_num_internal(network);
+    act_map_options_t* options = default_options();
+    st_table_t* cost_table = st_init_table(strcmp, st_strhash);
+    network_t* plain = network_dup(network);
+    plain = act_map_network(plain, options, cost_table);
+    result.plain = print_network(plain, cost_table, -1);
+    free_cost_table(cost_table);
+    network_free(plain);
+    options->num_iteration = iterations;
+    options->last_gasp = last_gasp;
+    double start = cpu_seconds();
+    network = act_map_network(network, options, cost_table);
+    result.seconds = cpu_seconds() - start;
+    result.blocks = print_network(network, cost_table, -1);
+    result.peak_mib = peak_rss_mib();
+    release_run(cost_table, options);
+    return result;
+}
+
 ImproveResult improve_run(network_t* (*build)(int), int size, int iterations, int last_gasp) {
     ImproveResult result{};
     in_child(
         [&](int out) {
             start_quor();
-            network_t* network = build(size);
-            com_execute(&network, "decomp -g");
-            result.nodes = network_num_internal(network);
-            act_map_options_t* options = default_options();
-            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
-            network_t* plain = network_dup(network);
-            plain = act_map_network(plain, options, cost_table);
-            result.plain = print_network(plain, cost_table, -1);
-            free_cost_table(cost_table);
-            network_free(plain);
-            options->num_iteration = iterations;
-            options->last_gasp = last_gasp;
-            double start = cpu_seconds();
-            network = act_map_network(network, options, cost_table);
-            result.seconds = cpu_seconds() - start;
-            result.blocks = print_network(network, cost_table, -1);
-            result.peak_mib = peak_rss_mib();
-            release_run(cost_table, options);
+            result = plain_and_improved(build, size, iterations, last_gasp);
             (void)!write(out, &result, sizeof result);
         },
         (double*)&result, 5);
@@ -458,9 +477,7 @@ void run_improve() {
                        "peak %6.1f MiB",
                        setting.what, family.name, size, r.nodes, r.plain, r.blocks, r.seconds,
                        r.peak_mib);
-                if (previous.seconds > 0)
-                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
-                           r.nodes / previous.nodes);
+                print_growth(r.seconds, previous.seconds, r.nodes, previous.nodes, "nodes");
                 printf("\n");
                 previous = r;
             }
@@ -471,7 +488,8 @@ void run_improve() {
 
 #ifdef STANDIN_LINDO
 struct SolverResult {
-    double nodes, plain, blocks, seconds, peak_mib, candidates, rows, program_bytes, answered;
+    ImproveResult map;
+    double candidates, rows, program_bytes, answered;
 };
 
 std::string file_text(const char* name) {
@@ -510,23 +528,7 @@ SolverResult solver_run(network_t* (*build)(int), int size, int iterations) {
             FILE* errors = fopen("errors.txt", "w");
             quorerr = errors;
             dup2(fileno(errors), 2); // the stand-in's own refusals too
-            network_t* network = build(size);
-            com_execute(&network, "decomp -g");
-            result.nodes = network_num_internal(network);
-            act_map_options_t* options = default_options();
-            st_table_t* cost_table = st_init_table(strcmp, st_strhash);
-            network_t* plain = network_dup(network);
-            plain = act_map_network(plain, options, cost_table);
-            result.plain = print_network(plain, cost_table, -1);
-            free_cost_table(cost_table);
-            network_free(plain);
-            options->num_iteration = iterations;
-            double start = cpu_seconds();
-            network = act_map_network(network, options, cost_table);
-            result.seconds = cpu_seconds() - start;
-            result.blocks = print_network(network, cost_table, -1);
-            result.peak_mib = peak_rss_mib();
-            release_run(cost_table, options);
+            result.map = plain_and_improved(build, size, iterations, 0);
             fclose(errors);
             count_program(file_text("model.txt"), result);
             /* a refused or failed run leaves "continuing without it" */
@@ -552,13 +554,15 @@ void run_improve_solver() {
                 printf("act_map -n %d (stand-in solver) %-26s size %4d: %6.0f nodes %6.0f -> %6.0f "
                        "blocks, last program %3.0f candidates %3.0f rows %6.0f bytes (%s) %8.3f s "
                        "peak %6.1f MiB",
-                       iterations, family.name, size, r.nodes, r.plain, r.blocks, r.candidates,
-                       r.rows, r.program_bytes, r.answered ? "solved" : "a step refused: greedy",
-                       r.seconds, r.peak_mib);
-                if (previous.seconds > 0)
+                       iterations, family.name, size, r.map.nodes, r.map.plain, r.map.blocks,
+                       r.candidates, r.rows, r.program_bytes,
+                       r.answered ? "solved" : "a step refused: greedy", r.map.seconds,
+                       r.map.peak_mib);
+                if (previous.map.seconds > 0)
                     printf("   x%.1f time x%.2f memory for x%.1f nodes",
-                           r.seconds / previous.seconds, r.peak_mib / previous.peak_mib,
-                           r.nodes / previous.nodes);
+                           r.map.seconds / previous.map.seconds,
+                           r.map.peak_mib / previous.map.peak_mib,
+                           r.map.nodes / previous.map.nodes);
                 printf("\n");
                 previous = r;
             }
@@ -571,12 +575,6 @@ void run_improve_solver() {
 struct BoolResult {
     double nodes, matches, or_matches, seconds;
 };
-
-network_t* decomposed(network_t* (*build)(int), int size) {
-    network_t* network = build(size);
-    com_execute(&network, "decomp -g");
-    return network;
-}
 
 network_t* mixed_dag(int size) { return pld_circuits::random_mixed_fanin(size, 8, 11); }
 
@@ -630,9 +628,7 @@ void run_act_bool() {
                 BoolResult r = act_bool_run(family.build, size, family.decompose, line);
                 printf("%-16s %-26s size %6d: %7.0f nodes %7.0f matches %6.0f OR %8.3f s", line,
                        family.name, size, r.nodes, r.matches, r.or_matches, r.seconds);
-                if (previous.seconds > 0)
-                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
-                           r.nodes / previous.nodes);
+                print_growth(r.seconds, previous.seconds, r.nodes, previous.nodes, "nodes");
                 printf("\n");
                 previous = r;
             }
@@ -714,9 +710,7 @@ void run_ite_map() {
                 if (strcmp(line, "ite_map -m 0") == 0)
                     printf(" (%6.0f direct)", r.matches);
                 printf(" %8.3f s", r.seconds);
-                if (previous.seconds > 0)
-                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
-                           r.nodes / previous.nodes);
+                print_growth(r.seconds, previous.seconds, r.nodes, previous.nodes, "nodes");
                 printf("\n");
                 previous = r;
             }
@@ -731,9 +725,7 @@ void run_ite_map() {
             IteResult r = ite_run(mixed_dag, size, line, false);
             printf("%-14s %-26s size %5d: %6.0f nodes %6.0f blocks %8.3f s", line,
                    "random DAG, 2-8 fanins", size, r.nodes, r.blocks, r.seconds);
-            if (previous.seconds > 0)
-                printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
-                       r.nodes / previous.nodes);
+            print_growth(r.seconds, previous.seconds, r.nodes, previous.nodes, "nodes");
             printf("\n");
             previous = r;
         }
@@ -780,9 +772,7 @@ void run_ite_break() {
                 printf("%-11s %-26s size %5d: %6.0f nodes -> %6.0f %s (%5.0f OR) %8.3f s", line,
                        family.name, size, r.nodes, r.after,
                        line[0] == '_' ? "mux nodes" : "blocks", r.or_blocks, r.seconds);
-                if (previous.seconds > 0)
-                    printf("   x%.1f time for x%.1f nodes", r.seconds / previous.seconds,
-                           r.nodes / previous.nodes);
+                print_growth(r.seconds, previous.seconds, r.nodes, previous.nodes, "nodes");
                 printf("\n");
                 previous = r;
             }

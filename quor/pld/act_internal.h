@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "pld/pld_internal.h"
@@ -184,6 +185,24 @@ constexpr int ACT_CODE_ABSENT = 2;
 
 extern st_table_t* end_table;
 
+// The literal code an element of a cover matrix holds, setting it, and the
+// fanin name a column of the matrix carries.
+inline int act_code_of(sm_element_t* element) { return (int)(intptr_t)element->user_word; }
+inline void act_set_code(sm_element_t* element, int code) {
+    element->user_word = (void*)(intptr_t)code;
+}
+inline char* act_column_name(sm_matrix_t* F, int column) {
+    return (char*)F->cols[column]->user_word;
+}
+// A diagnostic that no valid cover can cause: the message, then the end.
+[[noreturn]] void act_construction_fault(const char* message);
+// The cover of a node as a matrix of literal codes, its last cube in row 0,
+// each column named by its fanin. A literal of neither phase ends the
+// process when `fatal`, else it is reported and left out.
+sm_matrix_t* act_cover_matrix(node_t* node, int fatal);
+// The literals (elements not absent) of a matrix row.
+int act_literal_count(sm_row_t* row);
+
 int make_act(node_t* node);
 act_vertex_t* urp_F(sm_matrix_t* F);
 act_vertex_t* unate_act(sm_matrix_t* F);
@@ -206,6 +225,9 @@ extern int act_is_or_used;
 
 node_t* act_mux_node(node_t* s, node_t* a, node_t* b);
 int map_act(act_vertex_t* vertex);
+// Covers an ACT with blocks, every shared vertex a tree of its own; the
+// blocks used.
+int map_act_trees(node_t* node, act_vertex_t* act);
 act_cost_t* make_tree_and_map(node_t* node, act_vertex_t* act);
 void act_init_multiple_fo_array(act_vertex_t* root);
 void print_multiple_fo_array(array_t* array);
@@ -252,6 +274,11 @@ network_t* act_map_network(network_t* network, act_map_options_t* options,
                            st_table_t* cost_table);
 act_cost_t* act_evaluate_map_cost(node_t* node, act_map_options_t* options, network_t* network,
                                   array_t* delay_table, st_table_t* cost_table);
+// The blocks of a network: the sum of `cost_of` over its nodes other than
+// inputs and outputs; with `debug`, each node with its cost, then the total
+// after the iteration (-1: after all of them), are printed.
+int act_network_block_total(network_t* network, int iteration, int debug,
+                            int (*cost_of)(node_t* node, void* arg), void* arg);
 int print_network(network_t* network, st_table_t* cost_table, int iteration);
 int cost_of_node(node_t* node, st_table_t* cost_table);
 void free_cost_struct(act_cost_t* record);

@@ -162,8 +162,9 @@ network_t* act_map_network(network_t* network, act_map_options_t* options,
     return network;
 }
 
-int print_network(network_t* network, st_table_t* cost_table, int iteration) {
-    if (ACT_DEBUG)
+int act_network_block_total(network_t* network, int iteration, int debug,
+                            int (*cost_of)(node_t* node, void* arg), void* arg) {
+    if (debug)
         printf("printing network %s\n", network_name(network));
     int total = 0;
     lsGen_t* gen;
@@ -171,14 +172,14 @@ int print_network(network_t* network, st_table_t* cost_table, int iteration) {
     foreach_node(network, gen, node) {
         if (node_type(node) == NODE_PI || node_type(node) == NODE_PO)
             continue;
-        int cost = cost_of_node(node, cost_table);
-        if (ACT_DEBUG) {
+        int cost = cost_of(node, arg);
+        if (debug) {
             node_print(stdout, node);
             printf("cost = %d\n\n", cost);
         }
         total += cost;
     }
-    if (ACT_DEBUG) {
+    if (debug) {
         if (iteration < 0)
             printf("**** total cost of network after all iterations is %d\n***", total);
         else
@@ -186,6 +187,13 @@ int print_network(network_t* network, st_table_t* cost_table, int iteration) {
                    total);
     }
     return total;
+}
+
+int print_network(network_t* network, st_table_t* cost_table, int iteration) {
+    return act_network_block_total(
+        network, iteration, ACT_DEBUG,
+        [](node_t* node, void* table) { return cost_of_node(node, (st_table_t*)table); },
+        cost_table);
 }
 
 int cost_of_node(node_t* node, st_table_t* cost_table) {

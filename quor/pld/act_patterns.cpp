@@ -104,7 +104,7 @@ void act_init_multiple_fo_array(act_vertex_t* root) {
     array_store_last(act_vertex_t*, multiple_fo_array, root);
 }
 
-act_cost_t* make_tree_and_map(node_t* node, act_vertex_t* act) {
+int map_act_trees(node_t* node, act_vertex_t* act) {
     /* the roots of the block trees: the ACT's root and every shared vertex */
     act_init_multiple_fo_array(act);
     act_initialize_act_area(act, multiple_fo_array);
@@ -121,6 +121,11 @@ act_cost_t* make_tree_and_map(node_t* node, act_vertex_t* act) {
                node_long_name(node), total, act->arrival_time);
     array_free(multiple_fo_array);
     multiple_fo_array = nullptr;
+    return total;
+}
+
+act_cost_t* make_tree_and_map(node_t* node, act_vertex_t* act) {
+    int total = map_act_trees(node, act);
     return act_allocate_cost_node(node, total, act->arrival_time, -1.0, -1.0, 0, 0.0, -1.0, act);
 }
 

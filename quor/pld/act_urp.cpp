@@ -14,24 +14,49 @@
 
 st_table_t* end_table = nullptr;
 
-namespace {
-
-int code_of(sm_element_t* element) { return (int)(intptr_t)element->user_word; }
-void set_code(sm_element_t* element, int code) { element->user_word = (void*)(intptr_t)code; }
-char* column_name(sm_matrix_t* F, int column) { return (char*)F->cols[column]->user_word; }
-
-// A diagnostic that no valid cover can cause: the message, then the end.
-[[noreturn]] void construction_fault(const char* message) {
+void act_construction_fault(const char* message) {
     fputs(message, quorout);
     fflush(quorout);
     exit(1);
 }
 
+sm_matrix_t* act_cover_matrix(node_t* node, int fatal) {
+    sm_matrix_t* F = sm_allocate();
+    int nin = node_num_fanin(node), cubes = node_num_cube(node);
+    for (int c = cubes - 1, row = 0; c >= 0; c--, row++) {
+        set_t cube = node_get_cube(node, c);
+        for (int j = 0; j < nin; j++) {
+            unsigned int bits = pld_cube_literal(cube, j);
+            if (bits == 0) {
+                if (fatal)
+                    act_construction_fault("error in F construction \n");
+                fputs("error in F construction \n", quorout);
+                continue;
+            }
+            act_set_code(sm_insert(F, row, j),
+                         bits == 2 ? ACT_CODE_POS : bits == 1 ? ACT_CODE_NEG : ACT_CODE_ABSENT);
+        }
+    }
+    for (int j = 0; j < nin; j++)
+        if (j < F->cols_size && F->cols[j])
+            F->cols[j]->user_word = node_long_name(node_get_fanin(node, j));
+    return F;
+}
+
+int act_literal_count(sm_row_t* row) {
+    int count = 0;
+    for (sm_element_t* e = row->first_col; e; e = e->next_col)
+        count += act_code_of(e) != ACT_CODE_ABSENT;
+    return count;
+}
+
+namespace {
+
 // A terminal of the current construction.
 act_vertex_t* terminal(int value) {
     char* vertex = nullptr;
     if (!st_lookup(end_table, (char*)(intptr_t)value, &vertex))
-        construction_fault("error in st_table\n");
+        act_construction_fault("error in st_table\n");
     return (act_vertex_t*)vertex;
 }
 
@@ -51,27 +76,6 @@ act_vertex_t* decision_vertex(int column, char* name) {
     return vertex;
 }
 
-/* the cover matrix of a node */
-
-sm_matrix_t* cover_matrix(node_t* node) {
-    sm_matrix_t* F = sm_allocate();
-    int nin = node_num_fanin(node), cubes = node_num_cube(node);
-    for (int c = cubes - 1, row = 0; c >= 0; c--, row++) {
-        set_t cube = node_get_cube(node, c);
-        for (int j = 0; j < nin; j++) {
-            unsigned int bits = pld_cube_literal(cube, j);
-            if (bits == 0)
-                construction_fault("error in F construction \n");
-            set_code(sm_insert(F, row, j),
-                     bits == 2 ? ACT_CODE_POS : bits == 1 ? ACT_CODE_NEG : ACT_CODE_ABSENT);
-        }
-    }
-    for (int j = 0; j < nin; j++)
-        if (j < F->cols_size && F->cols[j])
-            F->cols[j]->user_word = node_long_name(node_get_fanin(node, j));
-    return F;
-}
-
 /* the most binate column */
 
 // The column every row shares a literal of, else the most binate column
@@ -82,13 +86,13 @@ int choose_column(sm_matrix_t* F, int* common) {
     for (sm_col_t* col = F->first_col; col; col = col->next_col) {
         int pos = 0, neg = 0;
         for (sm_element_t* e = col->first_row; e; e = e->next_row) {
-            int code = code_of(e);
+            int code = act_code_of(e);
             if (code == ACT_CODE_POS)
                 pos++;
             else if (code == ACT_CODE_NEG)
                 neg++;
             else if (code != ACT_CODE_ABSENT)
-                construction_fault("Err in sm->user_word\n");
+                act_construction_fault("Err in sm->user_word\n");
         }
         if (pos == F->nrows || neg == F->nrows) {
             *common = 1;
@@ -110,15 +114,15 @@ act_vertex_t* common_literal(sm_matrix_t* F, int column) {
     if (ACT_DEBUG)
         printf("The most binate col is %d\n", column);
     sm_col_t* col = F->cols[column];
-    int code = code_of(col->first_row);
+    int code = act_code_of(col->first_row);
     if (code > ACT_CODE_POS)
-        construction_fault("ERROR in Common Variable\n");
+        act_construction_fault("ERROR in Common Variable\n");
     for (sm_element_t* e = col->first_row; e; e = e->next_row)
-        set_code(e, ACT_CODE_ABSENT);
+        act_set_code(e, ACT_CODE_ABSENT);
     if (ACT_DEBUG)
         my_sm_print(F);
     act_vertex_t* rest = urp_F(F);
-    char* name = column_name(F, column);
+    char* name = act_column_name(F, column);
     return code == ACT_CODE_POS ? my_and_act(terminal(ACT_ZERO), rest, column, name)
                                 : my_and_act(rest, terminal(ACT_ZERO), column, name);
 }
@@ -129,7 +133,7 @@ act_vertex_t* split(sm_matrix_t* F, int column) {
     sm_matrix_t* F1 = sm_allocate();
     for (sm_element_t* e = F->cols[column]->first_row; e; e = e->next_row) {
         sm_row_t* row = F->rows[e->row_num];
-        switch (code_of(e)) {
+        switch (act_code_of(e)) {
         case ACT_CODE_POS:
             my_sm_copy_row(row, F1, column, F);
             break;
@@ -141,7 +145,7 @@ act_vertex_t* split(sm_matrix_t* F, int column) {
             my_sm_copy_row(row, F1, column, F);
             break;
         default:
-            construction_fault("error in duplicating row\n");
+            act_construction_fault("error in duplicating row\n");
         }
     }
     if (ACT_DEBUG) {
@@ -154,28 +158,21 @@ act_vertex_t* split(sm_matrix_t* F, int column) {
         my_sm_print(F1);
     }
     act_vertex_t* high = urp_F(F1);
-    char* name = column_name(F, column);
+    char* name = act_column_name(F, column);
     sm_free_space(F0);
     sm_free_space(F1);
     return my_and_act(low, high, column, name);
-}
-
-int literal_count(sm_row_t* row) {
-    int count = 0;
-    for (sm_element_t* e = row->first_col; e; e = e->next_col)
-        count += code_of(e) != ACT_CODE_ABSENT;
-    return count;
 }
 
 // Puts the literal of an element on top of a chain (the steps of
 // my_act_and).
 act_vertex_t* chain_literal(sm_element_t* element, act_vertex_t* chain, char* name,
                             const char* bare_error, const char* and_error) {
-    int code = code_of(element);
+    int code = act_code_of(element);
     act_vertex_t* w = decision_vertex(element->col_num, name);
     if (chain->value == ACT_PLACEHOLDER) {
         if (code == ACT_CODE_ABSENT)
-            construction_fault(bare_error);
+            act_construction_fault(bare_error);
         my_free_act(chain);
         w->low = terminal(code == ACT_CODE_POS ? ACT_ZERO : ACT_ONE);
         w->high = terminal(code == ACT_CODE_POS ? ACT_ONE : ACT_ZERO);
@@ -183,7 +180,7 @@ act_vertex_t* chain_literal(sm_element_t* element, act_vertex_t* chain, char* na
         return w;
     }
     if (code == ACT_CODE_ABSENT)
-        construction_fault(and_error);
+        act_construction_fault(and_error);
     w->low = code == ACT_CODE_POS ? terminal(ACT_ZERO) : chain;
     w->high = code == ACT_CODE_POS ? chain : terminal(ACT_ZERO);
     w->size = chain->size + 1;
@@ -215,7 +212,7 @@ int make_act(node_t* node) {
     st_insert(end_table, (char*)(intptr_t)ACT_ONE, (char*)my_init_act(ACT_ONE));
 
     /* the cover as a matrix, split recursively */
-    sm_matrix_t* F = cover_matrix(node);
+    sm_matrix_t* F = act_cover_matrix(node, 1);
     if (ACT_DEBUG)
         my_sm_print(F);
     act_vertex_t* zero = terminal(ACT_ZERO);
@@ -270,7 +267,7 @@ act_vertex_t* urp_F(sm_matrix_t* F) {
 act_vertex_t* unate_act(sm_matrix_t* F) {
     /* a cube without literals: the constant 1 */
     for (sm_row_t* row = F->first_row; row; row = row->next_row)
-        if (literal_count(row) == 0)
+        if (act_literal_count(row) == 0)
             return terminal(ACT_ONE);
     if (F->nrows == 1)
         return act_F(F);
@@ -280,17 +277,17 @@ act_vertex_t* unate_act(sm_matrix_t* F) {
     std::vector<int> phase(F->cols_size, ACT_CODE_ABSENT);
     for (sm_row_t* row = F->first_row; row; row = row->next_row)
         for (sm_element_t* e = row->first_col; e; e = e->next_col)
-            if (code_of(e) != ACT_CODE_ABSENT) {
+            if (act_code_of(e) != ACT_CODE_ABSENT) {
                 sm_insert(M, e->row_num, e->col_num);
-                phase[e->col_num] = code_of(e);
+                phase[e->col_num] = act_code_of(e);
                 if (ACT_DEBUG)
-                    printf("the phase is %d\n", code_of(e));
+                    printf("the phase is %d\n", act_code_of(e));
             }
 
     /* a minimum set of columns meeting every cube */
     sm_row_t* cover = sm_minimum_cover(M, nullptr, 0, 0);
     for (sm_element_t* e = cover->first_col; e; e = e->next_col)
-        set_code(e, phase[e->col_num]);
+        act_set_code(e, phase[e->col_num]);
     sm_free_space(M);
 
     /* each cube goes to the first cover column holding one of its literals */
@@ -301,7 +298,7 @@ act_vertex_t* unate_act(sm_matrix_t* F) {
         sm_matrix_t* G = sm_allocate();
         for (sm_element_t* e = F->cols[c->col_num]->first_row; e; e = e->next_row) {
             sm_row_t* row = F->rows[e->row_num];
-            if (row->user_word || code_of(e) == ACT_CODE_ABSENT)
+            if (row->user_word || act_code_of(e) == ACT_CODE_ABSENT)
                 continue;
             my_sm_copy_row(row, G, c->col_num, F);
             row->user_word = (void*)1;
@@ -316,7 +313,7 @@ act_vertex_t* unate_act(sm_matrix_t* F) {
     for (int i = 0; i < array_length(matrices); i++)
         array_store_last(act_vertex_t*, acts, unate_act(array_item(sm_matrix_t*, matrices, i)));
     if (array_length(acts) != cover->length)
-        construction_fault("error array length (of acts) and minucov solution do not match \n");
+        act_construction_fault("error array length (of acts) and minucov solution do not match \n");
     act_vertex_t* root = my_or_act_F(acts, cover, matrices);
     for (int i = 0; i < array_length(matrices); i++)
         sm_free_space(array_item(sm_matrix_t*, matrices, i));
@@ -328,7 +325,7 @@ act_vertex_t* unate_act(sm_matrix_t* F) {
 
 act_vertex_t* act_F(sm_matrix_t* F) {
     if (F->nrows > 1)
-        construction_fault("error in act_f - more than one cube\n");
+        act_construction_fault("error in act_f - more than one cube\n");
     act_vertex_t* chain = my_init_act(ACT_PLACEHOLDER);
     if (F->nrows == 0)
         return chain;
@@ -337,17 +334,17 @@ act_vertex_t* act_F(sm_matrix_t* F) {
     /* the first positive literal at the bottom */
     int bottom = -1, literals = 0;
     for (sm_element_t* e = row->first_col; e; e = e->next_col) {
-        if (bottom < 0 && code_of(e) == ACT_CODE_POS) {
-            chain = my_act_and(e, chain, column_name(F, e->col_num));
+        if (bottom < 0 && act_code_of(e) == ACT_CODE_POS) {
+            chain = my_act_and(e, chain, act_column_name(F, e->col_num));
             bottom = e->col_num;
         }
-        literals += code_of(e) != ACT_CODE_ABSENT;
+        literals += act_code_of(e) != ACT_CODE_ABSENT;
     }
 
     /* every other literal on top, in column order */
     for (sm_element_t* e = row->first_col; e; e = e->next_col)
-        if (code_of(e) != ACT_CODE_ABSENT && e->col_num != bottom)
-            chain = my_act_and(e, chain, column_name(F, e->col_num));
+        if (act_code_of(e) != ACT_CODE_ABSENT && e->col_num != bottom)
+            chain = my_act_and(e, chain, act_column_name(F, e->col_num));
     chain->size = literals;
     return chain;
 }
@@ -371,7 +368,7 @@ act_vertex_t* my_or_act_F(array_t* acts, sm_row_t* cover, array_t* matrices) {
     for (sm_element_t* c = cover->first_col; c; c = c->next_col, i++) {
         sm_matrix_t* G = array_item(sm_matrix_t*, matrices, i);
         act_vertex_t* headed = my_act_and(c, array_item(act_vertex_t*, acts, i),
-                                          column_name(G, c->col_num));
+                                          act_column_name(G, c->col_num));
         array_store(act_vertex_t*, acts, i, headed);
     }
 
@@ -399,7 +396,7 @@ int my_sm_copy_row(sm_row_t* row, sm_matrix_t* M, int column, sm_matrix_t* F) {
     int row_num = M->nrows;
     for (sm_element_t* e = row->first_col; e; e = e->next_col) {
         sm_element_t* copy = sm_insert(M, row_num, e->col_num);
-        set_code(copy, e->col_num == column ? ACT_CODE_ABSENT : code_of(e));
+        act_set_code(copy, e->col_num == column ? ACT_CODE_ABSENT : act_code_of(e));
         M->cols[e->col_num]->user_word = F->cols[e->col_num]->user_word;
     }
     return 0;
@@ -409,7 +406,7 @@ void my_sm_print(sm_matrix_t* M) {
     fprintf(quorout, "Printing F matrix\n");
     for (sm_row_t* row = M->first_row; row; row = row->next_row) {
         for (sm_element_t* e = row->first_col; e; e = e->next_col)
-            fprintf(quorout, "%d", code_of(e));
+            fprintf(quorout, "%d", act_code_of(e));
         fprintf(quorout, "\n");
     }
 }
@@ -430,6 +427,6 @@ int compare(const void* a, const void* b) {
     const act_vertex_t* va = *(act_vertex_t* const*)a;
     const act_vertex_t* vb = *(act_vertex_t* const*)b;
     if (va->size == 0 || vb->size == 0)
-        construction_fault("Hey u DOLT act of size \n");
+        act_construction_fault("Hey u DOLT act of size \n");
     return va->size - vb->size;
 }

@@ -21,8 +21,6 @@ namespace {
     exit(1);
 }
 
-bool is_constant(ite_vertex_t* v) { return v->value == ITE_ZERO || v->value == ITE_ONE; }
-
 // The function of a child, then released unless shared.
 struct child_function_t {
     node_t* node;
@@ -90,7 +88,7 @@ void ite_free_node_if_possible(node_t* node, ite_vertex_t* v) {
 
 node_t* act_ite_get_function(network_t* network, node_t* node, ite_vertex_t* v) {
     /* constants; vertices met before */
-    if (is_constant(v)) {
+    if (ite_is_constant(v)) {
         v->mark = MARK_COMPLEMENT_VALUE;
         return node_constant(v->value == ITE_ONE);
     }
@@ -126,30 +124,20 @@ node_t* act_ite_get_function(network_t* network, node_t* node, ite_vertex_t* v) 
     node_t* out;
     switch (pattern) {
     case 0:
-        out = block_mux(f(network, node, I), f(network, node, E), f(network, node, T));
-        break;
     case 1:
-        out = block_mux(f(network, node, I), f(network, node, E), absorbed(network, node, T));
-        break;
     case 2:
-        out = block_mux(f(network, node, I), absorbed(network, node, E), f(network, node, T));
-        break;
     case 3:
-        out = block_mux(f(network, node, I), absorbed(network, node, E), absorbed(network, node, T));
-        break;
     case 4:
-        out = block_mux(absorbed(network, node, I), f(network, node, E), f(network, node, T));
-        break;
     case 5:
-        out = block_mux(absorbed(network, node, I), f(network, node, E), absorbed(network, node, T));
-        break;
     case 6:
-        out = block_mux(absorbed(network, node, I), absorbed(network, node, E), f(network, node, T));
+    case 7: {
+        /* the bits 4, 2 and 1 tell whether IF, ELSE and THEN are absorbed */
+        auto input = [&](ite_vertex_t* x, int bit) {
+            return pattern & bit ? absorbed(network, node, x) : f(network, node, x);
+        };
+        out = block_mux(input(I, 4), input(E, 2), input(T, 1));
         break;
-    case 7:
-        out = block_mux(absorbed(network, node, I), absorbed(network, node, E),
-                        absorbed(network, node, T));
-        break;
+    }
     case 8: {
         /* (I + J) ? T : K */
         E->mark = MARK_COMPLEMENT_VALUE;
@@ -185,7 +173,7 @@ node_t* act_ite_get_function(network_t* network, node_t* node, ite_vertex_t* v) 
 void ite_free_nodes_in_multiple_fo_ite(ite_vertex_t* v) {
     while (v->mark == MARK_VALUE) {
         v->mark = MARK_COMPLEMENT_VALUE;
-        if (v->multiple_fo && v->node && !is_constant(v) && v != PRESENT_ITE) {
+        if (v->multiple_fo && v->node && !ite_is_constant(v) && v != PRESENT_ITE) {
             node_free(v->node);
             v->node = nullptr;
         }

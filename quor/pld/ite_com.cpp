@@ -63,7 +63,8 @@ void reset_settings() {
     MAXOPTIMAL = 6;
 }
 
-// A record with the defaults of the ITE commands.
+// A record with the defaults of the ITE commands: area mode, a gain factor
+// no option changes.
 act_map_options_t* default_options() {
     act_map_options_t* options = act_map_options_alloc();
     options->heuristic_num = 0;
@@ -158,10 +159,6 @@ int com_act_ite_map(network_t** network, int argc, char** argv) {
         act_map_options_free(options);
         return 1;
     }
-
-    /* area mode with a fixed gain factor */
-    options->mode = 0.0f;
-    options->gain_factor = 0.01f;
     act_ite_map_network_with_iter(*network, options);
     act_map_options_free(options);
     return 0;
@@ -183,8 +180,6 @@ int com_act_ite_mux_network(network_t** network, int argc, char** argv) {
     if (refused(options, unknown, "ite_mux",
                 "\t[-D (DECOMP_METHOD: use factored form)] [-R fac_to_sop_ratio]\n"))
         return 1;
-    options->mode = 0.0f;
-    options->gain_factor = 0.01f;
     act_ite_mux_network(*network, options, ratio);
     act_map_options_free(options);
     return 0;
@@ -201,8 +196,6 @@ int com_act_ite_create_and_map_mroot_network(network_t** network, int argc, char
             unknown = 1;
     if (refused(options, unknown, "ite_map_mroot", "\t[-D (DECOMP_METHOD: use factored form)] \n"))
         return 1;
-    options->mode = 0.0f;
-    options->gain_factor = 0.01f;
     act_ite_create_and_map_mroot_network(*network, options);
     act_map_options_free(options);
     return 0;

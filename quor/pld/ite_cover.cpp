@@ -12,8 +12,6 @@ const int INFINITY_COST = 1 << 30;
 
 int is_leaf(ite_vertex_t* v) { return v->value != ITE_VERTEX; }
 
-int is_constant(ite_vertex_t* v) { return v->value == ITE_ZERO || v->value == ITE_ONE; }
-
 // Whether a data child can enter an input multiplexer of the block.
 bool absorbable(ite_vertex_t* x) {
     if (x->multiple_fo != 0)
@@ -73,7 +71,7 @@ int act_map_ite(ite_vertex_t* v) {
     v->mapped = 1;
 
     /* leaves and the buffer form */
-    if (is_constant(v) || (v->value == ITE_LITERAL && v->phase == 1)) {
+    if (ite_is_constant(v) || (v->value == ITE_LITERAL && v->phase == 1)) {
         v->cost = 0;
         return 0;
     }
@@ -110,21 +108,11 @@ int act_map_ite(ite_vertex_t* v) {
     /* the patterns */
     int cost[10];
     std::fill(cost, cost + 10, INFINITY_COST);
-    cost[0] = cI + cT + cE + 1;
-    if (absorb_T)
-        cost[1] = cI + aT + cE + 1;
-    if (absorb_E)
-        cost[2] = cI + cT + aE + 1;
-    if (absorb_T && absorb_E)
-        cost[3] = cI + aT + aE + 1;
-    if (or_select) {
-        cost[4] = cOR + cT + cE + 1;
-        if (absorb_T)
-            cost[5] = cOR + aT + cE + 1;
-        if (absorb_E)
-            cost[6] = cOR + cT + aE + 1;
-        if (absorb_T && absorb_E)
-            cost[7] = cOR + aT + aE + 1;
+    /* 0-7: the bits 4, 2 and 1 select by the OR, absorb ELSE, absorb THEN */
+    for (int p = 0; p < 8; p++) {
+        if ((p & 4 && !or_select) || (p & 2 && !absorb_E) || (p & 1 && !absorb_T))
+            continue;
+        cost[p] = (p & 4 ? cOR : cI) + (p & 2 ? aE : cE) + (p & 1 ? aT : cT) + 1;
     }
     if (shared_then) {
         ite_vertex_t* J = E->if_child;
@@ -149,6 +137,25 @@ int act_map_ite(ite_vertex_t* v) {
     return v->cost;
 }
 
+int act_ite_map_trees(array_t* roots) {
+    int total = 0;
+    for (int i = array_length(roots) - 1; i >= 0; i--) {
+        PRESENT_ITE = array_item(ite_vertex_t*, roots, i);
+        total += act_map_ite(PRESENT_ITE);
+    }
+    PRESENT_ITE = nullptr;
+    return total;
+}
+
+int act_ite_map_and_record(node_t* node) {
+    ite_cost_t* record = ite_record_of(node);
+    int cost = act_ite_make_tree_and_map(node);
+    record->cost = cost;
+    record->node = node;
+    record->arrival_time = record->ite->arrival_time;
+    return cost;
+}
+
 int act_ite_make_tree_and_map(node_t* node) {
     ite_cost_t* record = ite_record_of(node);
     ite_vertex_t* root = record->ite;
@@ -163,13 +170,7 @@ int act_ite_make_tree_and_map(node_t* node) {
         ite_print_dag(root);
     }
 
-    /* each tree covered on its own, the last listed first */
-    int total = 0;
-    for (int i = array_length(roots) - 1; i >= 0; i--) {
-        PRESENT_ITE = array_item(ite_vertex_t*, roots, i);
-        total += act_map_ite(PRESENT_ITE);
-    }
-    PRESENT_ITE = nullptr;
+    int total = act_ite_map_trees(roots);
     if (ACT_ITE_DEBUG)
         printf("number of total mux_structures used for the node %s = %d, arrival_time = %f\n",
                node_long_name(node), total, root->arrival_time);

@@ -12,11 +12,6 @@
 
 namespace {
 
-bool member(st_table_t* table, ite_vertex_t* v) {
-    char* value;
-    return st_lookup(table, (char*)v, &value);
-}
-
 void add(st_table_t* table, ite_vertex_t* v) { st_insert(table, (char*)v, (char*)v); }
 
 bool is_internal(node_t* node) { return node && node_type(node) == NODE_INTERNAL; }
@@ -61,7 +56,7 @@ int act_ite_mroot_modify_fields_node(node_t* node) {
     st_generator_t* gen = st_init_gen(dropped);
     char *key, *value;
     while (st_gen(gen, &key, &value))
-        if (!member(keep, (ite_vertex_t*)key))
+        if (!ite_in_table(keep, (ite_vertex_t*)key))
             ite_my_free_vertex((ite_vertex_t*)key);
     st_free_gen(gen);
     st_free_table(keep);
@@ -70,7 +65,7 @@ int act_ite_mroot_modify_fields_node(node_t* node) {
 }
 
 void act_ite_mroot_modify_fields_ite(ite_vertex_t* v, st_table_t* keep, st_table_t* dropped) {
-    while (!member(keep, v)) {
+    while (!ite_in_table(keep, v)) {
         add(keep, v);
         if (v->value != ITE_VERTEX)
             return;
@@ -104,7 +99,7 @@ void act_ite_mroot_modify_part(ite_vertex_t* parent, ite_vertex_t* c, char which
 }
 
 void act_ite_get_value_2_vertices(ite_vertex_t* v, array_t* literals, st_table_t* seen) {
-    if (member(seen, v))
+    if (ite_in_table(seen, v))
         return;
     add(seen, v);
     if (v->value == ITE_LITERAL) {

@@ -70,7 +70,23 @@ extern ite_vertex_t* ite_0;
 extern ite_vertex_t* ite_1;
 extern ite_vertex_t* PRESENT_ITE;
 
+inline bool ite_is_constant(const ite_vertex_t* v) {
+    return v->value == ITE_ZERO || v->value == ITE_ONE;
+}
+// Whether a vertex is a key of a table of vertices.
+inline bool ite_in_table(st_table_t* table, ite_vertex_t* v) {
+    char* value;
+    return st_lookup(table, (char*)v, &value);
+}
+
 ite_vertex_t* ite_alloc();
+// A new constant vertex of the value ITE_ZERO or ITE_ONE.
+ite_vertex_t* ite_new_constant(int value);
+// Opens a construction: two new constants, kept in ite_end_table.
+void ite_open_constants(ite_vertex_t** zero, ite_vertex_t** one);
+// Ends it: the table goes, and the constants the DAG under `root` does not
+// use are freed.
+void ite_close_constants(ite_vertex_t* root, ite_vertex_t* zero, ite_vertex_t* one);
 ite_vertex_t* ite_literal(int index, char* name, node_t* fanin);
 ite_vertex_t* ite_new_literal(node_t* fanin);
 ite_vertex_t* my_shannon_ite(ite_vertex_t* i, ite_vertex_t* t, ite_vertex_t* e);
@@ -117,7 +133,12 @@ void act_ite_free(node_t* node, node_t* unused);
 void act_initialize_ite_area(ite_vertex_t* v, array_t* roots);
 int act_map_ite(ite_vertex_t* v);
 // The block count of the node's ITE.
+// Covers each tree of an ITE, the last root listed first; the blocks used.
+int act_ite_map_trees(array_t* roots);
 int act_ite_make_tree_and_map(node_t* node);
+// Covers the node's ITE and keeps the blocks, the node and the ITE's arrival
+// time in its record; the blocks.
+int act_ite_map_and_record(node_t* node);
 
 /* ------------------------------------------------------------------------ */
 /* Construction from the cover                                               */

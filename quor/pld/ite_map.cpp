@@ -28,13 +28,9 @@ int install_act(node_t* node, ite_cost_t* record, act_map_options_t* options) {
 }
 
 // The ITE of the old construction, built, costed and recorded.
-int install_ite(node_t* node, ite_cost_t* record) {
+int install_ite(node_t* node) {
     make_ite(node);
-    int cost = act_ite_make_tree_and_map(node);
-    record->cost = cost;
-    record->node = node;
-    record->arrival_time = record->ite->arrival_time;
-    return cost;
+    return act_ite_map_and_record(node);
 }
 
 } // namespace
@@ -87,11 +83,11 @@ int act_ite_map_node(node_t* node, act_map_options_t* options) {
     /* else by the heuristic */
     switch (options->heuristic_num) {
     case 0:
-        return install_ite(node, record);
+        return install_ite(node);
     case 2:
         return install_act(node, record, options);
     case 3: {
-        int cost = install_ite(node, record);
+        int cost = install_ite(node);
         if (cost < 3 || node_num_fanin(node) > options->ite_fanin_limit)
             return cost;
         ite_vertex_t* ite = record->ite;
@@ -118,33 +114,15 @@ int act_ite_new_map_node(node_t* node, act_map_options_t* options) {
     node_type_t type = node_type(node);
     if (type == NODE_PI || type == NODE_PO)
         return 0;
-    ite_cost_t* record = act_free_ite_node(node);
+    act_free_ite_node(node);
     act_ite_intermediate_new_make_ite(node, options);
-    int cost = act_ite_make_tree_and_map(node);
-    record->cost = cost;
-    record->node = node;
-    record->arrival_time = record->ite->arrival_time;
-    return cost;
+    return act_ite_map_and_record(node);
 }
 
 int act_bdd_make_tree_and_map(node_t* node) {
     act_vertex_t* root = act_slot_of(node)->local->act->root;
     root->node = node;
-
-    /* the ACT covering: every shared vertex a tree of its own */
-    act_init_multiple_fo_array(root);
-    act_initialize_act_area(root, multiple_fo_array);
-    int total = 0;
-    for (int i = array_length(multiple_fo_array) - 1; i >= 0; i--) {
-        PRESENT_ACT = array_item(act_vertex_t*, multiple_fo_array, i);
-        total += map_act(PRESENT_ACT);
-    }
-    PRESENT_ACT = nullptr;
-    if (ACT_DEBUG)
-        printf("total mux_structures used for the node %s = %d, arrival_time = %f\n",
-               node_long_name(node), total, root->arrival_time);
-    array_free(multiple_fo_array);
-    multiple_fo_array = nullptr;
+    int total = map_act_trees(node, root);
 
     /* the slot lets go of the ACT, whose vertices stay with the caller */
     act_act_free(node);
@@ -191,25 +169,7 @@ int act_ite_iterative_improvement(network_t* network, act_map_options_t* options
 }
 
 int ite_print_network(network_t* network, int iteration) {
-    if (ACT_ITE_DEBUG)
-        printf("printing network %s\n", network_name(network));
-    int total = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) == NODE_PI || node_type(node) == NODE_PO)
-            continue;
-        total += ite_record_of(node)->cost;
-        if (ACT_ITE_DEBUG) {
-            node_print(stdout, node);
-            printf("cost = %d\n\n", ite_record_of(node)->cost);
-        }
-    }
-    if (ACT_ITE_DEBUG) {
-        if (iteration < 0)
-            printf("**** total cost of network after all iterations is %d\n***", total);
-        else
-            printf("**** total cost of network after iteration %d is %d\n***", iteration, total);
-    }
-    return total;
+    return act_network_block_total(
+        network, iteration, ACT_ITE_DEBUG,
+        [](node_t* node, void*) { return ite_record_of(node)->cost; }, nullptr);
 }

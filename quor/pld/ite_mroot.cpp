@@ -6,11 +6,6 @@
 
 namespace {
 
-bool member(st_table_t* table, ite_vertex_t* v) {
-    char* value;
-    return st_lookup(table, (char*)v, &value);
-}
-
 void reset_vertex(ite_vertex_t* v) {
     v->pattern_num = -1;
     v->cost = 0;
@@ -66,13 +61,7 @@ int act_ite_mroot_make_tree_and_map(network_t* network) {
         array_store_last(ite_vertex_t*, roots, ite_record_of(driver)->ite);
     act_ite_mroot_initialize_ite_area_network(roots);
 
-    /* each tree covered on its own, the last listed first */
-    int total = 0;
-    for (int i = array_length(roots) - 1; i >= 0; i--) {
-        PRESENT_ITE = array_item(ite_vertex_t*, roots, i);
-        total += act_map_ite(PRESENT_ITE);
-    }
-    PRESENT_ITE = nullptr;
+    int total = act_ite_map_trees(roots);
     array_free(roots);
     printf("number of total mux_structures used for the network  = %d\n", total);
     return total;
@@ -91,7 +80,7 @@ void act_ite_mroot_initialize_ite_area_network(array_t* roots) {
     st_table_t* walked = st_init_table(st_ptrcmp, st_ptrhash);
     for (int i = 0; i < count; i++) {
         ite_vertex_t* root = array_item(ite_vertex_t*, roots, i);
-        if (root->value != ITE_VERTEX || member(walked, root))
+        if (root->value != ITE_VERTEX || ite_in_table(walked, root))
             continue;
         st_insert(walked, (char*)root, (char*)root);
         for (ite_vertex_t* child : {root->if_child, root->then_child, root->else_child})
@@ -102,7 +91,7 @@ void act_ite_mroot_initialize_ite_area_network(array_t* roots) {
 }
 
 void act_ite_mroot_initialize_area_ite(ite_vertex_t* v, array_t* roots, st_table_t* seen) {
-    if (member(seen, v)) {
+    if (ite_in_table(seen, v)) {
         if (v->multiple_fo == 0)
             array_store_last(ite_vertex_t*, roots, v);
         v->multiple_fo++;
@@ -127,7 +116,7 @@ void act_ite_mroot_traverse_and_free(network_t* network) {
     node_t* node;
     foreach_node(network, gen, node) {
         ite_cost_t* record = ite_record_of(node);
-        if (node_type(node) != NODE_INTERNAL || !record->ite || member(vertices, record->ite))
+        if (node_type(node) != NODE_INTERNAL || !record->ite || ite_in_table(vertices, record->ite))
             continue;
         st_insert(vertices, (char*)record->ite, (char*)record->ite);
         ite_mroot_traverse_ite(record->ite, vertices);

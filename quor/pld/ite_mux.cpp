@@ -3,19 +3,10 @@
 #include "factor/factor.h"
 #include "pld/ite_internal.h"
 
-namespace {
-
-bool member(st_table_t* table, ite_vertex_t* v) {
-    char* value;
-    return st_lookup(table, (char*)v, &value);
-}
-
-} // namespace
-
 ite_vertex_t* act_ite_insert_table_area_pattern0(ite_vertex_t* v, st_table_t* seen) {
     ite_vertex_t* root = v;
     for (;;) {
-        if (member(seen, v)) {
+        if (ite_in_table(seen, v)) {
             v->multiple_fo++;
             return root;
         }

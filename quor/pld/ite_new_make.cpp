@@ -13,18 +13,6 @@
 
 namespace {
 
-[[noreturn]] void construction_fault(const char* message) {
-    fputs(message, quorout);
-    fflush(quorout);
-    exit(1);
-}
-
-ite_vertex_t* new_constant(int value) {
-    ite_vertex_t* v = ite_alloc();
-    v->value = value;
-    return v;
-}
-
 ite_vertex_t* ite3(ite_vertex_t* i, ite_vertex_t* t, ite_vertex_t* e) {
     return my_shannon_ite(i, t, e);
 }
@@ -50,13 +38,25 @@ void make_positive(ite_vertex_t* v) {
     }
 }
 
-// The phase of a chain entry; binate or unknown ends the process.
-int chain_phase(node_t* node, node_t* fanin, const char* innermost, const char* later,
-                bool first) {
-    input_phase_t phase = node_input_phase(node, fanin);
-    if (phase != PHASE_POS_UNATE && phase != PHASE_NEG_UNATE)
-        construction_fault(first ? innermost : later);
-    return phase == PHASE_POS_UNATE;
+// The chain of the literals of a unate node over `order` (freed here), from
+// its last variable up: the innermost literal alone, each later one joined
+// to the rest by AND, or by OR when `is_or`; a binate or unknown phase ends
+// the process with the message for the innermost or a later literal.
+ite_vertex_t* literal_chain(node_t* node, array_t* order, bool is_or, const char* innermost,
+                            const char* later) {
+    ite_vertex_t* G = nullptr;
+    for (int i = array_length(order) - 1; i >= 0; i--) {
+        node_t* fanin = array_item(node_t*, order, i);
+        input_phase_t phase = node_input_phase(node, fanin);
+        if (phase != PHASE_POS_UNATE && phase != PHASE_NEG_UNATE)
+            act_construction_fault(G ? later : innermost);
+        int complemented = phase == PHASE_NEG_UNATE;
+        G = is_or ? ite_new_ite_or(G, fanin, complemented)
+                  : ite_new_ite_and(G, fanin, complemented);
+    }
+    array_free(order);
+    G->size = node_num_fanin(node);
+    return G;
 }
 
 // The three of o, t, u joined by OR, by which of them are inverted (those
@@ -135,27 +135,12 @@ void act_ite_intermediate_new_make_ite(node_t* node, act_map_options_t* options)
         return;
     node_function_t function = node_function(node);
     if (function == FUNC_ZERO || function == FUNC_ONE) {
-        ite_record_of(node)->ite = new_constant(function == FUNC_ZERO ? ITE_ZERO : ITE_ONE);
+        ite_record_of(node)->ite = ite_new_constant(function == FUNC_ZERO ? ITE_ZERO : ITE_ONE);
         return;
     }
-    ite_end_table = st_init_table(st_ptrcmp, st_ptrhash);
-    ite_0 = new_constant(ITE_ZERO);
-    ite_1 = new_constant(ITE_ONE);
-    st_insert(ite_end_table, (char*)0, (char*)ite_0);
-    st_insert(ite_end_table, (char*)1, (char*)ite_1);
+    ite_open_constants(&ite_0, &ite_1);
     act_ite_new_make_ite(node, options);
-    st_free_table(ite_end_table);
-    ite_end_table = nullptr;
-
-    /* constants the DAG does not use are released */
-    ite_vertex_t* root = ite_record_of(node)->ite;
-    st_table_t* used = ite_my_traverse_ite(root);
-    for (ite_vertex_t* end : {ite_0, ite_1}) {
-        char* found;
-        if (!st_lookup(used, (char*)end, &found))
-            ite_my_free_vertex(end);
-    }
-    st_free_table(used);
+    ite_close_constants(ite_record_of(node)->ite, ite_0, ite_1);
 }
 
 int act_ite_new_make_ite(node_t* node, act_map_options_t* options) {
@@ -282,41 +267,15 @@ ite_vertex_t* ite_for_muxnode(node_t* sel, node_t* in0, node_t* in1) {
 }
 
 ite_vertex_t* ite_new_ite_for_cubenode(node_t* node) {
-    array_t* order = single_cube_order(node);
-    ite_vertex_t* G = nullptr;
-    for (int i = array_length(order) - 1; i >= 0; i--) {
-        node_t* fanin = array_item(node_t*, order, i);
-        int positive = chain_phase(node, fanin,
-                                   "error in new_my_ite_and():phase is binate or unknown\n",
-                                   "error in new_my_and act, phase is binate or unknown\n", !G);
-        ite_vertex_t* x = ite_new_literal(fanin);
-        if (!G)
-            G = positive ? ite3(x, ite_1, ite_0) : ite3(x, ite_0, ite_1);
-        else
-            G = positive ? ite3(x, G, ite_0) : ite3(x, ite_0, G);
-    }
-    array_free(order);
-    G->size = node_num_fanin(node);
-    return G;
+    return literal_chain(node, single_cube_order(node), false,
+                         "error in new_my_ite_and():phase is binate or unknown\n",
+                         "error in new_my_and act, phase is binate or unknown\n");
 }
 
 ite_vertex_t* ite_new_ite_for_single_literal_cubes(node_t* node) {
-    array_t* order = OR_literal_order(node);
-    ite_vertex_t* G = nullptr;
-    for (int i = array_length(order) - 1; i >= 0; i--) {
-        node_t* fanin = array_item(node_t*, order, i);
-        int positive = chain_phase(node, fanin,
-                                   "error in new_my_ite_or():phase is binate or unknown\n",
-                                   "error in new_my_or act, phase is binate or unknown\n", !G);
-        ite_vertex_t* x = ite_new_literal(fanin);
-        if (!G)
-            G = positive ? ite3(x, ite_1, ite_0) : ite3(x, ite_0, ite_1);
-        else
-            G = positive ? ite3(x, ite_1, G) : ite3(x, G, ite_1);
-    }
-    array_free(order);
-    G->size = node_num_fanin(node);
-    return G;
+    return literal_chain(node, OR_literal_order(node), true,
+                         "error in new_my_ite_or():phase is binate or unknown\n",
+                         "error in new_my_or act, phase is binate or unknown\n");
 }
 
 int pld_find_pos_neg_litcount_in_cube(node_t* node, int* pos, int* neg) {

@@ -23,16 +23,22 @@ bool recorded_positive(node_t* fanin) {
 
 int is_leaf(ite_vertex_t* v) { return v->value != ITE_VERTEX; }
 
-// Numbers one vertex and, for an ITE vertex, its sub-DAGs.
-void number_vertex(ite_vertex_t* v, int* counter, int* count) {
+// Gives a vertex not numbered yet the next number and records it when it is
+// a positive literal; false for a vertex numbered before.
+bool number_once(ite_vertex_t* v, int* counter, int* count) {
     if (v->mark)
-        return;
+        return false;
     v->mark = (*counter)++;
     if (v->value == ITE_LITERAL && v->phase == 1) {
         ite_inode.push_back({v->fanin, v->mark});
         (*count)++;
     }
-    if (!is_leaf(v))
+    return true;
+}
+
+// Numbers one vertex and, for an ITE vertex, its sub-DAGs.
+void number_vertex(ite_vertex_t* v, int* counter, int* count) {
+    if (number_once(v, counter, count) && !is_leaf(v))
         ite_assgn_num(v, counter, count);
 }
 
@@ -43,13 +49,8 @@ void ite_assgn_num(ite_vertex_t* v, int* counter, int* count) {
         number_vertex(v->if_child, counter, count);
         number_vertex(v->then_child, counter, count);
         v = v->else_child;
-        if (v->mark)
+        if (!number_once(v, counter, count))
             return;
-        v->mark = (*counter)++;
-        if (v->value == ITE_LITERAL && v->phase == 1) {
-            ite_inode.push_back({v->fanin, v->mark});
-            (*count)++;
-        }
     }
 }
 

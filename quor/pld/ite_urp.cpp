@@ -15,63 +15,23 @@
 
 namespace {
 
-int code_of(sm_element_t* element) { return (int)(intptr_t)element->user_word; }
-void set_code(sm_element_t* element, int code) { element->user_word = (void*)(intptr_t)code; }
-char* column_name(sm_matrix_t* F, int column) { return (char*)F->cols[column]->user_word; }
-
-// A diagnostic that ends the process.
-[[noreturn]] void construction_fault(const char* message) {
-    fputs(message, quorout);
-    fflush(quorout);
-    exit(1);
-}
-
 // A constant vertex of the current construction.
 ite_vertex_t* constant_vertex(int value) {
     char* vertex = nullptr;
     if (!ite_end_table || !st_lookup(ite_end_table, (char*)(intptr_t)value, &vertex))
-        construction_fault("error in st_table\n");
+        act_construction_fault("error in st_table\n");
     return (ite_vertex_t*)vertex;
-}
-
-ite_vertex_t* new_constant(int value) {
-    ite_vertex_t* v = ite_alloc();
-    v->value = value;
-    return v;
 }
 
 // The fanin of a column: the node of its name in the network.
 node_t* column_fanin(sm_matrix_t* F, int column, network_t* network) {
-    return network_find_node(network, column_name(F, column));
+    return network_find_node(network, act_column_name(F, column));
 }
 
 // The literal vertex of a column.
 ite_vertex_t* column_literal(sm_matrix_t* F, int column, node_t* node) {
-    return ite_literal(column, column_name(F, column),
+    return ite_literal(column, act_column_name(F, column),
                        column_fanin(F, column, node_network(node)));
-}
-
-/* the cover matrix of a node */
-
-sm_matrix_t* cover_matrix(node_t* node) {
-    sm_matrix_t* F = sm_allocate();
-    int nin = node_num_fanin(node), cubes = node_num_cube(node);
-    for (int c = cubes - 1, row = 0; c >= 0; c--, row++) {
-        set_t cube = node_get_cube(node, c);
-        for (int j = 0; j < nin; j++) {
-            unsigned int bits = pld_cube_literal(cube, j);
-            if (bits == 0) {
-                fputs("error in F construction \n", quorout);
-                continue;
-            }
-            set_code(sm_insert(F, row, j),
-                     bits == 2 ? ACT_CODE_POS : bits == 1 ? ACT_CODE_NEG : ACT_CODE_ABSENT);
-        }
-    }
-    for (int j = 0; j < nin; j++)
-        if (j < F->cols_size && F->cols[j])
-            F->cols[j]->user_word = node_long_name(node_get_fanin(node, j));
-    return F;
 }
 
 /* column counts */
@@ -85,7 +45,7 @@ std::vector<column_count_t> count_columns(sm_matrix_t* F) {
     for (sm_col_t* col = F->first_col; col; col = col->next_col) {
         column_count_t count{col->col_num, 0, 0};
         for (sm_element_t* e = col->first_row; e; e = e->next_row) {
-            int code = code_of(e);
+            int code = act_code_of(e);
             if (code == ACT_CODE_POS)
                 count.pos++;
             else if (code == ACT_CODE_NEG)
@@ -123,11 +83,11 @@ ite_vertex_t* factor_common(sm_matrix_t* F, int column, node_t* node) {
     int d = 2;
     for (sm_element_t* e = F->first_row->first_col; e; e = e->next_col)
         if (e->col_num == column)
-            d = code_of(e);
+            d = act_code_of(e);
     if (d > 1)
-        construction_fault("ERROR in Common Variable\n");
+        act_construction_fault("ERROR in Common Variable\n");
     for (sm_element_t* e = F->cols[column]->first_row; e; e = e->next_row)
-        set_code(e, ACT_CODE_ABSENT);
+        act_set_code(e, ACT_CODE_ABSENT);
     if (ACT_ITE_DEBUG >= 3)
         my_sm_print(F);
     ite_vertex_t* x = column_literal(F, column, node);
@@ -140,7 +100,7 @@ ite_vertex_t* factor_common(sm_matrix_t* F, int column, node_t* node) {
 int complemented_only(sm_row_t* row, int* c1, int* c2) {
     int count = 0;
     for (sm_element_t* e = row->first_col; e; e = e->next_col) {
-        int code = code_of(e);
+        int code = act_code_of(e);
         if (code == ACT_CODE_POS)
             return 0;
         if (code == ACT_CODE_NEG) {
@@ -201,13 +161,6 @@ ite_vertex_t* split(sm_matrix_t* F, int column, node_t* node) {
     return v;
 }
 
-int literal_count(sm_row_t* row) {
-    int count = 0;
-    for (sm_element_t* e = row->first_col; e; e = e->next_col)
-        count += code_of(e) != ACT_CODE_ABSENT;
-    return count;
-}
-
 // Order of ITEs by size, smallest first (the sort of the OR terms).
 int compare_ites(const void* a, const void* b) {
     const ite_vertex_t* va = *(ite_vertex_t* const*)a;
@@ -240,34 +193,21 @@ int make_ite(node_t* node) {
     /* constants: one vertex */
     node_function_t function = node_function(node);
     if (function == FUNC_ZERO || function == FUNC_ONE) {
-        record->ite = new_constant(function == FUNC_ZERO ? ITE_ZERO : ITE_ONE);
+        record->ite = ite_new_constant(function == FUNC_ZERO ? ITE_ZERO : ITE_ONE);
         return 0;
     }
 
     /* the constants of this construction */
-    ite_end_table = st_init_table(st_ptrcmp, st_ptrhash);
-    ite_vertex_t* zero = new_constant(ITE_ZERO);
-    ite_vertex_t* one = new_constant(ITE_ONE);
-    st_insert(ite_end_table, (char*)(intptr_t)ITE_ZERO, (char*)zero);
-    st_insert(ite_end_table, (char*)(intptr_t)ITE_ONE, (char*)one);
+    ite_vertex_t *zero, *one;
+    ite_open_constants(&zero, &one);
 
     /* the cover, split recursively */
-    sm_matrix_t* F = cover_matrix(node);
+    sm_matrix_t* F = act_cover_matrix(node, 0);
     if (ACT_ITE_DEBUG >= 3)
         my_sm_print(F);
     ite_vertex_t* root = urp_F(F, node);
     record->ite = root;
-    st_free_table(ite_end_table);
-    ite_end_table = nullptr;
-
-    /* constants the DAG does not use are released */
-    st_table_t* used = ite_my_traverse_ite(root);
-    for (ite_vertex_t* end : {zero, one}) {
-        char* found;
-        if (!st_lookup(used, (char*)end, &found))
-            ite_my_free_vertex(end);
-    }
-    st_free_table(used);
+    ite_close_constants(root, zero, one);
     if (ACT_ITE_DEBUG >= 3)
         ite_print_dag(root);
     sm_free_space(F);
@@ -303,7 +243,7 @@ void ite_split_F(sm_matrix_t* F, int col, sm_matrix_t** Fdc, sm_matrix_t** F1, s
         int code = ACT_CODE_ABSENT;
         for (sm_element_t* e = row->first_col; e; e = e->next_col)
             if (e->col_num == col)
-                code = code_of(e);
+                code = act_code_of(e);
         switch (code) {
         case ACT_CODE_POS:
             my_sm_copy_row(row, *F1, col, F);
@@ -326,7 +266,7 @@ sm_matrix_t* act_sm_complement_special_case(sm_matrix_t* F, int count, int c1, i
         int column = row == 0 ? c1 : c2;
         for (sm_col_t* col = F->first_col; col; col = col->next_col) {
             sm_element_t* e = sm_insert(M, row, col->col_num);
-            set_code(e, col->col_num == column ? ACT_CODE_POS : ACT_CODE_ABSENT);
+            act_set_code(e, col->col_num == column ? ACT_CODE_POS : ACT_CODE_ABSENT);
             M->cols[col->col_num]->user_word = col->user_word;
         }
     }
@@ -336,7 +276,7 @@ sm_matrix_t* act_sm_complement_special_case(sm_matrix_t* F, int count, int c1, i
 ite_vertex_t* unate_ite(sm_matrix_t* F, node_t* node) {
     /* a cube without literals: the constant 1; one cube: its chain */
     for (sm_row_t* row = F->first_row; row; row = row->next_row)
-        if (literal_count(row) == 0)
+        if (act_literal_count(row) == 0)
             return constant_vertex(ITE_ONE);
     if (F->nrows == 1)
         return ite_for_cube_F(F, node);
@@ -352,13 +292,13 @@ ite_vertex_t* unate_ite(sm_matrix_t* F, node_t* node) {
     for (sm_col_t* col = F->first_col; col; col = col->next_col) {
         int k = -1;
         for (sm_element_t* e = col->first_row; e; e = e->next_row) {
-            if (code_of(e) == ACT_CODE_ABSENT)
+            if (act_code_of(e) == ACT_CODE_ABSENT)
                 continue;
             if (k < 0) {
                 k = (int)f_column.size();
                 f_column.push_back(col->col_num);
-                phase.push_back(code_of(e));
-                complemented = complemented || code_of(e) == ACT_CODE_NEG;
+                phase.push_back(act_code_of(e));
+                complemented = complemented || act_code_of(e) == ACT_CODE_NEG;
             }
             sm_insert(R, e->row_num, k);
         }
@@ -373,7 +313,7 @@ ite_vertex_t* unate_ite(sm_matrix_t* F, node_t* node) {
     sm_free_space(R);
     sm_row_t* solution = sm_row_alloc();
     for (sm_element_t* e = cover->first_col; e; e = e->next_col)
-        set_code(sm_row_insert(solution, f_column[e->col_num]), phase[e->col_num]);
+        act_set_code(sm_row_insert(solution, f_column[e->col_num]), phase[e->col_num]);
     std::vector<int> order;
     for (sm_element_t* e = cover->first_col; e; e = e->next_col)
         order.push_back(f_column[e->col_num]);
@@ -387,7 +327,7 @@ ite_vertex_t* unate_ite(sm_matrix_t* F, node_t* node) {
         sm_matrix_t* G = sm_allocate();
         for (sm_element_t* e = F->cols[column]->first_row; e; e = e->next_row) {
             sm_row_t* row = F->rows[e->row_num];
-            if (row->user_word || code_of(e) == ACT_CODE_ABSENT)
+            if (row->user_word || act_code_of(e) == ACT_CODE_ABSENT)
                 continue;
             my_sm_copy_row(row, G, column, F);
             row->user_word = (void*)1;
@@ -402,7 +342,7 @@ ite_vertex_t* unate_ite(sm_matrix_t* F, node_t* node) {
     for (int i = 0; i < array_length(subs); i++)
         array_store_last(ite_vertex_t*, ites, unate_ite(array_item(sm_matrix_t*, subs, i), node));
     if (array_length(ites) != solution->length)
-        construction_fault("error array length (of ites) and minucov solution do not match \n");
+        act_construction_fault("error array length (of ites) and minucov solution do not match \n");
     ite_vertex_t* root = my_or_ite_F(ites, solution, subs, network);
     for (int i = 0; i < array_length(subs); i++)
         sm_free_space(array_item(sm_matrix_t*, subs, i));
@@ -414,7 +354,7 @@ ite_vertex_t* unate_ite(sm_matrix_t* F, node_t* node) {
 
 ite_vertex_t* ite_for_cube_F(sm_matrix_t* F, node_t* node) {
     if (F->nrows > 1)
-        construction_fault("error in act_f - more than one cube\n");
+        act_construction_fault("error in act_f - more than one cube\n");
     network_t* network = node_network(node);
 
     /* the cube as a node, and its elements by name */
@@ -445,7 +385,7 @@ ite_vertex_t* ite_check_for_single_literal_cubes(sm_matrix_t* F, network_t* netw
     for (sm_row_t* row = F->first_row; row; row = row->next_row) {
         sm_element_t* literal = nullptr;
         for (sm_element_t* e = row->first_col; e; e = e->next_col) {
-            if (code_of(e) == ACT_CODE_ABSENT)
+            if (act_code_of(e) == ACT_CODE_ABSENT)
                 continue;
             if (literal || std::find(seen.begin(), seen.end(), e->col_num) != seen.end())
                 return nullptr;
@@ -459,7 +399,7 @@ ite_vertex_t* ite_check_for_single_literal_cubes(sm_matrix_t* F, network_t* netw
     /* their OR as a node, in the order of OR covers */
     node_t* sum = node_constant(0);
     for (sm_element_t* e : literals) {
-        node_t* literal = node_literal(column_fanin(F, e->col_num, network), code_of(e));
+        node_t* literal = node_literal(column_fanin(F, e->col_num, network), act_code_of(e));
         node_t* bigger = node_or(sum, literal);
         node_free(sum);
         node_free(literal);
@@ -485,16 +425,16 @@ ite_vertex_t* ite_check_for_single_literal_cubes(sm_matrix_t* F, network_t* netw
 
 ite_vertex_t* my_ite_and(sm_element_t* element, ite_vertex_t* G, char* name, node_t* fanin) {
     ite_vertex_t* x = ite_literal(element->col_num, name, fanin);
-    int code = code_of(element);
+    int code = act_code_of(element);
     ite_vertex_t* zero = constant_vertex(ITE_ZERO);
     ite_vertex_t* one = constant_vertex(ITE_ONE);
     if (!G) {
         if (code == ACT_CODE_ABSENT)
-            construction_fault("error in my_ite_and,\n");
+            act_construction_fault("error in my_ite_and,\n");
         return code == ACT_CODE_POS ? my_shannon_ite(x, one, zero) : my_shannon_ite(x, zero, one);
     }
     if (code == ACT_CODE_ABSENT)
-        construction_fault("error in my_and act, p->u_w == 2\n");
+        act_construction_fault("error in my_and act, p->u_w == 2\n");
     return code == ACT_CODE_POS ? my_shannon_ite(x, G, zero) : my_shannon_ite(x, zero, G);
 }
 
@@ -504,7 +444,7 @@ ite_vertex_t* my_or_ite_F(array_t* ites, sm_row_t* cover, array_t* subs, network
     int i = 0;
     for (sm_element_t* e = cover->first_col; e; e = e->next_col, i++) {
         sm_matrix_t* G = array_item(sm_matrix_t*, subs, i);
-        char* name = column_name(G, e->col_num);
+        char* name = act_column_name(G, e->col_num);
         ite_vertex_t* headed =
             my_ite_and(e, array_item(ite_vertex_t*, ites, i), name, network_find_node(network, name));
         array_store(ite_vertex_t*, ites, i, headed);
@@ -542,9 +482,9 @@ int act_mux_inputs_special_case(sm_matrix_t* F, int* c1, int* c2) {
 node_t* act_make_node_from_row(sm_row_t* row, sm_matrix_t* F, network_t* network) {
     node_t* cube = node_constant(1);
     for (sm_element_t* e = row->first_col; e; e = e->next_col) {
-        if (code_of(e) == ACT_CODE_ABSENT)
+        if (act_code_of(e) == ACT_CODE_ABSENT)
             continue;
-        node_t* literal = node_literal(column_fanin(F, e->col_num, network), code_of(e));
+        node_t* literal = node_literal(column_fanin(F, e->col_num, network), act_code_of(e));
         node_t* bigger = node_and(cube, literal);
         node_free(cube);
         node_free(literal);
@@ -556,7 +496,7 @@ node_t* act_make_node_from_row(sm_row_t* row, sm_matrix_t* F, network_t* network
 st_table_t* act_make_name_to_element_table(sm_row_t* row, sm_matrix_t* F) {
     st_table_t* table = st_init_table(strcmp, st_strhash);
     for (sm_element_t* e = row->first_col; e; e = e->next_col)
-        st_insert(table, column_name(F, e->col_num), (char*)e);
+        st_insert(table, act_column_name(F, e->col_num), (char*)e);
     return table;
 }
 

@@ -10,27 +10,12 @@ namespace {
 
 const int INFINITY_COST = 1 << 30;
 
-// Binate fanins of a node; 0 without fanins or for a buffer.
-int binate_count(node_t* node) {
-    if (node_num_fanin(node) == 0 || node_function(node) == FUNC_BUF)
-        return 0;
-    int count = 0;
-    for (int i = 0; i < node_num_fanin(node); i++)
-        count += node_input_phase(node, node_get_fanin(node, i)) == PHASE_BINATE;
-    return count;
-}
-
 // The ITE of a part costed: its block count (its record keeps the ITE).
 int part_cost(node_t* part, act_map_options_t* options) {
     act_ite_intermediate_new_make_ite(part, options);
-    ite_cost_t* record = ite_record_of(part);
-    if (!record->ite)
+    if (!ite_record_of(part)->ite)
         return 0;
-    int cost = act_ite_make_tree_and_map(part);
-    record->cost = cost;
-    record->node = part;
-    record->arrival_time = record->ite->arrival_time;
-    return cost;
+    return act_ite_map_and_record(part);
 }
 
 } // namespace
@@ -112,7 +97,8 @@ int ite_assign_var_weight(node_t* node, node_t* x, int j, int* counts) {
     node_t *f1, *f0, *fd;
     node_algebraic_cofactor(node, x, &f1, &f0, &fd);
     int weight = ACT_ITE_ALPHA * binate + (pos + neg) +
-                 ACT_ITE_GAMMA * (binate_count(f1) + binate_count(f0) + binate_count(fd));
+                 ACT_ITE_GAMMA * (node_num_binate_variables(f1) + node_num_binate_variables(f0) +
+                                  node_num_binate_variables(fd));
     node_free(f1);
     node_free(f0);
     node_free(fd);
@@ -176,6 +162,6 @@ int node_num_binate_variables(node_t* node) {
     return count;
 }
 
-int node_compute_binateness(node_t* node) { return binate_count(node); }
+int node_compute_binateness(node_t* node) { return node_num_binate_variables(node); }
 
 int node_is_unate(node_t* node) { return node_num_binate_variables(node) == 0; }

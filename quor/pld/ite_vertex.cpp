@@ -1,5 +1,6 @@
 // ITE vertices and node records: constructors, tests, walks, release, the
 // record moves after remapping and the node daemons.
+#include <cstdint>
 #include <cstdio>
 
 #include "pld/ite_internal.h"
@@ -18,6 +19,32 @@ ite_vertex_t* ite_alloc() {
     v->fanout_list = ALLOC(ite_list_cell_t, 1);
     *v->fanout_list = ite_list_cell_t{nullptr, nullptr};
     return v;
+}
+
+ite_vertex_t* ite_new_constant(int value) {
+    ite_vertex_t* v = ite_alloc();
+    v->value = value;
+    return v;
+}
+
+void ite_open_constants(ite_vertex_t** zero, ite_vertex_t** one) {
+    ite_end_table = st_init_table(st_ptrcmp, st_ptrhash);
+    *zero = ite_new_constant(ITE_ZERO);
+    *one = ite_new_constant(ITE_ONE);
+    st_insert(ite_end_table, (char*)(intptr_t)ITE_ZERO, (char*)*zero);
+    st_insert(ite_end_table, (char*)(intptr_t)ITE_ONE, (char*)*one);
+}
+
+void ite_close_constants(ite_vertex_t* root, ite_vertex_t* zero, ite_vertex_t* one) {
+    st_free_table(ite_end_table);
+    ite_end_table = nullptr;
+    st_table_t* used = ite_my_traverse_ite(root);
+    for (ite_vertex_t* end : {zero, one}) {
+        char* found;
+        if (!st_lookup(used, (char*)end, &found))
+            ite_my_free_vertex(end);
+    }
+    st_free_table(used);
 }
 
 ite_vertex_t* ite_literal(int index, char* name, node_t* fanin) {
@@ -101,24 +128,15 @@ int act_vertex_ite_complemented(ite_vertex_t* v) {
 
 /* walks */
 
-namespace {
-
-bool member(st_table_t* table, ite_vertex_t* v) {
-    char* value;
-    return st_lookup(table, (char*)v, &value);
-}
-
-} // namespace
-
 void my_traverse_ite(ite_vertex_t* v, st_table_t* table) {
     while (v->value == ITE_VERTEX) {
         for (ite_vertex_t* child : {v->if_child, v->then_child})
-            if (!member(table, child)) {
+            if (!ite_in_table(table, child)) {
                 st_insert(table, (char*)child, (char*)child);
                 my_traverse_ite(child, table);
             }
         v = v->else_child;
-        if (member(table, v))
+        if (ite_in_table(table, v))
             return;
         st_insert(table, (char*)v, (char*)v);
     }
