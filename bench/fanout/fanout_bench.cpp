@@ -31,20 +31,8 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// Three inverter and two buffer sizes besides the logic gates.
-const char* const LIBRARY = "GATE inv1 1 O=!a;\nPIN a INV 1 999 1 0.4 1 0.4\n"
-                            "GATE inv2 2 O=!a;\nPIN a INV 2 999 0.8 0.2 0.8 0.2\n"
-                            "GATE inv4 4 O=!a;\nPIN a INV 4 999 0.6 0.1 0.6 0.1\n"
-                            "GATE buf2 3 O=a;\nPIN a NONINV 1 999 1.5 0.2 1.5 0.2\n"
-                            "GATE buf4 5 O=a;\nPIN a NONINV 2 999 1.2 0.1 1.2 0.1\n"
-                            "GATE nand2 2 O=!(a*b);\nPIN * INV 1 999 1 0.3 1 0.3\n"
-                            "GATE nand3 3 O=!(a*b*c);\nPIN * INV 1 999 1.2 0.3 1.2 0.3\n"
-                            "GATE nand4 4 O=!(a*b*c*d);\nPIN * INV 1 999 1.4 0.3 1.4 0.3\n"
-                            "GATE nor2 2 O=!(a+b);\nPIN * INV 1 999 1.2 0.4 1.2 0.4\n"
-                            "GATE nor3 3 O=!(a+b+c);\nPIN * INV 1 999 1.5 0.4 1.5 0.4\n"
-                            "GATE aoi21 3 O=!(a*b+c);\nPIN * INV 1 999 1.3 0.4 1.3 0.4\n"
-                            "GATE oai21 3 O=!((a+b)*c);\nPIN * INV 1 999 1.3 0.4 1.3 0.4\n"
-                            "GATE xor2 5 O=a*!b+!a*b;\nPIN * UNKNOWN 2 999 1.9 0.5 1.9 0.5\n";
+// An xor gate besides the buffering gates.
+const char* const XOR_GATE = "GATE xor2 5 O=a*!b+!a*b;\nPIN * UNKNOWN 2 999 1.9 0.5 1.9 0.5\n";
 
 // One input a driving n NAND gates, each with an input of its own.
 network_t* fanout_network(int n) {
@@ -104,7 +92,8 @@ double timed_map(network_t* original, const std::string& algorithms, const char*
 int main() {
     define_cube_size(64);
     init_quor(0);
-    library_t* library = bench_library::load_library(std::string(LIBRARY) + bench_library::CONSTANT_CELLS);
+    library_t* library = bench_library::load_library(std::string(bench_library::BUFFER_GATES) + XOR_GATE +
+                                                        bench_library::CONSTANT_CELLS);
     lib_current_library = library;
 
     const circuit_t circuits[] = {{"fanout100", fanout_network, 100, true},

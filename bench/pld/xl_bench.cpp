@@ -26,6 +26,7 @@
 // the exhaustive variant at most 2.5 times the time per fanin more; the
 // plain variant at most 4.5 times the time for doubled cube counts.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -134,45 +135,23 @@ network_t* random_function(int n, int cubes, unsigned seed) {
 
 /* one mapping run */
 
-// The number of primary inputs in the cone of a node.
-int support_of(node_t* node) {
-    std::vector<node_t*> stack{node};
-    std::map<node_t*, bool> seen;
-    int inputs = 0;
-    while (!stack.empty()) {
-        node_t* current = stack.back();
-        stack.pop_back();
-        if (seen[current])
-            continue;
-        seen[current] = true;
-        if (node_type(current) == NODE_PI)
-            inputs++;
-        for (int i = 0; i < node_num_fanin(current); i++)
-            stack.push_back(node_get_fanin(current, i));
-    }
-    return inputs;
-}
-
-// The largest input support among the outputs, and the outputs not driven
-// by an input.
-int widest_output_support(network_t* network) {
-    int widest = 0;
+// The largest input support among the outputs (the inputs in an output's
+// cone), and the outputs not driven by an input.
+void output_figures(network_t* network, double* widest_support, double* driven) {
+    int widest = 0, count = 0;
     lsGen_t* gen;
     node_t* output;
     foreach_primary_output(network, gen, output) {
-        widest = std::max(widest, support_of(output));
-    }
-    return widest;
-}
-
-int driven_outputs(network_t* network) {
-    int count = 0;
-    lsGen_t* gen;
-    node_t* output;
-    foreach_primary_output(network, gen, output) {
+        array_t* cone = network_tfi(output, INT_MAX);
+        int inputs = 0;
+        for (int i = 0; i < array_length(cone); i++)
+            inputs += node_type(array_item(node_t*, cone, i)) == NODE_PI;
+        array_free(cone);
+        widest = std::max(widest, inputs);
         count += node_type(node_get_fanin(output, 0)) != NODE_PI;
     }
-    return count;
+    *widest_support = widest;
+    *driven = count;
 }
 
 struct MapResult {
@@ -194,10 +173,14 @@ template <typename Build> bool map_run(Build build, const std::string& line, Map
             double seconds = cpu_seconds() - start;
             fclose(quorout);
             quorout = saved;
-            MapResult r{(double)network_num_internal(network), (double)depth_of(network), seconds,
+            MapResult r{(double)network_num_internal(network),
+                        (double)depth_of(network),
+                        seconds,
                         (double)simulated_equal(network, original, 16, 5),
-                        (double)widest_node(network), (double)widest_output_support(original),
-                        (double)driven_outputs(original)};
+                        (double)widest_node(network),
+                        0,
+                        0};
+            output_figures(original, &r.support, &r.outputs);
             memcpy(figures, &r, sizeof r);
         },
         (double*)result, 7, 300.0);

@@ -48,21 +48,6 @@ double seconds_since(clock_type::time_point start) {
     return (double)(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-// Logic gates with three inverter and two buffer sizes.
-const char* const NETWORK_LIBRARY =
-    "GATE inv1 1 O=!a;\nPIN a INV 1 999 1 0.4 1 0.4\n"
-    "GATE inv2 2 O=!a;\nPIN a INV 2 999 0.8 0.2 0.8 0.2\n"
-    "GATE inv4 4 O=!a;\nPIN a INV 4 999 0.6 0.1 0.6 0.1\n"
-    "GATE buf2 3 O=a;\nPIN a NONINV 1 999 1.5 0.2 1.5 0.2\n"
-    "GATE buf4 5 O=a;\nPIN a NONINV 2 999 1.2 0.1 1.2 0.1\n"
-    "GATE nand2 2 O=!(a*b);\nPIN * INV 1 999 1 0.3 1 0.3\n"
-    "GATE nand3 3 O=!(a*b*c);\nPIN * INV 1 999 1.2 0.3 1.2 0.3\n"
-    "GATE nand4 4 O=!(a*b*c*d);\nPIN * INV 1 999 1.4 0.3 1.4 0.3\n"
-    "GATE nor2 2 O=!(a+b);\nPIN * INV 1 999 1.2 0.4 1.2 0.4\n"
-    "GATE nor3 3 O=!(a+b+c);\nPIN * INV 1 999 1.5 0.4 1.5 0.4\n"
-    "GATE aoi21 3 O=!(a*b+c);\nPIN * INV 1 999 1.3 0.4 1.3 0.4\n"
-    "GATE oai21 3 O=!((a+b)*c);\nPIN * INV 1 999 1.3 0.4 1.3 0.4\n";
-
 // Four inverters, two buffers and the driver's nand2.
 const char* const SINK_LIBRARY = "GATE inv1 1 O=!a;\nPIN a INV 1 999 1 0.4 1 0.4\n"
                                  "GATE inv2 2 O=!a;\nPIN a INV 2 999 0.8 0.2 0.8 0.2\n"
@@ -169,7 +154,7 @@ void buffer_network_row(const char* name, network_t* original, bool bdd_check, d
 }
 
 void run_networks(const std::vector<int>& sizes, bool decoders) {
-    library_t* library = bench_library::load_library(std::string(NETWORK_LIBRARY) + bench_library::CONSTANT_CELLS);
+    library_t* library = bench_library::load_library(std::string(bench_library::BUFFER_GATES) + bench_library::CONSTANT_CELLS);
     lib_current_library = library;
     printf("%-10s %6s %9s %9s %9s %6s %7s %8s %8s %s\n", "network", "gates", "arr.befor", "arr.after",
            "area+", "new", "traces", "time s", "trace s", "check");

@@ -99,25 +99,11 @@ inline network_t* comparator_tree(int bits) {
 
 /* ---- the mapping library ---- */
 
-// Logic gates with three inverter and two buffer sizes.
-constexpr char GATE_LIBRARY[] = "GATE inv1 1 O=!a;\nPIN a INV 1 999 1 0.4 1 0.4\n"
-                                "GATE inv2 2 O=!a;\nPIN a INV 2 999 0.8 0.2 0.8 0.2\n"
-                                "GATE inv4 4 O=!a;\nPIN a INV 4 999 0.6 0.1 0.6 0.1\n"
-                                "GATE buf2 3 O=a;\nPIN a NONINV 1 999 1.5 0.2 1.5 0.2\n"
-                                "GATE buf4 5 O=a;\nPIN a NONINV 2 999 1.2 0.1 1.2 0.1\n"
-                                "GATE nand2 2 O=!(a*b);\nPIN * INV 1 999 1 0.3 1 0.3\n"
-                                "GATE nand3 3 O=!(a*b*c);\nPIN * INV 1 999 1.2 0.3 1.2 0.3\n"
-                                "GATE nand4 4 O=!(a*b*c*d);\nPIN * INV 1 999 1.4 0.3 1.4 0.3\n"
-                                "GATE nor2 2 O=!(a+b);\nPIN * INV 1 999 1.2 0.4 1.2 0.4\n"
-                                "GATE nor3 3 O=!(a+b+c);\nPIN * INV 1 999 1.5 0.4 1.5 0.4\n"
-                                "GATE aoi21 3 O=!(a*b+c);\nPIN * INV 1 999 1.3 0.4 1.3 0.4\n"
-                                "GATE oai21 3 O=!((a+b)*c);\nPIN * INV 1 999 1.3 0.4 1.3 0.4\n";
-
-// Makes the gate library the current one (loaded on the first call).
+// Makes the buffering gates the current library (loaded on the first call).
 inline library_t* use_gate_library() {
     static library_t* library = nullptr;
     if (!library)
-        library = bench_library::load_library(std::string(GATE_LIBRARY) + bench_library::CONSTANT_CELLS);
+        library = bench_library::load_library(std::string(bench_library::BUFFER_GATES) + bench_library::CONSTANT_CELLS);
     lib_current_library = library;
     return library;
 }

@@ -131,6 +131,8 @@ void astg_free_state_table(astg_graph_t* graph);
 // keep it up to date one counter at a time.
 uint64_t astg_code_hash(astg_scode code);
 uint64_t astg_counter_hash(int index, int count);
+// The sum of the counter hashes of every nonzero counter (either form).
+uint64_t astg_counters_hash(const astg_ba_t* counts);
 // 1 when the state holds a marking equal to `marking` (a full counter
 // block with `nonzero` nonzero counters) whose hash is `hash`.
 int astg_state_has_full_marking(astg_state_t* state, size_t hash, astg_marking_t* marking,
@@ -144,6 +146,12 @@ astg_marking_t* astg_stored_marking(astg_marking_t* marking);
 // settings it does not serve: guards on input arcs, the capacity check, or
 // debug levels that trace the exploration.
 bool astg_flow_incremental(astg_flow_t* flow, astg_scode code);
+
+// The cube of the code over the non-dummy signals (two parts each, the
+// current cube size), with the signals of `free` at both values.
+void bwd_code_cube(astg_graph_t* graph, unsigned int* cube, astg_scode code, astg_scode free);
+// The title, then one line per cube of the cover, on quorout.
+void bwd_print_cover(const char* title, set_family_t* cover);
 
 // The sets that the addition search tries, in its order: by increasing
 // number of cheap signals, then of costly ones, then by value, only the

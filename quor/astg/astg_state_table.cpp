@@ -20,12 +20,7 @@ struct astg_marking_index_t {
 namespace {
 
 size_t marking_hash(astg_marking_t* marking) {
-    astg_ba_t* counts = marking->counts;
-    uint64_t hash = astg_code_hash(marking->code);
-    for (int i = 0; i < counts->n_counts; i++)
-        if (counts->counts[i] != 0)
-            hash += astg_counter_hash(counts->sparse ? counts->sparse[i] : i, counts->counts[i]);
-    return (size_t)hash;
+    return (size_t)(astg_code_hash(marking->code) + astg_counters_hash(marking->counts));
 }
 
 void index_markings(astg_state_t* state) {
@@ -81,6 +76,14 @@ uint64_t astg_code_hash(astg_scode code) { return mix64(code); }
 
 uint64_t astg_counter_hash(int index, int count) {
     return mix64(((uint64_t)(uint32_t)index << 32 | (uint32_t)count) ^ 0x5851F42D4C957F2Dull);
+}
+
+uint64_t astg_counters_hash(const astg_ba_t* counts) {
+    uint64_t hash = 0;
+    for (int i = 0; i < counts->n_counts; i++)
+        if (counts->counts[i] != 0)
+            hash += astg_counter_hash(counts->sparse ? counts->sparse[i] : i, counts->counts[i]);
+    return hash;
 }
 
 int astg_state_has_full_marking(astg_state_t* state, size_t hash, astg_marking_t* marking,

@@ -42,8 +42,6 @@ astg_state_t* state_of(astg_graph_t* graph, astg_scode code, const char* what) {
     return state;
 }
 
-bool is_dummy_signal(astg_signal_t* signal) { return signal->type == ASTG_DUMMY_SIG; }
-
 // "%s%s " per signal of the set: its name, "-" when it is 1 in the code.
 void print_fired(astg_graph_t* graph, astg_scode set, astg_scode code) {
     fprintf(quorout, "\tenabled transitions : [");
@@ -53,22 +51,28 @@ void print_fired(astg_graph_t* graph, astg_scode set, astg_scode code) {
     fprintf(quorout, "]\n");
 }
 
+} // namespace
+
 // The cube of the code with the signals of `free` at both values.
-void make_cube(synthesis& work, astg_scode code, astg_scode free) {
-    set_clear(work.cube, cube.num_parts);
+void bwd_code_cube(astg_graph_t* graph, set_t cube_set, astg_scode code, astg_scode free) {
+    set_clear(cube_set, cube.num_parts);
     int i = 0;
-    for (astg_signal_t* s = work.graph->first_signal; s; s = s->next) {
-        if (is_dummy_signal(s))
+    for (astg_signal_t* s = graph->first_signal; s; s = s->next) {
+        if (astg_is_dummy(s))
             continue;
         if ((s->state_bit & free) || (s->state_bit & code))
-            set_insert(work.cube, 2 * i + 1);
+            set_insert(cube_set, 2 * i + 1);
         if ((s->state_bit & free) || !(s->state_bit & code))
-            set_insert(work.cube, 2 * i);
+            set_insert(cube_set, 2 * i);
         i++;
     }
 }
 
-} // namespace
+void bwd_print_cover(const char* title, set_family_t* cover) {
+    fprintf(quorout, "%s", title);
+    for (int i = 0; i < cover->count; i++)
+        fprintf(quorout, "%s\n", pc1(sf_set(cover, i)));
+}
 
 astg_scode astg_marking_enabled_dummy(astg_graph_t* graph, astg_marking_t* marking) {
     astg_scode enabled = 0;
@@ -77,7 +81,7 @@ astg_scode astg_marking_enabled_dummy(astg_graph_t* graph, astg_marking_t* marki
             continue;
         if (t->signal)
             enabled |= t->signal->state_bit;
-        if (!t->signal || !is_dummy_signal(t->signal) || astg_has_mark(t, ASTG_ON_PATH))
+        if (!t->signal || !astg_is_dummy(t->signal) || astg_has_mark(t, ASTG_ON_PATH))
             continue;
         astg_marking_t* copy = astg_dup_marking(marking);
         astg_fire(copy, t);
@@ -111,7 +115,7 @@ astg_vertex_t* choice_place(astg_state_t* state, int level) {
 // The cube of firing `subset` from the code goes to the on-set or off-set.
 void add_cube(synthesis& work, astg_scode code, astg_scode implied, astg_scode subset,
               astg_scode reached_enabled, astg_scode reached, astg_marking_t* marking) {
-    make_cube(work, implied, subset);
+    bwd_code_cube(work.graph, work.cube, implied, subset);
     bool on = (implied & work.bit) != 0;
     if (on)
         work.on_set = sf_addset(work.on_set, work.cube);
@@ -276,12 +280,6 @@ void collect(synthesis& work, astg_scode initial_code) {
     work.off_set = sf_contain(work.off_set);
 }
 
-void print_cover(const char* title, set_family_t* cover) {
-    fprintf(quorout, "%s", title);
-    for (int i = 0; i < cover->count; i++)
-        fprintf(quorout, "%s\n", pc1(sf_set(cover, i)));
-}
-
 // The markings of one side of a conflict cube.
 void print_conflict_markings(astg_graph_t* graph, st_table_t* table) {
     st_generator_t* gen = st_init_gen(table);
@@ -309,7 +307,7 @@ void report_conflicts(synthesis& work) {
         fprintf(quorerr, "signal values");
         int i = 0;
         for (astg_signal_t* s = work.graph->first_signal; s; s = s->next) {
-            if (is_dummy_signal(s))
+            if (astg_is_dummy(s))
                 continue;
             int zero = is_in_set(k, 2 * i), one = is_in_set(k, 2 * i + 1);
             fprintf(quorerr, " %s=%s", s->name, zero && one ? "+/-" : one ? "1" : "0");
@@ -407,8 +405,8 @@ int bwd_astg_to_f(network_t* network, astg_graph_t* graph, astg_signal_t* signal
     /* 2. the cubes of every reachable state */
     collect(work, initial_code);
     if (astg_debug_flag > 1) {
-        print_cover("on-set cover\n", work.on_set);
-        print_cover("off-set cover\n", work.off_set);
+        bwd_print_cover("on-set cover\n", work.on_set);
+        bwd_print_cover("off-set cover\n", work.off_set);
     }
 
     /* 3. state-coding conflicts */
@@ -470,8 +468,8 @@ int bwd_astg_to_f(network_t* network, astg_graph_t* graph, astg_signal_t* signal
     sf_free(on_rows);
     sf_free(off_rows);
     if (astg_debug_flag > 1) {
-        print_cover("final on-set cover\n", Fc);
-        print_cover("final off-set cover\n", Rc);
+        bwd_print_cover("final on-set cover\n", Fc);
+        bwd_print_cover("final off-set cover\n", Rc);
     }
 
     /* 9.-11. the plain node, or set and reset functions */

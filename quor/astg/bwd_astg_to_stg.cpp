@@ -349,10 +349,6 @@ void reset_state_graph(astg_graph_t* astg) {
     astg->change_count = change_count;
 }
 
-void set_int_slot(stg_t* stg, int slot, int value) {
-    g_set_g_slot_static(stg, slot, (gGeneric)(std::intptr_t)value);
-}
-
 // At debug level above 1: every move between two states with the
 // transitions fired along it.
 void print_moves(stg_t* stg) {
@@ -387,8 +383,8 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
             work.outputs.push_back(signal);
     }
     work.stg = stg_alloc();
-    set_int_slot(work.stg, STG_NUM_INPUTS, (int)work.inputs.size());
-    set_int_slot(work.stg, STG_NUM_OUTPUTS, (int)work.outputs.size());
+    bwd_set_int_slot(work.stg, STG_NUM_INPUTS, (int)work.inputs.size());
+    bwd_set_int_slot(work.stg, STG_NUM_OUTPUTS, (int)work.outputs.size());
 
     /* 2. the tables */
     bwd_renew_tables();
@@ -409,8 +405,8 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
     /* 5. start state and counts */
     stg_set_start(work.stg, start);
     stg_set_current(work.stg, start);
-    set_int_slot(work.stg, STG_NUM_STATES, lsLength(g_get_vertices(work.stg)));
-    set_int_slot(work.stg, STG_NUM_TRANSITIONS, lsLength(g_get_edges(work.stg)));
+    bwd_set_int_slot(work.stg, STG_NUM_STATES, lsLength(g_get_vertices(work.stg)));
+    bwd_set_int_slot(work.stg, STG_NUM_TRANSITIONS, lsLength(g_get_edges(work.stg)));
 
     /* 6. the moves */
     if (astg_debug_flag > 1)

@@ -14,10 +14,14 @@
 
 namespace {
 
-int state_index(bwd_classes_t* record, vertex_t* state) {
-    int index = -1;
-    st_lookup_int(record->index, (const char*)state, &index);
-    return index;
+// " name" for each transition of the pointer table, then a newline.
+void print_transitions(st_table_t* transitions) {
+    st_generator_t* gen = st_init_gen(transitions);
+    char* key;
+    while (st_gen(gen, &key, nullptr))
+        fprintf(quorout, " %s", astg_trans_name((astg_vertex_t*)key));
+    st_free_gen(gen);
+    fprintf(quorout, "\n");
 }
 
 set_t candidate(array_t* candidates, int index) { return array_item(set_t, candidates, index); }
@@ -69,8 +73,8 @@ int narrow_cube(bwd_classes_t* record, array_t* moves, int klass, array_t* candi
     std::vector<int> destinations;
     for (int i = 0; i < array_length(moves); i++) {
         edge_t* move = array_item(edge_t*, moves, i);
-        int from = state_index(record, g_e_source(move));
-        int to = state_index(record, g_e_dest(move));
+        int from = bwd_state_index(record, g_e_source(move));
+        int to = bwd_state_index(record, g_e_dest(move));
         if (from < 0 || to < 0 || carries_excluded(move, edge_trans, excluded) ||
             !is_in_set(sf_set(record->classes, klass), from))
             continue;
@@ -140,7 +144,7 @@ int closure(vertex_t* state, int klass, bwd_classes_t* record, astg_scode signal
         vertex_t* child;
     };
     auto enter = [&](vertex_t* u, std::vector<frame>& stack) -> int {
-        int index = state_index(record, u);
+        int index = bwd_state_index(record, u);
         if (!remove && !is_in_set(candidate(candidates, index), klass))
             return 0;
         set_insert(visited, index);
@@ -157,7 +161,7 @@ int closure(vertex_t* state, int klass, bwd_classes_t* record, astg_scode signal
             edge_t* move = (edge_t*)top.next->data;
             top.next = top.next->next;
             vertex_t* to = g_e_dest(move);
-            int to_index = state_index(record, to);
+            int to_index = bwd_state_index(record, to);
             if (to == top.state || to_index < 0 || is_in_set(visited, to_index) ||
                 !silent(move, signals, edge_trans, state_marking))
                 continue;
@@ -241,12 +245,7 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
                 st_table_t* excluded = array_item(st_table_t*, exclusions, x);
                 if (astg_debug_flag > 2 && excluded->num_entries > 0) {
                     fprintf(quorout, "excluding transitions");
-                    st_generator_t* gen = st_init_gen(excluded);
-                    char* key;
-                    while (st_gen(gen, &key, nullptr))
-                        fprintf(quorout, " %s", astg_trans_name((astg_vertex_t*)key));
-                    st_free_gen(gen);
-                    fprintf(quorout, "\n");
+                    print_transitions(excluded);
                 }
                 for (const auto& [cube, moves] : cubes) {
                     if (astg_debug_flag > 3)
@@ -280,7 +279,7 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
         set_fill(common, n_classes);
         std::vector<vertex_t*> states = group_states(stg, (array_t*)names);
         for (vertex_t* state : states) {
-            int index = state_index(record, state);
+            int index = bwd_state_index(record, state);
             if (index < 0)
                 continue;
             if (astg_debug_flag > 3)
@@ -312,7 +311,7 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
             fprintf(quorout, "\n");
         }
         for (vertex_t* state : states) {
-            int index = state_index(record, state);
+            int index = bwd_state_index(record, state);
             if (index < 0)
                 continue;
             assignment[index] = lowest;
@@ -348,12 +347,7 @@ void find_maximal_concurrent(astg_graph_t* astg, stg_t* stg, vertex_t* state,
             return;
         if (astg_debug_flag > 1) {
             fprintf(quorout, "forbidden transitions for %s:", bwd_state_name(state));
-            st_generator_t* gen = st_init_gen(current);
-            char* key;
-            while (st_gen(gen, &key, nullptr))
-                fprintf(quorout, " %s", astg_trans_name((astg_vertex_t*)key));
-            st_free_gen(gen);
-            fprintf(quorout, "\n");
+            print_transitions(current);
         }
         array_store_last(st_table_t*, result, st_copy(current));
         return;

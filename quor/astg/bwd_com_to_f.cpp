@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "astg/astg_internal.h"
+#include "astg/bwd_internal.h"
 #include "latch/latch.h"
 #include "network/network.h"
 #include "node/node.h"
@@ -52,11 +53,7 @@ int build(network_t* network, astg_graph_t* astg, astg_scode initial_code,
     /* the network named after the graph, emptied */
     network_set_name(network, astg_name(astg));
     bwd_clear_network(network);
-    for (int i = 0; i < array_length(record->signal_names); i++) {
-        char* name = array_item(char*, record->signal_names, i);
-        FREE(name);
-    }
-    array_free(record->signal_names);
+    bwd_free_name_list(record->signal_names);
     record->signal_names = array_make(char*, 0);
 
     /* a present-state input per signal */

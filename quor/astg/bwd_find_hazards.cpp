@@ -26,19 +26,6 @@ struct hazard_search {
     const char* name;
 };
 
-bool is_dummy_signal(astg_signal_t* s) { return s->type == ASTG_DUMMY_SIG; }
-
-void minterm(hazard_search& work, set_t cube, astg_scode code) {
-    set_clear(cube, 2 * work.n);
-    int i = 0;
-    for (astg_signal_t* s = work.graph->first_signal; s; s = s->next) {
-        if (is_dummy_signal(s))
-            continue;
-        set_insert(cube, (s->state_bit & code) ? 2 * i + 1 : 2 * i);
-        i++;
-    }
-}
-
 bool covered(set_family_t* cover, const unsigned int* cube) {
     for (int i = 0; i < cover->count; i++)
         if (cdist0(sf_set(cover, i), cube))
@@ -69,7 +56,7 @@ void find_not_top(hazard_search& work, set_family_t* cover, astg_scode start, st
     while (!frames.empty()) {
         frame& f = frames.back();
         astg_signal_t* s = f.next;
-        while (s && (is_dummy_signal(s) || !(s->state_bit & f.enabled)))
+        while (s && (astg_is_dummy(s) || !(s->state_bit & f.enabled)))
             s = s->next;
         if (!s) {
             frames.pop_back();
@@ -80,7 +67,7 @@ void find_not_top(hazard_search& work, set_family_t* cover, astg_scode start, st
         if (seen(visited, successor))
             continue;
         st_insert(visited, (const char*)(uintptr_t)successor, nullptr);
-        minterm(work, work.B, successor);
+        bwd_code_cube(work.graph, work.B, successor, 0);
         if (!covered(cover, work.B))
             continue;
         st_insert(not_top, (const char*)(uintptr_t)successor, nullptr);
@@ -120,12 +107,6 @@ void add_hazard(hazard_search& work, bwd_hazard_t& hazard, int value) {
     array_store_last(bwd_hazard_t, work.hazards, hazard);
 }
 
-void print_family(const char* title, set_family_t* family) {
-    fprintf(quorout, "%s", title);
-    for (int i = 0; i < family->count; i++)
-        fprintf(quorout, "%s\n", pc1(sf_set(family, i)));
-}
-
 void default_pairs(hazard_search& work, set_family_t* F, set_family_t* R, int value) {
     set_family_t* R1 = cb_intersect(work.C, R);
     if (R1->count == 0) {
@@ -143,8 +124,8 @@ void default_pairs(hazard_search& work, set_family_t* F, set_family_t* R, int va
         return;
     }
     if (astg_debug_flag > 3) {
-        print_family("F_1:\n", F1);
-        print_family("R_1:\n", R1);
+        bwd_print_cover("F_1:\n", F1);
+        bwd_print_cover("R_1:\n", R1);
     }
     for (int a = 0; a < R1->count; a++) {
         set_t r1 = sf_set(R1, a);
@@ -196,8 +177,8 @@ void old_pairs(hazard_search& work, set_family_t* F, set_family_t* R, int value)
     set_family_t* R1 = cb_intersect(work.C, R);
     set_family_t* F1 = cb_intersect(work.C, F);
     if (astg_debug_flag > 3) {
-        print_family("R_1:\n", R1);
-        print_family("F_1:\n", F1);
+        bwd_print_cover("R_1:\n", R1);
+        bwd_print_cover("F_1:\n", F1);
     }
     std::vector<char> near_top((size_t)F1->count), near_bottom((size_t)F1->count);
     for (int a = 0; a < R1->count; a++) {
@@ -245,7 +226,7 @@ void old_pairs(hazard_search& work, set_family_t* F, set_family_t* R, int value)
 // A state from which no move stays in the cover ends a trajectory.
 void at_bottom(hazard_search& work, astg_scode code, set_family_t* F, set_family_t* R, int value,
                int old) {
-    minterm(work, work.B, code);
+    bwd_code_cube(work.graph, work.B, code, 0);
     if (astg_debug_flag > 2) {
         fprintf(quorout, "transition cube %s\n", pc1(work.C));
         fprintf(quorout, "top %s ", pc1(work.T));
@@ -289,8 +270,8 @@ void find_bot(hazard_search& work, set_family_t* F, set_family_t* R, astg_scode 
         frame& f = frames.back();
         restore(f);
         astg_signal_t* s = f.next;
-        while (s && !(!is_dummy_signal(s) && (s->state_bit & f.enabled))) {
-            if (!is_dummy_signal(s))
+        while (s && !(!astg_is_dummy(s) && (s->state_bit & f.enabled))) {
+            if (!astg_is_dummy(s))
                 f.k++;
             s = s->next;
         }
@@ -313,7 +294,7 @@ void find_bot(hazard_search& work, set_family_t* F, set_family_t* R, astg_scode 
         set_insert(work.C, 2 * k + 1);
         f.open_variable = k;
         astg_scode successor = f.code ^ s->state_bit;
-        minterm(work, work.B, successor);
+        bwd_code_cube(work.graph, work.B, successor, 0);
         if (!covered(F, work.B))
             continue;
         f.count++;
@@ -358,8 +339,8 @@ void bwd_find_hazards(astg_graph_t* graph, astg_signal_t* signal, node_t** input
         if (!(astg_state_enabled(state) & work.bit))
             continue;
         astg_scode code = astg_state_code(state);
-        minterm(work, work.C, code);
-        minterm(work, work.B, code);
+        bwd_code_cube(work.graph, work.C, code, 0);
+        bwd_code_cube(work.graph, work.B, code, 0);
         st_table_t* visited = st_init_table(st_numcmp, st_numhash);
         st_insert(visited, (const char*)(uintptr_t)code, nullptr);
         find_not_top(work, (code & work.bit) ? off_cover : on_cover, code, visited, not_top);
@@ -372,9 +353,9 @@ void bwd_find_hazards(astg_graph_t* graph, astg_signal_t* signal, node_t** input
         char* value;
         if (st_lookup(not_top, (const char*)(uintptr_t)code, &value))
             continue;
-        minterm(work, work.C, code);
-        minterm(work, work.T, code);
-        minterm(work, work.B, code);
+        bwd_code_cube(work.graph, work.C, code, 0);
+        bwd_code_cube(work.graph, work.T, code, 0);
+        bwd_code_cube(work.graph, work.B, code, 0);
         int level = (code & work.bit) != 0;
         if (astg_state_enabled(state) & work.bit)
             level ^= 1;

@@ -2,6 +2,8 @@
 // graphs and state transition graphs.
 #pragma once
 
+#include <cstdint>
+
 #include "astg/astg.h"
 #include "graph/graph.h"
 #include "stg/stg.h"
@@ -18,6 +20,14 @@ stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize);
 // Releases a name list of the class table (an array of owned strings).
 void bwd_free_name_list(array_t* names);
 
+// An integer slot of a graph (a count or a width).
+inline int bwd_int_slot(stg_t* stg, int slot) {
+    return (int)(std::intptr_t)g_get_g_slot_static(stg, slot);
+}
+inline void bwd_set_int_slot(stg_t* stg, int slot, int value) {
+    g_set_g_slot_static(stg, slot, (gGeneric)(std::intptr_t)value);
+}
+
 // The labels of a transition and the name of a state, as text.
 inline const char* bwd_cube(edge_t* transition) {
     return (const char*)g_get_e_slot_static(transition, STG_INPUT_CUBE);
@@ -28,4 +38,11 @@ inline const char* bwd_output(edge_t* transition) {
 inline const char* bwd_state_name(vertex_t* state) {
     const char* name = (const char*)g_get_v_slot_static(state, STG_STATE_NAME);
     return name ? name : "";
+}
+
+// The index of a state in the class record, -1 for a state outside it.
+inline int bwd_state_index(bwd_classes_t* record, vertex_t* state) {
+    int index = -1;
+    st_lookup_int(record->index, (const char*)state, &index);
+    return index;
 }

@@ -1,27 +1,22 @@
 // Markings as keys of the conversion tables (hash and comparison of their
 // token counters) and as state names ("_%x" per counter).
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "astg/astg_internal.h"
 
-// Each counter is mixed with its position: the plain exclusive or of the
-// counters of a safe net is the parity of its token count, which puts every
-// marking of a net with a constant token count into one bucket.
+// The token counters' share of the state table's marking hash: each
+// counter is mixed with its position (a plain exclusive or of the counters
+// of a safe net is the parity of its token count, which would put every
+// marking of a net with a constant token count into one bucket).
 int bwd_marking_hash(const char* marking, int modulus) {
-    const astg_ba_t* counts = ((const astg_marking_t*)marking)->counts;
-    unsigned int value = 2166136261u;
-    for (int i = 0; i <= counts->n; i++)
-        value = (value ^ (unsigned int)counts->counts[i]) * 16777619u;
-    return (int)(value % (unsigned int)modulus);
+    uint64_t value = astg_counters_hash(((const astg_marking_t*)marking)->counts);
+    return (int)(value % (uint64_t)modulus);
 }
 
 int bwd_marking_cmp(const char* a, const char* b) {
-    const astg_ba_t* first = ((const astg_marking_t*)a)->counts;
-    const astg_ba_t* second = ((const astg_marking_t*)b)->counts;
-    if (first->n != second->n)
-        return first->n - second->n;
-    return memcmp(first->counts, second->counts, sizeof(int) * (size_t)(first->n + 1));
+    return astg_ba_cmp(((astg_marking_t*)a)->counts, ((astg_marking_t*)b)->counts);
 }
 
 int bwd_marking_ptr_cmp(const void* a, const void* b) {

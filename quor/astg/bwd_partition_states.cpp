@@ -90,21 +90,11 @@ struct search {
         return true;
     }
 
-    int index(vertex_t* state) {
-        int i = -1;
-        st_lookup_int(record->index, (const char*)state, &i);
-        return i;
-    }
+    int index(vertex_t* state) { return bwd_state_index(record, state); }
     set_t candidate(int i) { return array_item(set_t, candidates, i); }
 };
 
 /* ---- narrowing (greedy mode 2) ---- */
-
-int index_of(bwd_classes_t* record, vertex_t* state) {
-    int i = -1;
-    st_lookup_int(record->index, (const char*)state, &i);
-    return i;
-}
 
 // States joined to `start` by moves that enable no new signal, either way,
 // in depth-first order (outgoing moves, then incoming ones).
@@ -119,8 +109,8 @@ std::vector<int> silently_connected(bwd_classes_t* record, vertex_t* start, unsi
     };
     std::vector<frame> stack;
     auto enter = [&](vertex_t* v) {
-        set_insert(visited, index_of(record, v));
-        found.push_back(index_of(record, v));
+        set_insert(visited, bwd_state_index(record, v));
+        found.push_back(bwd_state_index(record, v));
         stack.push_back({v, g_get_out_edges(v)->first, false});
     };
     enter(start);
@@ -138,7 +128,7 @@ std::vector<int> silently_connected(bwd_classes_t* record, vertex_t* start, unsi
         edge_t* move = (edge_t*)top.next->data;
         top.next = top.next->next;
         vertex_t* other = top.incoming ? g_e_source(move) : g_e_dest(move);
-        int at = index_of(record, other);
+        int at = bwd_state_index(record, other);
         if (other == top.state || at < 0 || is_in_set(visited, at) ||
             bwd_new_enabled_signals(move, edge_trans, state_marking) != 0)
             continue;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "astg/astg_internal.h"
+#include "astg/bwd_internal.h"
 #include "espresso/espresso.h"
 #include "util/util.h"
 
@@ -63,11 +64,7 @@ void free_record(bwd_record_t* record) {
     }
     st_free_gen(gen);
     st_free_table(record->delays);
-    for (int i = 0; i < array_length(record->signal_names); i++) {
-        char* name = array_item(char*, record->signal_names, i);
-        FREE(name);
-    }
-    array_free(record->signal_names);
+    bwd_free_name_list(record->signal_names);
     FREE(record);
 }
 

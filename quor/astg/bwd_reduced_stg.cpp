@@ -18,12 +18,6 @@ int class_of(st_table_t* state_class, vertex_t* state) {
     return (int)(std::intptr_t)value;
 }
 
-void set_int_slot(stg_t* stg, int slot, int value) {
-    g_set_g_slot_static(stg, slot, (gGeneric)(std::intptr_t)value);
-}
-
-int int_slot(stg_t* stg, int slot) { return (int)(std::intptr_t)g_get_g_slot_static(stg, slot); }
-
 // Class `from` joins class `into`: its states and its member names.
 void merge_class(stg_t* stg, st_table_t* state_class, st_table_t* class_members,
                  array_t* class_names, int from, int into) {
@@ -84,8 +78,8 @@ stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_me
     while (true) {
         /* one state per class that is left */
         stg_t* reduced = stg_alloc();
-        set_int_slot(reduced, STG_NUM_INPUTS, int_slot(stg, STG_NUM_INPUTS));
-        set_int_slot(reduced, STG_NUM_OUTPUTS, int_slot(stg, STG_NUM_OUTPUTS));
+        bwd_set_int_slot(reduced, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
+        bwd_set_int_slot(reduced, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
         std::vector<vertex_t*> states = make_class_states(reduced, class_names, n_classes, merged);
 
         /* the moves between classes first, then every move of the state */
@@ -137,8 +131,8 @@ stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_me
             stg_set_start(reduced, class_start);
             stg_set_current(reduced, class_start);
         }
-        set_int_slot(reduced, STG_NUM_STATES, lsLength(g_get_vertices(reduced)));
-        set_int_slot(reduced, STG_NUM_TRANSITIONS, lsLength(g_get_edges(reduced)));
+        bwd_set_int_slot(reduced, STG_NUM_STATES, lsLength(g_get_vertices(reduced)));
+        bwd_set_int_slot(reduced, STG_NUM_TRANSITIONS, lsLength(g_get_edges(reduced)));
         return reduced;
     }
 }

@@ -244,6 +244,10 @@ inline int atpg_sim_index(node_t* node) { return (int)(intptr_t)node->sim_slot; 
 // The options of atpg and red_removal before their command line.
 void set_atpg_option_defaults(atpg_options_t* opt);
 int set_atpg_options(atpg_info_t* info, int argc, char** argv);
+// The options atpg and short_tests read alike (D f F h t T v) from the
+// letter `c` and util_optarg; false for another letter or a value out of
+// range.
+bool atpg_shared_option(atpg_options_t* opt, int c);
 // The operands after the options: none, or the file of the test patterns
 // (opened, print_sequences set); 0 for two or more, or when it cannot be
 // opened.
@@ -400,23 +404,25 @@ struct atpg_run_t {
     atpg_sim_sat_info_t* exdc = nullptr;
     seq_info_t* seq = nullptr;
     int verbosity = 0;
+    int start_time = 0; // CPU time at the command's start
+    int depth = 0;      // of the reachable states; 0 when combinational
+    int count = 0;      // tests made so far
 
     bool verbose() const { return verbosity > 0; }
     bool timed_out() const;
-    // The run record with the options read by `parse`; false after a usage
-    // error (usage printed, record released). Then the time limit starts
-    // and the network is decomposed when asked.
-    bool start(network_t* network, int (*parse)(atpg_info_t*, int, char**), void (*usage)(),
+    // Everything before the generator: the run record with the options
+    // read by `parse`, the records, the fault list, the machines, the
+    // reachable states and the random tests. False when the command ends
+    // there with status 1: after a usage error (usage printed, record
+    // released) or a time-out.
+    bool begin(network_t* network, int (*parse)(atpg_info_t*, int, char**), void (*usage)(),
                int argc, char** argv);
-    // The records, the fault list, the machines and the reachable states,
-    // with their times; the depth (0 when combinational), or -1 when the
-    // time ran out.
-    int set_up(network_t* network, int start);
-    // Random tests when asked for, else an empty list of tested faults.
-    void random_tests(int depth, int& count);
+    // On a time-out the fault goes back to the head of `faults` and the
+    // test, if any, is released; true then.
+    bool put_back_if_timed_out(lsList_t* faults, fault_t* fault, sequence_t* test = nullptr);
     // Reverse fault simulation, the pattern file, the results and the
     // release; 0, or the time-out's 1.
-    int finish(int start);
+    int finish();
     void release();
     // The end of a run whose time ran out: everything released, the
     // pattern file left as opened, the message; status 1.
@@ -432,6 +438,10 @@ bool atpg_run_set_up_machines(atpg_run_t& run, network_t* network);
 // The reachable states in rings and as a network with its node records;
 // the depth, or -1 when the BDD engine gave up.
 int atpg_run_traverse_states(atpg_run_t& run);
+// A new test: numbered, its fault among the tested faults, in the test set.
+void atpg_run_record_tested(atpg_run_t& run, fault_t* fault, sequence_t* test);
+// A fault left untested (or aborted by the solver) to the end of `faults`.
+void atpg_run_record_untested(atpg_run_t& run, fault_t* fault, lsList_t* faults);
 // A redundant fault to its list, and its pattern to the redundant table
 // when reverse fault simulation follows.
 void atpg_run_record_redundant(atpg_run_t& run, fault_t* fault);

@@ -1,4 +1,5 @@
-// The option parser shared by atpg and red_removal, with its defaults.
+// The option parser shared by atpg and red_removal, with its defaults and
+// the options short_tests reads alike.
 #include <cstdlib>
 
 #include "atpg/atpg_internal.h"
@@ -37,6 +38,34 @@ void set_atpg_option_defaults(atpg_options_t* opt) {
     opt->force_comb = 0;
 }
 
+bool atpg_shared_option(atpg_options_t* opt, int c) {
+    switch (c) {
+    case 'D':
+        opt->deterministic_prop = 0;
+        return true;
+    case 'f':
+        opt->fault_sim = 0;
+        return true;
+    case 'F':
+        opt->reverse_fault_sim = 0;
+        return true;
+    case 'h':
+        opt->fast_sat = 1;
+        return true;
+    case 't':
+        opt->tech_decomp = 1;
+        return true;
+    case 'T':
+        opt->timeout = number(util_optarg);
+        return (unsigned)opt->timeout <= max_timeout;
+    case 'v':
+        opt->verbosity = number(util_optarg);
+        return true;
+    default:
+        return false;
+    }
+}
+
 int set_atpg_options(atpg_info_t* info, int argc, char** argv) {
     atpg_options_t* opt = info->atpg_opt;
     set_atpg_option_defaults(opt);
@@ -53,18 +82,6 @@ int set_atpg_options(atpg_info_t* info, int argc, char** argv) {
             opt->rtg_depth = number(util_optarg);
             if (opt->rtg_depth < -1)
                 return 0;
-            break;
-        case 'D':
-            opt->deterministic_prop = 0;
-            break;
-        case 'f':
-            opt->fault_sim = 0;
-            break;
-        case 'F':
-            opt->reverse_fault_sim = 0;
-            break;
-        case 'h':
-            opt->fast_sat = 1;
             break;
         case 'n':
             opt->n_sim_sequences = number(util_optarg);
@@ -84,17 +101,6 @@ int set_atpg_options(atpg_info_t* info, int argc, char** argv) {
         case 'p':
             opt->use_product_machines = 0;
             break;
-        case 't':
-            opt->tech_decomp = 1;
-            break;
-        case 'T':
-            opt->timeout = number(util_optarg);
-            if ((unsigned)opt->timeout > max_timeout)
-                return 0;
-            break;
-        case 'v':
-            opt->verbosity = number(util_optarg);
-            break;
         case 'y':
             opt->prop_length = number(util_optarg);
             if (opt->prop_length < 0)
@@ -104,7 +110,8 @@ int set_atpg_options(atpg_info_t* info, int argc, char** argv) {
             opt->n_random_prop = number(util_optarg);
             break;
         default:
-            return 0;
+            if (!atpg_shared_option(opt, c))
+                return 0;
         }
     }
 

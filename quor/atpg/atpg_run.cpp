@@ -84,6 +84,23 @@ int atpg_run_traverse_states(atpg_run_t& run) {
     return depth;
 }
 
+void atpg_run_record_tested(atpg_run_t& run, fault_t* fault, sequence_t* test) {
+    atpg_info_t* info = run.info;
+    run.count++;
+    if (run.verbose())
+        fprintf(quorout, "Tested\n");
+    lsNewEnd(info->tested_faults, (lsGeneric)fault, nullptr);
+    test->index = run.count;
+    fault->sequence = test;
+    atpg_tests_add(info, test);
+}
+
+void atpg_run_record_untested(atpg_run_t& run, fault_t* fault, lsList_t* faults) {
+    if (run.verbose())
+        fprintf(quorout, fault->status == FAULT_ABORTED ? "Aborted by SAT\n" : "Untested\n");
+    lsNewEnd(faults, (lsGeneric)fault, nullptr);
+}
+
 void atpg_run_record_redundant(atpg_run_t& run, fault_t* fault) {
     atpg_info_t* info = run.info;
     if (run.verbose())
@@ -94,9 +111,15 @@ void atpg_run_record_redundant(atpg_run_t& run, fault_t* fault) {
                   (char*)new_fault_pattern(fault->node, fault->fanin, fault->value), nullptr);
 }
 
-bool atpg_run_t::start(network_t* network, int (*parse)(atpg_info_t*, int, char**), void (*usage)(),
-                       int argc, char** argv) {
-    info = atpg_info_init(network);
+namespace {
+
+// The run record with the options read by `parse`; false after a usage
+// error (usage printed, record released). Then the time limit starts and
+// the network is decomposed when asked.
+bool start_run(atpg_run_t& run, network_t* network, int (*parse)(atpg_info_t*, int, char**),
+               void (*usage)(), int argc, char** argv) {
+    atpg_info_t* info = atpg_info_init(network);
+    run.info = info;
     info->seq = lsLength(network->latch) > 0 ? 1 : 0;
     if (!parse(info, argc, argv)) {
         usage();
@@ -105,7 +128,7 @@ bool atpg_run_t::start(network_t* network, int (*parse)(atpg_info_t*, int, char*
         return false;
     }
     atpg_options_t* opt = info->atpg_opt;
-    verbosity = opt->verbosity;
+    run.verbosity = opt->verbosity;
     if (opt->timeout > 0)
         util_time_limit_start((unsigned)opt->timeout);
     if (opt->tech_decomp)
@@ -113,50 +136,83 @@ bool atpg_run_t::start(network_t* network, int (*parse)(atpg_info_t*, int, char*
     return true;
 }
 
-int atpg_run_t::set_up(network_t* network, int start) {
+// The records, the fault list, the machines and the reachable states,
+// with their times; false when the time ran out.
+bool set_up_run(atpg_run_t& run, network_t* network) {
     /* the records and the fault list */
-    atpg_run_set_up_records(*this, network);
+    atpg_info_t* info = run.info;
+    atpg_run_set_up_records(run, network);
     atpg_stats_t* stats = info->statistics;
     atpg_time_info_t* times = info->time_info;
     stats->n_faults = lsLength(info->faults);
-    if (verbose())
+    if (run.verbose())
         fprintf(quorout, "%d total faults\n", stats->n_faults);
-    if (info->seq && !atpg_run_set_up_machines(*this, network))
-        return -1;
+    if (info->seq && !atpg_run_set_up_machines(run, network))
+        return false;
     int t = util_cpu_time();
-    times->setup_time = t - start;
+    times->setup_time = t - run.start_time;
 
     /* the reachable states */
-    int depth = 0;
+    run.depth = 0;
     if (info->seq) {
-        depth = atpg_run_traverse_states(*this);
-        if (depth < 0 || timed_out())
-            return -1;
+        run.depth = atpg_run_traverse_states(run);
+        if (run.depth < 0 || run.timed_out())
+            return false;
     }
     times->traversal_time = util_cpu_time() - t;
-    stats->stg_depth = depth;
-    return depth;
+    stats->stg_depth = run.depth;
+    return true;
 }
 
-void atpg_run_t::random_tests(int depth, int& count) {
+// Random tests when asked for, else an empty list of tested faults.
+void random_tests(atpg_run_t& run) {
+    atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
     int t = util_cpu_time();
     if (opt->rtg) {
         if (!info->seq)
             opt->rtg_depth = 1;
         else if (opt->rtg_depth == -1)
-            opt->rtg_depth = depth;
-        info->tested_faults = atpg_random_cover(info, sim, exdc, 1, &count);
+            opt->rtg_depth = run.depth;
+        info->tested_faults = atpg_random_cover(info, run.sim, run.exdc, 1, &run.count);
         info->statistics->n_rtg_tested = lsLength(info->tested_faults);
     } else {
         info->tested_faults = lsCreate();
     }
-    if (verbose())
+    if (run.verbose())
         fprintf(quorout, "%d faults covered by RTG\n", lsLength(info->tested_faults));
     info->time_info->rtg_time += util_cpu_time() - t;
 }
 
-int atpg_run_t::finish(int start) {
+} // namespace
+
+bool atpg_run_t::begin(network_t* network, int (*parse)(atpg_info_t*, int, char**),
+                       void (*usage)(), int argc, char** argv) {
+    start_time = util_cpu_time();
+    if (!start_run(*this, network, parse, usage, argc, argv))
+        return false;
+    if (!set_up_run(*this, network)) {
+        time_out();
+        return false;
+    }
+    random_tests(*this);
+    if (timed_out()) {
+        time_out();
+        return false;
+    }
+    return true;
+}
+
+bool atpg_run_t::put_back_if_timed_out(lsList_t* faults, fault_t* fault, sequence_t* test) {
+    if (!timed_out())
+        return false;
+    if (test)
+        atpg_free_sequence(test);
+    lsNewBegin(faults, (lsGeneric)fault, nullptr);
+    return true;
+}
+
+int atpg_run_t::finish() {
     /* the test set shortened */
     if (info->atpg_opt->reverse_fault_sim)
         reverse_fault_simulate(info, sim);
@@ -165,7 +221,7 @@ int atpg_run_t::finish(int start) {
 
     /* the pattern file and the results */
     print_and_destroy_sequences(info);
-    info->time_info->total_time = util_cpu_time() - start;
+    info->time_info->total_time = util_cpu_time() - start_time;
     atpg_print_results(info, seq);
     release();
     util_time_limit_stop();

@@ -33,60 +33,41 @@ void simulate_pending(atpg_run_t& run, int& pending) {
     pending = 0;
 }
 
-// A new test: numbered, waiting for fault simulation, in the test set.
-void record_tested(atpg_run_t& run, fault_t* fault, sequence_t* test, int& count, int& pending) {
-    atpg_info_t* info = run.info;
-    count++;
-    if (run.verbose())
-        fprintf(quorout, "Tested\n");
-    if (info->atpg_opt->fault_sim)
+// A new test recorded, marked used and waiting for fault simulation.
+void record_tested(atpg_run_t& run, fault_t* fault, sequence_t* test, int& pending) {
+    atpg_run_record_tested(run, fault, test);
+    if (run.info->atpg_opt->fault_sim)
         run.sim->pending_tests[pending++] = test;
-    lsNewEnd(info->tested_faults, (lsGeneric)fault, nullptr);
     test->used = 1;
-    test->index = count;
-    fault->sequence = test;
-    atpg_tests_add(info, test);
 }
 
 // The generator on every fault of the list; false on a time-out. The
 // first two tests are fault-simulated at once, later ones in groups of
 // n_sim_sequences; tests still pending at the end are not simulated.
-bool main_loop(atpg_run_t& run, int& count) {
+bool main_loop(atpg_run_t& run) {
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
     int pending = 0, found = 0;
     fault_t* fault;
     while (lsDelBegin(info->faults, (lsGeneric*)&fault) == LS_OK) {
-        if (run.timed_out()) {
-            lsNewBegin(info->faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(info->faults, fault))
             return false;
-        }
         if (run.verbose())
             atpg_print_fault(quorout, fault);
         sequence_t* test = generate_test(fault, info, run.sim, run.seq, run.exdc, pending);
-        if (run.timed_out()) {
-            if (test)
-                atpg_free_sequence(test);
-            lsNewBegin(info->faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(info->faults, fault, test))
             return false;
-        }
         switch (fault->status) {
         case FAULT_REDUNDANT:
             atpg_run_record_redundant(run, fault);
             break;
         case FAULT_ABORTED:
-            if (run.verbose())
-                fprintf(quorout, "Aborted by SAT\n");
-            lsNewEnd(info->untested_faults, (lsGeneric)fault, nullptr);
-            break;
         case FAULT_UNTESTED:
-            if (run.verbose())
-                fprintf(quorout, "Untested\n");
-            lsNewEnd(info->untested_faults, (lsGeneric)fault, nullptr);
+            atpg_run_record_untested(run, fault, info->untested_faults);
             break;
         case FAULT_TESTED:
             found++;
-            record_tested(run, fault, test, count, pending);
+            record_tested(run, fault, test, pending);
             if (opt->fault_sim && (pending == opt->n_sim_sequences || found <= 2))
                 simulate_pending(run, pending);
             break;
@@ -102,33 +83,27 @@ bool main_loop(atpg_run_t& run, int& count) {
 
 // Product-machine traversal of the faults the main loop left untested;
 // false on a time-out.
-bool pmt_loop(atpg_run_t& run, int& count) {
+bool pmt_loop(atpg_run_t& run) {
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
     int pending = 0;
     fault_t* fault;
     while (lsDelBegin(info->untested_faults, (lsGeneric*)&fault) == LS_OK) {
-        if (run.timed_out()) {
-            lsNewBegin(info->untested_faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(info->untested_faults, fault))
             return false;
-        }
         if (run.verbose())
             atpg_print_fault(quorout, fault);
         int t = util_cpu_time();
         sequence_t* test = generate_test_using_verification(fault, info, run.sim, run.seq, pending);
         info->time_info->pmt_time += util_cpu_time() - t;
-        if (run.timed_out()) {
-            if (test)
-                atpg_free_sequence(test);
-            lsNewBegin(info->untested_faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(info->untested_faults, fault, test))
             return false;
-        }
         switch (fault->status) {
         case FAULT_REDUNDANT:
             atpg_run_record_redundant(run, fault);
             break;
         case FAULT_TESTED:
-            record_tested(run, fault, test, count, pending);
+            record_tested(run, fault, test, pending);
             if (opt->fault_sim && pending == opt->n_sim_sequences)
                 simulate_pending(run, pending);
             break;
@@ -156,30 +131,23 @@ int com_atpg(network_t** network_ptr, int argc, char** argv) {
     if (!network || network_num_internal(network) == 0)
         return 0;
 
-    /* the run record, its options and records, the reachable states */
-    int start = util_cpu_time();
+    /* the run record, its options and records, the reachable states and
+       the random tests */
     atpg_run_t run;
-    if (!run.start(network, set_atpg_options, print_usage, argc, argv))
+    if (!run.begin(network, set_atpg_options, print_usage, argc, argv))
         return 1;
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
-    int depth = run.set_up(network, start);
-    if (depth < 0)
-        return run.time_out();
-
-    /* random test generation */
-    int count = 0;
-    run.random_tests(depth, count);
 
     /* the generator on every fault left */
-    if (run.timed_out() || !main_loop(run, count))
+    if (!main_loop(run))
         return run.time_out();
     info->statistics->n_untested_main = lsLength(info->untested_faults);
 
     /* the faults left, by traversal of the good against the faulty machine */
     if (info->seq && opt->use_product_machines && info->statistics->n_untested_main > 0 &&
-        !pmt_loop(run, count))
+        !pmt_loop(run))
         return run.time_out();
 
-    return run.finish(start);
+    return run.finish();
 }

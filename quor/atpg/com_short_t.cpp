@@ -2,16 +2,12 @@
 // each test fault-simulated at once and its final state kept as a start
 // state of later tests; faults left over by traversal of the good against
 // the faulty machine, from those internal states and then from reset.
-#include <cstdlib>
-
 #include "atpg/atpg_internal.h"
 #include "command/command.h"
 #include "quor.h"
 #include "util/util.h"
 
 namespace {
-
-constexpr unsigned max_timeout = 31536000; // a year of seconds
 
 void print_usage() {
     fputs("usage: short_tests [-fFhirtvV] [file]\n", quorout);
@@ -40,18 +36,6 @@ int short_tests_options(atpg_info_t* info, int argc, char** argv) {
     int c;
     while ((c = util_getopt(argc, argv, "DfFhirtT:v:V")) != -1) {
         switch (c) {
-        case 'D':
-            opt->deterministic_prop = 0;
-            break;
-        case 'f':
-            opt->fault_sim = 0;
-            break;
-        case 'F':
-            opt->reverse_fault_sim = 0;
-            break;
-        case 'h':
-            opt->fast_sat = 1;
-            break;
         case 'i':
             opt->use_internal_states = 0;
             break;
@@ -59,22 +43,12 @@ int short_tests_options(atpg_info_t* info, int argc, char** argv) {
             opt->rtg = 1;
             opt->random_prop = 1;
             break;
-        case 't':
-            opt->tech_decomp = 1;
-            break;
-        case 'T':
-            opt->timeout = (int)strtol(util_optarg, nullptr, 10);
-            if ((unsigned)opt->timeout > max_timeout)
-                return 0;
-            break;
-        case 'v':
-            opt->verbosity = (int)strtol(util_optarg, nullptr, 10);
-            break;
         case 'V':
             opt->all_by_pmt = 1;
             break;
         default:
-            return 0;
+            if (!atpg_shared_option(opt, c))
+                return 0;
         }
     }
     return atpg_open_pattern_operand(opt, argc, argv);
@@ -96,30 +70,23 @@ void simulate_test(atpg_run_t& run, sequence_t* test, lsList_t* faults, lsList_t
 
 // A new test: numbered, in the test set, its vectors printed at verbosity
 // above 2.
-void record_tested(atpg_run_t& run, fault_t* fault, sequence_t* test, int& count) {
-    atpg_info_t* info = run.info;
-    count++;
+void record_tested(atpg_run_t& run, fault_t* fault, sequence_t* test) {
     if (run.verbosity > 2)
-        atpg_print_vectors(quorout, test->vectors, info->n_real_pi);
-    if (run.verbose())
-        fprintf(quorout, "Tested\n");
-    lsNewEnd(info->tested_faults, (lsGeneric)fault, nullptr);
-    test->index = count;
-    fault->sequence = test;
-    atpg_tests_add(info, test);
+        atpg_print_vectors(quorout, test->vectors, run.info->n_real_pi);
+    atpg_run_record_tested(run, fault, test);
 }
 
 // The solver alone on every fault: the redundant ones recorded, the others
 // left for product-machine traversal. The faults random sequences cover
 // come first, made untested again, so that traversal gives their tests.
 // False on a time-out.
-bool sat_only_pass(atpg_run_t& run, int depth) {
+bool sat_only_pass(atpg_run_t& run) {
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
     atpg_time_info_t* times = info->time_info;
     if (!opt->rtg) {
         int start = util_cpu_time();
-        opt->rtg_depth = depth;
+        opt->rtg_depth = run.depth;
         lsList_t* covered = atpg_random_cover(info, run.sim, nullptr, 0, nullptr);
         for (lsHandle_t* item = covered->first; item; item = item->next) {
             fault_t* fault = (fault_t*)item->data;
@@ -132,10 +99,8 @@ bool sat_only_pass(atpg_run_t& run, int depth) {
     }
     fault_t* fault;
     while (lsDelBegin(info->faults, (lsGeneric*)&fault) == LS_OK) {
-        if (run.timed_out()) {
-            lsNewBegin(info->faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(info->faults, fault))
             return false;
-        }
         if (run.verbose())
             atpg_print_fault(quorout, fault);
         int start = util_cpu_time();
@@ -159,40 +124,28 @@ bool sat_only_pass(atpg_run_t& run, int depth) {
 
 // The generator on every fault, each test fault-simulated at once and its
 // final state recorded; false on a time-out.
-bool main_loop(atpg_run_t& run, int& count) {
+bool main_loop(atpg_run_t& run) {
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
     fault_t* fault;
     while (lsDelBegin(info->faults, (lsGeneric*)&fault) == LS_OK) {
-        if (run.timed_out()) {
-            lsNewBegin(info->faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(info->faults, fault))
             return false;
-        }
         if (run.verbose())
             atpg_print_fault(quorout, fault);
         sequence_t* test = generate_test(fault, info, run.sim, run.seq, nullptr, 0);
-        if (run.timed_out()) {
-            if (test)
-                atpg_free_sequence(test);
-            lsNewBegin(info->faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(info->faults, fault, test))
             return false;
-        }
         switch (fault->status) {
         case FAULT_UNTESTED:
-            if (run.verbose())
-                fprintf(quorout, "Untested\n");
-            lsNewEnd(info->untested_faults, (lsGeneric)fault, nullptr);
-            break;
         case FAULT_ABORTED:
-            if (run.verbose())
-                fprintf(quorout, "Aborted by SAT\n");
-            lsNewEnd(info->untested_faults, (lsGeneric)fault, nullptr);
+            atpg_run_record_untested(run, fault, info->untested_faults);
             break;
         case FAULT_REDUNDANT:
             atpg_run_record_redundant(run, fault);
             break;
         case FAULT_TESTED:
-            record_tested(run, fault, test, count);
+            record_tested(run, fault, test);
             if (opt->use_internal_states)
                 record_internal_state(run.seq, test, run.sim);
             if (opt->fault_sim)
@@ -211,28 +164,22 @@ bool main_loop(atpg_run_t& run, int& count) {
 // Product-machine traversal of the faults of `faults`; in the first loop
 // the ones left untested go to `left` (the second allows no such status).
 // False on a time-out.
-bool pmt_loop(atpg_run_t& run, lsList_t* faults, lsList_t* left, int& count) {
+bool pmt_loop(atpg_run_t& run, lsList_t* faults, lsList_t* left) {
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
     fault_t* fault;
     while (lsDelBegin(faults, (lsGeneric*)&fault) == LS_OK) {
-        if (run.timed_out()) {
-            lsNewBegin(faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(faults, fault))
             return false;
-        }
         if (run.verbose())
             atpg_print_fault(quorout, fault);
         int start = util_cpu_time();
         sequence_t* test = generate_test_using_verification(fault, info, run.sim, run.seq, 0);
         info->time_info->pmt_time += util_cpu_time() - start;
-        if (run.timed_out()) {
-            if (test)
-                atpg_free_sequence(test);
-            lsNewBegin(faults, (lsGeneric)fault, nullptr);
+        if (run.put_back_if_timed_out(faults, fault, test))
             return false;
-        }
         if (fault->status == FAULT_TESTED) {
-            record_tested(run, fault, test, count);
+            record_tested(run, fault, test);
             if (opt->use_internal_states)
                 update_product_start_states(info->n_latch, run.seq, test, run.sim);
             if (opt->fault_sim)
@@ -240,9 +187,7 @@ bool pmt_loop(atpg_run_t& run, lsList_t* faults, lsList_t* left, int& count) {
         } else if (fault->status == FAULT_REDUNDANT) {
             atpg_run_record_redundant(run, fault);
         } else if (fault->status == FAULT_UNTESTED && left) {
-            if (run.verbose())
-                fprintf(quorout, "Untested\n");
-            lsNewEnd(left, (lsGeneric)fault, nullptr);
+            atpg_run_record_untested(run, fault, left);
         } else {
             fail("atpg/com_short_t.c", left ? 451 : 528, "bad fault->status returned by PMT");
         }
@@ -256,18 +201,18 @@ bool pmt_loop(atpg_run_t& run, lsList_t* faults, lsList_t* left, int& count) {
 // Both traversal loops: from the internal states reached so far, then,
 // for the faults still untested, from the reset state. False on a
 // time-out.
-bool pmt_loops(atpg_run_t& run, int& count) {
+bool pmt_loops(atpg_run_t& run) {
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
     if (opt->use_internal_states && !construct_product_start_states(run.seq, info->n_latch))
         return false;
-    if (!pmt_loop(run, info->untested_faults, info->final_untested, count))
+    if (!pmt_loop(run, info->untested_faults, info->final_untested))
         return false;
     if (lsLength(info->final_untested) == 0)
         return true;
     int use_internal_states = opt->use_internal_states;
     opt->use_internal_states = 0;
-    bool done = pmt_loop(run, info->final_untested, nullptr, count);
+    bool done = pmt_loop(run, info->final_untested, nullptr);
     opt->use_internal_states = use_internal_states;
     return done;
 }
@@ -285,33 +230,24 @@ int com_short_tests(network_t** network_ptr, int argc, char** argv) {
         return 0;
     }
 
-    /* the run record, its options and records, the reachable states */
-    int start = util_cpu_time();
+    /* the run record, its options and records, the reachable states and
+       the random tests when asked for */
     atpg_run_t run;
-    if (!run.start(network, short_tests_options, print_usage, argc, argv))
+    if (!run.begin(network, short_tests_options, print_usage, argc, argv))
         return 1;
     atpg_info_t* info = run.info;
     atpg_options_t* opt = info->atpg_opt;
-    int depth = run.set_up(network, start);
-    if (depth < 0)
-        return run.time_out();
-
-    /* random test generation when asked for */
-    int count = 0;
-    run.random_tests(depth, count);
-    if (run.timed_out())
-        return run.time_out();
 
     /* every test by traversal, or the generator first */
-    bool done = opt->all_by_pmt ? sat_only_pass(run, depth) : main_loop(run, count);
+    bool done = opt->all_by_pmt ? sat_only_pass(run) : main_loop(run);
     if (!done || run.timed_out())
         return run.time_out();
     info->statistics->n_untested_main = lsLength(info->untested_faults);
 
     /* the faults left, by traversal of the good against the faulty machine */
     if (opt->use_product_machines && info->statistics->n_untested_main > 0 &&
-        !pmt_loops(run, count))
+        !pmt_loops(run))
         return run.time_out();
 
-    return run.finish(start);
+    return run.finish();
 }

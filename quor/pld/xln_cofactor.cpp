@@ -123,6 +123,12 @@ array_t* xln_array_of_levels(network_t* network) {
     return levels;
 }
 
+void xln_free_array_of_levels(array_t* levels) {
+    for (int level = 0; level < array_length(levels); level++)
+        array_free(array_item(array_t*, levels, level));
+    array_free(levels);
+}
+
 int xln_cofactor_decomp_network(network_t* network, int n, double mode) {
     int changed = 0;
     if (mode != 0.0) {
@@ -139,9 +145,7 @@ int xln_cofactor_decomp_network(network_t* network, int n, double mode) {
                 changed = 1;
             }
         }
-        for (int level = 0; level < array_length(levels); level++)
-            array_free(array_item(array_t*, levels, level));
-        array_free(levels);
+        xln_free_array_of_levels(levels);
         return changed;
     }
 

@@ -259,6 +259,8 @@ int xln_cofactor_decomp_node(node_t* node, int n, double mode);
 network_t* xln_cofactor_decomp(node_t* node, int n, double mode);
 // One bucket of nodes per unit-delay level (timing computed beforehand).
 array_t* xln_array_of_levels(network_t* network);
+// Releases the buckets and their array.
+void xln_free_array_of_levels(array_t* levels);
 // Every node wider than n: depth-first in area mode (mode 0.0), level by
 // level with re-timing in delay mode; 1 when anything changed.
 int xln_cofactor_decomp_network(network_t* network, int n, double mode);

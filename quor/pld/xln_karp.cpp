@@ -202,12 +202,8 @@ array_t* take_result() {
 
 // The positions in s of the bound fanins of `node` that s still reads.
 std::vector<int> positions_in(node_t* node, const int* lambda, int k, node_t* s) {
-    std::vector<int> kept;
-    for (int b = 0; b < k; b++) {
-        int position = node_get_fanin_index(s, node_get_fanin(node, lambda[b]));
-        if (position >= 0)
-            kept.push_back(position);
-    }
+    std::vector<int> kept(lambda, lambda + k);
+    kept.resize((std::size_t)xln_modify_lambda_indices(node, s, kept.data(), k));
     return kept;
 }
 
@@ -218,12 +214,11 @@ int decompose_in_place(network_t* network, node_t* node, const int* lambda, int 
     if (classes.t == k)
         return 0;
     find_alphas_and_G(node, &classes, lambda, k);
-    for (int j = 0; j < array_length(ALPHA); j++)
-        network_add_node(network, array_item(node_t*, ALPHA, j));
-    node_replace(node, G_node);
-    array_free(ALPHA);
-    G_node = nullptr;
-    ALPHA = nullptr;
+    array_t* result = take_result();
+    for (int j = 1; j < array_length(result); j++)
+        network_add_node(network, array_item(node_t*, result, j));
+    node_replace(node, array_item(node_t*, result, 0));
+    array_free(result);
     return 1;
 }
 
@@ -594,7 +589,7 @@ void xln_generate_all_fanin_combinations(array_t* X, array_t* Ys, array_t* Zs) {
 }
 
 /* ------------------------------------------------------------------------ */
-/* Bound-set bookkeeping without caller                                      */
+/* Bound-set bookkeeping                                                     */
 /* ------------------------------------------------------------------------ */
 
 st_table_t* xln_checking_lambda_indices_create(node_t* node, int* lambda, int k) {

@@ -20,6 +20,14 @@ double latest_arrival(network_t* network) {
     return latest;
 }
 
+// 1 when the timed network `one` is faster than `other`, or as fast with
+// fewer nodes.
+bool faster_or_smaller(network_t* one, network_t* other) {
+    double latest_one = latest_arrival(one), latest_other = latest_arrival(other);
+    return latest_one < latest_other ||
+           (latest_one == latest_other && network_num_internal(one) < network_num_internal(other));
+}
+
 // x A + x' B for one node around fanin x, traced.
 void mux_decomp_node(network_t* network, node_t* Y, node_t* x) {
     node_t *A, *B;
@@ -42,12 +50,6 @@ int treat_node(network_t* network, node_t* node, double threshold, xln_options_t
         network_delete_node(network, node);
     delay_trace(network, DELAY_MODEL_UNIT);
     return 1;
-}
-
-void free_levels(array_t* levels) {
-    for (int i = 0; i < array_length(levels); i++)
-        array_free(array_item(array_t*, levels, i));
-    array_free(levels);
 }
 
 } // namespace
@@ -208,7 +210,7 @@ int xln_one_pass_by_levels(network_t* network, double threshold, xln_options_t* 
                 changed |= treat_node(network, node, threshold, options);
         }
     }
-    free_levels(levels);
+    xln_free_array_of_levels(levels);
     return changed;
 }
 
@@ -235,9 +237,7 @@ network_t* xln_check_network_for_collapsing_delay(network_t* network, xln_option
     delay_trace(B, DELAY_MODEL_UNIT);
 
     /* the faster, then the smaller */
-    double latest_A = latest_arrival(A), latest_B = latest_arrival(B);
-    if (!feasible || latest_A < latest_B ||
-        (latest_A == latest_B && network_num_internal(A) < network_num_internal(B))) {
+    if (!feasible || faster_or_smaller(A, B)) {
         network_free(B);
         return A;
     }
@@ -269,9 +269,7 @@ int xln_reduce_levels(network_t** network, xln_options_t* options) {
     if (!alternative)
         return 0;
     delay_trace(*network, DELAY_MODEL_UNIT);
-    double latest_now = latest_arrival(*network), latest_alt = latest_arrival(alternative);
-    if (latest_alt < latest_now ||
-        (latest_alt == latest_now && network_num_internal(alternative) < network_num_internal(*network))) {
+    if (faster_or_smaller(alternative, *network)) {
         network_free(*network);
         *network = alternative;
     } else {

@@ -30,6 +30,34 @@ void trace_node(const char* label, node_t* node) {
     node_print(stdout, node);
 }
 
+// Moves up to `count` fanins of f (0: its excess over n), each still a
+// fanin when its turn comes; in delay mode (1.0) only fanins that are not
+// critical, the timing recomputed after every move. The number moved.
+int move_fanins(node_t* f, int n, int MAX_FANINS, int count, int alphas, double mode) {
+    if (node_type(f) != NODE_INTERNAL || node_num_fanin(f) > MAX_FANINS)
+        return 0;
+    if (count == 0)
+        count = node_num_fanin(f) - n;
+    if (count < 1)
+        return 0;
+    bool delay = mode == 1.0;
+    network_t* network = node_network(f);
+    array_t* fanins = pld_get_array_of_fanins(f);
+    int moved = 0;
+    for (int i = 0; i < array_length(fanins) && moved < count; i++) {
+        node_t* x = array_item(node_t*, fanins, i);
+        if (node_get_fanin_index(f, x) < 0 || (delay && xln_is_node_critical(x, 0.0)))
+            continue;
+        if (xln_node_move_fanin(f, x, n, alphas, mode)) {
+            if (delay)
+                delay_trace(network, DELAY_MODEL_UNIT);
+            moved++;
+        }
+    }
+    array_free(fanins);
+    return moved;
+}
+
 } // namespace
 
 array_t* xln_get_bound_set(node_t* f, node_t* x, node_t* g, node_t* collapsed) {
@@ -115,21 +143,7 @@ int xln_node_move_fanin(node_t* f, node_t* x, int limit, int alphas, double mode
 }
 
 int xln_node_move_fanins(node_t* f, int n, int MAX_FANINS, int count) {
-    if (node_type(f) != NODE_INTERNAL || node_num_fanin(f) > MAX_FANINS)
-        return 0;
-    if (count == 0)
-        count = node_num_fanin(f) - n;
-    if (count < 1)
-        return 0;
-    array_t* fanins = pld_get_array_of_fanins(f);
-    int moved = 0;
-    for (int i = 0; i < array_length(fanins) && moved < count; i++) {
-        node_t* x = array_item(node_t*, fanins, i);
-        if (node_get_fanin_index(f, x) >= 0)
-            moved += xln_node_move_fanin(f, x, n, 1, 0.0);
-    }
-    array_free(fanins);
-    return moved;
+    return move_fanins(f, n, MAX_FANINS, count, 1, 0.0);
 }
 
 int xln_network_reduce_infeasibility_by_moving_fanins(network_t* network, int n, int MAX_FANINS) {
@@ -145,28 +159,7 @@ int xln_network_reduce_infeasibility_by_moving_fanins(network_t* network, int n,
 }
 
 int xln_node_move_fanins_for_delay(node_t* f, int n, int MAX_FANINS, int count, int alphas) {
-    if (node_type(f) != NODE_INTERNAL || node_num_fanin(f) > MAX_FANINS)
-        return 0;
-    if (count == 0)
-        count = node_num_fanin(f) - n;
-    if (count < 1)
-        return 0;
-
-    /* the fanins that are not critical, re-timed after every move */
-    network_t* network = node_network(f);
-    array_t* fanins = pld_get_array_of_fanins(f);
-    int moved = 0;
-    for (int i = 0; i < array_length(fanins) && moved < count; i++) {
-        node_t* x = array_item(node_t*, fanins, i);
-        if (node_get_fanin_index(f, x) < 0 || xln_is_node_critical(x, 0.0))
-            continue;
-        if (xln_node_move_fanin(f, x, n, alphas, 1.0)) {
-            delay_trace(network, DELAY_MODEL_UNIT);
-            moved++;
-        }
-    }
-    array_free(fanins);
-    return moved;
+    return move_fanins(f, n, MAX_FANINS, count, alphas, 1.0);
 }
 
 int xln_network_move_fanins_for_delay(network_t* network, xln_options_t* options, int retime) {

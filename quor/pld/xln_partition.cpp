@@ -11,14 +11,6 @@
 
 namespace {
 
-// The fanin count of y once x is collapsed into it.
-int count_after_collapse(node_t* y, node_t* x) {
-    int count = node_num_fanin(y) - 1;
-    for (int i = 0; i < node_num_fanin(x); i++)
-        count += node_get_fanin_index(y, node_get_fanin(x, i)) < 0;
-    return count;
-}
-
 // A collapse pair: value, the fanin collapsed, the node that receives it.
 struct collapse_pair_t {
     int value;
@@ -36,7 +28,7 @@ array_t* collapse_pairs(network_t* network, int n) {
             continue;
         for (int i = 0; i < node_num_fanin(x); i++) {
             node_t* f = node_get_fanin(x, i);
-            if (node_type(f) == NODE_PI || count_after_collapse(x, f) > n)
+            if (node_type(f) == NODE_PI || xln_num_composite_fanin(f, x) > n)
                 continue;
             collapse_pair_t* pair = ALLOC(collapse_pair_t, 1);
             *pair = collapse_pair_t{0, f, x};
@@ -96,7 +88,7 @@ int xln_do_trivial_collapse_node_without_moving(node_t* X, int n) {
             array_free(receivers);
             return 0;
         }
-        int count = count_after_collapse(Y, X);
+        int count = xln_num_composite_fanin(X, Y);
         if (count > n) {
             if (!infeasible || n - count < worst)
                 worst = n - count;
@@ -183,7 +175,7 @@ int imp_part_network(network_t* network, int n, int move_fanins, int MAX_FANINS)
             char fanin_name[1024], receiver_name[1024];
             snprintf(fanin_name, sizeof fanin_name, "%s", node_name(pair->fanin));
             snprintf(receiver_name, sizeof receiver_name, "%s", node_name(pair->receiver));
-            if (count_after_collapse(pair->receiver, pair->fanin) > n) {
+            if (xln_num_composite_fanin(pair->fanin, pair->receiver) > n) {
                 printf("composite fanin of (%s, %s) > %d\n", fanin_name, receiver_name, n);
                 exit(1);
             }

@@ -72,12 +72,6 @@ node_t* best_kernel_divisor(node_t* f, int k) {
     return divisor;
 }
 
-// Splits a node when it still has more than k fanins.
-void split_if_wide(network_t* network, node_t* node, int k) {
-    if (node_num_fanin(node) > k)
-        split_node(network, node, k);
-}
-
 } // namespace
 
 int split_node(network_t* network, node_t* f, int k) {
@@ -125,10 +119,10 @@ int split_node(network_t* network, node_t* f, int k) {
     node_free(r_literal);
 
     /* each piece still too wide is split again */
-    split_if_wide(network, r, k);
-    split_if_wide(network, q, k);
-    split_if_wide(network, d, k);
-    split_if_wide(network, f, k);
+    split_node(network, r, k);
+    split_node(network, q, k);
+    split_node(network, d, k);
+    split_node(network, f, k);
     if (XLN_DEBUG)
         node_print(quorout, f);
     return 1;

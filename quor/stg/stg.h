@@ -90,12 +90,12 @@ vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding);
 // grows by 1. Fatal for states of two graphs, strings of the wrong widths,
 // and a cube that overlaps a transition of `from` to another state.
 edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, const char* output);
-// The first state of that name (encoding), or null; states without an
-// encoding never match an encoding.
 // The same without the overlap test: graphs under construction may hold
 // non-deterministic transitions.
 edge_t* stg_create_nfa_transition(vertex_t* from, vertex_t* to, const char* input,
                                   const char* output);
+// The first state of that name (encoding), or null; states without an
+// encoding never match an encoding.
 vertex_t* stg_get_state_by_name(stg_t* stg, const char* name);
 vertex_t* stg_get_state_by_encoding(stg_t* stg, const char* encoding);
 // Release the old string and store a copy.

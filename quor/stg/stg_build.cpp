@@ -18,6 +18,28 @@ void set_state_slot(stg_t* stg, int slot, vertex_t* state, const char* message) 
     g_set_g_slot_static(stg, slot, state);
 }
 
+// One graph, cube and output string of its widths; fatal otherwise.
+void check_transition(vertex_t* from, vertex_t* to, const char* input, const char* output,
+                      const char* inputs_message, const char* outputs_message) {
+    stg_t* stg = g_vertex_graph(from);
+    if (stg != g_vertex_graph(to))
+        fail(stg_file, __LINE__, "Vertices to and from belong to different stgs");
+    if ((int)strlen(input) != get_int(stg, STG_NUM_INPUTS))
+        fail(stg_file, __LINE__, inputs_message);
+    if ((int)strlen(output) != get_int(stg, STG_NUM_OUTPUTS))
+        fail(stg_file, __LINE__, outputs_message);
+}
+
+// The transition with copies of its labels, counted.
+edge_t* add_transition(vertex_t* from, vertex_t* to, const char* input, const char* output) {
+    stg_t* stg = g_vertex_graph(from);
+    edge_t* transition = g_add_edge_static(from, to);
+    g_set_e_slot_static(transition, STG_INPUT_CUBE, util_strsav(input));
+    g_set_e_slot_static(transition, STG_OUTPUT_STRING, util_strsav(output));
+    set_int(stg, STG_NUM_TRANSITIONS, get_int(stg, STG_NUM_TRANSITIONS) + 1);
+    return transition;
+}
+
 } // namespace
 
 vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding) {
@@ -29,15 +51,9 @@ vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding) {
 }
 
 edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, const char* output) {
-    stg_t* stg = g_vertex_graph(from);
-
-    /* one graph, cube and output string of its widths */
-    if (stg != g_vertex_graph(to))
-        fail(stg_file, __LINE__, "Vertices to and from belong to different stgs");
-    if ((int)strlen(input) != get_int(stg, STG_NUM_INPUTS))
-        fail(stg_file, __LINE__, "In stg_create_transition: Invalid number of inputs specified");
-    if ((int)strlen(output) != get_int(stg, STG_NUM_OUTPUTS))
-        fail(stg_file, __LINE__, "In stg_create_transition: Invalid number of outputs specified");
+    check_transition(from, to, input, output,
+                     "In stg_create_transition: Invalid number of inputs specified",
+                     "In stg_create_transition: Invalid number of outputs specified");
 
     /* no overlap with a transition to another state */
     for (lsHandle_t* item = g_get_out_edges(from)->first; item; item = item->next) {
@@ -45,30 +61,15 @@ edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, c
         if (g_e_dest(existing) != to && cube_meets(cube_of(existing), input))
             fail(stg_file, __LINE__, "stg_create_transition: Same transition to different states");
     }
-
-    /* the transition */
-    edge_t* transition = g_add_edge_static(from, to);
-    g_set_e_slot_static(transition, STG_INPUT_CUBE, util_strsav(input));
-    g_set_e_slot_static(transition, STG_OUTPUT_STRING, util_strsav(output));
-    set_int(stg, STG_NUM_TRANSITIONS, get_int(stg, STG_NUM_TRANSITIONS) + 1);
-    return transition;
+    return add_transition(from, to, input, output);
 }
 
 edge_t* stg_create_nfa_transition(vertex_t* from, vertex_t* to, const char* input,
                                   const char* output) {
-    stg_t* stg = g_vertex_graph(from);
-    if (stg != g_vertex_graph(to))
-        fail(stg_file, __LINE__, "Vertices to and from belong to different stgs");
-    if ((int)strlen(input) != get_int(stg, STG_NUM_INPUTS))
-        fail(stg_file, __LINE__, "In stg_create_nfa_transition: Invalid number of inputs specified");
-    if ((int)strlen(output) != get_int(stg, STG_NUM_OUTPUTS))
-        fail(stg_file, __LINE__,
-             "In stg_create_nfa_transition: Invalid number of outputs specified");
-    edge_t* transition = g_add_edge_static(from, to);
-    g_set_e_slot_static(transition, STG_INPUT_CUBE, util_strsav(input));
-    g_set_e_slot_static(transition, STG_OUTPUT_STRING, util_strsav(output));
-    set_int(stg, STG_NUM_TRANSITIONS, get_int(stg, STG_NUM_TRANSITIONS) + 1);
-    return transition;
+    check_transition(from, to, input, output,
+                     "In stg_create_nfa_transition: Invalid number of inputs specified",
+                     "In stg_create_nfa_transition: Invalid number of outputs specified");
+    return add_transition(from, to, input, output);
 }
 
 vertex_t* stg_get_state_by_name(stg_t* stg, const char* name) {

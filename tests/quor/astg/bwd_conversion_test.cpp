@@ -28,8 +28,6 @@ namespace {
 
 const bool started = quor_test::start_environment_once();
 
-int int_slot(stg_t* stg, int slot) { return (int)(std::intptr_t)g_get_g_slot_static(stg, slot); }
-
 std::string state_names(stg_t* stg) {
     std::string names;
     for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
@@ -92,9 +90,9 @@ TEST(BwdConversion, StatesOfSmallGraphs) {
         converted c(row.text, 1, row.pre_minimize);
         ASSERT_NE(c.stg, nullptr);
         EXPECT_EQ(lsLength(g_get_vertices(global_orig_stg)), row.unreduced_states);
-        EXPECT_EQ(int_slot(c.stg, STG_NUM_STATES), row.states);
+        EXPECT_EQ(bwd_int_slot(c.stg, STG_NUM_STATES), row.states);
         EXPECT_EQ(lsLength(g_get_vertices(c.stg)), row.states);
-        EXPECT_EQ(int_slot(c.stg, STG_NUM_TRANSITIONS), row.transitions);
+        EXPECT_EQ(bwd_int_slot(c.stg, STG_NUM_TRANSITIONS), row.transitions);
         EXPECT_EQ(stg_check(c.stg), 1);
     }
 }
@@ -189,7 +187,7 @@ TEST(BwdConversion, MarkingsBeyondTheFiftySeventhPlaceStayApart) {
     text += "}\n.end\n";
     converted c(text, 1, 0);
     ASSERT_NE(c.stg, nullptr);
-    EXPECT_EQ(int_slot(c.stg, STG_NUM_STATES), 4);
+    EXPECT_EQ(bwd_int_slot(c.stg, STG_NUM_STATES), 4);
     std::string name = bwd_state_name((vertex_t*)g_get_vertices(global_orig_stg)->first->data);
     EXPECT_EQ(std::count(name.begin(), name.end(), '_'), 62) << name;
 }
@@ -277,7 +275,7 @@ TEST(BwdReducedStg, ConnectedClassesNeedOnePass) {
               "");
     EXPECT_EQ(state_names(reduced), "s0 s1");
     EXPECT_STREQ(bwd_state_name((vertex_t*)g_get_g_slot_static(reduced, STG_START_STATE)), "s1");
-    EXPECT_EQ(int_slot(reduced, STG_NUM_TRANSITIONS), 3); // y -> z became a self-loop
+    EXPECT_EQ(bwd_int_slot(reduced, STG_NUM_TRANSITIONS), 3); // y -> z became a self-loop
     stg_free(reduced);
     st_free_table(classes);
 }
@@ -384,7 +382,7 @@ TEST(BwdNfaTransition, WrongUseIsFatal) {
     vertex_t *a = g.state("a"), *b = g.state("b");
     stg_create_nfa_transition(a, a, "1", "0");
     stg_create_nfa_transition(a, b, "1", "0");
-    EXPECT_EQ(int_slot(g.stg, STG_NUM_TRANSITIONS), 2);
+    EXPECT_EQ(bwd_int_slot(g.stg, STG_NUM_TRANSITIONS), 2);
 }
 
 TEST(BwdCaches, AGraphAtAFreedGraphsAddressGetsNoOldEntries) {

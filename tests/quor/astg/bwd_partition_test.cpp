@@ -3,6 +3,7 @@
 // and the search for a low-cost set in its modes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -79,6 +80,12 @@ struct partitioned {
         astg_delete(astg);
     }
 
+    // The names of the states A, B, C and D.
+    std::array<std::string, 4> names() const {
+        return {bwd_state_name(states[0]), bwd_state_name(states[1]), bwd_state_name(states[2]),
+                bwd_state_name(states[3])};
+    }
+
     // The test of one signal set: "A0 B1 ..." or "none".
     std::string check(astg_scode signals) {
         int n = (int)states.size(), k = record.classes->count;
@@ -104,17 +111,20 @@ struct partitioned {
         return text;
     }
 
-    // partition_states in the given modes: its table as "A0 B1 ..." or
-    // "none", and what it printed on quorout and quorerr.
-    std::string partition(int cover, int greedy, int removal, int bdd, std::string* printed) {
+    // partition_states in the given modes at the debug level: its table as
+    // "A0 B1 ..." or "none", and what it printed on quorout and quorerr.
+    std::string partition(int cover, int greedy, int removal, int bdd, std::string* printed,
+                          int level = 0) {
         FILE *out = quorout, *err = quorerr;
         quorout = quorerr = stdout;
         st_table_t* table = nullptr;
+        astg_debug_flag = level;
         std::string text = astg_test::stdout_of([&] {
             table = partition_states(astg, global_orig_stg, &record, cover, greedy, removal, 4096,
                                      bdd, global_edge_trans, global_state_marking,
                                      global_orig_stg_names);
         });
+        astg_debug_flag = 0;
         quorout = out;
         quorerr = err;
         if (printed)
@@ -170,8 +180,7 @@ TEST(BwdCheckPartitions, RemovalsAreTracedInClosureOrder) {
     /* with r only A->B and C->D are silent: A loses class 0 for B; the
        stripping runs take class 1 from B (reached from A) and 0 from D
        (reached from C); C loses 1 for D */
-    std::string a = bwd_state_name(p.states[0]), b = bwd_state_name(p.states[1]),
-                c = bwd_state_name(p.states[2]), d = bwd_state_name(p.states[3]);
+    const auto [a, b, c, d] = p.names();
     EXPECT_EQ(out.substr(0, out.find("examining")),
               "Removing 0 from " + a + " due to " + b + "\nRemoving 1 from " + b +
                   "\nRemoving 0 from " + d + "\nRemoving 1 from " + c + " due to " + d + "\n");
@@ -238,10 +247,8 @@ TEST(BwdPartitionStates, ModesChooseTheCheapSeparatingSignal) {
     };
     for (const auto& row : rows) {
         std::string printed;
-        astg_debug_flag = 1;
-        EXPECT_EQ(p.partition(row.cover, row.greedy, row.removal, 0, &printed), row.expected)
+        EXPECT_EQ(p.partition(row.cover, row.greedy, row.removal, 0, &printed, 1), row.expected)
             << row.what;
-        astg_debug_flag = 0;
         EXPECT_EQ(printed, "selected signals: a (o) (cost 1)\n") << row.what;
     }
 }
@@ -250,11 +257,8 @@ TEST(BwdPartitionStates, TracesOfTheGreedyRemoval) {
     partitioned p(handshake_text);
     p.classes({"DA", "BC"});
     std::string printed;
-    astg_debug_flag = 2;
-    EXPECT_EQ(p.partition(0, 1, 1, 0, &printed), "A0 B1 C1 D0");
-    astg_debug_flag = 0;
-    std::string a = bwd_state_name(p.states[0]), b = bwd_state_name(p.states[1]),
-                c = bwd_state_name(p.states[2]), d = bwd_state_name(p.states[3]);
+    EXPECT_EQ(p.partition(0, 1, 1, 0, &printed, 2), "A0 B1 C1 D0");
+    const auto [a, b, c, d] = p.names();
     EXPECT_EQ(printed, "initial signals: 11 r (i) a (o) (cost 101)\n"
                        "trying signals: 01 a (o) (cost 1)\n"
                        "trying signals: 00 (cost 0)\n"
@@ -271,10 +275,8 @@ TEST(BwdPartitionStates, NarrowingDropsClassesAcrossInputMoves) {
     partitioned p(handshake_text);
     p.classes({"DAB", "BC"});
     std::string printed;
-    astg_debug_flag = 4;
-    EXPECT_EQ(p.partition(0, 2, 1, 0, &printed), "A0 B1 C1 D0");
-    astg_debug_flag = 0;
-    std::string b = bwd_state_name(p.states[1]);
+    EXPECT_EQ(p.partition(0, 2, 1, 0, &printed, 4), "A0 B1 C1 D0");
+    const std::string b = p.names()[1];
     EXPECT_EQ(printed.substr(0, printed.find("initial signals")), b + " updated part [1]\n");
     EXPECT_FALSE(is_in_set(sf_set(p.record.classes, 0), 1));
     EXPECT_TRUE(is_in_set(sf_set(p.record.classes, 0), 0));
@@ -289,11 +291,8 @@ TEST(BwdPartitionStates, CoverRowsOfTheClassesAndMoves) {
     partitioned p(handshake_text);
     p.classes({"DA", "BC"});
     std::string printed;
-    astg_debug_flag = 4;
-    EXPECT_EQ(p.partition(2, 0, 1, 0, &printed), "A0 B1 C1 D0");
-    astg_debug_flag = 0;
-    std::string a = bwd_state_name(p.states[0]), b = bwd_state_name(p.states[1]),
-                c = bwd_state_name(p.states[2]), d = bwd_state_name(p.states[3]);
+    EXPECT_EQ(p.partition(2, 0, 1, 0, &printed, 4), "A0 B1 C1 D0");
+    const auto [a, b, c, d] = p.names();
     /* each state: its one class, and not the other; each move leaving its
        class: stay, or the signal it enables (moves inside a class whose
        ends have no other class give no row) */
@@ -315,9 +314,7 @@ TEST(BwdPartitionStates, CostTableDecidesCheapAndExpensive) {
     st_insert(g_sig_cost, "r", (char*)(intptr_t)1);
     st_insert(g_sig_cost, "a", (char*)(intptr_t)7);
     std::string printed;
-    astg_debug_flag = 1;
-    EXPECT_EQ(p.partition(0, 1, 0, 0, &printed), "A0 B1 C1 D0");
-    astg_debug_flag = 0;
+    EXPECT_EQ(p.partition(0, 1, 0, 0, &printed, 1), "A0 B1 C1 D0");
     EXPECT_EQ(printed, "selected signals: a (o) (cost 7)\n");
     st_free_table(g_sig_cost);
     g_sig_cost = nullptr;

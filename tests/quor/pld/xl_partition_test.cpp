@@ -5,8 +5,8 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
-#include "../stream_text.h"
 #include "delay/delay.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
@@ -21,7 +21,30 @@ using pld_test::network_of_blif;
 using pld_test::network_ptr;
 using pld_test::owned;
 using pld_test::same_functions;
+using xl_test::blif_text;
 using xl_test::widest_node;
+
+// `nodes` random two-input AND and XOR nodes, each over two distinct earlier
+// signals (the inputs i0 .. and the nodes before); the last is the output o.
+network_ptr random_two_input_network(std::mt19937& random, int inputs, int nodes) {
+    std::string text = ".model r\n.inputs";
+    std::vector<std::string> names;
+    for (int i = 0; i < inputs; i++) {
+        names.push_back("i" + std::to_string(i));
+        text += " " + names.back();
+    }
+    text += "\n.outputs o\n";
+    for (int j = 0; j < nodes; j++) {
+        std::string a = names[random() % names.size()], b = names[random() % names.size()];
+        while (b == a)
+            b = names[random() % names.size()];
+        std::string name = j == nodes - 1 ? "o" : "n" + std::to_string(j);
+        text += ".names " + a + " " + b + " " + name + "\n" +
+                (random() % 2 ? "11 1\n" : "10 1\n01 1\n");
+        names.push_back(name);
+    }
+    return network_of_blif(text + ".end\n");
+}
 
 // g = a b feeds h = g c and k = g d e; k also drives an output when asked.
 network_ptr shared_node(bool g_drives_output) {
@@ -110,24 +133,8 @@ TEST(XlAbsorb, NodesOfTwiceNFaninsAreNotConsidered) {
 TEST(XlPartition, RandomNetworksKeepTheirFunctions) {
     for (unsigned seed = 1; seed <= 10; seed++) {
         std::mt19937 random(seed);
-        int inputs = 6, nodes = 10 + (int)(random() % 30);
-        std::string text = ".model r\n.inputs";
-        for (int i = 0; i < inputs; i++)
-            text += " i" + std::to_string(i);
-        text += "\n.outputs o\n";
-        std::vector<std::string> names;
-        for (int i = 0; i < inputs; i++)
-            names.push_back("i" + std::to_string(i));
-        for (int j = 0; j < nodes; j++) {
-            std::string a = names[random() % names.size()], b = names[random() % names.size()];
-            while (b == a)
-                b = names[random() % names.size()];
-            std::string name = j == nodes - 1 ? "o" : "n" + std::to_string(j);
-            text += ".names " + a + " " + b + " " + name + "\n" +
-                    (random() % 2 ? "11 1\n" : "10 1\n01 1\n");
-            names.push_back(name);
-        }
-        network_ptr network = network_of_blif(text + ".end\n");
+        int nodes = 10 + (int)(random() % 30);
+        network_ptr network = random_two_input_network(random, 6, nodes);
         network_ptr original = owned(network_dup(network.get()));
         for (int n = 3; n <= 5; n++) {
             for (int move = 0; move <= 1; move++) {
@@ -225,11 +232,11 @@ TEST(XlLevels, AlternativeAndDelayMovingConditions) {
         }
     }
 
-    std::string before = stream_text([&](FILE* fp) { write_blif(fp, network.get(), 0, 0); });
+    std::string before = blif_text(network.get());
     xln_options_t options = level_options(4, 1, 1);
     options.MOVE_FANINS = 0;
     xln_network_move_fanins_for_delay(network.get(), &options, 1);
-    EXPECT_EQ(stream_text([&](FILE* fp) { write_blif(fp, network.get(), 0, 0); }), before);
+    EXPECT_EQ(blif_text(network.get()), before);
 }
 
 // Random networks: the functions are kept, no node ends above n and the
@@ -237,20 +244,8 @@ TEST(XlLevels, AlternativeAndDelayMovingConditions) {
 TEST(XlLevels, RandomNetworksGetNoSlower) {
     for (unsigned seed = 1; seed <= 6; seed++) {
         std::mt19937 random(seed);
-        std::string text = ".model r\n.inputs i0 i1 i2 i3 i4 i5 i6 i7 i8 i9 i10 i11\n.outputs o\n";
-        std::vector<std::string> names;
-        for (int i = 0; i < 12; i++)
-            names.push_back("i" + std::to_string(i));
         int nodes = 12 + (int)(random() % 20);
-        for (int j = 0; j < nodes; j++) {
-            std::string a = names[random() % names.size()], b = names[random() % names.size()];
-            while (b == a)
-                b = names[random() % names.size()];
-            std::string name = j == nodes - 1 ? "o" : "n" + std::to_string(j);
-            text += ".names " + a + " " + b + " " + name + "\n" + (random() % 2 ? "11 1\n" : "10 1\n01 1\n");
-            names.push_back(name);
-        }
-        network_ptr original = network_of_blif(text + ".end\n");
+        network_ptr original = random_two_input_network(random, 12, nodes);
         for (int traversal = 0; traversal <= 1; traversal++) {
             network_t* network = network_dup(original.get());
             double before = latest_output_arrival(network);
