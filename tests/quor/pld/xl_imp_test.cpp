@@ -3,6 +3,7 @@
 // recursive improvement and whole networks kept within the limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -113,6 +114,62 @@ TEST(XlImprove, CheaperNetworkIsTaken) {
     }
 }
 
+// The further scripts against a current best of m nodes (a chain, so that
+// keeping it shows): script A of two nodes wins at once and otherwise only
+// with fewer nodes, scripts B and C also on a tie, C not after a best of two.
+TEST(XlImprove, FurtherScriptsAndTheirTies) {
+    /* shared variables throughout, and two disjoint groups of cubes */
+    const std::vector<std::vector<std::string>> nodes = {
+        {"11--11-", "11---11", "--1111-", "0-0-0-0"},
+        {"111----", "---111-", "1--1--1", "-0-0-0-"},
+        {"11-----", "1-1----", "---11--", "---1-11"},
+    };
+    for (const auto& rows : nodes) {
+        xln_options_t options = imp_options(3);
+        network_ptr source = one_node("abcdegh", rows);
+        node_t* node = node_f(source.get());
+
+        /* each script's size on its own */
+        int decomposed;
+        network_t* a = xln_script_good_split(node, &options, &decomposed);
+        network_t* b = xln_script_disjoint(node, &options, decomposed);
+        network_t* c = xln_script_tech(node, &options);
+        int na = network_num_internal(a), nb = b ? network_num_internal(b) : -1,
+            nc = network_num_internal(c);
+        network_free(a);
+        if (b)
+            network_free(b);
+        network_free(c);
+
+        for (int m = 3; m <= std::max(na, std::max(nb, nc)) + 1; m++) {
+            /* the winner by the rules */
+            int best = m;
+            bool kept = true;
+            if (na == 2 || na < best) {
+                best = na;
+                kept = false;
+            }
+            if (na != 2 && nb >= 0 && nb <= best) {
+                best = nb;
+                kept = false;
+            }
+            if (na != 2 && best != 2 && nc <= best) {
+                best = nc;
+                kept = false;
+            }
+
+            network_t* current = chain_of(m);
+            network_t* held = current;
+            xln_try_other_mapping_options(node, &current, &options);
+            EXPECT_EQ(current == held, kept) << rows[0] << " m " << m;
+            EXPECT_EQ(network_num_internal(current), best) << rows[0] << " m " << m;
+            if (current != held)
+                EXPECT_TRUE(script_computes_f(current, "abcdegh", rows));
+            network_free(current);
+        }
+    }
+}
+
 // xl_imp leaves a node within the limit alone; one of a literal per fanin
 // is only AND-OR mapped, and the further scripts pass it over.
 TEST(XlImprove, NodesTheScriptsLeaveAlone) {
@@ -170,6 +227,34 @@ TEST(XlImprove, BestImprovesTheGoodDecompositionRecursively) {
         EXPECT_LE(widest_node(result), 3);
         EXPECT_TRUE(script_computes_f(result, "abcdeghi", rows));
         network_free(result);
+    }
+}
+
+// The trace lines of xl_imp appear from their levels on: the node and its
+// replacement from 1, the AND-OR-only result from 2, the script sizes from 3.
+TEST(XlImprove, TraceLevels) {
+    struct {
+        const char* text;
+        int level;
+    } lines[] = {{"[{f}]\n", 1},
+                 {"\t---replacing node ", 1},
+                 {"the best possible??", 2},
+                 {"\tafter ao map ", 3}};
+    for (int debug = 0; debug <= 3; debug++) {
+        xln_options_t options = imp_options(5);
+        network_ptr and7 = one_node("abcdegh", {"1111111"});
+        network_ptr mixed = one_node("abcdegh", {"11--11-", "11---11", "--1111-", "0-0-0-0"});
+        testing::internal::CaptureStdout();
+        {
+            switches set(debug, 0);
+            xln_improve_network(and7.get(), &options);
+            xln_improve_network(mixed.get(), &options);
+            fflush(stdout);
+        }
+        std::string trace = testing::internal::GetCapturedStdout();
+        for (const auto& line : lines)
+            EXPECT_EQ(trace.find(line.text) != std::string::npos, debug >= line.level)
+                << "level " << debug << ": " << line.text;
     }
 }
 
