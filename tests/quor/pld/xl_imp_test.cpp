@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,14 +42,31 @@ xln_options_t imp_options(int support) {
 }
 
 // Sets the trace level and XLN_BEST for one test, restoring both after it.
+// While tracing, the files that the covering's trace writes go to a
+// directory of the test's own, removed afterwards.
 struct switches {
+    std::string directory;
+    const char* previous = getenv("TMPDIR");
+    std::string saved = previous ? previous : "";
     switches(int debug, int best) {
         XLN_DEBUG = debug;
         XLN_BEST = best;
+        if (debug) {
+            char name[] = "/tmp/xl_imp_trace.XXXXXX";
+            directory = mkdtemp(name);
+            setenv("TMPDIR", directory.c_str(), 1);
+        }
     }
     ~switches() {
         XLN_DEBUG = 0;
         XLN_BEST = 0;
+        if (!directory.empty()) {
+            if (previous)
+                setenv("TMPDIR", saved.c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+            std::filesystem::remove_all(directory);
+        }
     }
 };
 
@@ -223,7 +242,7 @@ TEST(XlImprove, BestImprovesTheGoodDecompositionRecursively) {
         }
         std::string trace = testing::internal::GetCapturedStdout();
         EXPECT_EQ(decomposed, 1);
-        EXPECT_EQ(trace.find("node ") != std::string::npos, best == 1) << trace;
+        EXPECT_EQ(trace.find("---replacing node ") != std::string::npos, best == 1) << trace;
         EXPECT_LE(widest_node(result), 3);
         EXPECT_TRUE(script_computes_f(result, "abcdeghi", rows));
         network_free(result);
