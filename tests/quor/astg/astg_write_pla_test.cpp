@@ -58,9 +58,9 @@ TEST(AstgWritePla, RowsOfAHandFilledStateTable) {
 
 TEST(AstgWritePla, ReachableStatesOfARealFlowWithoutItsDummy) {
     /* input a, output x, and a dummy d between x+ and a- */
-    astg_graph_t* graph = astg_test::graph_from_text(
-        ".model dummy\n.inputs a\n.outputs x\n.dummy d\n.graph\n"
-        "a+ x+\nx+ d\nd a-\na- x-\nx- a+\n.marking {<x-,a+>}\n.end\n");
+    astg_graph_t* graph =
+        astg_test::graph_from_text(".model dummy\n.inputs a\n.outputs x\n.dummy d\n.graph\n"
+                                   "a+ x+\nx+ d\nd a-\na- x-\nx- a+\n.marking {<x-,a+>}\n.end\n");
     ASSERT_NE(graph, nullptr);
     auto [status, text] = pla_of(graph);
     EXPECT_EQ(status, 0);
@@ -74,8 +74,8 @@ TEST(AstgWritePla, ReachableStatesOfARealFlowWithoutItsDummy) {
 }
 
 TEST(AstgWritePla, AFailingFlowWritesNothing) {
-    FILE* file = fopen((std::string(getenv("TESTS_DIR")) + "/data/inconsistent_flow.g").c_str(),
-                       "r");
+    FILE* file =
+        fopen((std::string(getenv("TESTS_DIR")) + "/data/inconsistent_flow.g").c_str(), "r");
     ASSERT_NE(file, nullptr);
     astg_graph_t* graph = astg_read(file, "inconsistent_flow.g");
     fclose(file);

@@ -25,14 +25,12 @@ namespace {
 
 const bool started = quor_test::start_environment_once();
 
-const std::string banner =
-    "Running petrify\n"
-    "    (an outside program for asynchronous controllers,\n"
-    "    here inserting state signals for complete state coding)\n";
+const std::string banner = "Running petrify\n"
+                           "    (an outside program for asynchronous controllers,\n"
+                           "    here inserting state signals for complete state coding)\n";
 const std::string hs_text = ".model hs\n.inputs r\n.outputs a\n.graph\nr+ a+\na+ r-\nr- a-\na- r+\n"
                             ".marking {<a-,r+>}\n.end\n";
-const std::string reader_report =
-    "\nError: unrecognized keyword\n\n   2: .latch x\n      ^^^^^^\n";
+const std::string reader_report = "\nError: unrecognized keyword\n\n   2: .latch x\n      ^^^^^^\n";
 
 // What stands in for petrify in a case.
 enum class Petrify {
@@ -105,18 +103,46 @@ TEST(AstgCsc, TemporaryFilesGoOnEveryPath) {
         int status;
         std::string out, err;
     } cases[] = {
-        {"an answer read back", Petrify::standin, {}, {"read_astg hs.g", "astg_csc"}, 0,
-         banner + hs_text, ""},
-        {"petrify absent", Petrify::absent, {}, {"read_astg hs.g", "astg_csc"}, 1,
-         banner + hs_text, failed_run},
-        {"petrify failing", Petrify::standin, {"STANDIN_FAIL=exit"},
-         {"read_astg hs.g", "astg_csc"}, 1, banner + hs_text, failed_run},
-        {"an answer the reader rejects", Petrify::standin, {"STANDIN_FAIL=garbage"},
-         {"read_astg hs.g", "astg_csc"}, 1, banner + reader_report + hs_text,
+        {"an answer read back",
+         Petrify::standin,
+         {},
+         {"read_astg hs.g", "astg_csc"},
+         0,
+         banner + hs_text,
+         ""},
+        {"petrify absent",
+         Petrify::absent,
+         {},
+         {"read_astg hs.g", "astg_csc"},
+         1,
+         banner + hs_text,
+         failed_run},
+        {"petrify failing",
+         Petrify::standin,
+         {"STANDIN_FAIL=exit"},
+         {"read_astg hs.g", "astg_csc"},
+         1,
+         banner + hs_text,
+         failed_run},
+        {"an answer the reader rejects",
+         Petrify::standin,
+         {"STANDIN_FAIL=garbage"},
+         {"read_astg hs.g", "astg_csc"},
+         1,
+         banner + reader_report + hs_text,
          "Error in petrify output\n"},
-        {"no answer file", Petrify::drop_its_output, {}, {"read_astg hs.g", "astg_csc"}, 1,
-         banner + hs_text, "Error: cannot open output file\n‹T›: No such file or directory\n"},
-        {"no marking", Petrify::standin, {}, {"read_astg no_marking.g", "astg_csc"}, 1,
+        {"no answer file",
+         Petrify::drop_its_output,
+         {},
+         {"read_astg hs.g", "astg_csc"},
+         1,
+         banner + hs_text,
+         "Error: cannot open output file\n‹T›: No such file or directory\n"},
+        {"no marking",
+         Petrify::standin,
+         {},
+         {"read_astg no_marking.g", "astg_csc"},
+         1,
          banner + "No initial marking; STG is not even live/safe.\n" +
              ".model no_marking\n.inputs a\n.outputs b\n.graph\np0 a+\na+ b+\nb+ a-\na- b-\n"
              "b- a+\n.end\n",
@@ -145,8 +171,7 @@ TEST(AstgCsc, ATemporaryFileThatCannotBeMadeIsReported) {
 
 TEST(AstgCsc, AnArgumentWithBlanksStaysOneWord) {
     Scratch scratch(Petrify::count_words);
-    quor_test::ChildRun run =
-        run_lines(scratch, {}, {"read_astg hs.g", "astg_csc \"-x 3\" -y"});
+    quor_test::ChildRun run = run_lines(scratch, {}, {"read_astg hs.g", "astg_csc \"-x 3\" -y"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, banner + hs_text);
     std::ifstream words(scratch.dir / "words");
