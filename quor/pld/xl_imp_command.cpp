@@ -18,8 +18,9 @@ int improve_usage() {
     fprintf(quorout, "-c\tcover_node_limit exact cover of node till these many nodes.\n");
     fprintf(quorout, "-l\tnum_literals > lit_bound => good decompose the node.\n");
     fprintf(quorerr, "-m\tmoves fanins of the node if collapsing is not feasible\n");
-    fprintf(quorerr, "-M\tif m option used, moves fanins only if number of fanins at most the number "
-                     "(Default:15)\n");
+    fprintf(quorerr,
+            "-M\tif m option used, moves fanins only if number of fanins at most the number "
+            "(Default:15)\n");
     fprintf(quorout, "-v\tverbosity level.\n");
     return 1;
 }

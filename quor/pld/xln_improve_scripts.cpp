@@ -121,7 +121,5 @@ void xln_selective_good_decomp(network_t* network, int limit, double ratio) {
 void xln_network_print(network_t* network) {
     lsGen_t* gen;
     node_t* node;
-    foreach_node(network, gen, node) {
-        node_print(quorerr, node);
-    }
+    foreach_node(network, gen, node) { node_print(quorerr, node); }
 }

@@ -105,9 +105,8 @@ TEST(XlImprove, CofactorBound) {
     struct {
         int count, k, support, exceeded;
     } cases[] = {
-        {4, 4, 3, 1},       {3, 4, 3, 0},       {8, 6, 4, 1},        {7, 6, 4, 0},
-        {32, 9, 5, 1},      {31, 9, 5, 0},      {1000, 7, 2, 0},     {1000, 8, 6, 0},
-        {INT_MAX, 36, 5, 0}, {INT_MAX, 40, 3, 0},
+        {4, 4, 3, 1},  {3, 4, 3, 0},    {8, 6, 4, 1},    {7, 6, 4, 0},        {32, 9, 5, 1},
+        {31, 9, 5, 0}, {1000, 7, 2, 0}, {1000, 8, 6, 0}, {INT_MAX, 36, 5, 0}, {INT_MAX, 40, 3, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(xln_cofactor_bound_exceeded(c.count, c.k, c.support), c.exceeded)
@@ -182,8 +181,9 @@ TEST(XlImprove, FurtherScriptsAndTheirTies) {
             xln_try_other_mapping_options(node, &current, &options);
             EXPECT_EQ(current == held, kept) << rows[0] << " m " << m;
             EXPECT_EQ(network_num_internal(current), best) << rows[0] << " m " << m;
-            if (current != held)
+            if (current != held) {
                 EXPECT_TRUE(script_computes_f(current, "abcdegh", rows));
+            }
             network_free(current);
         }
     }
