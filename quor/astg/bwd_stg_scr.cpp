@@ -216,6 +216,7 @@ stg_t* bwd_stg_scr(stg_t* stg) {
     restriction work;
     work.result = stg_alloc();
     work.old_start = (vertex_t*)g_get_g_slot_static(stg, STG_START_STATE);
+    work.records.reserve((size_t)lsLength(g_get_edges(stg)));
     bwd_set_int_slot(work.result, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
     bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
     if (work.old_start)
