@@ -96,6 +96,22 @@ void expect_same_behaviour(stg_t* a, stg_t* b, int n_inputs) {
     }
 }
 
+// Applies the input until the machine rests (no move, or a self-loop): the
+// state reached; `output` holds the last output given.
+vertex_t* settle(vertex_t* state, const std::string& input, std::string& output) {
+    for (int k = 0; k < 100; k++) {
+        edge_t* e = step(state, input);
+        if (!e)
+            return state;
+        output = bwd_output(e);
+        if (g_e_dest(e) == state)
+            return state;
+        state = g_e_dest(e);
+    }
+    ADD_FAILURE() << "no rest on " << input;
+    return state;
+}
+
 struct restricted {
     stg_t* source;
     stg_t* result = nullptr;
@@ -266,6 +282,37 @@ TEST(BwdStgToAstg, BuildsEveryMoveBetweenDummyTransitions) {
     EXPECT_EQ(start->tokens, 1);
     EXPECT_EQ(c.astg->has_marking, 1);
     EXPECT_EQ(c.astg->saved_change_count, c.astg->change_count);
+}
+
+TEST(BwdStgToAstg, ConvertsBackIntoTheSameMachine) {
+    /* the ring, and the handshake r+ a+ r- a- as a table of input r */
+    const char* const tables[] = {
+        ring_kiss,
+        ".i 1\n.o 1\n.r s0\n1 s0 s1 1\n0 s0 s0 0\n1 s1 s2 1\n0 s2 s3 0\n1 s2 s2 1\n0 s3 s0 0\n.e\n",
+    };
+    for (const char* table : tables) {
+        stg_t* source = kiss(table);
+        converted c(bwd_stg_scr(source));
+        ASSERT_TRUE(c.astg) << table;
+        astg_scode code = 0;
+        astg_initial_state(c.astg, &code);
+        stg_t* back = bwd_astg_to_stg(c.astg, code, 0, 0);
+        ASSERT_TRUE(back) << table;
+
+        /* the built-back machine passes through states that wait for the
+           outputs, so the two are compared where they rest */
+        vertex_t* sa = start_of(source);
+        vertex_t* sb = start_of(back);
+        std::string oa, ob;
+        for (int k = 0; k < 8; k++) {
+            const char* input = k % 2 ? "0" : "1";
+            sa = settle(sa, input, oa);
+            sb = settle(sb, input, ob);
+            EXPECT_EQ(oa, ob) << table << " step " << k;
+        }
+        stg_free(back);
+        stg_free(source);
+    }
 }
 
 TEST(BwdStgToAstg, NumbersContinueFromCallToCall) {
