@@ -48,8 +48,8 @@ std::string random_machine(int n) {
     std::mt19937 random(2);
     std::string text = ".i 1\n.o 1\n.r s0\n";
     for (int k = 0; k < n; k++) {
-        text += "1 " + state(k) + " " + state((k + 1) % n) + " " + std::to_string(random() & 1) +
-                "\n";
+        text +=
+            "1 " + state(k) + " " + state((k + 1) % n) + " " + std::to_string(random() & 1) + "\n";
         text += "0 " + state(k) + " " + state((int)(random() % n)) + " " +
                 std::to_string(random() & 1) + "\n";
     }

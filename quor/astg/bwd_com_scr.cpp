@@ -26,8 +26,7 @@ const char* const stg_to_astg_usage[] = {
 
 // The network's state transition graph after "-v" is read, with the debug
 // level set; null after the usage for a bad option or a missing graph.
-stg_t* parse_graph_command(network_t* network, int argc, char** argv,
-                           const char* const* usage) {
+stg_t* parse_graph_command(network_t* network, int argc, char** argv, const char* const* usage) {
     util_getopt_reset();
     int level = 0;
     bool bad_option = false;

@@ -49,7 +49,8 @@ bool check_restrictable(stg_t* stg) {
             for (lsHandle_t* two = one->next; two; two = two->next) {
                 edge_t* t1 = (edge_t*)one->data;
                 edge_t* t2 = (edge_t*)two->data;
-                if ((is_self_loop(t1) && is_self_loop(t2)) || strcmp(bwd_cube(t1), bwd_cube(t2)) == 0 ||
+                if ((is_self_loop(t1) && is_self_loop(t2)) ||
+                    strcmp(bwd_cube(t1), bwd_cube(t2)) == 0 ||
                     !cubes_meet(bwd_cube(t1), bwd_cube(t2)))
                     continue;
                 fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(state));

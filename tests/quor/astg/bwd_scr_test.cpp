@@ -138,11 +138,10 @@ TEST(BwdStgScr, KeepsTheBehaviourWithOneStatePerEnteringLabel) {
         {ring_kiss, "a", ".i 1\n.o 1\n.p 2\n.s 2\n.r a_0_0\n1 a_0_0 b_1_1 1\n0 b_1_1 a_0_0 0\n",
          ""},
         // b is entered with two labels; the self-loop follows each copy
-        {".i 2\n.o 1\n.r a\n1- a b 1\n01 a b 0\n00 a a 0\n-- b a 0\n.e\n", "a", nullptr,
-         nullptr},
+        {".i 2\n.o 1\n.r a\n1- a b 1\n01 a b 0\n00 a a 0\n-- b a 0\n.e\n", "a", nullptr, nullptr},
         // the start is the state made for s1, not one for s10
-        {".i 1\n.o 1\n.r s1\n1 s10 s1 0\n0 s1 s10 1\n1 s1 s1 1\n0 s10 s10 0\n.e\n", "s1",
-         nullptr, ""},
+        {".i 1\n.o 1\n.r s1\n1 s10 s1 0\n0 s1 s10 1\n1 s1 s1 1\n0 s10 s10 0\n.e\n", "s1", nullptr,
+         ""},
     };
     for (const auto& c : cases) {
         restricted r(c.text);
@@ -392,7 +391,8 @@ TEST(BwdStgToAstg, WarnsOfOutputDontCares) {
 }
 
 TEST(BwdStgToAstg, KeepsStatesWithUnderscoresInTheirOldNamesApart) {
-    stg_t* source = kiss(".i 1\n.o 1\n.r q_0\n1 q_0 q_1 0\n1 q_1 q_0 0\n0 q_0 q_0 0\n0 q_1 q_1 0\n.e\n");
+    stg_t* source =
+        kiss(".i 1\n.o 1\n.r q_0\n1 q_0 q_1 0\n1 q_1 q_0 0\n0 q_0 q_0 0\n0 q_1 q_1 0\n.e\n");
     converted c(bwd_stg_scr(source));
     stg_free(source);
     ASSERT_TRUE(c.astg);
