@@ -696,6 +696,21 @@ astg_scode bwd_new_enabled_signals(edge_t* transition, st_table_t* edge_trans,
 // made (it is there, or its cube leads elsewhere; a self-loop's outputs
 // may absorb the new ones), else 0.
 int duplicate(stg_t* stg, vertex_t* from, vertex_t* to, const char* input, const char* output);
+// The graph with the single cube restriction: a state per (state, input
+// cube, output string) of the transitions entering it, named
+// "state_input_output". Null after a message on quorerr for an output "-"
+// or for different overlapping cubes leaving one state.
+stg_t* bwd_stg_scr(stg_t* stg);
+// The signal transition graph of a restricted graph: signals named after the
+// network's inputs and outputs (or "I%d", "O%d"), "S%d" per code bit and
+// "dummy"; every move a burst of changes between dummy transitions, numbered
+// on across calls. Null after a message on quorerr without a start state or
+// outside the restricted form.
+astg_graph_t* bwd_stg_to_astg(stg_t* stg, network_t* network);
+// Adds to every state entered from another state a self-loop per cube of
+// the complement of its leaving cubes, with the output of its first entering
+// transition from another state.
+void bwd_dc_to_self_loop(stg_t* stg);
 // Markings as table keys: counters only, the code is not compared.
 int bwd_marking_hash(const char* marking, int modulus);
 int bwd_marking_cmp(const char* a, const char* b);
