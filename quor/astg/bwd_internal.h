@@ -58,3 +58,6 @@ void bwd_print_transitions(st_table_t* transitions);
 array_t* bwd_fired_along(edge_t* move, st_table_t* edge_trans);
 bool bwd_carries_excluded(edge_t* move, st_table_t* edge_trans, st_table_t* excluded);
 std::vector<vertex_t*> bwd_group_states(stg_t* stg, array_t* names);
+// Forgets the liveness warnings given for a graph that goes away (a later
+// graph at the same address hears them again).
+void bwd_forget_warnings(astg_graph_t* astg);

@@ -389,6 +389,13 @@ void bwd_free_marking_pairs() {
     marking_pairs = nullptr;
 }
 
+void bwd_forget_warnings(astg_graph_t* astg) {
+    if (astg != curr_astg)
+        return;
+    forget_printed();
+    curr_astg = nullptr;
+}
+
 void bwd_partition_followup(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
                             int* assignment, array_t* exclusions, st_table_t* edge_trans,
                             st_table_t* state_marking, st_table_t* groups) {

@@ -232,6 +232,22 @@ TEST(BwdMarkingPairs, ConcurrentExitsWarnOncePerGraphAndPairTheBoundaryMarkings)
     free_record(r2);
 }
 
+TEST(BwdMarkingPairs, AGraphMadeAfterTheWarnedOneWentHearsTheWarningAgain) {
+    auto warn = [](astg_graph_t** kept) {
+        converted c(parallel_text, 0);
+        astg_scode xy = c.bit("x") | c.bit("y");
+        bwd_classes_t* r = c.record();
+        std::string err = c.followup(r, [xy](astg_scode code) { return (code & xy) ? 1 : 0; });
+        free_record(r);
+        *kept = c.astg;
+        return err;
+    };
+    astg_graph_t *first_graph, *second_graph;
+    std::string first = warn(&first_graph);
+    EXPECT_NE(first, "");
+    EXPECT_EQ(warn(&second_graph), first) << (first_graph == second_graph ? "same address" : "");
+}
+
 TEST(BwdMarkingPairs, MovesCarryingAnExcludedTransitionJoinNothing) {
     converted c(parallel_text, 0);
     astg_scode a = c.bit("a");
@@ -422,7 +438,28 @@ struct inserting {
 TEST(BwdAddState, DifferingCodesPutAStateSignalBetweenTwoDummies) {
     inserting h("0", "1");
     ASSERT_EQ(pairs_text(), "s0:1>s1:1 s1:1>s0:1");
-    EXPECT_EQ(h.insert(1), "");
+    std::string trace;
+    EXPECT_EQ(h.insert(1, &trace, 2), "");
+    // the reset's own lines, then per pair its markings, places,
+    // transitions and rerouted arcs; the constraints report themselves
+    EXPECT_EQ(trace, "r: 0x2\na: 0x1\n"
+                     "marking pair from s0 to s1\nfrom s_0_0_0_1\nto s_1_0_0_0\n"
+                     "new marked places: <r+,a+>\nfrom transitions: r+\n"
+                     "replacing r+ <r+,a+> with\n"
+                     "             dummy/2 <dummy/2,a+> and\n"
+                     "    adding constraint r+ -> dummy/1\n"
+                     "             r+ <r+,dummy/1> dummy/1\n"
+                     "    adding constraint dummy/1 -> is0+/1\n"
+                     "    adding constraint is0+/1 -> dummy/2\n"
+                     "marking pair from s1 to s0\nfrom s_0_1_0_0\nto s_0_0_1_0\n"
+                     "new marked places: <r-,a->\nfrom transitions: r-\n"
+                     "replacing r- <r-,a-> with\n"
+                     "             dummy/4 <dummy/4,a-> and\n"
+                     "    adding constraint r- -> dummy/3\n"
+                     "             r- <r-,dummy/3> dummy/3\n"
+                     "    adding constraint dummy/3 -> is0-/2\n"
+                     "    adding constraint is0-/2 -> dummy/4\n"
+                     "marking place a- -> r+\n");
     // is0 rises between r+ and a+ (s0 to s1) and falls between r- and a-
     EXPECT_EQ(h.written(), ".model t.g\n.inputs r\n.outputs a is0\n.dummy dummy\n.graph\n"
                            "r+ dummy/1\na+ r-\nr- dummy/3\na- r+\n"
