@@ -209,6 +209,17 @@ TEST(BwdMarkingPairs, NoMoveLeavingAClassGivesNothing) {
     free_record(r);
 }
 
+TEST(BwdMarkingPairs, ANewConversionDropsThePairsWithTheMarkingsTheyHold) {
+    converted c(handshake_text, 0);
+    astg_scode r_bit = c.bit("r");
+    bwd_classes_t* r = c.record();
+    c.followup(r, [r_bit](astg_scode code) { return (code & r_bit) ? 1 : 0; });
+    free_record(r);
+    ASSERT_EQ(pairs_text(), "s0:1>s1:1 s1:1>s0:1");
+    converted next(parallel_text, 0);
+    EXPECT_EQ(marking_pairs, nullptr);
+}
+
 TEST(BwdMarkingPairs, ConcurrentExitsWarnOncePerGraphAndPairTheBoundaryMarkings) {
     // class 0: x and y low with a low or rising; everything else class 1
     converted c(parallel_text, 0);
