@@ -597,6 +597,12 @@ int astg_set_marking_by_name(astg_graph_t* graph, st_table_t* values);
 
 /* ---- the state graph as a BLIF circuit ---- */
 void astg_to_blif(FILE* file, astg_graph_t* graph, const char* latch_type);
+
+/* ---- the state graph as a PLA ---- */
+// Writes every reachable state as a row: the levels of the signals as the
+// input part, the next levels of the output and internal signals as the
+// output part; 0, or 1 without writing when the token flow fails.
+int astg_write_pla(astg_graph_t* graph, FILE* file);
 // base + suffix, numbered 1, 2, ... while a signal bears the name; new.
 char* astg_make_fake_name(astg_graph_t* graph, const char* base, const char* suffix);
 // A terminal of a synthesised network: kind 0 a real input, 1 a real

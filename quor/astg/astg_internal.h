@@ -58,6 +58,7 @@ int com_astg_lockgraph(network_t** network, int argc, char** argv);
 int com_astg_cycle(network_t** network, int argc, char** argv);
 int com_astg_irred(network_t** network, int argc, char** argv);
 int com_astg_contract(network_t** network, int argc, char** argv);
+int com_bwd_astg_csc(network_t** network, int argc, char** argv);
 int com_stg_scc(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_stg(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_f(network_t** network, int argc, char** argv);

@@ -56,6 +56,7 @@ int com_stg_scc(network_t** network, int argc, char** argv) {
 }
 
 void bwd_cmds() {
+    com_add_command("astg_csc", com_bwd_astg_csc, 1);
     com_add_command("astg_to_f", com_bwd_astg_to_f, 1);
     com_add_command("astg_to_stg", com_bwd_astg_to_stg, 1);
     com_add_command("astg_state_min", com_bwd_astg_state_minimize, 1);
