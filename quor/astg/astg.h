@@ -837,10 +837,42 @@ extern st_table_t* g_sig_cost;
 void print_subset(astg_scode signals, astg_graph_t* astg);
 // The least k with 2^k >= n (0 for n up to 1).
 int bwd_log2(int n);
-// Run after a partition is chosen (liveness warnings and marking pairs);
-// null until that step exists.
-extern void (*bwd_partition_done)(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
-                                  int* assignment);
+
+/* ---- flow-table minimisation and state-signal insertion ---- */
+// The markings on both sides of the moves from one class into another:
+// from the `from_markings` (of class "s<from>") one firing reaches the
+// `to_markings` (of class "s<to>"). The markings belong to the conversion.
+struct bwd_marking_pair_t {
+    char* from_name;
+    array_t* from_markings;
+    char* to_name;
+    array_t* to_markings;
+};
+// The pairs of the last partition (bwd_marking_pair_t*), or null.
+extern array_t* marking_pairs;
+// After a partition is chosen (`assignment` per state of the record): the
+// liveness warnings on quorerr (each pair of transitions once per graph)
+// and the marking pairs of every two classes, per exclusion set.
+void bwd_partition_followup(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
+                            int* assignment, array_t* exclusions, st_table_t* edge_trans,
+                            st_table_t* state_marking, st_table_t* groups);
+void bwd_free_marking_pairs();
+// The classes of the minimiser's answer over the unreduced graph of the last
+// conversion (a new record, released by the caller), or null after a report.
+bwd_classes_t* bwd_read_equiv_states(FILE* file, stg_t* stg);
+// The reduced graph of the partition chosen for the record (whose parts,
+// with the conversion's unreduced graph and names, are then released), or
+// null. `costs`: signal name -> cost for this call, or null.
+stg_t* bwd_state_minimize(astg_graph_t* astg, bwd_classes_t* record, int cover_mode,
+                          int greedy_mode, int removal, int cover_option, int bdd_mode,
+                          st_table_t* costs);
+// Inserts new state signals "is%d" into the graph so that the codes of the
+// encoded graph `stg` become distinguishable along every marking pair.
+void bwd_add_state(stg_t* stg, astg_graph_t* astg, int preserve);
+// "name " on quorout, wrapped before column 79 with a 3-blank indent.
+void bwd_print_wrapped(int* column, const char* name);
+int com_bwd_astg_state_minimize(network_t** network, int argc, char** argv);
+int com_bwd_astg_add_state(network_t** network, int argc, char** argv);
 
 // The start checks of the commands that explore the graph: 0 with the
 // initial state code, else 1 after the report on quorerr.
