@@ -8,6 +8,7 @@
 
 namespace {
 std::atomic<unsigned> err_lev{0};
+std::atomic<unsigned long> errors_reported{0};
 }
 
 unsigned error_level(unsigned level) {
@@ -20,9 +21,12 @@ unsigned error_level(unsigned level) {
 
 void reset_error_level_for_harness() { err_lev.store(0); }
 
+unsigned long error_count() { return errors_reported.load(); }
+
 void Error(const std::string& message) {
     /* the whole message, whatever bytes it holds */
     print_text(stderr, "\nError: " + message + "\n");
+    ++errors_reported;
     error_level(2);
 }
 

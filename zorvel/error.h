@@ -10,6 +10,10 @@ unsigned error_level(unsigned level);
 // Sets the level back to 0. Only for harnesses that run many conversions in
 // one process (the fuzz targets); the converter never lowers the level.
 void reset_error_level_for_harness();
+// How many Errors have been reported so far. A reader compares the count
+// before and after its scan, so an Error reported earlier in the process
+// (by another read or operation) does not fail a clean read.
+unsigned long error_count();
 
 // "\nError: <message>\n" on standard error, level 2.
 void Error(const std::string& message);

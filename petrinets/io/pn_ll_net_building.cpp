@@ -57,8 +57,9 @@ int pn_ll_peplexer::LexerInput(char* buffer, int max_size) {
 void pn_ll_peplexer::LexerError(const char* message) { scanner_fatal_error(message); }
 
 int pn_ll_peplexer::yylex() {
+    const unsigned long errors_before = error_count();
     yylex_main();
-    if (error_level(0) < 2)
+    if (error_count() == errors_before)
         sort_nodes();
     return 0;
 }
@@ -223,13 +224,14 @@ bool pn_ll_peplexer::insert_PT_arc(unsigned line) {
 }
 
 std::unique_ptr<LLNet> read_llnet(std::istream& input, const std::string& file_name) {
+    const unsigned long errors_before = error_count();
     pn_ll_peplexer scanner(input, file_name);
     scanner.yylex_main();
 
-    /* the node order, then the net, unless an Error was reported */
-    if (error_level(0) < 2)
+    /* the node order, then the net, unless this read reported an Error */
+    if (error_count() == errors_before)
         scanner.sort_nodes();
-    if (error_level(0) >= 2)
+    if (error_count() != errors_before)
         return nullptr;
     return scanner.take_net();
 }

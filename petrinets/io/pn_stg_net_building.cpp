@@ -249,13 +249,14 @@ bool pn_stglexer::mark_place() {
 
 std::unique_ptr<STGNet> readSTG(std::istream& input, const std::string& file_name) {
     auto net = std::make_unique<STGNet>();
+    const unsigned long errors_before = error_count();
     {
         pn_stglexer scanner(input, file_name, *net);
         scanner.yylex_main();
-        if (error_level(0) < 2)
+        if (error_count() == errors_before)
             scanner.make_arcs();
     }
-    if (error_level(0) >= 2)
+    if (error_count() != errors_before)
         return nullptr;
     net->sort_signals();
     net->sort_nodes();

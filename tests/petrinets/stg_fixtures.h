@@ -1,7 +1,7 @@
 // STGs for the tests of the STG operations: read from the .g fixtures of
-// data/, described as text, and operations run in a child process where
-// they report an Error (which raises the message level for good and would
-// make every later read of the test process fail).
+// data/, described as text, and operations that report an Error run in a
+// child process, whose standard error is captured and whose Errors leave
+// the process-wide message level of the tests alone.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "petrinets/io/pn_stg_io.h"
+#include "zorvel/error.h"
 #include "tests/petrinets/io/read_in_child.h"
 
 namespace {
@@ -100,6 +102,25 @@ TEST(GReader, ArcRepeatedManyTimes) {
         ReadResult result = read_in_child(read_and_count, text, "f.g");
         EXPECT_TRUE(result.net) << result.messages;
     }
+}
+
+// Only an Error of the read itself fails it: one reported before (by an
+// earlier read or another task of the process) does not.
+TEST(GReader, EarlierErrorDoesNotFailALaterRead) {
+    auto reads = [](std::istream& good, const std::string& file) {
+        std::string good_text(std::istreambuf_iterator<char>(good), {});
+        auto read = [&file](const std::string& text) {
+            std::istringstream input(text);
+            return readSTG(input, file) != nullptr;
+        };
+        Error("an earlier task failed");
+        bool first = read(good_text);
+        bool bad = read(".inputs a\n.graph\na+ p\n");
+        bool after_bad = read(good_text);
+        return first && !bad && after_bad;
+    };
+    ReadResult result = read_in_child(reads, ".inputs a\n.graph\na+ p\np a+\n.end\n", "f.g");
+    EXPECT_TRUE(result.net) << result.messages;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "petrinets/io/pn_ll_scaner.h"
 #include "petrinets/io/pn_scan_messages.h"
 #include "tests/petrinets/io/read_in_child.h"
+#include "zorvel/error.h"
 
 namespace {
 
@@ -115,6 +117,24 @@ TEST(LlReader, NodeIdsResolveInEveryWay) {
         for (std::uint32_t missing : {6u, 4097u, 3999999999u, 4294967295u})
             EXPECT_EQ(ids.find(missing, nodes), nullptr) << missing;
     }
+}
+
+// Only an Error of the read itself fails it: one reported before does not.
+TEST(LlReader, EarlierErrorDoesNotFailALaterRead) {
+    auto reads = [](std::istream& good, const std::string& file) {
+        std::string good_text(std::istreambuf_iterator<char>(good), {});
+        auto read = [&file](const std::string& text) {
+            std::istringstream input(text);
+            return read_llnet(input, file) != nullptr;
+        };
+        Error("an earlier task failed");
+        bool first = read(good_text);
+        bool bad = read(header + "\xe9\n");
+        bool after_bad = read(good_text);
+        return first && !bad && after_bad;
+    };
+    ReadResult result = read_in_child(reads, header + "\"p\"0@0M1\nTR\nTP\nPT\n", "f.ll_net");
+    EXPECT_TRUE(result.net) << result.messages;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-// Reading a text in a child process: an Error raises the process-wide
-// message level for good, which would make every later read in the test
-// process fail.
+// Reading a text in a child process, whose standard error is captured and
+// whose Errors leave the process-wide message level of the tests alone.
 #pragma once
 
 #include <cstdio>

@@ -140,6 +140,7 @@ struct trial_setup {
     network_t* network = nullptr;
     node_t* n = nullptr;
     map_options_t options = DEFAULT_OPTIONS;
+    library_t* previous_library = lib_current_library; // current again afterwards
 
     void start(const std::string& text, network_t* net, int load_estimation, int skip_inverter_delay) {
         ASSERT_EQ(map_test::load_genlib(text, library, 1).status, 1);
@@ -153,7 +154,7 @@ struct trial_setup {
     }
     ~trial_setup() {
         map_free_delay_info();
-        lib_current_library = nullptr;
+        lib_current_library = previous_library;
     }
 };
 

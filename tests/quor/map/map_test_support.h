@@ -271,8 +271,11 @@ inline const std::string BASE_LIBRARY = "GATE zero 0 O=CONST0;\n"
 
 // Makes a loaded library current while a test runs.
 struct current_library {
-    explicit current_library(library_t* library) { lib_current_library = library; }
-    ~current_library() { lib_current_library = nullptr; }
+    explicit current_library(library_t* library) : previous(lib_current_library) {
+        lib_current_library = library;
+    }
+    ~current_library() { lib_current_library = previous; }
+    library_t* previous; // the library current before, current again afterwards
 };
 
 // A network read from BLIF text.
