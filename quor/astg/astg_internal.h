@@ -62,6 +62,15 @@ int com_stg_scc(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_stg(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_f(network_t** network, int argc, char** argv);
 int com_bwd_astg_write_sg(network_t** network, int argc, char** argv);
+int com_bwd_astg_slow_down(network_t** network, int argc, char** argv);
+// Whether the hazard removal times an output: every one but a real primary
+// output read straight from a primary input.
+bool bwd_timed_output(network_t* network, node_t* output);
+struct library_t;
+// The mapper of the minimum-delay decomposition (map_network; tests put
+// their own).
+extern network_t* (*min_delay_mapper)(network_t* network, library_t* library, double mode,
+                                      int inverter_opt, int internal_fanout);
 // "%d:" and the state names of every component, wrapped at 80 columns.
 void bwd_print_components(array_t* components);
 

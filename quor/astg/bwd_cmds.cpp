@@ -58,6 +58,7 @@ int com_stg_scc(network_t** network, int argc, char** argv) {
 void bwd_cmds() {
     com_add_command("astg_to_f", com_bwd_astg_to_f, 1);
     com_add_command("astg_to_stg", com_bwd_astg_to_stg, 1);
+    com_add_command("astg_slow", com_bwd_astg_slow_down, 1);
     com_add_command("_stg_scc", com_stg_scc, 0);
     com_add_command("_write_sg", com_bwd_astg_write_sg, 0);
     astg_register_daemon(ASTG_DAEMON_NEW, bwd_alloc_daemon);
