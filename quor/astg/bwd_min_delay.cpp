@@ -153,12 +153,14 @@ void min_trace(network_t* network, int model) {
     if (!network->default_delay)
         delay_network_alloc(network);
 
-    /* loads, in node list order */
+    /* loads, in node list order (collected first: a delay error may leave
+       the walk) */
+    std::vector<node_t*> nodes;
     lsGen_t* gen;
     node_t* node;
-    foreach_node(network, gen, node) {
-        set_load(node, model);
-    }
+    foreach_node(network, gen, node) nodes.push_back(node);
+    for (node_t* each : nodes)
+        set_load(each, model);
 
     /* earliest arrivals, each node after its fanins */
     order_guard forward(network_dfs(network));
