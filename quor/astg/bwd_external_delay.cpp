@@ -32,32 +32,41 @@ bool bwd_timed_output(network_t* network, node_t* output) {
              node_get_fanin(output, 0)->type == NODE_PI);
 }
 
-delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor) {
-    /* only the source changes, at time 0 */
+void bwd_single_change(network_t* network, node_t* source, node_t* target, double others) {
     lsGen_t* gen;
     node_t* input;
     foreach_primary_input(network, gen, input) {
-        delay_set_parameter(input, DELAY_ARRIVAL_RISE, DELAY_INFINITY);
-        delay_set_parameter(input, DELAY_ARRIVAL_FALL, DELAY_INFINITY);
+        delay_set_parameter(input, DELAY_ARRIVAL_RISE, others);
+        delay_set_parameter(input, DELAY_ARRIVAL_FALL, others);
     }
     delay_set_parameter(source, DELAY_ARRIVAL_RISE, 0.0);
     delay_set_parameter(source, DELAY_ARRIVAL_FALL, 0.0);
     delay_set_parameter(target, DELAY_OUTPUT_LOAD, 1.0);
-    bwd_min_delay_trace(network, DELAY_MODEL_LIBRARY);
+}
 
+void bwd_trace_report(network_t* network, const char* kind, node_t* source, node_t* target,
+                      delay_time_t result) {
     if (astg_debug_flag > 3) {
+        lsGen_t* gen;
         node_t* node;
         foreach_node(network, gen, node) {
             delay_time_t arrival = delay_arrival_time(node);
-            fprintf(quorout, "%s arrival %s: %2.2f %2.2f\n", "min", node_long_name(node),
+            fprintf(quorout, "%s arrival %s: %2.2f %2.2f\n", kind, node_long_name(node),
                     arrival.rise, arrival.fall);
         }
     }
+    if (astg_debug_flag > 2)
+        fprintf(quorout, "%s delay %s->%s: %2.2f %2.2f\n", kind, node_long_name(source),
+                node_long_name(target), result.rise, result.fall);
+}
+
+delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor) {
+    /* only the source changes, at time 0 */
+    bwd_single_change(network, source, target, DELAY_INFINITY);
+    bwd_min_delay_trace(network, DELAY_MODEL_LIBRARY);
     delay_time_t arrival = delay_arrival_time(target);
     delay_time_t result = {arrival.rise * factor, arrival.fall * factor};
-    if (astg_debug_flag > 2)
-        fprintf(quorout, "%s delay %s->%s: %2.2f %2.2f\n", "min", node_long_name(source),
-                node_long_name(target), result.rise, result.fall);
+    bwd_trace_report(network, "min", source, target, result);
     return result;
 }
 

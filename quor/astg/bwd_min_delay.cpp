@@ -3,6 +3,7 @@
 // for the latest output.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,14 +41,8 @@ delay_time_t pin_delay(const delay_pin_t* pin, double load) {
     return {load * pin->drive.rise + pin->block.rise, load * pin->drive.fall + pin->block.fall};
 }
 
-// Releases a node order also when a delay error ends the trace.
-struct order_guard {
-    array_t* order;
-    explicit order_guard(array_t* order) : order(order) {}
-    ~order_guard() { array_free(order); }
-    order_guard(const order_guard&) = delete;
-    order_guard& operator=(const order_guard&) = delete;
-};
+// A node order, released also when a delay error ends the trace.
+using node_order = std::unique_ptr<array_t, void (*)(array_t*)>;
 
 // The fanouts of a node with their pins, in list order (a delay error may
 // leave the walk, so no generator is kept open).
@@ -163,9 +158,9 @@ void min_trace(network_t* network, int model) {
         set_load(each, model);
 
     /* earliest arrivals, each node after its fanins */
-    order_guard forward(network_dfs(network));
-    for (int i = 0; i < array_length(forward.order); i++) {
-        node = array_item(node_t*, forward.order, i);
+    node_order forward(network_dfs(network), array_free);
+    for (int i = 0; i < array_length(forward.get()); i++) {
+        node = array_item(node_t*, forward.get(), i);
         if (node->type == NODE_PI)
             set_input_arrival(node, model);
         else if (node->type == NODE_PO)
@@ -181,9 +176,9 @@ void min_trace(network_t* network, int model) {
         delay_time_t arrival = record_of(node)->arrival;
         latest = std::max(latest, std::max(arrival.rise, arrival.fall));
     }
-    order_guard backward(network_dfs_from_input(network));
-    for (int i = 0; i < array_length(backward.order); i++)
-        set_required(array_item(node_t*, backward.order, i), model, latest);
+    node_order backward(network_dfs_from_input(network), array_free);
+    for (int i = 0; i < array_length(backward.get()); i++)
+        set_required(array_item(node_t*, backward.get(), i), model, latest);
 
     /* slacks */
     foreach_node(network, gen, node) {
@@ -207,19 +202,6 @@ int fanin_named(node_t* node, node_t* input) {
     return -1;
 }
 
-// Which literals of the fanin occur in the node's cover.
-int cover_phase(node_t* node, node_t* fanin) {
-    node_t *positive, *negative, *rest;
-    node_algebraic_cofactor(node, fanin, &positive, &negative, &rest);
-    int phase = node_function(negative) == FUNC_ZERO   ? DELAY_PHASE_NONINVERTING
-                : node_function(positive) == FUNC_ZERO ? DELAY_PHASE_INVERTING
-                                                       : DELAY_PHASE_NEITHER;
-    node_free(positive);
-    node_free(negative);
-    node_free(rest);
-    return phase;
-}
-
 // The node's pin records from its mapped network: per input, its phase,
 // the output arrival and drive with that input alone changing at 0.0, and
 // its load. 0 with the reason in the error buffer.
@@ -241,7 +223,7 @@ int time_inputs(node_t* node, network_t* mapped) {
             return 0;
         }
         delay_pin_t* record = record_of(node)->pins[index];
-        record->phase = cover_phase(node, node->fanin[index]);
+        record->phase = delay_cover_phase(node, node->fanin[index]);
         set_input_times(input, 0.0);
         if (!bwd_min_delay_trace(mapped, DELAY_MODEL_LIBRARY))
             return 0;

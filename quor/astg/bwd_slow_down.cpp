@@ -176,27 +176,10 @@ void add_delay(st_table_t* delays, const std::string& signal, double increase) {
 
 // The latest arrival at q when only S changes, at time 0.
 delay_time_t latest_arrival(network_t* network, node_t* S, node_t* q) {
-    for (node_t* input : inputs_of(network)) {
-        delay_set_parameter(input, DELAY_ARRIVAL_RISE, -DELAY_INFINITY);
-        delay_set_parameter(input, DELAY_ARRIVAL_FALL, -DELAY_INFINITY);
-    }
-    delay_set_parameter(S, DELAY_ARRIVAL_RISE, 0.0);
-    delay_set_parameter(S, DELAY_ARRIVAL_FALL, 0.0);
-    delay_set_parameter(q, DELAY_OUTPUT_LOAD, 1.0);
+    bwd_single_change(network, S, q, -DELAY_INFINITY);
     delay_trace(network, DELAY_MODEL_LIBRARY);
-    if (astg_debug_flag > 3) {
-        lsGen_t* gen;
-        node_t* node;
-        foreach_node(network, gen, node) {
-            delay_time_t arrival = delay_arrival_time(node);
-            fprintf(quorout, "%s arrival %s: %2.2f %2.2f\n", "max", node_long_name(node),
-                    arrival.rise, arrival.fall);
-        }
-    }
     delay_time_t arrival = delay_arrival_time(q);
-    if (astg_debug_flag > 2)
-        fprintf(quorout, "%s delay %s->%s: %2.2f %2.2f\n", "max", node_long_name(S),
-                node_long_name(q), arrival.rise, arrival.fall);
+    bwd_trace_report(network, "max", S, q, arrival);
     return arrival;
 }
 

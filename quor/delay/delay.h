@@ -188,6 +188,9 @@ network_t* tdc_factor_network(network_t* network);
 // one-node network (the caller owns it). Raises the delay error of the
 // derivation; outside an analysis it is reported and stops.
 network_t* delay_generate_decomposition(node_t* node, double mode);
+// The phase of a fanin in the node's cover, by which of its literals occur:
+// non-inverting, inverting or neither.
+int delay_cover_phase(node_t* node, node_t* fanin);
 // Resizes a node's pin records to `count`: kept positions keep their
 // records, new ones are fresh (nothing given, phase 0), dropped ones freed.
 void delay_resize_pins(node_t* node, int count);
