@@ -44,22 +44,21 @@ delay_time_t pin_delay(const delay_pin_t* pin, double load) {
 // A node order, released also when a delay error ends the trace.
 using node_order = std::unique_ptr<array_t, void (*)(array_t*)>;
 
-// The fanouts of a node with their pins, in list order (a delay error may
-// leave the walk, so no generator is kept open).
-std::vector<std::pair<node_t*, int>> fanout_pins(node_t* node) {
-    std::vector<std::pair<node_t*, int>> result;
-    lsGen_t* gen;
-    node_t* fanout;
-    int pin;
-    foreach_fanout_pin(node, gen, fanout, pin) result.emplace_back(fanout, pin);
-    return result;
+// Calls `visit` with every fanout of the node and its pin, in list order;
+// the list is read directly, so a delay error may leave the walk.
+template <typename Visit> void for_each_fanout_pin(node_t* node, Visit visit) {
+    for (lsHandle_t* item = node->fanout->first; item; item = item->next) {
+        fanout_t* record = (fanout_t*)item->data;
+        visit(record->fanout, record->pin);
+    }
 }
 
 // The wire load plus the input load of every fanout pin.
 void set_load(node_t* node, int model) {
     double load = compute_wire_load(node->network, node_num_fanout(node));
-    for (auto [fanout, pin] : fanout_pins(node))
+    for_each_fanout_pin(node, [&](node_t* fanout, int pin) {
         load += pin_record(fanout, pin, model)->load;
+    });
     record_of(node)->load = load;
 }
 
@@ -121,12 +120,12 @@ void set_required(node_t* node, int model, double latest) {
         return;
     }
     delay_time_t required = {DELAY_INFINITY, DELAY_INFINITY};
-    for (auto [fanout, pin] : fanout_pins(node)) {
+    for_each_fanout_pin(node, [&](node_t* fanout, int pin) {
         delay_time_t later = record_of(fanout)->required;
         if (fanout->type == NODE_PO) {
             required.rise = std::min(required.rise, later.rise);
             required.fall = std::min(required.fall, later.fall);
-            continue;
+            return;
         }
         delay_pin_t* pin_rec = pin_record(fanout, pin, model);
         if (pin_rec->phase == DELAY_PHASE_NOT_GIVEN)
@@ -140,7 +139,7 @@ void set_required(node_t* node, int model, double latest) {
             required.rise = std::min(required.rise, later.rise - delay.rise);
             required.fall = std::min(required.fall, later.fall - delay.fall);
         }
-    }
+    });
     record->required = required;
 }
 
@@ -148,17 +147,14 @@ void min_trace(network_t* network, int model) {
     if (!network->default_delay)
         delay_network_alloc(network);
 
-    /* loads, in node list order (collected first: a delay error may leave
+    /* loads, in node list order (read directly: a delay error may leave
        the walk) */
-    std::vector<node_t*> nodes;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) nodes.push_back(node);
-    for (node_t* each : nodes)
-        set_load(each, model);
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+        set_load((node_t*)item->data, model);
 
     /* earliest arrivals, each node after its fanins */
     node_order forward(network_dfs(network), array_free);
+    node_t* node;
     for (int i = 0; i < array_length(forward.get()); i++) {
         node = array_item(node_t*, forward.get(), i);
         if (node->type == NODE_PI)
@@ -170,15 +166,15 @@ void min_trace(network_t* network, int model) {
     }
 
     /* the latest output edge, then required times, each node after its
-       fanouts */
+       fanouts: the same order backwards */
     double latest = -DELAY_INFINITY;
+    lsGen_t* gen;
     foreach_primary_output(network, gen, node) {
         delay_time_t arrival = record_of(node)->arrival;
         latest = std::max(latest, std::max(arrival.rise, arrival.fall));
     }
-    node_order backward(network_dfs_from_input(network), array_free);
-    for (int i = 0; i < array_length(backward.get()); i++)
-        set_required(array_item(node_t*, backward.get(), i), model, latest);
+    for (int i = array_length(forward.get()) - 1; i >= 0; i--)
+        set_required(array_item(node_t*, forward.get(), i), model, latest);
 
     /* slacks */
     foreach_node(network, gen, node) {
