@@ -73,7 +73,7 @@ bool parse_options(int argc, char** argv, slow_options* options) {
 // The linear-programming route of -l and -L; it is not part of this build
 // yet, so the command fails with a message.
 int slow_by_linear_program(const char* command) {
-    fprintf(quorerr, "%s: the linear programming route is not available\n", command);
+    fprintf(quorerr, "%s: the linear programming route is not available yet\n", command);
     return 1;
 }
 
