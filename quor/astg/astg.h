@@ -788,6 +788,56 @@ set_family_t* cb_intersect(const unsigned int* cube, set_family_t* cover);
 void bwd_find_hazards(astg_graph_t* graph, astg_signal_t* signal, node_t** inputs, int n,
                       set_family_t* on_cover, set_family_t* off_cover, st_table_t* hazards,
                       const char* next_name, int old);
+/* ---- minimum delays and hazard removal by slowing signals down ---- */
+struct delay_time_t;
+// Earliest arrival (and required and slack) times of every node under a
+// delay model (0 unit, 1 library, 2 unit-fanout, 3 mapped): 1, or 0 after a
+// delay error with the message in the error buffer (the records keep what
+// was written before it).
+int bwd_min_delay_trace(network_t* network, int model);
+// The node's pin records from mapping the node alone (mapping mode as for
+// map_network): the new mapped network (the caller's), or null with the
+// reason in the error buffer.
+network_t* min_delay_generate_decomposition(node_t* node, double mode);
+// The primary output with the latest arrival edge, or null; the time found
+// goes to `time`.
+node_t* min_delay_latest_output(network_t* network, double* time);
+// The earliest arrival at `target` after `source` changes at time 0, every
+// other input held, times the factor. Leaves the inputs' arrival settings
+// and the target's load changed.
+delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor);
+// Minimum delays between two environment signals: source rising to
+// destination rising, rising to falling, falling to rising, falling to
+// falling.
+enum { BWD_RISE_RISE, BWD_RISE_FALL, BWD_FALL_RISE, BWD_FALL_FALL };
+struct bwd_min_delay_t {
+    double delay[4];
+};
+// The external delay table: source name -> (destination name ->
+// bwd_min_delay_t*), keys owned copies.
+st_table_t* bwd_delay_table_new();
+void bwd_delay_table_free(st_table_t* table);
+bwd_min_delay_t* bwd_delay_table_find(st_table_t* table, const char* source,
+                                      const char* destination);
+// A new record under the pair (which must not be there yet).
+bwd_min_delay_t* bwd_delay_table_add(st_table_t* table, const char* source,
+                                     const char* destination);
+// Reads a delay file into the table: comments skipped, bad lines and
+// duplicates reported on quorerr; 0 when the file cannot be opened.
+int bwd_read_delay_file(st_table_t* table, const char* file_name);
+// Writes the table as a delay file: 0 when the file cannot be opened.
+int bwd_write_delay_file(st_table_t* table, const char* file_name);
+// Lowers the table's records to the minimum delays the circuit shows from
+// every input to every output; unless quiet, warns when a record changed.
+void bwd_external_delay_update(network_t* network, st_table_t* table, double factor, int quiet);
+// Removes the recorded hazards of every output by inserting pairs of the
+// default inverter after the signal changing first, until it is late
+// enough (one pair per round with `iterate`); then updates the external
+// table (may be null).
+void bwd_slow_down(network_t* network, st_table_t* hazards, st_table_t* delays,
+                   st_table_t* external, double tolerance, double default_delay, double factor,
+                   int shortest_path, int iterate, int remove);
+
 /* ---- partitioning signals of a flow-table minimisation ---- */
 struct set_family_t;
 // Classes of compatible states over the unreduced graph: `states` (a

@@ -65,6 +65,22 @@ int com_bwd_astg_stg_scr(network_t** network, int argc, char** argv);
 int com_bwd_stg_to_astg(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_f(network_t** network, int argc, char** argv);
 int com_bwd_astg_write_sg(network_t** network, int argc, char** argv);
+int com_bwd_astg_slow_down(network_t** network, int argc, char** argv);
+// Whether the hazard removal times an output: every one but a real primary
+// output read straight from a primary input.
+bool bwd_timed_output(network_t* network, node_t* output);
+// Every primary input at the arrival `others`, the source at 0.0, the
+// target at the load 1.0: one change to trace.
+void bwd_single_change(network_t* network, node_t* source, node_t* target, double others);
+// The debug lines of such a trace ("min" or "max"): every node's arrival
+// above level 3, the delay from source to target above level 2.
+void bwd_trace_report(network_t* network, const char* kind, node_t* source, node_t* target,
+                      delay_time_t result);
+struct library_t;
+// The mapper of the minimum-delay decomposition (map_network; tests put
+// their own).
+extern network_t* (*min_delay_mapper)(network_t* network, library_t* library, double mode,
+                                      int inverter_opt, int internal_fanout);
 // "%d:" and the state names of every component, wrapped at 80 columns.
 void bwd_print_components(array_t* components);
 

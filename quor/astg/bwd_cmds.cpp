@@ -59,6 +59,7 @@ void bwd_cmds() {
     com_add_command("astg_csc", com_bwd_astg_csc, 1);
     com_add_command("astg_to_f", com_bwd_astg_to_f, 1);
     com_add_command("astg_to_stg", com_bwd_astg_to_stg, 1);
+    com_add_command("astg_slow", com_bwd_astg_slow_down, 1);
     com_add_command("astg_stg_scr", com_bwd_astg_stg_scr, 1);
     com_add_command("stg_to_astg", com_bwd_stg_to_astg, 1);
     com_add_command("astg_state_min", com_bwd_astg_state_minimize, 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 struct array_t;
 struct clock_edge_t;
@@ -187,6 +188,12 @@ network_t* tdc_factor_network(network_t* network);
 // one-node network (the caller owns it). Raises the delay error of the
 // derivation; outside an analysis it is reported and stops.
 network_t* delay_generate_decomposition(node_t* node, double mode);
+// The phase of a fanin in the node's cover, by which of its literals occur:
+// non-inverting, inverting or neither.
+int delay_cover_phase(node_t* node, node_t* fanin);
+// Resizes a node's pin records to `count`: kept positions keep their
+// records, new ones are fresh (nothing given, phase 0), dropped ones freed.
+void delay_resize_pins(node_t* node, int count);
 // The wire load of a node with `fanout_count` fanouts.
 double compute_wire_load(network_t* network, int fanout_count);
 
@@ -205,6 +212,16 @@ void delay_print_slif_wire_loads(network_t* network, FILE* stream);
 // Loads, arrival, required and slack times of every node: 1 when complete,
 // 0 after a delay error with the message in the error buffer.
 int delay_trace(network_t* network, delay_model_t model);
+
+// Runs a timing analysis of another package under the delay error exit: a
+// delay error raised while it runs (by the models' pin records, or through
+// delay_analysis_error) ends it. 1 when it ran to its end, 0 after a delay
+// error with the message in the error buffer. Analyses nest, each with its
+// own exit.
+int delay_run_analysis(const std::function<void()>& analysis);
+// Appends the message (when not null) to the error buffer and ends the
+// innermost running analysis; with none running, reports it and stops.
+[[noreturn]] void delay_analysis_error(const char* message);
 
 delay_time_t delay_arrival_time(node_t* node);
 delay_time_t delay_required_time(node_t* node);

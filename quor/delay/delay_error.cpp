@@ -34,3 +34,19 @@ void delay_error(const std::string& message) {
 }
 
 void delay_error() { end_analysis(nullptr); }
+
+int delay_run_analysis(const std::function<void()>& analysis) {
+    delay_analysis_scope scope;
+    try {
+        analysis();
+        return 1;
+    } catch (const delay_error_exit&) {
+        return 0;
+    }
+}
+
+void delay_analysis_error(const char* message) {
+    if (message)
+        delay_error(message);
+    delay_error();
+}

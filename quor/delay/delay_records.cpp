@@ -126,6 +126,8 @@ void delay_size_pins(delay_node_t* record, int count) {
     record->pin_count = count;
 }
 
+void delay_resize_pins(node_t* node, int count) { delay_size_pins(delay_node_record(node), count); }
+
 /* the network record */
 
 void delay_network_alloc(network_t* network) {

@@ -42,26 +42,13 @@ int fanin_named(node_t* node, node_t* input, bool by_node_name) {
     delay_error("Severe internal error in mapped delay model");
 }
 
-// The phase of a fanin in the node's cover: which literals of it occur.
-int cover_phase(node_t* node, node_t* fanin) {
-    node_t *positive, *negative, *rest;
-    node_algebraic_cofactor(node, fanin, &positive, &negative, &rest);
-    int phase = node_function(negative) == FUNC_ZERO   ? DELAY_PHASE_NONINVERTING
-                : node_function(positive) == FUNC_ZERO ? DELAY_PHASE_INVERTING
-                                                       : DELAY_PHASE_NEITHER;
-    node_free(positive);
-    node_free(negative);
-    node_free(rest);
-    return phase;
-}
-
 // The record of one input: its phase in the node, then the arrival at the
 // mapped output and the output's drive with that input alone switching at
 // time 0, and the load it drives in the mapped network.
 void time_one_input(node_t* node, network_t* mapped, node_t* input, bool by_node_name) {
     int pin = fanin_named(node, input, by_node_name);
     delay_pin_t* record = delay_node_record(node)->pins[pin];
-    record->phase = cover_phase(node, node->fanin[pin]);
+    record->phase = delay_cover_phase(node, node->fanin[pin]);
 
     delay_set_parameter(input, DELAY_ARRIVAL_RISE, 0.0);
     delay_set_parameter(input, DELAY_ARRIVAL_FALL, 0.0);
@@ -99,4 +86,16 @@ void delay_derive_mapped_pins(node_t* node) {
 
 network_t* delay_generate_decomposition(node_t* node, double mode) {
     return derive_from_mapping(node, mode, true);
+}
+
+int delay_cover_phase(node_t* node, node_t* fanin) {
+    node_t *positive, *negative, *rest;
+    node_algebraic_cofactor(node, fanin, &positive, &negative, &rest);
+    int phase = node_function(negative) == FUNC_ZERO   ? DELAY_PHASE_NONINVERTING
+                : node_function(positive) == FUNC_ZERO ? DELAY_PHASE_INVERTING
+                                                       : DELAY_PHASE_NEITHER;
+    node_free(positive);
+    node_free(negative);
+    node_free(rest);
+    return phase;
 }

@@ -1,0 +1,123 @@
+// Terminal-to-terminal minimum delays of a circuit, and the update of the
+// external delay table so that it never promises more than the circuit
+// shows.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "astg/astg_internal.h"
+#include "delay/delay.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "quor.h"
+#include "st/st.h"
+
+namespace {
+
+// A measured delay above this is no path at all.
+constexpr double no_path_threshold = DELAY_INFINITY / 100;
+// Two delays closer than this are equal.
+constexpr double delay_tolerance = 1e-24;
+
+// A stored delay that the new one does not improve on.
+bool kept(double stored, double measured) {
+    return stored < measured || std::fabs(stored - measured) < delay_tolerance;
+}
+
+} // namespace
+
+// Every output but a real one read straight from a primary input.
+bool bwd_timed_output(network_t* network, node_t* output) {
+    return !(network_is_real_po(network, output) &&
+             node_get_fanin(output, 0)->type == NODE_PI);
+}
+
+void bwd_single_change(network_t* network, node_t* source, node_t* target, double others) {
+    lsGen_t* gen;
+    node_t* input;
+    foreach_primary_input(network, gen, input) {
+        delay_set_parameter(input, DELAY_ARRIVAL_RISE, others);
+        delay_set_parameter(input, DELAY_ARRIVAL_FALL, others);
+    }
+    delay_set_parameter(source, DELAY_ARRIVAL_RISE, 0.0);
+    delay_set_parameter(source, DELAY_ARRIVAL_FALL, 0.0);
+    delay_set_parameter(target, DELAY_OUTPUT_LOAD, 1.0);
+}
+
+void bwd_trace_report(network_t* network, const char* kind, node_t* source, node_t* target,
+                      delay_time_t result) {
+    if (astg_debug_flag > 3) {
+        lsGen_t* gen;
+        node_t* node;
+        foreach_node(network, gen, node) {
+            delay_time_t arrival = delay_arrival_time(node);
+            fprintf(quorout, "%s arrival %s: %2.2f %2.2f\n", kind, node_long_name(node),
+                    arrival.rise, arrival.fall);
+        }
+    }
+    if (astg_debug_flag > 2)
+        fprintf(quorout, "%s delay %s->%s: %2.2f %2.2f\n", kind, node_long_name(source),
+                node_long_name(target), result.rise, result.fall);
+}
+
+delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor) {
+    /* only the source changes, at time 0 */
+    bwd_single_change(network, source, target, DELAY_INFINITY);
+    bwd_min_delay_trace(network, DELAY_MODEL_LIBRARY);
+    delay_time_t arrival = delay_arrival_time(target);
+    delay_time_t result = {arrival.rise * factor, arrival.fall * factor};
+    bwd_trace_report(network, "min", source, target, result);
+    return result;
+}
+
+void bwd_external_delay_update(network_t* network, st_table_t* table, double factor, int quiet) {
+    if (!table)
+        return;
+    bool changed = false;
+    lsGen_t* input_gen;
+    node_t* input;
+    foreach_primary_input(network, input_gen, input) {
+        lsGen_t* output_gen;
+        node_t* output;
+        foreach_primary_output(network, output_gen, output) {
+            if (!bwd_timed_output(network, output))
+                continue;
+            delay_time_t r = delay_simulate(network, input, output, factor);
+            if (r.rise > no_path_threshold && r.fall > no_path_threshold)
+                continue;
+
+            /* the record under the two signal names */
+            std::string source = bwd_po_name(node_long_name(input));
+            std::string destination = bwd_po_name(node_long_name(output));
+            bwd_min_delay_t* record =
+                bwd_delay_table_find(table, source.c_str(), destination.c_str());
+            double* d = record ? record->delay : nullptr;
+            if (record) {
+                if (kept(d[0], r.rise) && kept(d[1], r.fall) && kept(d[2], r.rise) &&
+                    kept(d[3], r.fall))
+                    continue;
+                if (astg_debug_flag > 1)
+                    fprintf(quorout,
+                            "Updating the delay %s -> %s ++ %f->%f +- %f->%f -+ %f->%f -- "
+                            "%f->%f\n",
+                            node_long_name(input), node_long_name(output), d[0], r.rise, d[1],
+                            r.fall, d[2], r.rise, d[3], r.fall);
+            } else {
+                if (astg_debug_flag > 1)
+                    fprintf(quorout, "Inserting the delay %s -> %s %f %f %f %f\n",
+                            node_long_name(input), node_long_name(output), r.rise, r.fall,
+                            r.rise, r.fall);
+                d = bwd_delay_table_add(table, source.c_str(), destination.c_str())->delay;
+            }
+
+            /* all four values from the new rise and fall */
+            d[BWD_RISE_RISE] = r.rise;
+            d[BWD_RISE_FALL] = r.fall;
+            d[BWD_FALL_RISE] = r.rise;
+            d[BWD_FALL_FALL] = r.fall;
+            changed = true;
+        }
+    }
+    if (!quiet && changed)
+        fprintf(quorerr, "Warning: the delay table has been updated\n");
+}

@@ -1,0 +1,397 @@
+// Hazard removal by slowing signals down: the minimum-delay trace and its
+// decomposition, the external delay table, and the inverter pairs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../environment_once.h"
+#include "array/array.h"
+#include "astg/astg.h"
+#include "astg/astg_internal.h"
+#include "astg_test_support.h"
+#include "command/command.h"
+#include "delay/delay.h"
+#include "error/error.h"
+#include "io/io.h"
+#include "map/map.h"
+#include "map/map_internal.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "quor.h"
+#include "sim/sim.h"
+#include "st/st.h"
+#include "util/util.h"
+
+namespace {
+
+const bool started = quor_test::start_environment_once();
+
+std::string data(const char* name) {
+    const char* dir = getenv("TESTS_DIR");
+    return std::string(dir ? dir : ".") + "/data/" + name;
+}
+
+network_t* network_of_blif(const std::string& text) {
+    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+    network_t* network = nullptr;
+    read_blif(file, &network);
+    fclose(file);
+    read_register_filename(nullptr);
+    return network;
+}
+
+node_t* find(network_t* network, const char* name) { return network_find_node(network, name); }
+
+// The C-element c of a and b as combinational logic (inputs a b c_, output
+// c_next) mapped onto the fixture library, with its hazards recorded.
+network_t* mapped_celem() {
+    network_t* network = network_alloc();
+    std::string script = "read_astg " + data("celem.g") + "; astg_to_f -l; read_library " +
+                         data("slow_gates.genlib") + "; map -W";
+    EXPECT_EQ(com_execute(&network, script.c_str()), 0);
+    return network;
+}
+
+/* ---- the minimum-delay trace ---- */
+
+const double not_set = DELAY_NOT_SET;
+
+TEST(MinDelayTrace, InputArrivalFallsBackToTheDefaultThenToZero) {
+    struct arrival_case {
+        double input_rise, input_fall, default_rise, default_fall;
+        double rise, fall;
+    };
+    const arrival_case cases[] = {
+        {3, 4, 7, 8, 3, 4},             // both given
+        {3, not_set, 7, 8, 7, 8},       // one given: the default
+        {3, not_set, 7, not_set, 0, 0}, // one default given: 0.0
+    };
+    for (const arrival_case& c : cases) {
+        network_t* network = network_of_blif(".model t\n.inputs x\n.outputs y\n"
+                                             ".names x y\n1 1\n.end\n");
+        node_t* x = find(network, "x");
+        delay_set_parameter(x, DELAY_ARRIVAL_RISE, c.input_rise);
+        delay_set_parameter(x, DELAY_ARRIVAL_FALL, c.input_fall);
+        delay_set_default_parameter(network, DELAY_DEFAULT_ARRIVAL_RISE, c.default_rise);
+        delay_set_default_parameter(network, DELAY_DEFAULT_ARRIVAL_FALL, c.default_fall);
+        ASSERT_EQ(bwd_min_delay_trace(network, DELAY_MODEL_UNIT), 1);
+        delay_time_t arrival = delay_arrival_time(x);
+        EXPECT_EQ(arrival.rise, c.rise) << c.input_fall << " " << c.default_fall;
+        EXPECT_EQ(arrival.fall, c.fall) << c.input_fall << " " << c.default_fall;
+        network_free(network);
+    }
+}
+
+// x arrives rising at 1 and falling at 5, y never: under the unit model
+// (block 1) the inverter f of x, the and h and the exclusive or g of x and y.
+const char* const phase_blif = ".model t\n.inputs x y\n.outputs f g h\n"
+                               ".names x f\n0 1\n.names x y g\n10 1\n01 1\n"
+                               ".names x y h\n11 1\n.end\n";
+
+network_t* phase_network() {
+    network_t* network = network_of_blif(phase_blif);
+    delay_set_parameter(find(network, "x"), DELAY_ARRIVAL_RISE, 1.0);
+    delay_set_parameter(find(network, "x"), DELAY_ARRIVAL_FALL, 5.0);
+    delay_set_parameter(find(network, "y"), DELAY_ARRIVAL_RISE, DELAY_INFINITY);
+    delay_set_parameter(find(network, "y"), DELAY_ARRIVAL_FALL, DELAY_INFINITY);
+    return network;
+}
+
+TEST(MinDelayTrace, EarliestArrivalByPinPhase) {
+    network_t* network = phase_network();
+    ASSERT_EQ(bwd_min_delay_trace(network, DELAY_MODEL_UNIT), 1);
+    struct { const char* node; double rise, fall; } cases[] = {
+        {"f", 6, 2}, // inverting: rise after x falls
+        {"h", 2, 6}, // non-inverting (y never arrives)
+        {"g", 2, 2}, // both: the earlier of the two for each edge
+    };
+    for (const auto& c : cases) {
+        delay_time_t arrival = delay_arrival_time(find(network, c.node));
+        EXPECT_EQ(arrival.rise, c.rise) << c.node;
+        EXPECT_EQ(arrival.fall, c.fall) << c.node;
+    }
+    network_free(network);
+}
+
+TEST(MinDelayTrace, RequiredTimesFromTheLatestOutputAndSlacks) {
+    network_t* network = phase_network();
+    ASSERT_EQ(bwd_min_delay_trace(network, DELAY_MODEL_UNIT), 1);
+
+    /* the outputs are required at the latest output edge, 6 */
+    double latest = 0;
+    node_t* output = min_delay_latest_output(network, &latest);
+    EXPECT_EQ(latest, 6.0);
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(delay_required_time(output).rise, 6.0);
+
+    /* x: through f (inverting) and h both edges are needed by 5, through
+       g (either edge) by 5 */
+    delay_time_t required = delay_required_time(find(network, "x"));
+    EXPECT_EQ(required.rise, 5.0);
+    EXPECT_EQ(required.fall, 5.0);
+    delay_time_t slack = delay_slack_time(find(network, "f"));
+    EXPECT_EQ(slack.rise, 0.0);
+    EXPECT_EQ(slack.fall, 4.0);
+    network_free(network);
+}
+
+TEST(MinDelayTrace, NodeWithoutFaninsKeepsNoArrival) {
+    network_t* network = network_of_blif(".model t\n.inputs x\n.outputs k y\n"
+                                         ".names k\n1\n.names x y\n1 1\n.end\n");
+    ASSERT_EQ(bwd_min_delay_trace(network, DELAY_MODEL_UNIT), 1);
+    node_t* k = node_get_fanin(find(network, "k"), 0);
+    EXPECT_EQ(delay_arrival_time(k).rise, DELAY_INFINITY);
+    EXPECT_EQ(delay_arrival_time(k).fall, DELAY_INFINITY);
+    network_free(network);
+}
+
+TEST(MinDelayTrace, UnknownModelsStopTheTrace) {
+    for (int model : {4, 5}) {
+        network_t* network = phase_network();
+        EXPECT_EQ(bwd_min_delay_trace(network, model), 0) << model;
+        EXPECT_STREQ(error_string(), "compute_delay: bad model type") << model;
+        network_free(network);
+    }
+}
+
+/* ---- the decomposition of the mapped model ---- */
+
+network_t* (*const real_mapper)(network_t*, library_t*, double, int, int) = min_delay_mapper;
+
+// The node alone, unmapped: the library trace of it fails.
+network_t* unmapped(network_t* network, library_t*, double, int, int) {
+    return network_dup(network);
+}
+// The node alone with its first input renamed.
+network_t* renamed(network_t* network, library_t* library, double mode, int opt, int fanout) {
+    network_t* mapped = real_mapper(network, library, mode, opt, fanout);
+    network_change_node_name(mapped, network_get_pi(mapped, 0), util_strsav("zz"));
+    return mapped;
+}
+network_t* no_mapping(network_t*, library_t*, double, int, int) {
+    error_append("mapping failed\n");
+    return nullptr;
+}
+
+TEST(MinDelayDecomposition, FailuresReachTheCaller) {
+    network_t* network = mapped_celem();
+    network_t* logic = network_of_blif(".model t\n.inputs a b\n.outputs f\n"
+                                       ".names a b f\n10 1\n.end\n");
+    node_t* f = node_get_fanin(find(logic, "f"), 0);
+    struct failure_case {
+        network_t* (*mapper)(network_t*, library_t*, double, int, int);
+        bool library;
+        std::string message;
+    };
+    const failure_case cases[] = {
+        {real_mapper, false, "Mapped Delay model: no current library\n"},
+        {no_mapping, true, "mapping failed\n"},
+        {unmapped, true, "not mapped"},
+        {renamed, true, "Severe internal error in mapped delay model"},
+    };
+    library_t* library = lib_get_library();
+    for (const failure_case& c : cases) {
+        error_init();
+        min_delay_mapper = c.mapper;
+        lib_current_library = c.library ? library : nullptr;
+        EXPECT_EQ(min_delay_generate_decomposition(f, 0.0), nullptr) << c.message;
+        EXPECT_NE(std::string(error_string()).find(c.message), std::string::npos)
+            << error_string();
+    }
+    min_delay_mapper = real_mapper;
+    lib_current_library = library;
+
+    /* mapped: a passes without inverting, b inverted, each with a delay */
+    network_t* mapped = min_delay_generate_decomposition(f, 0.0);
+    ASSERT_NE(mapped, nullptr) << error_string();
+    delay_node_t* record = (delay_node_t*)f->delay_slot;
+    ASSERT_EQ(record->pin_count, 2);
+    EXPECT_EQ(record->pins[0]->phase, DELAY_PHASE_NONINVERTING);
+    EXPECT_EQ(record->pins[1]->phase, DELAY_PHASE_INVERTING);
+    EXPECT_GT(record->pins[0]->block.rise, 0.0);
+    EXPECT_GT(record->pins[1]->block.fall, 0.0);
+    network_free(mapped);
+    network_free(logic);
+    network_free(network);
+}
+
+/* ---- the external delay table ---- */
+
+TEST(ExternalDelayUpdate, LowersRecordsToTheCircuit) {
+    network_t* network = mapped_celem();
+    node_t* a = find(network, "a");
+    node_t* q = find(network, "c_next");
+    delay_time_t measured = delay_simulate(network, a, q, 1.0);
+    EXPECT_NEAR(measured.rise, 3.2, 1e-9);
+    double m = measured.rise;
+
+    struct update_case {
+        const char* title;
+        double stored[4];
+        int quiet;
+        double expected[4];
+        const char* warning;
+    };
+    const update_case cases[] = {
+        {"lower only in ++", {5, 1, 1, 1}, 0, {m, m, m, m},
+         "Warning: the delay table has been updated\n"},
+        {"quiet", {5, 1, 1, 1}, 1, {m, m, m, m}, ""},
+        {"already smaller", {1, 1, 1, 1}, 0, {1, 1, 1, 1}, ""},
+        {"equal", {m, m, m, m}, 0, {m, m, m, m}, ""},
+    };
+    for (const update_case& c : cases) {
+        st_table_t* table = bwd_delay_table_new();
+        bwd_min_delay_t* record = bwd_delay_table_add(table, "a", "c");
+        std::copy(c.stored, c.stored + 4, record->delay);
+        /* the other inputs reach c too: records they leave alone */
+        for (const char* source : {"b", "c"})
+            for (double& d : bwd_delay_table_add(table, source, "c")->delay)
+                d = 0.0;
+        std::string warning = astg_test::quorerr_of(
+            [&] { bwd_external_delay_update(network, table, 1.0, c.quiet); });
+        for (int k = 0; k < 4; k++)
+            EXPECT_NEAR(record->delay[k], c.expected[k], 1e-9) << c.title << " " << k;
+        EXPECT_EQ(warning, c.warning) << c.title;
+        bwd_delay_table_free(table);
+    }
+    network_free(network);
+}
+
+TEST(ExternalDelayUpdate, OutputNoInputReachesAddsNothing) {
+    std::string script = "read_library " + data("slow_gates.genlib");
+    network_t* network = network_of_blif(".model t\n.inputs a\n.outputs f g\n"
+                                         ".names a f\n0 1\n.names g\n1\n.end\n");
+    ASSERT_EQ(com_execute(&network, (script + "; map -W").c_str()), 0);
+    st_table_t* table = bwd_delay_table_new();
+    bwd_external_delay_update(network, table, 1.0, 1);
+    EXPECT_NE(bwd_delay_table_find(table, "a", "f"), nullptr);
+    EXPECT_EQ(bwd_delay_table_find(table, "a", "g"), nullptr);
+    bwd_delay_table_free(table);
+    network_free(network);
+}
+
+/* ---- inverter pairs ---- */
+
+// The output values of the circuit for every input vector.
+std::vector<int> truth_table(network_t* network) {
+    std::vector<int> values;
+    array_t* order = network_dfs(network);
+    int n = network_num_pi(network);
+    for (int v = 0; v < (1 << n); v++) {
+        array_t* inputs = array_make(int, n);
+        for (int i = 0; i < n; i++)
+            array_store_last(int, inputs, (v >> i) & 1);
+        array_t* outputs = simulate_network(network, order, inputs);
+        for (int i = 0; i < array_length(outputs); i++)
+            values.push_back(array_item(int, outputs, i));
+        array_free(outputs);
+        array_free(inputs);
+    }
+    array_free(order);
+    return values;
+}
+
+bwd_record_t* record_of(network_t* network) { return bwd_record(astg_current(network)); }
+
+TEST(SlowDown, PairsAfterTheSlowedSignalKeepTheFunction) {
+    network_t* network = mapped_celem();
+    std::vector<int> before = truth_table(network);
+    node_t* a = find(network, "a");
+    std::vector<node_t*> readers;
+    lsGen_t* gen;
+    node_t* fanout;
+    foreach_fanout(a, gen, fanout) readers.push_back(fanout);
+    ASSERT_EQ(readers.size(), 2u);
+
+    /* each hazard misses by 0.2; the tolerance 1 asks for 0.8 */
+    bwd_record_t* record = record_of(network);
+    std::string out = astg_test::stdout_of([&] {
+        bwd_slow_down(network, record->hazards, record->delays, nullptr, 1.0, 0.0, 1.0, 1, 0, 1);
+        fflush(quorout);
+    });
+    EXPECT_EQ(out, "Hazard c_- -> a+ -> c_next by 0.80 (slowing a)\n"
+                   "Hazard c_- -> b+ -> c_next by 0.80 (slowing b)\n");
+
+    /* a drives the first inverter, the second feeds every former reader */
+    ASSERT_EQ(node_num_fanout(a), 1);
+    node_t* first = node_get_fanout(a, 0);
+    ASSERT_EQ(node_num_fanout(first), 1);
+    node_t* second = node_get_fanout(first, 0);
+    for (node_t* reader : readers)
+        EXPECT_GE(node_get_fanin_index(reader, second), 0);
+    EXPECT_EQ(lib_gate_of(first), lib_get_default_inverter());
+    EXPECT_EQ(lib_gate_of(second), lib_get_default_inverter());
+
+    /* the pair's delay is remembered, the function is kept */
+    char* value = nullptr;
+    ASSERT_TRUE(st_lookup(record->delays, "a", &value));
+    EXPECT_NEAR(*(double*)value, 2.8, 1e-9);
+    EXPECT_EQ(truth_table(network), before);
+    network_free(network);
+}
+
+TEST(SlowDown, OutputWithoutHazardsIsLeftAlone) {
+    network_t* network = mapped_celem();
+    int nodes = network_num_internal(network);
+    st_table_t* hazards = st_init_table(strcmp, st_strhash);
+    st_table_t* delays = st_init_table(strcmp, st_strhash);
+    bwd_slow_down(network, hazards, delays, nullptr, 5.0, 0.0, 1.0, 1, 0, 1);
+    EXPECT_EQ(network_num_internal(network), nodes);
+    EXPECT_EQ(delays->num_entries, 0);
+    st_free_table(hazards);
+    st_free_table(delays);
+    network_free(network);
+}
+
+// The final d3 line of the pair, from the dump at debug level 3.
+std::string final_d3(const std::string& out, const std::string& pair) {
+    size_t at = out.find("final d3 table:\n");
+    if (at == std::string::npos)
+        return "";
+    size_t line = out.find("d3: " + pair + " : ", at);
+    if (line == std::string::npos)
+        return "";
+    return out.substr(line, out.find('\n', line) - line);
+}
+
+TEST(SlowDown, EnvironmentDelaysFromTableShortestPathsAndDefault) {
+    struct d3_case {
+        int shortest_path;
+        const char* pair;
+        const char* line;
+    };
+    const d3_case cases[] = {
+        {1, "c_->a", "d3: c_->a : 3.00"}, // c -> b -> a: 1 + 2
+        {0, "c_->a", "d3: c_->a : 7.00"}, // no path: the default
+        {1, "c_->b", "d3: c_->b : 1.00"}, // from the table
+        {1, "a->c_", "d3: a->c_ : 3.20"}, // the circuit, a -> c_next
+        {1, "a->b", "d3: a->b : 4.20"},   // a -> c -> b: 3.2 + 1
+        {0, "a->b", "d3: a->b : 7.00"},   // no value: the default
+    };
+    for (const d3_case& c : cases) {
+        network_t* network = mapped_celem();
+        bwd_record_t* record = record_of(network);
+        st_table_t* table = bwd_delay_table_new();
+        for (double& d : bwd_delay_table_add(table, "c", "b")->delay)
+            d = 1.0;
+        for (double& d : bwd_delay_table_add(table, "b", "a")->delay)
+            d = 2.0;
+        astg_debug_flag = 3;
+        std::string out = astg_test::stdout_of([&] {
+            bwd_slow_down(network, record->hazards, record->delays, table, 0.0, 7.0, 1.0,
+                          c.shortest_path, 0, 0);
+            fflush(quorout);
+        });
+        astg_debug_flag = 0;
+        EXPECT_EQ(final_d3(out, c.pair), c.line) << c.pair << " " << c.shortest_path;
+        bwd_delay_table_free(table);
+        network_free(network);
+    }
+}
+
+} // namespace
