@@ -59,6 +59,7 @@ const subsystem_command subsystem_commands[] = {
     {"astg_csc", true},
     {"astg_to_f", true},
     {"astg_to_stg", true},
+    {"astg_slow", true},
     {"astg_stg_scr", true},
     {"stg_to_astg", true},
     {"astg_state_min", true},
