@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../environment_once.h"
+#include "../espresso/cube_helpers.h"
 #include "astg/astg.h"
 #include "astg_test_support.h"
 #include "command/command.h"
@@ -116,6 +117,72 @@ TEST(BwdAstgToF, InputsNamesAndRecordOfTheSignals) {
     EXPECT_EQ(record->change_count, graph->change_count);
     EXPECT_NE(hazards_of(record, "b"), nullptr); // the entry exists, even when empty
     network_free(network);
+}
+
+// The covers that -v 2 prints (on-set and off-set before and after the
+// minimum covers), without the covering solver's statistics.
+std::string printed_covers(const std::string& out) {
+    std::string covers;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        std::string line = out.substr(at, end - at);
+        at = end == std::string::npos ? out.size() : end + 1;
+        bool cube_line = !line.empty() && line.find_first_not_of("01-") == std::string::npos;
+        if (cube_line || line.find("set cover") != std::string::npos)
+            covers += line + "\n";
+    }
+    return covers;
+}
+
+TEST(BwdAstgToF, CubesFromTheReachableMarkings) {
+    /* signals a b c s in this order: cube variables a b c s_ */
+    const struct {
+        const char* what;
+        const char* graph;
+        const char* covers;
+        const char* outputs;
+    } rows[] = {
+        {"a+ s+ a- s-: the states where s is enabled give a with s free; the literal a",
+         ".inputs a\n.outputs s\n.graph\na+ s+\ns+ a-\na- s-\ns- a+\n.marking {<s-,a+>}\n.end\n",
+         "on-set cover\n1-\noff-set cover\n0-\nfinal on-set cover\n1-\nfinal off-set cover\n0-\n",
+         "s_next"},
+        {"a and b concurrent, keeping s disabled: one cube with both free",
+         ".inputs a b c\n.outputs s\n.graph\ns- a+ b+\na+ c+\nb+ c+\nc+ s+\ns+ a- b-\na- c-\n"
+         "b- c-\nc- s-\n.marking {<c-,s->}\n.end\n",
+         "on-set cover\n--11\n111-\noff-set cover\n--00\n000-\n"
+         "final on-set cover\n--1-\nfinal off-set cover\n--0-\n",
+         "s_next"},
+        {"a free choice between a+ and b+: never both free",
+         ".inputs a b c\n.outputs s\n.graph\np a+ b+\na+ a-\nb+ b-\na- q\nb- q\nq c+\nc+ s+\n"
+         "s+ c-\nc- s-\ns- p\n.marking {p}\n.end\n",
+         "on-set cover\n001-\noff-set cover\n000-\n0-00\n-000\n"
+         "final on-set cover\n--1-\nfinal off-set cover\n--0-\n",
+         "s_next"},
+        {"a C-element asked for set and reset: S, M and R",
+         ".inputs a b\n.outputs s\n.graph\na+ s+\nb+ s+\ns+ a- b-\na- s-\nb- s-\ns- a+ b+\n"
+         ".marking {<s-,a+> <s-,b+>}\n.end\n",
+         "on-set cover\n11-\n1-1\n-11\noff-set cover\n00-\n0-0\n-00\n"
+         "final on-set cover\n-11\n1-1\n11-\nfinal off-set cover\n-00\n0-0\n00-\n",
+         "s_nS_ s_nM_ s_nR_ s_next"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        astg_graph_t* graph = astg_test::graph_from_text(row.graph);
+        ASSERT_NE(graph, nullptr);
+        network_t* network = network_alloc();
+        astg_set_current(&network, graph, 0);
+        FILE* saved = quorout;
+        quorout = stdout;
+        int status = -1;
+        std::string out = astg_test::stdout_of(
+            [&] { status = com_execute(&network, "astg_to_f -l -h -v 2 s"); });
+        quorout = saved;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(printed_covers(out), row.covers);
+        EXPECT_EQ(node_names(network->po), row.outputs);
+        network_free(network);
+    }
 }
 
 network_t* network_of(const std::string& text) {
