@@ -185,6 +185,80 @@ TEST(BwdAstgToF, CubesFromTheReachableMarkings) {
     }
 }
 
+std::string cube_text(const unsigned int* cube) { return cube ? pc1(cube) : "none"; }
+
+// "signal2 sense2 -> signal1 sense1 value [on1 off1 on2 off2]" per record.
+std::string hazard_text(array_t* hazards) {
+    std::string text;
+    for (int i = 0; i < array_length(hazards); i++) {
+        bwd_hazard_t h = array_item(bwd_hazard_t, hazards, i);
+        text += std::string(h.signal2) + h.sense2 + " -> " + h.signal1 + h.sense1 + " " +
+                (h.value ? std::string(1, h.value) : "none") + " [" + cube_text(h.on_cube1) +
+                " " + cube_text(h.off_cube1) + " " + cube_text(h.on_cube2) + " " +
+                cube_text(h.off_cube2) + "]\n";
+    }
+    return text;
+}
+
+TEST(BwdFindHazards, RecordsOfTheTrajectoriesAcrossTheOppositeSet) {
+    /* the inputs a and b run b+ a- b- a+ from a=1 b=0; the dummy s never
+       changes, so its next value is 0 everywhere and the cover examined is
+       the off-set cover given */
+    astg_graph_t* graph = astg_test::graph_from_text(
+        ".inputs a b\n.dummy s\n.graph\nb+ a-\na- b-\nb- a+\na+ b+\n.marking {<a+,b+>}\n.end\n");
+    ASSERT_NE(graph, nullptr);
+    network_t* network = network_alloc();
+    astg_set_current(&network, graph, 0);
+    ASSERT_EQ(com_execute(&network, "astg_to_f -l -h"), 0); // the state graph and the inputs
+    node_t* inputs[2];
+    int n = 0;
+    for (lsHandle_t* item = network->pi->first; item && n < 2; item = item->next)
+        inputs[n++] = (node_t*)item->data;
+    ASSERT_EQ(n, 2);
+    astg_signal_t* s = astg_find_named_signal(graph, "s");
+    ASSERT_NE(s, nullptr);
+
+    const struct {
+        const char* what;
+        std::vector<std::string> cover;
+        int old;
+        const char* debug; // the lines at debug level 3 that must appear
+        const char* records;
+    } rows[] = {
+        {"cover {ab', b}: b rises then a falls across a'b', one record (the exchanged pair "
+         "fails the distance test)",
+         {"10", "-1"}, 0, "", "b+ -> a- none [10 00 -1 00]\n"},
+        {"cover {b}: no pair of cover cubes, an empty array; from a=0 b=0 the transition "
+         "cube meets only the opposite set",
+         {"-1"}, 0, "F_1 empty: no need to check for hazards\n", ""},
+        {"the older algorithm: the value and no cubes",
+         {"10", "-1"}, 1, "", "b+ -> a- 0 [none none none none]\n"},
+    };
+    st_table_t* hazards = bwd_record(graph)->hazards; // released with the graph
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        define_cube_size(2);
+        set_family_t* on = parse_cover({"00"});
+        set_family_t* off = parse_cover(row.cover);
+        FILE* saved = quorout;
+        quorout = stdout;
+        astg_debug_flag = 3;
+        std::string out = astg_test::stdout_of(
+            [&] { bwd_find_hazards(graph, s, inputs, 2, on, off, hazards, "s_next", row.old); });
+        astg_debug_flag = 0;
+        quorout = saved;
+        EXPECT_NE(out.find(row.debug), std::string::npos) << out;
+        /* one entry, holding this run's array */
+        EXPECT_EQ(hazards->num_entries, 1);
+        array_t* records = hazards_of(bwd_record(graph), "s");
+        ASSERT_NE(records, nullptr);
+        EXPECT_EQ(hazard_text(records), row.records);
+        sf_free(on);
+        sf_free(off);
+    }
+    network_free(network);
+}
+
 network_t* network_of(const std::string& text) {
     FILE* file = fmemopen((void*)text.data(), text.size(), "r");
     read_register_filename("t.blif");
