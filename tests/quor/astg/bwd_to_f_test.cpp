@@ -259,6 +259,35 @@ TEST(BwdFindHazards, RecordsOfTheTrajectoriesAcrossTheOppositeSet) {
     network_free(network);
 }
 
+TEST(BwdAstgToF, SetResetFormStopsOnACubeWithTheSignalAtZero) {
+    /* a+ s- a- s+: the on-set cover is a'; handed a's variable as the
+       signal's own, the set-reset split meets a 0 there */
+    astg_graph_t* graph = astg_test::graph_from_text(
+        ".inputs a\n.outputs s\n.graph\na+ s-\ns- a-\na- s+\ns+ a+\n.marking {<s+,a+>}\n.end\n");
+    ASSERT_NE(graph, nullptr);
+    network_t* network = network_alloc();
+    astg_set_current(&network, graph, 0);
+    ASSERT_EQ(com_execute(&network, "astg_to_f -l -h"), 0);
+    network_t* fresh = network_alloc(); // without the s_next the command made
+    node_t* inputs[2];
+    for (int i = 0; i < 2; i++) {
+        inputs[i] = node_alloc();
+        network_add_primary_input(fresh, inputs[i]);
+    }
+    astg_scode initial_code = 0;
+    ASSERT_EQ(bwd_check_initial_marking(graph, &initial_code), 0);
+    int status = -1;
+    EXPECT_EQ(astg_test::quorerr_of([&] {
+                  status = bwd_astg_to_f(fresh, graph, astg_find_named_signal(graph, "s"), inputs,
+                                         2, initial_code, nullptr, 0, 0, 1, 0, 0, 0);
+              }),
+              "illegal cube value in bwd_astg_to_f\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(lsLength(fresh->po), 0);
+    network_free(fresh);
+    network_free(network);
+}
+
 network_t* network_of(const std::string& text) {
     FILE* file = fmemopen((void*)text.data(), text.size(), "r");
     read_register_filename("t.blif");
