@@ -288,6 +288,25 @@ TEST(BwdAstgToF, SetResetFormStopsOnACubeWithTheSignalAtZero) {
     network_free(network);
 }
 
+TEST(BwdAstgToF, KeptPresentStateInputGetsALatchFromTheNextState) {
+    /* a_ has no fanout (a_next = r); -r keeps it: a latch from the new
+       output a_next to a_, and the output a reading it */
+    astg_graph_t* graph = astg_test::graph_from_text(handshake_text);
+    ASSERT_NE(graph, nullptr);
+    network_t* network = network_alloc();
+    astg_set_current(&network, graph, 0);
+    ASSERT_EQ(com_execute(&network, "astg_to_f -r"), 0);
+    EXPECT_EQ(node_names(network->pi), "r a_");
+    EXPECT_EQ(node_names(network->po), "a a_next");
+    ASSERT_EQ(lsLength(network->latch), 1);
+    latch_t* latch = (latch_t*)network->latch->first->data;
+    EXPECT_STREQ(node_long_name(latch->latch_input), "a_next");
+    EXPECT_STREQ(node_long_name(latch->latch_output), "a_");
+    EXPECT_EQ(latch->synch_type, ASYNCH);
+    EXPECT_EQ(latch->initial_value, 0);
+    network_free(network);
+}
+
 network_t* network_of(const std::string& text) {
     FILE* file = fmemopen((void*)text.data(), text.size(), "r");
     read_register_filename("t.blif");
