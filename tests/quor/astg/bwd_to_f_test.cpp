@@ -45,7 +45,7 @@ TEST(BwdRecord, DaemonsMakeCopyRenewAndRelease) {
     define_cube_size(2);
     set_t cube = set_clear(set_new(4), 4);
     set_insert(cube, 1);
-    bwd_hazard_t hazard{util_strsav("r"), util_strsav("a_"), '+', '-', 0,
+    bwd_hazard_t hazard{util_strsav("r"), util_strsav("a_"), '+',     '-',    0,
                         set_save(cube),   set_save(cube),    nullptr, nullptr};
     array_t* hazards = array_make(bwd_hazard_t, 0);
     array_store_last(bwd_hazard_t, hazards, hazard);
@@ -175,8 +175,8 @@ TEST(BwdAstgToF, CubesFromTheReachableMarkings) {
         FILE* saved = quorout;
         quorout = stdout;
         int status = -1;
-        std::string out = astg_test::stdout_of(
-            [&] { status = com_execute(&network, "astg_to_f -l -h -v 2 s"); });
+        std::string out =
+            astg_test::stdout_of([&] { status = com_execute(&network, "astg_to_f -l -h -v 2 s"); });
         quorout = saved;
         EXPECT_EQ(status, 0);
         EXPECT_EQ(printed_covers(out), row.covers);
@@ -193,8 +193,8 @@ std::string hazard_text(array_t* hazards) {
     for (int i = 0; i < array_length(hazards); i++) {
         bwd_hazard_t h = array_item(bwd_hazard_t, hazards, i);
         text += std::string(h.signal2) + h.sense2 + " -> " + h.signal1 + h.sense1 + " " +
-                (h.value ? std::string(1, h.value) : "none") + " [" + cube_text(h.on_cube1) +
-                " " + cube_text(h.off_cube1) + " " + cube_text(h.on_cube2) + " " +
+                (h.value ? std::string(1, h.value) : "none") + " [" + cube_text(h.on_cube1) + " " +
+                cube_text(h.off_cube1) + " " + cube_text(h.on_cube2) + " " +
                 cube_text(h.off_cube2) + "]\n";
     }
     return text;
@@ -227,12 +227,21 @@ TEST(BwdFindHazards, RecordsOfTheTrajectoriesAcrossTheOppositeSet) {
     } rows[] = {
         {"cover {ab', b}: b rises then a falls across a'b', one record (the exchanged pair "
          "fails the distance test)",
-         {"10", "-1"}, 0, "", "b+ -> a- none [10 00 -1 00]\n"},
+         {"10", "-1"},
+         0,
+         "",
+         "b+ -> a- none [10 00 -1 00]\n"},
         {"cover {b}: no pair of cover cubes, an empty array; from a=0 b=0 the transition "
          "cube meets only the opposite set",
-         {"-1"}, 0, "F_1 empty: no need to check for hazards\n", ""},
+         {"-1"},
+         0,
+         "F_1 empty: no need to check for hazards\n",
+         ""},
         {"the older algorithm: the value and no cubes",
-         {"10", "-1"}, 1, "", "b+ -> a- 0 [none none none none]\n"},
+         {"10", "-1"},
+         1,
+         "",
+         "b+ -> a- 0 [none none none none]\n"},
     };
     st_table_t* hazards = bwd_record(graph)->hazards; // released with the graph
     for (const auto& row : rows) {
@@ -332,11 +341,11 @@ TEST(BwdAstgLatch, LatchesFromNextStateOutputsToPresentStateInputs) {
          ".model m\n.inputs a y_\n.outputs y_next\n.names a y_ y_next\n11 1\n.end\n", 0, 1,
          "y y_next", "a y_"},
         {"without fanout it goes",
-         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 0, 0,
-         "y_next", "a"},
+         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 0, 0, "y_next",
+         "a"},
         {"without fanout but kept it gets a latch",
-         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 1, 1,
-         "y y_next", "a y_"},
+         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 1, 1, "y y_next",
+         "a y_"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -357,7 +366,7 @@ TEST(BwdAstgLatch, LatchesFromNextStateOutputsToPresentStateInputs) {
     /* with a graph (a is 1 after a+): the initial level of a found signal,
        a report otherwise */
     network_t* network = network_of(".model m\n.inputs r a_ y_\n.outputs a_next y_next\n"
-                                     ".names r a_ a_next\n11 1\n.names r y_ y_next\n11 1\n.end\n");
+                                    ".names r a_ a_next\n11 1\n.names r y_ y_next\n11 1\n.end\n");
     astg_graph_t* graph = astg_test::graph_from_text(
         ".inputs r\n.outputs a\n.graph\nr+ a+\na+ r-\nr- a-\na- r+\n.marking {<a+,r->}\n.end\n");
     astg_set_current(&network, graph, 0);
