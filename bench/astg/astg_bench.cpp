@@ -33,8 +33,9 @@
 //             overflowing the stack (their state names hold one group per
 //             place, so names grow with the square of the ring).
 // to_f:       k parallel handshakes (k = 3 to 6) and Muller pipelines of 3
-//             to 8 stages: astg_to_f and astg_to_f -h. Targets: the 6-stage
-//             pipeline in under 5 s, k = 5 in under 30 s.
+//             to 8 stages: astg_to_f and astg_to_f -h, with the subsets
+//             that gave a cube and the cubes of F and R of an untimed run.
+//             Targets: the 6-stage pipeline in under 5 s, k = 5 in under 30 s.
 // partition:  k independent handshakes (4^k states), k = 3 to 7, converted
 //             to a state transition graph with two classes (all states, and
 //             every other state): one check_partitions with every signal
@@ -251,10 +252,9 @@ void bench_lock() {
     }
 }
 
-// The records of the reduction, the cubes found glitching (each time the
-// test reached the constant-1 check) and those left unreduced, counted in
-// the debug report of one untimed run.
-void syn_counts(const std::string& text, const std::string& command) {
+// The lines that the command writes on standard output for the graph, in
+// one untimed run in a child process.
+std::vector<std::string> report_of(const std::string& text, const std::string& command) {
     std::string graph = g_file_of(text), report = g_file_of("");
     double figures[1];
     in_child(
@@ -263,26 +263,35 @@ void syn_counts(const std::string& text, const std::string& command) {
             dup2(file, STDOUT_FILENO);
             network_t* network = network_alloc();
             com_execute(&network, ("read_astg " + graph).c_str());
-            com_execute(&network, (command + " -v 2").c_str());
+            com_execute(&network, command.c_str());
             fflush(stdout);
             double done = 1;
             write(out, &done, sizeof done);
         },
         figures, 1);
-    int records = 0, glitching = 0, unreduced = 0;
+    std::vector<std::string> lines;
     FILE* file = fopen(report.c_str(), "r");
     char line[4096];
-    while (file && fgets(line, sizeof line, file)) {
-        std::string l = line;
+    while (file && fgets(line, sizeof line, file))
+        lines.push_back(line);
+    if (file)
+        fclose(file);
+    unlink(graph.c_str());
+    unlink(report.c_str());
+    return lines;
+}
+
+// The records of the reduction, the cubes found glitching (each time the
+// test reached the constant-1 check) and those left unreduced, counted in
+// the debug report of one untimed run.
+void syn_counts(const std::string& text, const std::string& command) {
+    int records = 0, glitching = 0, unreduced = 0;
+    for (const std::string& l : report_of(text, command + " -v 2")) {
         records += l.rfind("\t(", 0) == 0;
         glitching += l.rfind("glitching cube = ", 0) == 0;
         unreduced += l.rfind("warning: no valid reduction", 0) == 0;
     }
-    if (file)
-        fclose(file);
     printf("%22s  records %d  glitching %d  unreduced %d\n", "", records, glitching, unreduced);
-    unlink(graph.c_str());
-    unlink(report.c_str());
 }
 
 void bench_syn() {
@@ -309,12 +318,33 @@ void bench_stg() {
         row("ring " + std::to_string(n), timed, measure(ring(n), {}, timed));
 }
 
+// Over all signals: the subsets fired that gave a cube, and the cubes of F
+// and R once made containment-free, counted in the debug report of one
+// untimed run.
+void to_f_counts(const std::string& text) {
+    int subsets = 0, on = 0, off = 0, *counted = nullptr;
+    for (const std::string& l : report_of(text, "astg_to_f -h -l -v 4")) {
+        subsets += l.rfind("if we fire", 0) == 0;
+        if (l == "on-set cover\n" || l == "off-set cover\n")
+            counted = l[1] == 'n' ? &on : &off;
+        else if (counted && l.find_first_not_of("01-\n") == std::string::npos)
+            ++*counted;
+        else
+            counted = nullptr;
+    }
+    printf("%22s  subsets giving a cube %d  F %d  R %d\n", "", subsets, on, off);
+}
+
 void bench_to_f() {
     std::vector<std::string> timed = {"astg_to_f", "astg_to_f -h"};
-    for (int k = 3; k <= 6; k++)
+    for (int k = 3; k <= 6; k++) {
         row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
-    for (int n = 3; n <= 8; n++)
+        to_f_counts(handshakes(k));
+    }
+    for (int n = 3; n <= 8; n++) {
         row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
+        to_f_counts(muller(n));
+    }
 }
 
 // The class record over the unreduced graph of a conversion: class 0 all
@@ -364,17 +394,17 @@ void bench_partition() {
                 for (int i = 0; i < n; i++)
                     array_store_last(set_t, candidates, set_new(2));
                 set_t visited = set_new(n);
-                array_t* exclusions = bwd_exclusion_sets(astg, global_orig_stg, global_edge_trans,
-                                                         global_state_marking,
-                                                         global_orig_stg_names);
+                array_t* exclusions =
+                    bwd_exclusion_sets(astg, global_orig_stg, global_edge_trans,
+                                       global_state_marking, global_orig_stg_names);
                 /* the second of two runs: the first also fills the cache of
                    newly enabled signals */
                 double start = 0;
                 for (int run = 0; run < 2; run++) {
                     start = cpu_seconds();
-                    int* assignment = check_partitions(
-                        global_orig_stg, &record, ~0u, visited, candidates, exclusions,
-                        global_edge_trans, global_state_marking, global_orig_stg_names);
+                    int* assignment = check_partitions(global_orig_stg, &record, ~0u, visited,
+                                                       candidates, exclusions, global_edge_trans,
+                                                       global_state_marking, global_orig_stg_names);
                     results[1] = cpu_seconds() - start;
                     FREE(assignment);
                 }
@@ -408,9 +438,15 @@ void bench_partition() {
 
 int main(int argc, char** argv) {
     const std::vector<std::pair<std::string, std::function<void()>>> parts = {
-        {"read", bench_read},     {"components", bench_components}, {"flow", bench_flow},
-        {"cycles", bench_cycles}, {"lock", bench_lock},             {"syn", bench_syn},
-        {"stg", bench_stg}, {"to_f", bench_to_f}, {"partition", bench_partition}};
+        {"read", bench_read},
+        {"components", bench_components},
+        {"flow", bench_flow},
+        {"cycles", bench_cycles},
+        {"lock", bench_lock},
+        {"syn", bench_syn},
+        {"stg", bench_stg},
+        {"to_f", bench_to_f},
+        {"partition", bench_partition}};
     define_cube_size(64);
     init_quor(0);
     for (const auto& [name, run] : parts) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../environment_once.h"
+#include "../espresso/cube_helpers.h"
 #include "astg/astg.h"
 #include "astg_test_support.h"
 #include "command/command.h"
@@ -44,7 +45,7 @@ TEST(BwdRecord, DaemonsMakeCopyRenewAndRelease) {
     define_cube_size(2);
     set_t cube = set_clear(set_new(4), 4);
     set_insert(cube, 1);
-    bwd_hazard_t hazard{util_strsav("r"), util_strsav("a_"), '+', '-', 0,
+    bwd_hazard_t hazard{util_strsav("r"), util_strsav("a_"), '+',     '-',    0,
                         set_save(cube),   set_save(cube),    nullptr, nullptr};
     array_t* hazards = array_make(bwd_hazard_t, 0);
     array_store_last(bwd_hazard_t, hazards, hazard);
@@ -118,6 +119,203 @@ TEST(BwdAstgToF, InputsNamesAndRecordOfTheSignals) {
     network_free(network);
 }
 
+// The covers that -v 2 prints (on-set and off-set before and after the
+// minimum covers), without the covering solver's statistics.
+std::string printed_covers(const std::string& out) {
+    std::string covers;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        std::string line = out.substr(at, end - at);
+        at = end == std::string::npos ? out.size() : end + 1;
+        bool cube_line = !line.empty() && line.find_first_not_of("01-") == std::string::npos;
+        if (cube_line || line.find("set cover") != std::string::npos)
+            covers += line + "\n";
+    }
+    return covers;
+}
+
+TEST(BwdAstgToF, CubesFromTheReachableMarkings) {
+    /* signals a b c s in this order: cube variables a b c s_ */
+    const struct {
+        const char* what;
+        const char* graph;
+        const char* covers;
+        const char* outputs;
+    } rows[] = {
+        {"a+ s+ a- s-: the states where s is enabled give a with s free; the literal a",
+         ".inputs a\n.outputs s\n.graph\na+ s+\ns+ a-\na- s-\ns- a+\n.marking {<s-,a+>}\n.end\n",
+         "on-set cover\n1-\noff-set cover\n0-\nfinal on-set cover\n1-\nfinal off-set cover\n0-\n",
+         "s_next"},
+        {"a and b concurrent, keeping s disabled: one cube with both free",
+         ".inputs a b c\n.outputs s\n.graph\ns- a+ b+\na+ c+\nb+ c+\nc+ s+\ns+ a- b-\na- c-\n"
+         "b- c-\nc- s-\n.marking {<c-,s->}\n.end\n",
+         "on-set cover\n--11\n111-\noff-set cover\n--00\n000-\n"
+         "final on-set cover\n--1-\nfinal off-set cover\n--0-\n",
+         "s_next"},
+        {"a free choice between a+ and b+: never both free",
+         ".inputs a b c\n.outputs s\n.graph\np a+ b+\na+ a-\nb+ b-\na- q\nb- q\nq c+\nc+ s+\n"
+         "s+ c-\nc- s-\ns- p\n.marking {p}\n.end\n",
+         "on-set cover\n001-\noff-set cover\n000-\n0-00\n-000\n"
+         "final on-set cover\n--1-\nfinal off-set cover\n--0-\n",
+         "s_next"},
+        {"a C-element asked for set and reset: S, M and R",
+         ".inputs a b\n.outputs s\n.graph\na+ s+\nb+ s+\ns+ a- b-\na- s-\nb- s-\ns- a+ b+\n"
+         ".marking {<s-,a+> <s-,b+>}\n.end\n",
+         "on-set cover\n11-\n1-1\n-11\noff-set cover\n00-\n0-0\n-00\n"
+         "final on-set cover\n-11\n1-1\n11-\nfinal off-set cover\n-00\n0-0\n00-\n",
+         "s_nS_ s_nM_ s_nR_ s_next"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        astg_graph_t* graph = astg_test::graph_from_text(row.graph);
+        ASSERT_NE(graph, nullptr);
+        network_t* network = network_alloc();
+        astg_set_current(&network, graph, 0);
+        FILE* saved = quorout;
+        quorout = stdout;
+        int status = -1;
+        std::string out =
+            astg_test::stdout_of([&] { status = com_execute(&network, "astg_to_f -l -h -v 2 s"); });
+        quorout = saved;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(printed_covers(out), row.covers);
+        EXPECT_EQ(node_names(network->po), row.outputs);
+        network_free(network);
+    }
+}
+
+std::string cube_text(const unsigned int* cube) { return cube ? pc1(cube) : "none"; }
+
+// "signal2 sense2 -> signal1 sense1 value [on1 off1 on2 off2]" per record.
+std::string hazard_text(array_t* hazards) {
+    std::string text;
+    for (int i = 0; i < array_length(hazards); i++) {
+        bwd_hazard_t h = array_item(bwd_hazard_t, hazards, i);
+        text += std::string(h.signal2) + h.sense2 + " -> " + h.signal1 + h.sense1 + " " +
+                (h.value ? std::string(1, h.value) : "none") + " [" + cube_text(h.on_cube1) + " " +
+                cube_text(h.off_cube1) + " " + cube_text(h.on_cube2) + " " +
+                cube_text(h.off_cube2) + "]\n";
+    }
+    return text;
+}
+
+TEST(BwdFindHazards, RecordsOfTheTrajectoriesAcrossTheOppositeSet) {
+    /* the inputs a and b run b+ a- b- a+ from a=1 b=0; the dummy s never
+       changes, so its next value is 0 everywhere and the cover examined is
+       the off-set cover given */
+    astg_graph_t* graph = astg_test::graph_from_text(
+        ".inputs a b\n.dummy s\n.graph\nb+ a-\na- b-\nb- a+\na+ b+\n.marking {<a+,b+>}\n.end\n");
+    ASSERT_NE(graph, nullptr);
+    network_t* network = network_alloc();
+    astg_set_current(&network, graph, 0);
+    ASSERT_EQ(com_execute(&network, "astg_to_f -l -h"), 0); // the state graph and the inputs
+    node_t* inputs[2];
+    int n = 0;
+    for (lsHandle_t* item = network->pi->first; item && n < 2; item = item->next)
+        inputs[n++] = (node_t*)item->data;
+    ASSERT_EQ(n, 2);
+    astg_signal_t* s = astg_find_named_signal(graph, "s");
+    ASSERT_NE(s, nullptr);
+
+    const struct {
+        const char* what;
+        std::vector<std::string> cover;
+        int old;
+        const char* debug; // the lines at debug level 3 that must appear
+        const char* records;
+    } rows[] = {
+        {"cover {ab', b}: b rises then a falls across a'b', one record (the exchanged pair "
+         "fails the distance test)",
+         {"10", "-1"},
+         0,
+         "",
+         "b+ -> a- none [10 00 -1 00]\n"},
+        {"cover {b}: no pair of cover cubes, an empty array; from a=0 b=0 the transition "
+         "cube meets only the opposite set",
+         {"-1"},
+         0,
+         "F_1 empty: no need to check for hazards\n",
+         ""},
+        {"the older algorithm: the value and no cubes",
+         {"10", "-1"},
+         1,
+         "",
+         "b+ -> a- 0 [none none none none]\n"},
+    };
+    st_table_t* hazards = bwd_record(graph)->hazards; // released with the graph
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        define_cube_size(2);
+        set_family_t* on = parse_cover({"00"});
+        set_family_t* off = parse_cover(row.cover);
+        FILE* saved = quorout;
+        quorout = stdout;
+        astg_debug_flag = 3;
+        std::string out = astg_test::stdout_of(
+            [&] { bwd_find_hazards(graph, s, inputs, 2, on, off, hazards, "s_next", row.old); });
+        astg_debug_flag = 0;
+        quorout = saved;
+        EXPECT_NE(out.find(row.debug), std::string::npos) << out;
+        /* one entry, holding this run's array */
+        EXPECT_EQ(hazards->num_entries, 1);
+        array_t* records = hazards_of(bwd_record(graph), "s");
+        ASSERT_NE(records, nullptr);
+        EXPECT_EQ(hazard_text(records), row.records);
+        sf_free(on);
+        sf_free(off);
+    }
+    network_free(network);
+}
+
+TEST(BwdAstgToF, SetResetFormStopsOnACubeWithTheSignalAtZero) {
+    /* a+ s- a- s+: the on-set cover is a'; handed a's variable as the
+       signal's own, the set-reset split meets a 0 there */
+    astg_graph_t* graph = astg_test::graph_from_text(
+        ".inputs a\n.outputs s\n.graph\na+ s-\ns- a-\na- s+\ns+ a+\n.marking {<s+,a+>}\n.end\n");
+    ASSERT_NE(graph, nullptr);
+    network_t* network = network_alloc();
+    astg_set_current(&network, graph, 0);
+    ASSERT_EQ(com_execute(&network, "astg_to_f -l -h"), 0);
+    network_t* fresh = network_alloc(); // without the s_next the command made
+    node_t* inputs[2];
+    for (int i = 0; i < 2; i++) {
+        inputs[i] = node_alloc();
+        network_add_primary_input(fresh, inputs[i]);
+    }
+    astg_scode initial_code = 0;
+    ASSERT_EQ(bwd_check_initial_marking(graph, &initial_code), 0);
+    int status = -1;
+    EXPECT_EQ(astg_test::quorerr_of([&] {
+                  status = bwd_astg_to_f(fresh, graph, astg_find_named_signal(graph, "s"), inputs,
+                                         2, initial_code, nullptr, 0, 0, 1, 0, 0, 0);
+              }),
+              "illegal cube value in bwd_astg_to_f\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(lsLength(fresh->po), 0);
+    network_free(fresh);
+    network_free(network);
+}
+
+TEST(BwdAstgToF, KeptPresentStateInputGetsALatchFromTheNextState) {
+    /* a_ has no fanout (a_next = r); -r keeps it: a latch from the new
+       output a_next to a_, and the output a reading it */
+    astg_graph_t* graph = astg_test::graph_from_text(handshake_text);
+    ASSERT_NE(graph, nullptr);
+    network_t* network = network_alloc();
+    astg_set_current(&network, graph, 0);
+    ASSERT_EQ(com_execute(&network, "astg_to_f -r"), 0);
+    EXPECT_EQ(node_names(network->pi), "r a_");
+    EXPECT_EQ(node_names(network->po), "a a_next");
+    ASSERT_EQ(lsLength(network->latch), 1);
+    latch_t* latch = (latch_t*)network->latch->first->data;
+    EXPECT_STREQ(node_long_name(latch->latch_input), "a_next");
+    EXPECT_STREQ(node_long_name(latch->latch_output), "a_");
+    EXPECT_EQ(latch->synch_type, ASYNCH);
+    EXPECT_EQ(latch->initial_value, 0);
+    network_free(network);
+}
+
 network_t* network_of(const std::string& text) {
     FILE* file = fmemopen((void*)text.data(), text.size(), "r");
     read_register_filename("t.blif");
@@ -143,11 +341,11 @@ TEST(BwdAstgLatch, LatchesFromNextStateOutputsToPresentStateInputs) {
          ".model m\n.inputs a y_\n.outputs y_next\n.names a y_ y_next\n11 1\n.end\n", 0, 1,
          "y y_next", "a y_"},
         {"without fanout it goes",
-         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 0, 0,
-         "y_next", "a"},
+         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 0, 0, "y_next",
+         "a"},
         {"without fanout but kept it gets a latch",
-         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 1, 1,
-         "y y_next", "a y_"},
+         ".model m\n.inputs a y_\n.outputs y_next\n.names a y_next\n1 1\n.end\n", 1, 1, "y y_next",
+         "a y_"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -168,7 +366,7 @@ TEST(BwdAstgLatch, LatchesFromNextStateOutputsToPresentStateInputs) {
     /* with a graph (a is 1 after a+): the initial level of a found signal,
        a report otherwise */
     network_t* network = network_of(".model m\n.inputs r a_ y_\n.outputs a_next y_next\n"
-                                     ".names r a_ a_next\n11 1\n.names r y_ y_next\n11 1\n.end\n");
+                                    ".names r a_ a_next\n11 1\n.names r y_ y_next\n11 1\n.end\n");
     astg_graph_t* graph = astg_test::graph_from_text(
         ".inputs r\n.outputs a\n.graph\nr+ a+\na+ r-\nr- a-\na- r+\n.marking {<a+,r->}\n.end\n");
     astg_set_current(&network, graph, 0);
