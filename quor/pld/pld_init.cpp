@@ -22,7 +22,9 @@ void init_pld() {
     com_add_command("xl_rl", com_xln_reduce_levels, 1);
     com_add_command("xl_ao", com_xln_ao, 1);
     com_add_command("xl_decomp_two", com_xln_decomp_for_merging_network, 1);
+    com_add_command("xl_part_coll", com_xln_partial_collapse, 1);
     com_add_command("xl_absorb", com_xln_absorb_nodes_in_fanins, 1);
+    com_add_command("xl_coll_ck", com_xln_collapse_check_area, 1);
     init_ite();
 }
 

@@ -349,3 +349,33 @@ network_t* xln_script_disjoint(node_t* node, xln_options_t* options, int decompo
 network_t* xln_script_tech(node_t* node, xln_options_t* options);
 
 int com_xln_improve(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+// partial collapse and merging
+/* ------------------------------------------------------------------------ */
+
+// Costs every node by its best script and collapses nodes into all their
+// fanouts while that saves blocks; then replaces every node wider than
+// `support` by its script; 0.
+int xln_partial_collapse(network_t* network, xln_options_t* options);
+// Collapses X into all its fanouts (updating their cost-table entries and
+// removing X's) when the fanouts' new scripts save blocks: 1 and *gain;
+// else 0 with nothing changed. X stays in the network.
+int xln_partial_collapse_node(network_t* network, node_t* X, st_table_t* cost_table,
+                              xln_options_t* options, int* gain);
+// The internal nodes of the node's cost-table entry (0 without one).
+int xln_cost_of_node(node_t* node, st_table_t* cost_table);
+// *N improved for its node: by the further scripts (flag_decomp_good 2) or
+// by the best script with the good decomposition switched.
+void xln_collapse_remap(node_t* node, network_t** N, xln_options_t* options);
+// Frees every network of a cost table and the table, not the keys.
+void xln_free_fo_table_without_freeing_key(st_table_t* table);
+// A network of at most collapse_input_limit inputs (and support above 2)
+// collapsed and decomposed again (cofactors, or Roth-Karp when smaller and
+// `roth_karp` is set); null when not applicable.
+network_t* xln_check_network_for_collapsing_area(network_t* network, xln_options_t* options, int roth_karp);
+// Replaces *network by that decomposition when it has fewer internal nodes; 0.
+int xln_collapse_check_area(network_t** network, xln_options_t* options, int roth_karp);
+
+int com_xln_partial_collapse(network_t** network, int argc, char** argv);
+int com_xln_collapse_check_area(network_t** network, int argc, char** argv);
