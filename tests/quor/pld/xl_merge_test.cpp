@@ -186,3 +186,30 @@ TEST(XlMerge, CollapseAfterMergeOnlyAmongUnmatched) {
 }
 
 } // namespace
+
+namespace {
+
+// A node feeding exactly one primary output is written under the output's
+// name; feeding two, under its own (made-up) name.
+TEST(XlMergeFile, NodesNamedByTheirSingleOutput) {
+    const std::string path = testing::TempDir() + "xl_merge_names.txt";
+    for (bool second_output : {false, true}) {
+        network_ptr network = network_of_blif(".model p\n.inputs a b c\n.outputs f g\n.names a b f\n11 1\n"
+                                              ".names a c g\n11 1\n.end\n");
+        node_t* f = node_get_fanin(network_find_node(network.get(), "f"), 0);
+        if (second_output)
+            network_add_primary_output(network.get(), f);
+        std::string f_name = second_output ? node_long_name(f) : "f";
+        EXPECT_EQ(f_name == "f", !second_output);
+        array_t* first = array_make(node_t*, 0);
+        array_t* second = array_make(node_t*, 0);
+        ASSERT_EQ(merge_node(network.get(), 4, 4, 5, path.c_str(), 0, 0, first, second), 0);
+        EXPECT_EQ(read_file(path),
+                  "Merging two CLB's into one CLB\nMerge node " + f_name + " and g\n\n# of CLB's = 1\n");
+        array_free(first);
+        array_free(second);
+    }
+    remove(path.c_str());
+}
+
+} // namespace
