@@ -14,10 +14,14 @@ namespace {
 const char block_start[] = "Merging two CLB's into one CLB";
 const char block_end[] = "# of CLB's ";
 
-// The node of a long name, or null.
+// The node of a long name, or null; a primary output's name stands for the
+// node that drives it (the merge file names such nodes by their output).
 node_t* find_long_name(network_t* network, const char* name) {
     char* node = nullptr;
-    return st_lookup(network->name_table, name, &node) ? (node_t*)node : nullptr;
+    if (!st_lookup(network->name_table, name, &node))
+        return nullptr;
+    node_t* found = (node_t*)node;
+    return found->type == NODE_PO ? node_get_fanin(found, 0) : found;
 }
 
 // 1 for a node that can be half of a CLB: an internal node that is not

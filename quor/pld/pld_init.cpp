@@ -12,6 +12,7 @@ void init_pld() {
     node_register_daemon(DAEMON_FREE, p_actFree);
     node_register_daemon(DAEMON_DUP, p_actDup);
     com_add_command("xl_partition", com_partition, 1);
+    com_add_command("xl_merge", com_ULM_merge, 1);
     com_add_command("xl_k_decomp", com_karp_decomp, 1);
     com_add_command("xl_split", com_divide_network, 1);
     com_add_command("_xl_nodevalue", com__node_value, 0);
@@ -22,7 +23,9 @@ void init_pld() {
     com_add_command("xl_rl", com_xln_reduce_levels, 1);
     com_add_command("xl_ao", com_xln_ao, 1);
     com_add_command("xl_decomp_two", com_xln_decomp_for_merging_network, 1);
+    com_add_command("xl_part_coll", com_xln_partial_collapse, 1);
     com_add_command("xl_absorb", com_xln_absorb_nodes_in_fanins, 1);
+    com_add_command("xl_coll_ck", com_xln_collapse_check_area, 1);
     init_ite();
 }
 

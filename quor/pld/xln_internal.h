@@ -349,3 +349,66 @@ network_t* xln_script_disjoint(node_t* node, xln_options_t* options, int decompo
 network_t* xln_script_tech(node_t* node, xln_options_t* options);
 
 int com_xln_improve(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+// partial collapse and merging
+/* ------------------------------------------------------------------------ */
+
+// Costs every node by its best script and collapses nodes into all their
+// fanouts while that saves blocks; then replaces every node wider than
+// `support` by its script; 0.
+int xln_partial_collapse(network_t* network, xln_options_t* options);
+// Collapses X into all its fanouts (updating their cost-table entries and
+// removing X's) when the fanouts' new scripts save blocks: 1 and *gain;
+// else 0 with nothing changed. X stays in the network.
+int xln_partial_collapse_node(network_t* network, node_t* X, st_table_t* cost_table,
+                              xln_options_t* options, int* gain);
+// The internal nodes of the node's cost-table entry (0 without one).
+int xln_cost_of_node(node_t* node, st_table_t* cost_table);
+// *N improved for its node: by the further scripts (flag_decomp_good 2) or
+// by the best script with the good decomposition switched.
+void xln_collapse_remap(node_t* node, network_t** N, xln_options_t* options);
+// Frees every network of a cost table and the table, not the keys.
+void xln_free_fo_table_without_freeing_key(st_table_t* table);
+// A network of at most collapse_input_limit inputs (and support above 2)
+// collapsed and decomposed again (cofactors, or Roth-Karp when smaller and
+// `roth_karp` is set); null when not applicable.
+network_t* xln_check_network_for_collapsing_area(network_t* network, xln_options_t* options, int roth_karp);
+// Replaces *network by that decomposition when it has fewer internal nodes; 0.
+int xln_collapse_check_area(network_t** network, xln_options_t* options, int roth_karp);
+
+int com_xln_partial_collapse(network_t** network, int argc, char** argv);
+int com_xln_collapse_check_area(network_t** network, int argc, char** argv);
+
+// Finds pairs of internal nodes of at most MAX_FANIN fanins that fit one
+// block together, matches them (by the solver ./lindo when `use_lindo` and
+// present, else greedily) into first/second and writes the merge file;
+// 1 when the merge file cannot be opened (nothing done), else 0.
+int merge_node(network_t* network, int MAX_FANIN, int MAX_COMMON_FANIN, int MAX_UNION_FANIN,
+               const char* merge_file_name, int verbose, int use_lindo, array_t* first, array_t* second);
+// Greedy matching: the shortest row with its shortest partner, repeatedly;
+// the matrix is emptied; 0.
+int xln_merge_nodes_without_lindo(sm_matrix_t* matrix, array_t* candidates, array_t* first,
+                                  array_t* second);
+// The row with the fewest elements (the first among equals), or null.
+sm_row_t* sm_shortest_row(sm_matrix_t* matrix);
+// Deletes every column of both rows, then the rows.
+void xln_merge_update_neighbor_info(sm_matrix_t* matrix, sm_row_t* row_a, sm_row_t* row_b);
+// Writes the solver program of the pair matrix into a new registered
+// temporary file (with its answer file's rule: refused means exit 1); its name.
+char* formulate_Lindo(sm_matrix_t* matrix);
+// Reads the solver's answer: the chosen columns as pairs, the count line
+// written into the merge file; the count. No feasible solution ends the
+// process with status 8.
+int get_Lindo_result(array_t* candidates, sm_matrix_t* matrix, array_t* first, array_t* second,
+                     const char* answer_file_name, FILE* merge_file);
+// Order of pointers by address.
+int comp_ptr(const void* a, const void* b);
+// 0 for an input or output, else whether every fanout is in the table.
+int xln_merge_are_fanouts_in_table(node_t* node, st_table_t* table);
+// Collapses unmatched nodes whose fanouts are all unmatched into them when
+// every fanout stays within n; the table of the unmatched nodes left.
+st_table_t* xln_collapse_nodes_after_merge(network_t* network, array_t* first, array_t* second, int n,
+                                           int verbose);
+
+int com_ULM_merge(network_t** network, int argc, char** argv);
