@@ -124,19 +124,6 @@ int read_option(int option, act_map_options_t* options) {
     return 1;
 }
 
-// Steps of the mapping that are still to come: reported, nothing mapped.
-int unavailable(const act_map_options_t* options) {
-    const char* what = nullptr;
-    if (options->map_method == 2 || options->map_method == 3)
-        what = "mapping methods 2 and 3";
-    else if (options->num_iteration > 0 || options->last_gasp)
-        what = "the improvement steps (-n, -L)";
-    if (!what)
-        return 0;
-    fprintf(quorerr, "ite_map: %s not available yet\n", what);
-    return 1;
-}
-
 } // namespace
 
 int com_act_ite_map(network_t** network, int argc, char** argv) {
@@ -155,10 +142,6 @@ int com_act_ite_map(network_t** network, int argc, char** argv) {
     if (refused(options, unknown, "ite_map",
                 "\t[-D (DECOMP_METHOD: use factored form)] [-w (unate_select = cover)]\n"))
         return 1;
-    if (unavailable(options)) {
-        act_map_options_free(options);
-        return 1;
-    }
     act_ite_map_network_with_iter(*network, options);
     act_map_options_free(options);
     return 0;
