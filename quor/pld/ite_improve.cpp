@@ -139,41 +139,34 @@ int act_ite_use_alternate_rep(node_t* node, act_map_options_t* options) {
     if (record->cost <= 2 || record->network)
         return 0;
 
-    if (options->heuristic_num == 2) {
-        /* the ITE against the ACT */
-        if (!record->act)
-            return 0;
-        make_ite(node);
-        int cost = act_ite_make_tree_and_map(node);
-        if (cost < record->cost) {
-            my_free_act(record->act);
-            record->act = nullptr;
-            record->cost = cost;
-            record->node = node;
-            record->arrival_time = record->ite->arrival_time;
-            return 1;
-        }
-        ite_my_free(record->ite);
-        record->ite = nullptr;
+    /* the ACT against the ITE (heuristics 0 and 1), or the ITE against the ACT */
+    bool act_candidate = options->heuristic_num != 2;
+    if (act_candidate ? !record->ite : !record->act)
         return 0;
+    int cost;
+    if (act_candidate) {
+        record->act = my_create_act(node, options->mode, nullptr, node_network(node), nullptr);
+        cost = act_bdd_make_tree_and_map(node);
+    } else {
+        make_ite(node);
+        cost = act_ite_make_tree_and_map(node);
     }
 
-    /* the ACT against the ITE */
-    if (!record->ite)
-        return 0;
-    record->act = my_create_act(node, options->mode, nullptr, node_network(node), nullptr);
-    int cost = act_bdd_make_tree_and_map(node);
-    if (record->cost >= cost) {
+    /* an ACT wins ties, an ITE must be strictly cheaper */
+    bool wins = act_candidate ? cost <= record->cost : cost < record->cost;
+    if (wins == act_candidate) {
         ite_my_free(record->ite);
         record->ite = nullptr;
-        record->cost = cost;
-        record->node = node;
-        record->arrival_time = record->act->arrival_time;
-        return 1;
+    } else {
+        my_free_act(record->act);
+        record->act = nullptr;
     }
-    my_free_act(record->act);
-    record->act = nullptr;
-    return 0;
+    if (!wins)
+        return 0;
+    record->cost = cost;
+    record->node = node;
+    record->arrival_time = act_candidate ? record->act->arrival_time : record->ite->arrival_time;
+    return 1;
 }
 
 network_t* act_ite_network_remap(network_t* network, act_map_options_t* options) {

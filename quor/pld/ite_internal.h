@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "network/network.h"
 #include "pld/act_internal.h"
@@ -110,6 +111,8 @@ void act_free_ite_network(network_t* network);
 void ite_free_cost_struct(ite_cost_t* record);
 
 void act_ite_cost_struct_replace(node_t* node, node_t* other, int partial_matching);
+// Calls `visit` on every literal vertex of the DAG, each once.
+void ite_foreach_literal(ite_vertex_t* root, const std::function<void(ite_vertex_t*)>& visit);
 void act_ite_remap_put_node_names_in_ite(ite_vertex_t* root, st_table_t* table,
                                          network_t* network);
 void act_ite_remap_update_ite_fields(st_table_t* table, network_t* network, node_t* node);
@@ -240,6 +243,8 @@ extern int ACT_ITE_GAMMA;
 extern int USE_FAC_WHEN_UNATE;
 extern int UNATE_SELECT;
 
+// A new option record with the defaults of the ITE commands.
+act_map_options_t* act_ite_default_options();
 int com_act_ite_map(network_t** network, int argc, char** argv);
 int com_act_bool_map_network(network_t** network, int argc, char** argv);
 

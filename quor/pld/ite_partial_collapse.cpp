@@ -253,24 +253,16 @@ int act_ite_partial_collapse_node_new(network_t* network, node_t* node,
 }
 
 void act_ite_partial_collapse_put_node_names_in_ite(ite_vertex_t* root, network_t* network) {
-    st_table_t* vertices = ite_my_traverse_ite(root);
-    st_generator_t* gen = st_init_gen(vertices);
-    char *key, *value;
-    while (st_gen(gen, &key, &value)) {
-        ite_vertex_t* v = (ite_vertex_t*)key;
-        if (v->value != ITE_LITERAL)
-            continue;
+    ite_foreach_literal(root, [&](ite_vertex_t* v) {
         node_t* named = network_find_node(network, node_long_name(v->fanin));
         if (named == v->fanin)
-            continue;
+            return;
         puts("need partial collapse put node names");
         if (named) {
             v->fanin = named;
             v->name = node_long_name(named);
         }
-    }
-    st_free_gen(gen);
-    st_free_table(vertices);
+    });
 }
 
 void act_ite_partial_collapse_update_ite_fields(network_t* network, node_t* node,

@@ -60,36 +60,6 @@ void move_record(node_t* to, node_t* from, st_table_t* table, network_t* small,
     act_ite_remap_update_ite_fields(table, small, to);
 }
 
-// The small network's nodes join the big one under fresh names, and its
-// output's driver becomes `node`; every record moves along.
-void splice(network_t* network, node_t* node, network_t* small, act_map_options_t* options) {
-    st_table_t* table = st_init_table(st_ptrcmp, st_ptrhash);
-    pld_remap_init_corr(table, network, small);
-    array_t* order = network_dfs(small);
-    int last = array_length(order) - 2;
-
-    /* the inner nodes, fanins first */
-    for (int i = 0; i < last; i++) {
-        node_t* part = array_item(node_t*, order, i);
-        if (node_type(part) != NODE_INTERNAL)
-            continue;
-        node_t* image = pld_remap_get_node(part, table);
-        network_add_node(network, image);
-        if (ACT_ITE_DEBUG)
-            node_print(quorout, image);
-        move_record(image, part, table, small, options);
-        st_insert(table, (char*)part, (char*)image);
-    }
-
-    /* the driver's function goes into the node itself */
-    node_t* root = array_item(node_t*, order, last);
-    node_replace(node, pld_remap_get_node(root, table));
-    move_record(node, root, table, small, options);
-    st_insert(table, (char*)root, (char*)node);
-    array_free(order);
-    st_free_table(table);
-}
-
 // Whether the node's output is driven by an internal node of its own.
 bool has_internal_driver(network_t* small) {
     array_t* order = network_dfs(small);
@@ -129,7 +99,10 @@ int remap_decomposed(network_t* network, node_t* node, int old_cost, int mode,
         return 0;
     }
 
-    splice(network, node, small, options);
+    pld_remap_splice(network, node, small, ACT_ITE_DEBUG ? quorout : nullptr,
+                     [&](node_t* image, node_t* part, st_table_t* table) {
+                         move_record(image, part, table, small, options);
+                     });
     network_free(small);
     node_free(copy);
     return old_cost - new_cost;

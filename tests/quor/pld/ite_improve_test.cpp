@@ -22,20 +22,10 @@ using act_test::random_blif;
 using pld_test::network_ptr;
 using options_ptr = std::unique_ptr<act_map_options_t, void (*)(act_map_options_t*)>;
 
-// A record with the defaults of ite_map.
+// A record with the defaults of ite_map and the given mapping method.
 options_ptr ite_options(int method = 1) {
-    act_map_options_t* options = act_map_options_alloc();
-    options->num_iteration = 0;
-    options->collapse_fanin = 3;
-    options->gain_factor = 0.01f;
-    options->decomp_fanin = 4;
-    options->collapse_fanins_of_fanout = 15;
-    options->partial_matching = 1;
-    options->quick_decomp_literal_limit = 200;
-    options->ite_fanin_limit = 40;
-    options->collapse_limit_c = 3;
+    act_map_options_t* options = act_ite_default_options();
     options->map_method = method;
-    options->var_select_lit_count = 15;
     return options_ptr(options, act_map_options_free);
 }
 
