@@ -3,6 +3,8 @@
 // need fewer blocks; into all fanouts or none, or (new method) into those
 // that gain.
 #include <algorithm>
+#include <queue>
+#include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -14,6 +16,46 @@
 namespace {
 
 int cost_of(node_t* node) { return ite_record_of(node)->cost; }
+
+// The candidates of the partial collapse in progress, largest score first
+// and, among equal scores, the first in the node list: every positive score
+// set is pushed, and entries whose node has gone or whose score has changed
+// since are skipped. This picks what a scan of the node list would.
+struct candidate_queue_t {
+    struct entry_t {
+        int score, position;
+        node_t* node;
+        bool operator<(const entry_t& o) const {
+            return score != o.score ? score < o.score : position > o.position;
+        }
+    };
+    std::priority_queue<entry_t> heap;
+    std::unordered_map<node_t*, int> position; // the network's nodes still there
+    st_table_t* scores;
+
+    node_t* best() {
+        while (!heap.empty()) {
+            entry_t top = heap.top();
+            heap.pop();
+            if (position.count(top.node) && act_score_of(top.node, scores) == top.score)
+                return top.node;
+        }
+        return nullptr;
+    }
+};
+
+// The queue of the innermost partial collapse running (trials of mapping
+// methods 2 and 3 run partial collapses of their own).
+candidate_queue_t* active_queue = nullptr;
+
+void set_score(node_t* node, int score, st_table_t* scores) {
+    act_set_score(node, score, scores);
+    if (!active_queue || active_queue->scores != scores || score <= 0)
+        return;
+    auto at = active_queue->position.find(node);
+    if (at != active_queue->position.end())
+        active_queue->heap.push({score, at->second, node});
+}
 
 // The node's fanouts, each once.
 std::vector<node_t*> distinct_fanouts(node_t* node) {
@@ -70,6 +112,8 @@ void accept_fanout(node_t* fanout, node_t* trial, st_table_t* scores,
 // The node leaves the network with its score and record data.
 void remove_node(network_t* network, node_t* node, st_table_t* scores) {
     act_remove_score(node, scores);
+    if (active_queue && active_queue->scores == scores)
+        active_queue->position.erase(node);
     act_free_ite_node(node);
     network_delete_node(network, node);
 }
@@ -107,7 +151,7 @@ int act_ite_partial_collapse_assign_score_node(node_t* node, st_table_t* scores,
             score += cost_of(fanout);
         score /= std::max(cost, 1);
     }
-    act_set_score(node, score, scores);
+    set_score(node, score, scores);
     return score;
 }
 
@@ -129,12 +173,20 @@ int act_ite_partial_collapse(network_t* network, act_map_options_t* options) {
     if (options->collapse_fanin == 0)
         return 0;
     st_table_t* scores = st_init_table(strcmp, st_strhash);
+    candidate_queue_t queue;
+    queue.scores = scores;
+    int position = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) { queue.position[node] = position++; }
+    candidate_queue_t* outer = active_queue;
+    active_queue = &queue;
     act_ite_partial_collapse_assign_score_network(network, scores, options);
 
     /* the best candidate first until none is left */
     int total = 0;
     node_t* best;
-    while ((best = act_best_scored_node(network, scores))) {
+    while ((best = queue.best())) {
         if (ACT_ITE_DEBUG >= 3)
             printf("node from score_table = %s\n", node_long_name(best));
         int gain = 0;
@@ -146,6 +198,7 @@ int act_ite_partial_collapse(network_t* network, act_map_options_t* options) {
     }
     if (ACT_ITE_DEBUG)
         printf("****gain in partial collapse is %d\n", total);
+    active_queue = outer;
     act_free_score_table(scores);
     return total;
 }
@@ -155,7 +208,7 @@ int act_ite_partial_collapse_node(network_t* network, node_t* node, act_map_opti
     /* fanouts that would grow too wide */
     std::vector<node_t*> fanouts = distinct_fanouts(node);
     if (fanout_too_wide(node, fanouts, options)) {
-        act_set_score(node, 0, scores);
+        set_score(node, 0, scores);
         return 0;
     }
 
@@ -164,7 +217,7 @@ int act_ite_partial_collapse_node(network_t* network, node_t* node, act_map_opti
     for (node_t* fanout : fanouts)
         budget += cost_of(fanout);
     if (fanouts.empty() && budget < 1) {
-        act_set_score(node, 0, scores);
+        set_score(node, 0, scores);
         return 0;
     }
     std::vector<node_t*> trials;
@@ -172,7 +225,7 @@ int act_ite_partial_collapse_node(network_t* network, node_t* node, act_map_opti
         trials.push_back(trial_fanout(network, node, fanout, options));
         budget -= cost_of(trials.back());
         if (budget < 1) {
-            act_set_score(node, 0, scores);
+            set_score(node, 0, scores);
             for (node_t* trial : trials)
                 node_free(trial);
             return 0;
@@ -202,7 +255,7 @@ int act_ite_partial_collapse_node_new(network_t* network, node_t* node,
                                       st_table_t* scores) {
     std::vector<node_t*> fanouts = distinct_fanouts(node);
     if (fanout_too_wide(node, fanouts, options)) {
-        act_set_score(node, 0, scores);
+        set_score(node, 0, scores);
         return 0;
     }
 
@@ -225,7 +278,7 @@ int act_ite_partial_collapse_node_new(network_t* network, node_t* node,
     /* the gaining fanouts always absorb the node; the others only when it goes */
     std::vector<node_t*> accepted;
     if (budget < 1) {
-        act_set_score(node, 0, scores);
+        set_score(node, 0, scores);
         for (trial_t& entry : losing)
             node_free(entry.trial);
         losing.clear();
