@@ -3,10 +3,10 @@
 // need fewer blocks; into all fanouts or none, or (new method) into those
 // that gain.
 #include <algorithm>
-#include <queue>
-#include <unordered_map>
 #include <cstdio>
 #include <cstdlib>
+#include <queue>
+#include <unordered_map>
 #include <vector>
 
 #include "pld/ite_internal.h"
@@ -78,8 +78,7 @@ bool fanout_too_wide(node_t* node, const std::vector<node_t*>& fanouts,
 
 // A copy of the fanout with the node collapsed into it, simplified and
 // mapped by the mapping method; its record re-bound to the network.
-node_t* trial_fanout(network_t* network, node_t* node, node_t* fanout,
-                     act_map_options_t* options) {
+node_t* trial_fanout(network_t* network, node_t* node, node_t* fanout, act_map_options_t* options) {
     node_t* trial = node_dup(fanout);
     node_collapse(trial, node);
     simplify_node(trial, SIM_METHOD_SNOCOMP, SIM_DCTYPE_NONE, SIM_ACCEPT_FCT_LITS,
@@ -98,8 +97,7 @@ node_t* trial_fanout(network_t* network, node_t* node, node_t* fanout,
 }
 
 // The fanout takes the trial's record and function, and is scored again.
-void accept_fanout(node_t* fanout, node_t* trial, st_table_t* scores,
-                   act_map_options_t* options) {
+void accept_fanout(node_t* fanout, node_t* trial, st_table_t* scores, act_map_options_t* options) {
     ite_free_cost_struct(act_free_ite_node(fanout));
     ite_cost_t* record = ite_record_of(trial);
     record->node = fanout;
@@ -250,9 +248,8 @@ int act_ite_partial_collapse_node(network_t* network, node_t* node, act_map_opti
     return 1;
 }
 
-int act_ite_partial_collapse_node_new(network_t* network, node_t* node,
-                                      act_map_options_t* options, int* gain,
-                                      st_table_t* scores) {
+int act_ite_partial_collapse_node_new(network_t* network, node_t* node, act_map_options_t* options,
+                                      int* gain, st_table_t* scores) {
     std::vector<node_t*> fanouts = distinct_fanouts(node);
     if (fanout_too_wide(node, fanouts, options)) {
         set_score(node, 0, scores);

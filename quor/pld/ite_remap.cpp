@@ -90,8 +90,7 @@ int remap_decomposed(network_t* network, node_t* node, int old_cost, int mode,
     map_nested(small, mode, options);
     int new_cost = ite_print_network(small, -1);
     if (ACT_ITE_DEBUG)
-        printf(" the original cost of node = %d, cost after remapping = %d\n", old_cost,
-               new_cost);
+        printf(" the original cost of node = %d, cost after remapping = %d\n", old_cost, new_cost);
     if (old_cost - new_cost < 1 || !has_internal_driver(small)) {
         act_free_ite_network(small);
         network_free(small);

@@ -183,7 +183,8 @@ TEST(IteImprove, RefusedRemappingsLeaveEverythingAsItWas) {
         auto before = state_of(network.get());
         EXPECT_EQ(act_ite_node_remap(network.get(), node, row.mode, options.get()), 0)
             << "cost " << row.cost << " mode " << row.mode;
-        EXPECT_TRUE(state_of(network.get()) == before) << "cost " << row.cost << " mode " << row.mode;
+        EXPECT_TRUE(state_of(network.get()) == before)
+            << "cost " << row.cost << " mode " << row.mode;
     }
 }
 
@@ -199,8 +200,8 @@ TEST(IteImprove, FactoredFormsReplaceTheIteOnlyWhenTheySaveABlock) {
         {".names a b c d e o\n11--- 1\n1-1-- 1\n1--1- 1\n1---1 1\n", true},
     };
     for (const row_t& row : rows) {
-        std::string blif = std::string(".model f\n.inputs a b c d e\n.outputs o\n") + row.cover +
-                           ".end\n";
+        std::string blif =
+            std::string(".model f\n.inputs a b c d e\n.outputs o\n") + row.cover + ".end\n";
         network_ptr network = pld_test::network_of_blif(blif);
         act_ite_map_network(network.get(), options.get());
         node_t* node = pld_test::internal_named(network.get(), "o");
@@ -324,8 +325,8 @@ TEST(IteCollapse, OldMethodCollapsesIntoAllFanoutsOnlyWithinTheBudget) {
         auto before = state_of(f.network.get());
         auto scores_before = scores_of(f.scores);
         int gain = -1;
-        int collapsed = act_ite_partial_collapse_node(f.network.get(), f.n, f.options.get(), &gain,
-                                                      f.scores);
+        int collapsed =
+            act_ite_partial_collapse_node(f.network.get(), f.n, f.options.get(), &gain, f.scores);
         EXPECT_EQ(collapsed, row.gain > 0) << row.cost_x << " " << row.cost_y;
         if (row.gain > 0) {
             EXPECT_EQ(gain, row.gain);
@@ -424,12 +425,12 @@ TEST(IteMethods, PerNodeNetworksAndTheOptionFields) {
         {".names a b c d e f g h i o\n111111111 1\n", 2, 1, true, true},     // an AND: once
         {".names a b c d e f g h i o\n1-------- 1\n-1------- 1\n--1------ 1\n---1----- 1\n"
          "----1---- 1\n-----1--- 1\n------1-- 1\n-------1- 1\n--------1 1\n",
-         2, 1, true, true},                                                  // an OR: once
-        {".names a b c o\n11- 1\n1-1 1\n-11 1\n", 2, 1, true, false},         // one block
+         2, 1, true, true},                                           // an OR: once
+        {".names a b c o\n11- 1\n1-1 1\n-11 1\n", 2, 1, true, false}, // one block
     };
     for (const row_t& row : rows) {
-        std::string blif = std::string(".model m\n.inputs a b c d e f g h i\n.outputs o\n") +
-                           row.cover + ".end\n";
+        std::string blif =
+            std::string(".model m\n.inputs a b c d e f g h i\n.outputs o\n") + row.cover + ".end\n";
         quor_test::ChildRun run = quor_test::run_in_child([&] {
             quiet();
             network_ptr network = pld_test::network_of_blif(blif);
@@ -437,17 +438,16 @@ TEST(IteMethods, PerNodeNetworksAndTheOptionFields) {
             options->decomp_fanin = 100; /* no remapping inside */
             act_map_options_t saved = *options;
             ACT_ITE_DEBUG = 1;
-            int cost = act_ite_map_node_with_iter_imp(
-                pld_test::internal_named(network.get(), "o"), options.get());
+            int cost = act_ite_map_node_with_iter_imp(pld_test::internal_named(network.get(), "o"),
+                                                      options.get());
             ACT_ITE_DEBUG = 0;
             printf("\ncost %d same %d\n", cost, memcmp(&saved, options.get(), sizeof saved) == 0);
             return 0;
         });
         ASSERT_EQ(run.status, 0) << run.err;
         int maps = 0;
-        for (std::size_t at = 0; (at = run.out.find("number of basic blocks = ", at)) !=
-                                 std::string::npos;
-             at++)
+        for (std::size_t at = 0;
+             (at = run.out.find("number of basic blocks = ", at)) != std::string::npos; at++)
             maps++;
         EXPECT_EQ(maps, row.maps) << row.cover << " method " << row.method;
         EXPECT_EQ(run.out.find("****gain in partial collapse") != std::string::npos, row.collapses)
