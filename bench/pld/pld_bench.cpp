@@ -26,13 +26,18 @@
 //   after decomp -g: blocks, direct matches of method 0, time.
 // - ite_map -r and _ite_mux on the same networks: blocks (or multiplexer
 //   nodes) after, OR-gate blocks, time.
+// - the improvement steps of ite_map (-n 1, -n 3, -L, -N, -U, -D, -a) and
+//   mapping methods 2 and 3 on the same networks: blocks after the mapping
+//   and after each iteration, iterations run, time (methods 2 and 3 also
+//   against method 1's).
 // - act_map -h 1 and -h 4 with -M 4 to 7 on random nodes of 5 to 7 fanins
 //   (time per node), and apply on pairs of reduced ACTs of growing size.
 // Each line gives the processor time (of the commands, the least of five
 // runs) and the ratio to the network ten times
 // smaller.
 //
-//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ite|ite_break|ordered|apply|all]
+//   pld_bench [commands|replace|act|delay|break|improve|solver|act_bool|ite|ite_break|
+//              ite_improve|ordered|apply|all]
 //   pld_bench generate DIR      (writes the generated circuits as BLIF)
 //
 // Targets (Release, one core): every measurement linear (ten times the
@@ -779,6 +784,103 @@ void run_ite_break() {
         }
 }
 
+/* the improvement steps of ite_map */
+
+// An ite_map option set as the improvement engine reads it.
+struct IteSteps {
+    const char* name;
+    int iterations, last_gasp, map_method;
+    int collapse_new, update_expensive, decomp_factored, bdd_alternate;
+};
+
+struct IteImproveResult {
+    double nodes, seconds, iterations;
+    double blocks[6]; // after mapping, then after each iteration, then the last gasp
+};
+
+// The decomposed circuit mapped, then improved one iteration at a time
+// (stopping at the first that gains nothing, as ite_map does), then the
+// last gasp; the block count after each step and the time of it all.
+IteImproveResult ite_improve_run(network_t* (*build)(int), int size, const IteSteps& steps) {
+    IteImproveResult result{};
+    in_child(
+        [&](int out) {
+            start_quor();
+            network_t* network = decomposed(build, size);
+            result.nodes = network_num_internal(network);
+            ACT_ITE_DEBUG = ACT_ITE_STATISTICS = 0;
+            act_is_or_used = 1;
+            act_map_options_t* options = act_ite_default_options();
+            options->map_method = steps.map_method;
+            options->collapse_method_new = steps.collapse_new;
+            options->collapse_update_expensive = steps.update_expensive;
+            options->decomp_method_factored = steps.decomp_factored;
+            options->bdd_alternate = steps.bdd_alternate;
+            int step = 0;
+            double start = cpu_seconds();
+            act_ite_map_network(network, options);
+            result.blocks[step++] = ite_print_network(network, -1);
+            options->num_iteration = 1;
+            for (int i = 0; i < steps.iterations && step < 5; i++) {
+                ite_improve_network(network, options);
+                result.blocks[step++] = ite_print_network(network, -1);
+                result.iterations++;
+                if (result.blocks[step - 1] >= result.blocks[step - 2])
+                    break;
+            }
+            if (steps.last_gasp) {
+                act_last_gasp(network, options);
+                result.blocks[step++] = ite_print_network(network, -1);
+            }
+            result.seconds = cpu_seconds() - start;
+            for (; step < 6; step++)
+                result.blocks[step] = -1;
+            act_map_options_free(options);
+            network_free(network);
+            (void)!write(out, &result, sizeof result);
+        },
+        (double*)&result, 9);
+    return result;
+}
+
+void run_ite_improve() {
+    const Family families[] = {
+        {"adder (full-adder nodes)", pld_circuits::ripple_adder_nodes, {256, 2560}},
+        {"array multiplier", pld_circuits::array_multiplier, {12, 38}},
+        {"random DAG", dag_of_size, {1000, 10000}},
+    };
+    const IteSteps runs[] = {
+        {"ite_map", 0, 0, 1, 0, 0, 0, 0},      {"ite_map -n 1", 1, 0, 1, 0, 0, 0, 0},
+        {"ite_map -n 3", 3, 0, 1, 0, 0, 0, 0}, {"ite_map -L", 0, 1, 1, 0, 0, 0, 0},
+        {"ite_map -n 3 -N", 3, 0, 1, 1, 0, 0, 0}, {"ite_map -n 3 -U", 3, 0, 1, 0, 1, 0, 0},
+        {"ite_map -n 3 -D", 3, 0, 1, 0, 0, 1, 0}, {"ite_map -L -a", 0, 1, 1, 0, 0, 0, 1},
+        {"ite_map -m 2", 0, 0, 2, 0, 0, 0, 0}, {"ite_map -m 3", 0, 0, 3, 0, 0, 0, 0},
+    };
+    for (const Family& family : families) {
+        double plain[2] = {0, 0};
+        for (const IteSteps& steps : runs) {
+            IteImproveResult previous{};
+            for (std::size_t k = 0; k < family.sizes.size(); k++) {
+                IteImproveResult r = ite_improve_run(family.build, family.sizes[k], steps);
+                if (steps.iterations == 0 && !steps.last_gasp && steps.map_method == 1)
+                    plain[k] = r.seconds;
+                printf("%-16s %-24s size %5d: %6.0f nodes, blocks", steps.name, family.name,
+                       family.sizes[k], r.nodes);
+                for (double blocks : r.blocks)
+                    if (blocks >= 0)
+                        printf(" %.0f", blocks);
+                printf(" (%.0f iterations) %8.3f s", r.iterations, r.seconds);
+                if (steps.map_method > 1 && plain[k] > 0)
+                    printf(" (x%.1f method 1)", r.seconds / plain[k]);
+                print_growth(r.seconds, previous.seconds, r.nodes, previous.nodes, "nodes");
+                printf("\n");
+                fflush(stdout);
+                previous = r;
+            }
+        }
+    }
+}
+
 /* ordered ACTs: the exhaustive order search and apply */
 
 struct OrderedResult {
@@ -945,6 +1047,8 @@ int main(int argc, char** argv) {
         run_ite_map();
     if (part == "ite_break" || part == "all")
         run_ite_break();
+    if (part == "ite_improve" || part == "all")
+        run_ite_improve();
 #ifdef STANDIN_LINDO
     if (part == "improve" || part == "solver" || part == "all")
         run_improve_solver();

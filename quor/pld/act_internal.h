@@ -439,6 +439,17 @@ int act_quick_phase(network_t* network, act_map_options_t* options, st_table_t* 
 /* Improvement: greedy partial collapse, node remapping, the loop            */
 /* ------------------------------------------------------------------------ */
 
+// Scores of the greedy partial collapses, by node name (keys are private
+// copies); a node without a score has 0.
+int act_score_of(node_t* node, st_table_t* score_table);
+void act_set_score(node_t* node, int score, st_table_t* score_table);
+void act_remove_score(node_t* node, st_table_t* score_table);
+// Frees the keys and the table.
+void act_free_score_table(st_table_t* score_table);
+// The first internal node of the largest score in the node list; null when
+// there is none or that score is 0.
+node_t* act_best_scored_node(network_t* network, st_table_t* score_table);
+
 // Replaces a node's record and key (record null: removes them).
 void act_replace_cost_record(st_table_t* cost_table, node_t* node, act_cost_t* record);
 int act_partial_collapse_assign_score_node(node_t* node, st_table_t* score_table,

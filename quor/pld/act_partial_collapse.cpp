@@ -13,13 +13,14 @@ bool is_internal(node_t* node) {
     return function != FUNC_PI && function != FUNC_PO;
 }
 
-int score_of(node_t* node, st_table_t* score_table) {
+} // namespace
+
+int act_score_of(node_t* node, st_table_t* score_table) {
     char* score = nullptr;
     return st_lookup(score_table, node_long_name(node), &score) ? (int)(intptr_t)score : 0;
 }
 
-// Enters or replaces a node's score (the key is a private copy of its name).
-void set_score(node_t* node, int score, st_table_t* score_table) {
+void act_set_score(node_t* node, int score, st_table_t* score_table) {
     char** slot = nullptr;
     if (st_find(score_table, node_long_name(node), &slot))
         *slot = (char*)(intptr_t)score;
@@ -27,19 +28,40 @@ void set_score(node_t* node, int score, st_table_t* score_table) {
         st_insert(score_table, util_strsav(node_long_name(node)), (char*)(intptr_t)score);
 }
 
-void remove_score(node_t* node, st_table_t* score_table) {
+void act_remove_score(node_t* node, st_table_t* score_table) {
     char* key = node_long_name(node);
     char* record = nullptr;
     if (st_delete(score_table, &key, &record))
         FREE(key);
 }
 
-int free_key(char* key, char*, char*) {
-    FREE(key);
-    return 0;
+void act_free_score_table(st_table_t* score_table) {
+    st_foreach(
+        score_table,
+        [](char* key, char*, char*) {
+            FREE(key);
+            return 0;
+        },
+        nullptr);
+    st_free_table(score_table);
 }
 
-} // namespace
+node_t* act_best_scored_node(network_t* network, st_table_t* score_table) {
+    node_t* best = nullptr;
+    int best_score = 0;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node_type(node) != NODE_INTERNAL)
+            continue;
+        int score = act_score_of(node, score_table);
+        if (!best || score > best_score) {
+            best = node;
+            best_score = score;
+        }
+    }
+    return best_score == 0 ? nullptr : best;
+}
 
 void act_replace_cost_record(st_table_t* cost_table, node_t* node, act_cost_t* record) {
     char* key = node_long_name(node);
@@ -63,7 +85,7 @@ int act_partial_collapse_assign_score_node(node_t* node, st_table_t* score_table
             score += cost_of_node(fanout, cost_table);
         score /= cost ? cost : 1;
     }
-    set_score(node, score, score_table);
+    act_set_score(node, score, score_table);
     return score;
 }
 
@@ -107,7 +129,7 @@ int act_partial_collapse_node(network_t* network, node_t* node, st_table_t* cost
 
     /* no gain: the node is not tried again */
     if (total <= 0) {
-        set_score(node, 0, score_table);
+        act_set_score(node, 0, score_table);
         for (std::size_t k = records.size(); k-- > 0;) {
             free_cost_struct(records[k]);
             node_free(copies[k]);
@@ -121,7 +143,7 @@ int act_partial_collapse_node(network_t* network, node_t* node, st_table_t* cost
         node_replace(fanouts[k], copies[k]);
         act_partial_collapse_assign_score_node(fanouts[k], score_table, cost_table, options);
     }
-    remove_score(node, score_table);
+    act_remove_score(node, score_table);
     act_replace_cost_record(cost_table, node, nullptr);
     network_delete_node(network, node);
     *gain = total;
@@ -135,20 +157,8 @@ int act_partial_collapse_without_lindo(network_t* network, st_table_t* cost_tabl
     int total = 0;
     for (;;) {
         /* the first internal node of the best score */
-        node_t* best = nullptr;
-        int best_score = 0;
-        lsGen_t* gen;
-        node_t* node;
-        foreach_node(network, gen, node) {
-            if (node_type(node) != NODE_INTERNAL)
-                continue;
-            int score = score_of(node, score_table);
-            if (!best || score > best_score) {
-                best = node;
-                best_score = score;
-            }
-        }
-        if (!best || best_score == 0)
+        node_t* best = act_best_scored_node(network, score_table);
+        if (!best)
             break;
         if (ACT_DEBUG)
             printf("node from score_table = %s\n", node_long_name(best));
@@ -163,7 +173,6 @@ int act_partial_collapse_without_lindo(network_t* network, st_table_t* cost_tabl
     }
     if (ACT_DEBUG)
         printf("****gain in partial collapse without lindo is %d\n", total);
-    st_foreach(score_table, free_key, nullptr);
-    st_free_table(score_table);
+    act_free_score_table(score_table);
     return total;
 }

@@ -85,26 +85,10 @@ int act_node_remap(network_t* network, node_t* node, st_table_t* cost_table, int
     }
 
     /* the decomposed nodes join the network, the root replaces the node */
-    st_table_t* corr = st_init_table(st_ptrcmp, st_ptrhash);
-    pld_remap_init_corr(corr, network, small);
-    array_t* order = network_dfs(small);
-    int last = array_length(order) - 2;
-    for (int i = 0; i < last; i++) {
-        node_t* part = array_item(node_t*, order, i);
-        if (node_type(part) != NODE_INTERNAL)
-            continue;
-        node_t* rebuilt = pld_remap_get_node(part, corr);
-        network_add_node(network, rebuilt);
-        if (ACT_DEBUG)
-            node_print(stdout, rebuilt);
-        move_record(small_table, part, corr, small, rebuilt, cost_table);
-        st_insert(corr, (char*)part, (char*)rebuilt);
-    }
-    node_t* root = array_item(node_t*, order, last);
-    node_replace(node, pld_remap_get_node(root, corr));
-    move_record(small_table, root, corr, small, node, cost_table);
-    array_free(order);
-    st_free_table(corr);
+    pld_remap_splice(network, node, small, ACT_DEBUG ? stdout : nullptr,
+                     [&](node_t* image, node_t* part, st_table_t* corr) {
+                         move_record(small_table, part, corr, small, image, cost_table);
+                     });
     release_small(small, small_table);
     return old_cost - new_cost;
 }

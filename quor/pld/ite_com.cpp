@@ -63,32 +63,6 @@ void reset_settings() {
     MAXOPTIMAL = 6;
 }
 
-// A record with the defaults of the ITE commands: area mode, a gain factor
-// no option changes.
-act_map_options_t* default_options() {
-    act_map_options_t* options = act_map_options_alloc();
-    options->heuristic_num = 0;
-    options->num_iteration = 0;
-    options->collapse_fanin = 3;
-    options->gain_factor = 0.01f;
-    options->decomp_fanin = 4;
-    options->last_gasp = 0;
-    options->break_network = 0;
-    options->mode = 0.0f;
-    options->collapse_fanins_of_fanout = 15;
-    options->partial_matching = 1;
-    options->quick_decomp_literal_limit = 200;
-    options->ite_fanin_limit = 40;
-    options->collapse_limit_c = 3;
-    options->collapse_update_expensive = 0;
-    options->collapse_method_new = 0;
-    options->decomp_method_factored = 0;
-    options->bdd_alternate = 0;
-    options->map_method = 1;
-    options->var_select_lit_count = 15;
-    return options;
-}
-
 int number(const char* text) { return (int)strtol(text, nullptr, 10); }
 
 // Reads the options shared by the ITE mapping commands into the record
@@ -124,26 +98,39 @@ int read_option(int option, act_map_options_t* options) {
     return 1;
 }
 
-// Steps of the mapping that are still to come: reported, nothing mapped.
-int unavailable(const act_map_options_t* options) {
-    const char* what = nullptr;
-    if (options->map_method == 2 || options->map_method == 3)
-        what = "mapping methods 2 and 3";
-    else if (options->num_iteration > 0 || options->last_gasp)
-        what = "the improvement steps (-n, -L)";
-    if (!what)
-        return 0;
-    fprintf(quorerr, "ite_map: %s not available yet\n", what);
-    return 1;
-}
-
 } // namespace
+
+// A record with the defaults of the ITE commands: area mode, a gain factor
+// no option changes.
+act_map_options_t* act_ite_default_options() {
+    act_map_options_t* options = act_map_options_alloc();
+    options->heuristic_num = 0;
+    options->num_iteration = 0;
+    options->collapse_fanin = 3;
+    options->gain_factor = 0.01f;
+    options->decomp_fanin = 4;
+    options->last_gasp = 0;
+    options->break_network = 0;
+    options->mode = 0.0f;
+    options->collapse_fanins_of_fanout = 15;
+    options->partial_matching = 1;
+    options->quick_decomp_literal_limit = 200;
+    options->ite_fanin_limit = 40;
+    options->collapse_limit_c = 3;
+    options->collapse_update_expensive = 0;
+    options->collapse_method_new = 0;
+    options->decomp_method_factored = 0;
+    options->bdd_alternate = 0;
+    options->map_method = 1;
+    options->var_select_lit_count = 15;
+    return options;
+}
 
 int com_act_ite_map(network_t** network, int argc, char** argv) {
     /* settings and defaults, then the options */
     reset_settings();
     UNATE_SELECT = 0;
-    act_map_options_t* options = default_options();
+    act_map_options_t* options = act_ite_default_options();
     int option, unknown = 0;
     util_getopt_reset();
     while ((option = util_getopt(argc, argv, "A:C:F:G:M:V:b:d:f:h:l:m:n:v:DLNUacorsuw")) != -1) {
@@ -155,10 +142,6 @@ int com_act_ite_map(network_t** network, int argc, char** argv) {
     if (refused(options, unknown, "ite_map",
                 "\t[-D (DECOMP_METHOD: use factored form)] [-w (unate_select = cover)]\n"))
         return 1;
-    if (unavailable(options)) {
-        act_map_options_free(options);
-        return 1;
-    }
     act_ite_map_network_with_iter(*network, options);
     act_map_options_free(options);
     return 0;
@@ -167,7 +150,7 @@ int com_act_ite_map(network_t** network, int argc, char** argv) {
 int com_act_ite_mux_network(network_t** network, int argc, char** argv) {
     /* as ite_map, without -w, with the factored-to-cover ratio -R */
     reset_settings();
-    act_map_options_t* options = default_options();
+    act_map_options_t* options = act_ite_default_options();
     double ratio = 0.7;
     int option, unknown = 0;
     util_getopt_reset();
@@ -188,7 +171,7 @@ int com_act_ite_mux_network(network_t** network, int argc, char** argv) {
 int com_act_ite_create_and_map_mroot_network(network_t** network, int argc, char** argv) {
     /* as ite_map, without -w and leaving the unate-select setting alone */
     reset_settings();
-    act_map_options_t* options = default_options();
+    act_map_options_t* options = act_ite_default_options();
     int option, unknown = 0;
     util_getopt_reset();
     while ((option = util_getopt(argc, argv, "A:C:F:G:M:V:b:d:f:h:l:m:n:v:DLNUacorsu")) != -1)

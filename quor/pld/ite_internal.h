@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "network/network.h"
 #include "pld/act_internal.h"
@@ -110,6 +111,8 @@ void act_free_ite_network(network_t* network);
 void ite_free_cost_struct(ite_cost_t* record);
 
 void act_ite_cost_struct_replace(node_t* node, node_t* other, int partial_matching);
+// Calls `visit` on every literal vertex of the DAG, each once.
+void ite_foreach_literal(ite_vertex_t* root, const std::function<void(ite_vertex_t*)>& visit);
 void act_ite_remap_put_node_names_in_ite(ite_vertex_t* root, st_table_t* table,
                                          network_t* network);
 void act_ite_remap_update_ite_fields(st_table_t* table, network_t* network, node_t* node);
@@ -170,9 +173,60 @@ int act_bdd_make_tree_and_map(node_t* node);
 int network_num_nonzero_cost_nodes(network_t* network);
 void act_ite_preprocess(network_t* network, act_map_options_t* options);
 node_t** act_ite_order_fanins(node_t* node);
+// One node by the option record's mapping method; an unknown method ends
+// the process (status 1).
+int act_ite_map_node_by_method(node_t* node, act_map_options_t* options);
+// Methods 2 and 3: the node as a network of its own, mapped with one
+// improvement iteration and broken into blocks kept in its record.
+int act_ite_map_node_with_iter_imp(node_t* node, act_map_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Improvement                                                               */
+/* ------------------------------------------------------------------------ */
+
+// The improvement iterations, then the last gasp, then the report.
 int act_ite_iterative_improvement(network_t* network, act_map_options_t* options);
 // The sum of the record costs of the internal nodes.
 int ite_print_network(network_t* network, int iteration);
+int ite_improve_network(network_t* network, act_map_options_t* options);
+// Remaps one node through a decomposed copy (mode 0 last gasp, 1 the
+// iterations); kept only when it saves a block; the gain.
+int act_ite_node_remap(network_t* network, node_t* node, int mode, act_map_options_t* options);
+// Replaces the node's ITE by its factored form's when that saves a block;
+// the gain.
+int act_ite_map_factored_form(node_t* node, act_map_options_t* options);
+// Installs the other representation (an ACT for heuristics 0 and 1, an ITE
+// for 2) when it is not worse (an ITE: strictly better); 1 when it did.
+int act_ite_use_alternate_rep(node_t* node, act_map_options_t* options);
+// Moves part's block network (of `small`) to `node`, its inputs renamed
+// after the images of small's inner nodes in the table.
+int act_ite_network_update_pi(node_t* node, node_t* part, st_table_t* table, network_t* small);
+network_t* act_ite_network_remap(network_t* network, act_map_options_t* options);
+int act_last_gasp(network_t* network, act_map_options_t* options);
+
+/* ------------------------------------------------------------------------ */
+/* Partial collapse                                                          */
+/* ------------------------------------------------------------------------ */
+
+// The total gain of the greedy partial collapse (0 when collapse_fanin is 0).
+int act_ite_partial_collapse(network_t* network, act_map_options_t* options);
+// Scores and stores the node's score; -1 (nothing stored) for a node that
+// is not internal.
+int act_ite_partial_collapse_assign_score_node(node_t* node, st_table_t* scores,
+                                               act_map_options_t* options);
+void act_ite_partial_collapse_assign_score_network(network_t* network, st_table_t* scores,
+                                                   act_map_options_t* options);
+// Collapses the node into all its fanouts or none; 1 when it did.
+int act_ite_partial_collapse_node(network_t* network, node_t* node, act_map_options_t* options,
+                                  int* gain, st_table_t* scores);
+// Collapses the node into the fanouts that gain (into all when the node's
+// blocks pay for the others); the gain.
+int act_ite_partial_collapse_node_new(network_t* network, node_t* node,
+                                      act_map_options_t* options, int* gain,
+                                      st_table_t* scores);
+void act_ite_partial_collapse_put_node_names_in_ite(ite_vertex_t* root, network_t* network);
+void act_ite_partial_collapse_update_ite_fields(network_t* network, node_t* node,
+                                                ite_cost_t* record);
 
 /* ------------------------------------------------------------------------ */
 /* Settings and commands                                                     */
@@ -189,6 +243,8 @@ extern int ACT_ITE_GAMMA;
 extern int USE_FAC_WHEN_UNATE;
 extern int UNATE_SELECT;
 
+// A new option record with the defaults of the ITE commands.
+act_map_options_t* act_ite_default_options();
 int com_act_ite_map(network_t** network, int argc, char** argv);
 int com_act_bool_map_network(network_t** network, int argc, char** argv);
 

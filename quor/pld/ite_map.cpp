@@ -33,6 +33,38 @@ int install_ite(node_t* node) {
     return act_ite_map_and_record(node);
 }
 
+[[noreturn]] void unknown_map_method(int method) {
+    printf("mapping method %d not known\n", method);
+    fflush(stdout);
+    exit(1);
+}
+
+// The option fields a per-node mapping run changes.
+struct saved_fields_t {
+    int collapse_fanin, num_iteration, break_network, last_gasp, map_method;
+};
+
+saved_fields_t save_fields(const act_map_options_t* options) {
+    return {options->collapse_fanin, options->num_iteration, options->break_network,
+            options->last_gasp, options->map_method};
+}
+
+void restore_fields(act_map_options_t* options, const saved_fields_t& saved) {
+    options->collapse_fanin = saved.collapse_fanin;
+    options->num_iteration = saved.num_iteration;
+    options->break_network = saved.break_network;
+    options->last_gasp = saved.last_gasp;
+    options->map_method = saved.map_method;
+}
+
+// Maps the small network with one improvement iteration, breaks it into
+// blocks and releases its records; the blocks it holds.
+int map_into_blocks(network_t* small, act_map_options_t* options) {
+    act_ite_map_network_with_iter(small, options);
+    act_free_ite_network(small);
+    return network_num_nonzero_cost_nodes(small);
+}
+
 } // namespace
 
 void act_ite_map_network_with_iter(network_t* network, act_map_options_t* options) {
@@ -43,22 +75,12 @@ void act_ite_map_network_with_iter(network_t* network, act_map_options_t* option
 }
 
 int act_ite_map_network(network_t* network, act_map_options_t* options) {
-    if (options->map_method < 0 || options->map_method > 3) {
-        printf("mapping method %d not known\n", options->map_method);
-        fflush(stdout);
-        exit(1);
-    }
-    if (options->map_method > 1) {
-        fprintf(quorerr, "ite_map: mapping method %d is not available yet\n", options->map_method);
-        return 0;
-    }
+    if (options->map_method < 0 || options->map_method > 3)
+        unknown_map_method(options->map_method);
     int total = 0;
     array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++) {
-        node_t* node = array_item(node_t*, order, i);
-        total += options->map_method == 1 ? act_ite_new_map_node(node, options)
-                                          : act_ite_map_node(node, options);
-    }
+    for (int i = 0; i < array_length(order); i++)
+        total += act_ite_map_node_by_method(array_item(node_t*, order, i), options);
     array_free(order);
     if (ACT_ITE_DEBUG || ACT_ITE_STATISTICS)
         printf("number of basic blocks = %d\n", total);
@@ -119,6 +141,52 @@ int act_ite_new_map_node(node_t* node, act_map_options_t* options) {
     return act_ite_map_and_record(node);
 }
 
+int act_ite_map_node_by_method(node_t* node, act_map_options_t* options) {
+    switch (options->map_method) {
+    case 0:
+        return act_ite_map_node(node, options);
+    case 1:
+        return act_ite_new_map_node(node, options);
+    case 2:
+    case 3:
+        return act_ite_map_node_with_iter_imp(node, options);
+    default:
+        unknown_map_method(options->map_method);
+    }
+}
+
+int act_ite_map_node_with_iter_imp(node_t* node, act_map_options_t* options) {
+    node_type_t type = node_type(node);
+    if (type == NODE_PI || type == NODE_PO)
+        return 0;
+    ite_cost_t* record = act_free_ite_node(node);
+    record->node = node;
+    if (is_constant_or_buffer(node)) {
+        record->cost = 0;
+        return 0;
+    }
+
+    /* the node as a network of its own, mapped by the new construction */
+    network_t* small = network_create_from_node(node);
+    saved_fields_t saved = save_fields(options);
+    if (saved.map_method == 3)
+        options->collapse_fanin = 0;
+    options->num_iteration = 1;
+    options->map_method = 1;
+    options->break_network = 1;
+    options->last_gasp = 0;
+    record->cost = map_into_blocks(small, options);
+
+    /* method 2 maps the blocks once more unless the node is an AND or an OR */
+    node_function_t function = node_function(node);
+    if (saved.map_method == 2 && record->cost > 2 && function != FUNC_AND && function != FUNC_OR)
+        record->cost = map_into_blocks(small, options);
+
+    record->network = small;
+    restore_fields(options, saved);
+    return record->cost;
+}
+
 int act_bdd_make_tree_and_map(node_t* node) {
     act_vertex_t* root = act_slot_of(node)->local->act->root;
     root->node = node;
@@ -157,19 +225,4 @@ node_t** act_ite_order_fanins(node_t* node) {
     for (int i = 0; i < n; i++)
         fanins[i] = node_get_fanin(node, i);
     return fanins;
-}
-
-int act_ite_iterative_improvement(network_t* network, act_map_options_t* options) {
-    (void)options;
-    if (ACT_ITE_DEBUG >= 4)
-        network_check(network);
-    if (ACT_ITE_STATISTICS)
-        printf("block count = %d\n", ite_print_network(network, -1));
-    return 0;
-}
-
-int ite_print_network(network_t* network, int iteration) {
-    return act_network_block_total(
-        network, iteration, ACT_ITE_DEBUG,
-        [](node_t* node, void*) { return ite_record_of(node)->cost; }, nullptr);
 }

@@ -2,6 +2,7 @@
 // record moves after remapping and the node daemons.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "pld/ite_internal.h"
 #include "util/util.h"
@@ -213,24 +214,29 @@ void act_ite_cost_struct_replace(node_t* node, node_t* other, int partial_matchi
     }
 }
 
-void act_ite_remap_put_node_names_in_ite(ite_vertex_t* root, st_table_t* table,
-                                         network_t* network) {
+void ite_foreach_literal(ite_vertex_t* root, const std::function<void(ite_vertex_t*)>& visit) {
     st_table_t* vertices = ite_my_traverse_ite(root);
     st_generator_t* gen = st_init_gen(vertices);
     char *key, *value;
     while (st_gen(gen, &key, &value)) {
         ite_vertex_t* v = (ite_vertex_t*)key;
-        if (v->value != ITE_LITERAL)
-            continue;
+        if (v->value == ITE_LITERAL)
+            visit(v);
+    }
+    st_free_gen(gen);
+    st_free_table(vertices);
+}
+
+void act_ite_remap_put_node_names_in_ite(ite_vertex_t* root, st_table_t* table,
+                                         network_t* network) {
+    ite_foreach_literal(root, [&](ite_vertex_t* v) {
         node_t* n = network_find_node(network, node_long_name(v->fanin));
         char* image = nullptr;
         if (n && st_lookup(table, (char*)n, &image)) {
             v->fanin = (node_t*)image;
             v->name = node_long_name(v->fanin);
         }
-    }
-    st_free_gen(gen);
-    st_free_table(vertices);
+    });
 }
 
 void act_ite_remap_update_ite_fields(st_table_t* table, network_t* network, node_t* node) {

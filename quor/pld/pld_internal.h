@@ -4,6 +4,9 @@
 // and the small numeric utilities.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+
 #include "array/array.h"
 #include "network/network.h"
 #include "node/node.h"
@@ -26,6 +29,14 @@ node_t* pld_remap_get_node(node_t* n, st_table_t* table);
 // an input makes node a buffer of the node of that input's name. `net` is
 // left to the caller.
 void pld_replace_node_by_network(node_t* node, network_t* net);
+// Splices a network with one primary output, mapped piece by piece, into
+// `node` of `big`: small's inputs stand for the nodes of big of the same
+// names; its internal nodes before the output's driver join big under fresh
+// names, in DFS order (each printed on `trace` unless it is null), and node
+// takes the driver's function. `moved(image, part, table)` follows every
+// image made, node's last, so that records can move along.
+void pld_remap_splice(network_t* big, node_t* node, network_t* small, FILE* trace,
+                      const std::function<void(node_t*, node_t*, st_table_t*)>& moved);
 // nodes[1..] join node's network, then node takes nodes[0]'s function.
 void pld_replace_node_with_array(node_t* node, array_t* nodes);
 

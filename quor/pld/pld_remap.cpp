@@ -53,6 +53,34 @@ node_t* pld_remap_get_node(node_t* n, st_table_t* table) {
     return result;
 }
 
+void pld_remap_splice(network_t* big, node_t* node, network_t* small, FILE* trace,
+                      const std::function<void(node_t*, node_t*, st_table_t*)>& moved) {
+    st_table_t* table = st_init_table(st_ptrcmp, st_ptrhash);
+    pld_remap_init_corr(table, big, small);
+    array_t* order = network_dfs(small);
+    int last = array_length(order) - 2;
+
+    /* the inner nodes, fanins first */
+    for (int i = 0; i < last; i++) {
+        node_t* part = array_item(node_t*, order, i);
+        if (node_type(part) != NODE_INTERNAL)
+            continue;
+        node_t* image = pld_remap_get_node(part, table);
+        network_add_node(big, image);
+        if (trace)
+            node_print(trace, image);
+        moved(image, part, table);
+        st_insert(table, (char*)part, (char*)image);
+    }
+
+    /* the driver's function goes into the node itself */
+    node_t* root = array_item(node_t*, order, last);
+    node_replace(node, pld_remap_get_node(root, table));
+    moved(node, root, table);
+    array_free(order);
+    st_free_table(table);
+}
+
 void pld_replace_node_by_network(node_t* node, network_t* net) {
     network_t* network = node_network(node);
     node_t* output = network_get_po(net, 0);

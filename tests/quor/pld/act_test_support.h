@@ -2,7 +2,9 @@
 // terminals, their vertices counted, and their functions evaluated.
 #pragma once
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,38 @@ inline int ite_value(ite_vertex_t* v, const std::vector<node_t*>& inputs, int m)
         return ite_value(v->if_child, inputs, m) ? ite_value(v->then_child, inputs, m)
                                                  : ite_value(v->else_child, inputs, m);
     }
+}
+
+// A random network of wide nodes over earlier nodes and inputs.
+inline std::string random_blif(unsigned seed, int nodes) {
+    std::mt19937 random(seed);
+    std::string text = ".model r\n.inputs";
+    for (int i = 0; i < 8; i++)
+        text += " x" + std::to_string(i);
+    text += "\n.outputs";
+    for (int k = 0; k < nodes; k++)
+        text += " n" + std::to_string(k);
+    text += "\n";
+    for (int k = 0; k < nodes; k++) {
+        int fanins = 2 + random() % 6;
+        std::vector<std::string> names;
+        while ((int)names.size() < fanins) {
+            int pick = random() % (8 + k);
+            std::string name = pick < 8 ? "x" + std::to_string(pick) : "n" + std::to_string(pick - 8);
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        text += ".names";
+        for (const std::string& name : names)
+            text += " " + name;
+        text += " n" + std::to_string(k) + "\n";
+        for (int cubes = 1 + random() % 4; cubes > 0; cubes--) {
+            for (int i = 0; i < fanins; i++)
+                text += "01--"[random() % 4];
+            text += " 1\n";
+        }
+    }
+    return text + ".end\n";
 }
 
 } // namespace act_test
