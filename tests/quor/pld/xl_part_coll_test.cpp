@@ -165,8 +165,9 @@ TEST(XlCollapseCheckArea, AppliesWithinTheLimits) {
         network_t* before = network;
         xln_collapse_check_area(&network, &options, c.roth_karp);
         EXPECT_LE(network_num_internal(network), network_num_internal(original.get()));
-        if (network != before)
+        if (network != before) {
             EXPECT_LT(network_num_internal(network), network_num_internal(original.get()));
+        }
         EXPECT_TRUE(same_functions(network, original.get()));
         network_free(network);
     }
