@@ -104,32 +104,6 @@ void free_supports(array_t* supports) {
     array_free(supports);
 }
 
-// Chooses the candidates of the solution row, skipping a repeated root.
-void read_solution(sm_row_t* solution, array_t* roots, array_t* supports, array_t* chosen_roots,
-                   array_t* chosen_supports) {
-    node_t* last = nullptr;
-    for (sm_element_t* element = solution->first_col; element; element = element->next_col) {
-        int column = element->col_num;
-        if (column % 2) {
-            if (XLN_DEBUG)
-                printf("Cover(%d)'\n", (column - 1) / 2);
-            continue;
-        }
-        node_t* root = array_item(node_t*, roots, column / 2);
-        if (root == last)
-            continue;
-        last = root;
-        array_t* support = array_item(array_t*, supports, column / 2);
-        array_store_last(node_t*, chosen_roots, root);
-        array_store_last(array_t*, chosen_supports, support);
-        if (XLN_DEBUG) {
-            printf("Cover(%d) = %s(%d) | ", column / 2, node_long_name(root),
-                   nodeindex_indexof(pld_match_node_index, root));
-            print_array(support, pld_match_node_index);
-        }
-    }
-}
-
 } // namespace
 
 /* ------------------------------------------------------------------------ */
@@ -367,8 +341,33 @@ void form_binate_matrix(network_t* network, sm_matrix_t* matrix, int* weights, a
 }
 
 /* ------------------------------------------------------------------------ */
-/* Final collapse                                                            */
+/* Solution and final collapse                                               */
 /* ------------------------------------------------------------------------ */
+
+void xln_cover_read_solution(sm_row_t* solution, array_t* roots, array_t* supports, array_t* chosen_roots,
+                             array_t* chosen_supports) {
+    node_t* last = nullptr;
+    for (sm_element_t* element = solution->first_col; element; element = element->next_col) {
+        int column = element->col_num;
+        if (column % 2) {
+            if (XLN_DEBUG)
+                printf("Cover(%d)'\n", (column - 1) / 2);
+            continue;
+        }
+        node_t* root = array_item(node_t*, roots, column / 2);
+        if (root == last)
+            continue;
+        last = root;
+        array_t* support = array_item(array_t*, supports, column / 2);
+        array_store_last(node_t*, chosen_roots, root);
+        array_store_last(array_t*, chosen_supports, support);
+        if (XLN_DEBUG) {
+            printf("Cover(%d) = %s(%d) | ", column / 2, node_long_name(root),
+                   nodeindex_indexof(pld_match_node_index, root));
+            print_array(support, pld_match_node_index);
+        }
+    }
+}
 
 node_t* partial_collapse_node(node_t* node, array_t* support) {
     for (int collapsed = 1; collapsed;) {
@@ -490,7 +489,7 @@ int partition_network(network_t* network, int n, int heuristic) {
     if (solution) {
         if (XLN_DEBUG)
             printf("\nCover solution");
-        read_solution(solution, roots, supports, chosen_roots, chosen_supports);
+        xln_cover_read_solution(solution, roots, supports, chosen_roots, chosen_supports);
         if (XLN_DEBUG)
             printf("\nCollapsing the nodes ...");
         partial_collapse(chosen_roots, chosen_supports);

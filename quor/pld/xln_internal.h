@@ -356,6 +356,11 @@ void xln_seq_table_of_rows_covered_by_odd_columns(sm_matrix_t* matrix, st_table_
 sm_row_t* sm_generate_row(array_t* numbers);
 int xln_seq_check_row_elements_even(sm_row_t* row);
 
+// Appends the candidates of the solution's even columns, in column order,
+// to the chosen arrays; a candidate with the root of the one accepted last
+// is skipped.
+void xln_cover_read_solution(sm_row_t* solution, array_t* roots, array_t* supports,
+                             array_t* chosen_roots, array_t* chosen_supports);
 // The blocks built from the functions before any replacement, then put in.
 void partial_collapse(array_t* roots, array_t* supports);
 // Collapses every fanin not named in the support, until none is left.

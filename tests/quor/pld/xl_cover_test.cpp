@@ -247,6 +247,37 @@ TEST(XlCoverSolvers, SplitMethodScores) {
     }
 }
 
+// Of chosen candidates with one root only the first in column order takes
+// effect; odd columns choose nothing.
+TEST(XlCoverSolvers, OneBlockPerRoot) {
+    network_ptr network = network_of_blif(".model t\n.inputs a b\n.outputs o\n.names a b g\n11 1\n"
+                                          ".names g a o\n11 1\n.end\n");
+    node_t* g = pld_test::node_named(network.get(), "g");
+    node_t* o = pld_test::internal_named(network.get(), "o");
+    array_t* roots = array_make(node_t*, 0);
+    array_t* supports = array_make(array_t*, 0);
+    for (node_t* root : {o, o, g, g}) {
+        array_store_last(node_t*, roots, root);
+        array_store_last(array_t*, supports, array_make(node_t*, 0));
+    }
+    sm_row_t* solution = sm_row_alloc();
+    for (int column : {1, 2, 4, 5, 6})
+        sm_row_insert(solution, column);
+    array_t* chosen_roots = array_make(node_t*, 0);
+    array_t* chosen_supports = array_make(array_t*, 0);
+    xln_cover_read_solution(solution, roots, supports, chosen_roots, chosen_supports);
+    ASSERT_EQ(array_length(chosen_roots), 2);
+    EXPECT_EQ(array_item(node_t*, chosen_roots, 0), o);
+    EXPECT_EQ(array_item(array_t*, chosen_supports, 0), array_item(array_t*, supports, 1));
+    EXPECT_EQ(array_item(node_t*, chosen_roots, 1), g);
+    EXPECT_EQ(array_item(array_t*, chosen_supports, 1), array_item(array_t*, supports, 2));
+    for (int i = 0; i < array_length(supports); i++)
+        array_free(array_item(array_t*, supports, i));
+    for (array_t* array : {roots, supports, chosen_roots, chosen_supports})
+        array_free(array);
+    sm_row_free(solution);
+}
+
 // A flow node maps back by its name up to the last '_'.
 TEST(XlCoverGraph, FlowNodeNamesCutAtTheLastUnderscore) {
     network_ptr network = network_of_blif(".model t\n.inputs x_1_y b\n.outputs o\n"
