@@ -14,9 +14,13 @@
 //
 // - the table-lookup quality table: generated ripple adders, array
 //   multipliers, parity trees, decoders and equality comparators after
-//   tech_decomp -a 2 -o 2, mapped by xl_partition -n k, then xl_rl -n k.
+//   tech_decomp -a 2 -o 2, mapped by xl_partition -n k, then xl_rl -n k,
+//   and covered by xl_cover -n k (its size limits: above 200 internal
+//   nodes nothing is done) and xl_cover -n k -u 100000 (greedy at every size);
+// - covering time: xl_cover -u 100000 on decomposed adders and parity trees
+//   of doubling size, with the time ratio to the half-size run.
 //
-//   xl_bench [ao|kdecomp|quality|all]
+//   xl_bench [ao|kdecomp|quality|cover|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -25,6 +29,10 @@
 // an n-input parity (n = 21 with k = 5: 5 LUTs), its depth the LUT count;
 // the exhaustive variant at most 2.5 times the time per fanin more; the
 // plain variant at most 4.5 times the time for doubled cube counts.
+// xl_cover about quadratic in the network (doubling the nodes, at most 4.5
+// times the time); its greedy script no more LUTs than xl_partition on the
+// parity trees and adders, and at most twice the LUT bound except on the
+// decoders and multipliers.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -200,7 +208,7 @@ void print_result(const std::string& circuit, const std::string& line, int k, co
            std::max((int)r.outputs, lut_bound(s, k)), r.depth, level_bound(s, k), r.seconds,
            ok ? "ok" : "FAILED");
     if (ratio_to > 0)
-        printf("  x%.2f for 2x cubes", r.seconds / ratio_to);
+        printf("  x%.2f for 2x size", r.seconds / ratio_to);
     printf("%s\n", remark.c_str());
 }
 
@@ -399,7 +407,8 @@ void run_quality() {
         std::string n = std::to_string(k);
         for (const Circuit& c : circuits) {
             for (const std::string& script :
-                 {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n}) {
+                 {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n, "xl_cover -n " + n,
+                  "xl_cover -n " + n + " -u 100000"}) {
                 MapResult r{};
                 std::string circuit = c.name + " k=" + n;
                 auto build = [&] {
@@ -417,6 +426,44 @@ void run_quality() {
     }
 }
 
+/* covering time against network size */
+
+// xl_cover with the greedy method on decomposed ripple adders and parity
+// trees of doubling size: the time and its ratio to the half-size run.
+void run_cover_scaling() {
+    print_header("cover scaling");
+    struct Family {
+        std::string name;
+        network_t* (*build)(int);
+        std::vector<int> sizes;
+    } families[] = {
+        {"adder", pld_circuits::ripple_adder_gates, {8, 16, 32, 64}},
+        {"parity", pld_circuits::parity_tree, {16, 32, 64, 128}},
+    };
+    for (int k : {4, 5}) {
+        std::string script = "xl_cover -n " + std::to_string(k) + " -u 100000";
+        for (const Family& family : families) {
+            double previous = 0.0;
+            for (int size : family.sizes) {
+                MapResult r{};
+                std::string circuit = family.name + std::to_string(size) + " k=" + std::to_string(k);
+                auto build = [&] {
+                    network_t* network = family.build(size);
+                    com_execute(&network, "tech_decomp -a 2 -o 2");
+                    return network;
+                };
+                if (!map_run(build, script, &r)) {
+                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    previous = 0.0;
+                    continue;
+                }
+                print_result(circuit, script, k, r, previous > 0.01 ? previous : 0, "");
+                previous = r.seconds;
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -429,5 +476,7 @@ int main(int argc, char** argv) {
         run_k_decomp();
     if (part == "quality" || part == "all")
         run_quality();
+    if (part == "cover" || part == "all")
+        run_cover_scaling();
     return 0;
 }
