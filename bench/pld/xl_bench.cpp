@@ -20,7 +20,10 @@
 // - covering time: xl_cover -u 100000 on decomposed adders and parity trees
 //   of doubling size, with the time ratio to the half-size run.
 //
-//   xl_bench [ao|kdecomp|quality|cover|all]
+// - xl_imp -n k (k = 4, 5) on networks of 10, 100 and 1000 random wide nodes
+//   of 8 inputs and 16 cubes each (the time per tenfold node count).
+//
+//   xl_bench [ao|kdecomp|quality|cover|improve|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -464,6 +467,44 @@ void run_cover_scaling() {
     }
 }
 
+/* the improvement scripts */
+
+// `count` random nodes of 8 inputs and 16 cubes over the same inputs, each
+// driving an output of its own.
+network_t* random_wide_nodes(int count) {
+    std::mt19937 random((unsigned)count);
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs = inputs_of(network, 8);
+    for (int i = 0; i < count; i++) {
+        node_t* node = random_node(random, inputs, 16);
+        network_add_node(network, node);
+        pld_circuits::add_output(network, node, "o" + std::to_string(i));
+    }
+    return network;
+}
+
+void run_improve() {
+    print_header("wide nodes");
+    for (int k : {4, 5}) {
+        std::string script = "xl_imp -n " + std::to_string(k);
+        double before = 0;
+        for (int count : {10, 100, 1000}) {
+            MapResult r{};
+            std::string circuit = std::to_string(count) + "x8in k=" + std::to_string(k);
+            if (!map_run([&] { return random_wide_nodes(count); }, script, &r)) {
+                printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                before = 0;
+                continue;
+            }
+            print_result(circuit, script, k, r, 0,
+                         before > 0 ? "  x" + std::to_string(r.seconds / before).substr(0, 5) +
+                                          " for 10x nodes"
+                                    : "");
+            before = r.seconds;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -478,5 +519,7 @@ int main(int argc, char** argv) {
         run_quality();
     if (part == "cover" || part == "all")
         run_cover_scaling();
+    if (part == "improve" || part == "all")
+        run_improve();
     return 0;
 }

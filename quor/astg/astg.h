@@ -597,6 +597,12 @@ int astg_set_marking_by_name(astg_graph_t* graph, st_table_t* values);
 
 /* ---- the state graph as a BLIF circuit ---- */
 void astg_to_blif(FILE* file, astg_graph_t* graph, const char* latch_type);
+
+/* ---- the state graph as a PLA ---- */
+// Writes every reachable state as a row: the levels of the signals as the
+// input part, the next levels of the output and internal signals as the
+// output part; 0, or 1 without writing when the token flow fails.
+int astg_write_pla(astg_graph_t* graph, FILE* file);
 // base + suffix, numbered 1, 2, ... while a signal bears the name; new.
 char* astg_make_fake_name(astg_graph_t* graph, const char* base, const char* suffix);
 // A terminal of a synthesised network: kind 0 a real input, 1 a real
@@ -690,6 +696,21 @@ astg_scode bwd_new_enabled_signals(edge_t* transition, st_table_t* edge_trans,
 // made (it is there, or its cube leads elsewhere; a self-loop's outputs
 // may absorb the new ones), else 0.
 int duplicate(stg_t* stg, vertex_t* from, vertex_t* to, const char* input, const char* output);
+// The graph with the single cube restriction: a state per (state, input
+// cube, output string) of the transitions entering it, named
+// "state_input_output". Null after a message on quorerr for an output "-"
+// or for different overlapping cubes leaving one state.
+stg_t* bwd_stg_scr(stg_t* stg);
+// The signal transition graph of a restricted graph: signals named after the
+// network's inputs and outputs (or "I%d", "O%d"), "S%d" per code bit and
+// "dummy"; every move a burst of changes between dummy transitions, numbered
+// on across calls. Null after a message on quorerr without a start state or
+// outside the restricted form.
+astg_graph_t* bwd_stg_to_astg(stg_t* stg, network_t* network);
+// Adds to every state entered from another state a self-loop per cube of
+// the complement of its leaving cubes, with the output of its first entering
+// transition from another state.
+void bwd_dc_to_self_loop(stg_t* stg);
 // Markings as table keys: counters only, the code is not compared.
 int bwd_marking_hash(const char* marking, int modulus);
 int bwd_marking_cmp(const char* a, const char* b);
@@ -816,10 +837,42 @@ extern st_table_t* g_sig_cost;
 void print_subset(astg_scode signals, astg_graph_t* astg);
 // The least k with 2^k >= n (0 for n up to 1).
 int bwd_log2(int n);
-// Run after a partition is chosen (liveness warnings and marking pairs);
-// null until that step exists.
-extern void (*bwd_partition_done)(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
-                                  int* assignment);
+
+/* ---- flow-table minimisation and state-signal insertion ---- */
+// The markings on both sides of the moves from one class into another:
+// from the `from_markings` (of class "s<from>") one firing reaches the
+// `to_markings` (of class "s<to>"). The markings belong to the conversion.
+struct bwd_marking_pair_t {
+    char* from_name;
+    array_t* from_markings;
+    char* to_name;
+    array_t* to_markings;
+};
+// The pairs of the last partition (bwd_marking_pair_t*), or null.
+extern array_t* marking_pairs;
+// After a partition is chosen (`assignment` per state of the record): the
+// liveness warnings on quorerr (each pair of transitions once per graph)
+// and the marking pairs of every two classes, per exclusion set.
+void bwd_partition_followup(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
+                            int* assignment, array_t* exclusions, st_table_t* edge_trans,
+                            st_table_t* state_marking, st_table_t* groups);
+void bwd_free_marking_pairs();
+// The classes of the minimiser's answer over the unreduced graph of the last
+// conversion (a new record, released by the caller), or null after a report.
+bwd_classes_t* bwd_read_equiv_states(FILE* file, stg_t* stg);
+// The reduced graph of the partition chosen for the record (whose parts,
+// with the conversion's unreduced graph and names, are then released), or
+// null. `costs`: signal name -> cost for this call, or null.
+stg_t* bwd_state_minimize(astg_graph_t* astg, bwd_classes_t* record, int cover_mode,
+                          int greedy_mode, int removal, int cover_option, int bdd_mode,
+                          st_table_t* costs);
+// Inserts new state signals "is%d" into the graph so that the codes of the
+// encoded graph `stg` become distinguishable along every marking pair.
+void bwd_add_state(stg_t* stg, astg_graph_t* astg, int preserve);
+// "name " on quorout, wrapped before column 79 with a 3-blank indent.
+void bwd_print_wrapped(int* column, const char* name);
+int com_bwd_astg_state_minimize(network_t** network, int argc, char** argv);
+int com_bwd_astg_add_state(network_t** network, int argc, char** argv);
 
 // The start checks of the commands that explore the graph: 0 with the
 // initial state code, else 1 after the report on quorerr.

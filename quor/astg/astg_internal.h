@@ -58,8 +58,11 @@ int com_astg_lockgraph(network_t** network, int argc, char** argv);
 int com_astg_cycle(network_t** network, int argc, char** argv);
 int com_astg_irred(network_t** network, int argc, char** argv);
 int com_astg_contract(network_t** network, int argc, char** argv);
+int com_bwd_astg_csc(network_t** network, int argc, char** argv);
 int com_stg_scc(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_stg(network_t** network, int argc, char** argv);
+int com_bwd_astg_stg_scr(network_t** network, int argc, char** argv);
+int com_bwd_stg_to_astg(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_f(network_t** network, int argc, char** argv);
 int com_bwd_astg_write_sg(network_t** network, int argc, char** argv);
 // "%d:" and the state names of every component, wrapped at 80 columns.

@@ -12,10 +12,8 @@
 #include "quor.h"
 #include "util/util.h"
 
-namespace {
-
 // " name" for each transition of the pointer table, then a newline.
-void print_transitions(st_table_t* transitions) {
+void bwd_print_transitions(st_table_t* transitions) {
     st_generator_t* gen = st_init_gen(transitions);
     char* key;
     while (st_gen(gen, &key, nullptr))
@@ -23,6 +21,33 @@ void print_transitions(st_table_t* transitions) {
     st_free_gen(gen);
     fprintf(quorout, "\n");
 }
+
+// The ASTG transitions fired along a move (empty when there is no list).
+array_t* bwd_fired_along(edge_t* move, st_table_t* edge_trans) {
+    char* list = nullptr;
+    st_lookup(edge_trans, (const char*)move, &list);
+    return (array_t*)list;
+}
+
+bool bwd_carries_excluded(edge_t* move, st_table_t* edge_trans, st_table_t* excluded) {
+    array_t* fired = bwd_fired_along(move, edge_trans);
+    for (int i = 0; fired && i < array_length(fired); i++)
+        if (st_lookup(excluded, array_item(char*, fired, i), nullptr))
+            return true;
+    return false;
+}
+
+// The states of a group (kept state first) found in the graph and the
+// record.
+std::vector<vertex_t*> bwd_group_states(stg_t* stg, array_t* names) {
+    std::vector<vertex_t*> states;
+    for (int i = 0; i < array_length(names); i++)
+        if (vertex_t* state = bwd_get_state_by_name(stg, array_item(char*, names, i)))
+            states.push_back(state);
+    return states;
+}
+
+namespace {
 
 set_t candidate(array_t* candidates, int index) { return array_item(set_t, candidates, index); }
 
@@ -33,33 +58,8 @@ bool silent(edge_t* move, astg_scode signals, st_table_t* edge_trans, st_table_t
     return enabled == 0 || (enabled & ~signals) != 0;
 }
 
-// The ASTG transitions fired along a move (empty when there is no list).
-array_t* fired_along(edge_t* move, st_table_t* edge_trans) {
-    char* list = nullptr;
-    st_lookup(edge_trans, (const char*)move, &list);
-    return (array_t*)list;
-}
-
-bool carries_excluded(edge_t* move, st_table_t* edge_trans, st_table_t* excluded) {
-    array_t* fired = fired_along(move, edge_trans);
-    for (int i = 0; fired && i < array_length(fired); i++)
-        if (st_lookup(excluded, array_item(char*, fired, i), nullptr))
-            return true;
-    return false;
-}
-
 void remove_class(array_t* candidates, int index, int klass) {
     set_remove(candidate(candidates, index), klass);
-}
-
-// The states of a group (kept state first) found in the graph and the
-// record.
-std::vector<vertex_t*> group_states(stg_t* stg, array_t* names) {
-    std::vector<vertex_t*> states;
-    for (int i = 0; i < array_length(names); i++)
-        if (vertex_t* state = bwd_get_state_by_name(stg, array_item(char*, names, i)))
-            states.push_back(state);
-    return states;
 }
 
 /* ---- the class closure ---- */
@@ -75,7 +75,7 @@ int narrow_cube(bwd_classes_t* record, array_t* moves, int klass, array_t* candi
         edge_t* move = array_item(edge_t*, moves, i);
         int from = bwd_state_index(record, g_e_source(move));
         int to = bwd_state_index(record, g_e_dest(move));
-        if (from < 0 || to < 0 || carries_excluded(move, edge_trans, excluded) ||
+        if (from < 0 || to < 0 || bwd_carries_excluded(move, edge_trans, excluded) ||
             !is_in_set(sf_set(record->classes, klass), from))
             continue;
         if (astg_debug_flag > 3)
@@ -115,7 +115,7 @@ std::vector<std::pair<std::string, array_t*>> moves_by_cube(stg_t* stg) {
         if (!st_lookup_int(index, bwd_cube(move), &at)) {
             at = (int)cubes.size();
             cubes.push_back({bwd_cube(move), array_make(edge_t*, 0)});
-            st_insert(index, cubes.back().first.c_str(), (char*)(intptr_t)at);
+            st_insert(index, bwd_cube(move), (char*)(intptr_t)at); // the move keeps the text
         }
         array_store_last(edge_t*, cubes[at].second, move);
     }
@@ -245,7 +245,7 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
                 st_table_t* excluded = array_item(st_table_t*, exclusions, x);
                 if (astg_debug_flag > 2 && excluded->num_entries > 0) {
                     fprintf(quorout, "excluding transitions");
-                    print_transitions(excluded);
+                    bwd_print_transitions(excluded);
                 }
                 for (const auto& [cube, moves] : cubes) {
                     if (astg_debug_flag > 3)
@@ -277,7 +277,7 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
         if (astg_debug_flag > 3)
             fprintf(quorout, "considering the group %s\n", kept);
         set_fill(common, n_classes);
-        std::vector<vertex_t*> states = group_states(stg, (array_t*)names);
+        std::vector<vertex_t*> states = bwd_group_states(stg, (array_t*)names);
         for (vertex_t* state : states) {
             int index = bwd_state_index(record, state);
             if (index < 0)
@@ -347,7 +347,7 @@ void find_maximal_concurrent(astg_graph_t* astg, stg_t* stg, vertex_t* state,
             return;
         if (astg_debug_flag > 1) {
             fprintf(quorout, "forbidden transitions for %s:", bwd_state_name(state));
-            print_transitions(current);
+            bwd_print_transitions(current);
         }
         array_store_last(st_table_t*, result, st_copy(current));
         return;

@@ -14,19 +14,6 @@
 
 namespace {
 
-void release_class_members(st_table_t* members) {
-    if (!members)
-        return;
-    st_generator_t* gen = st_init_gen(members);
-    char *key, *list;
-    while (st_gen(gen, &key, &list)) {
-        FREE(key);
-        bwd_free_name_list((array_t*)list);
-    }
-    st_free_gen(gen);
-    st_free_table(members);
-}
-
 struct classing {
     stg_t* stg;
     int pre_minimize;
@@ -100,7 +87,7 @@ stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize) {
     /* the graph and the class members replace the previous conversion's */
     stg_free(global_orig_stg);
     global_orig_stg = stg;
-    release_class_members(global_orig_stg_names);
+    bwd_release_class_members(global_orig_stg_names);
     global_orig_stg_names = st_init_table(strcmp, st_strhash);
 
     classing work{stg, pre_minimize, st_init_table(st_ptrcmp, st_ptrhash),
@@ -122,3 +109,15 @@ stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize) {
     return reduced;
 }
 
+void bwd_release_class_members(st_table_t* members) {
+    if (!members)
+        return;
+    st_generator_t* gen = st_init_gen(members);
+    char *key, *list;
+    while (st_gen(gen, &key, &list)) {
+        FREE(key);
+        bwd_free_name_list((array_t*)list);
+    }
+    st_free_gen(gen);
+    st_free_table(members);
+}

@@ -56,8 +56,13 @@ int com_stg_scc(network_t** network, int argc, char** argv) {
 }
 
 void bwd_cmds() {
+    com_add_command("astg_csc", com_bwd_astg_csc, 1);
     com_add_command("astg_to_f", com_bwd_astg_to_f, 1);
     com_add_command("astg_to_stg", com_bwd_astg_to_stg, 1);
+    com_add_command("astg_stg_scr", com_bwd_astg_stg_scr, 1);
+    com_add_command("stg_to_astg", com_bwd_stg_to_astg, 1);
+    com_add_command("astg_state_min", com_bwd_astg_state_minimize, 1);
+    com_add_command("astg_add_state", com_bwd_astg_add_state, 1);
     com_add_command("_stg_scc", com_stg_scc, 0);
     com_add_command("_write_sg", com_bwd_astg_write_sg, 0);
     astg_register_daemon(ASTG_DAEMON_NEW, bwd_alloc_daemon);

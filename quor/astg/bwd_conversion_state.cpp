@@ -71,6 +71,8 @@ void release_array_values(st_table_t* table) {
 } // namespace
 
 void bwd_renew_tables() {
+    /* the marking pairs hold markings of the tables released here */
+    bwd_free_marking_pairs();
     if (global_edge_trans) {
         release_array_values(global_edge_trans);
         st_free_table(global_edge_trans);

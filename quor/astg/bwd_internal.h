@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "astg/astg.h"
 #include "graph/graph.h"
@@ -19,6 +20,8 @@ void bwd_renew_tables();
 stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize);
 // Releases a name list of the class table (an array of owned strings).
 void bwd_free_name_list(array_t* names);
+// Releases a class table (owned names -> name lists) with its lists.
+void bwd_release_class_members(st_table_t* members);
 
 // An integer slot of a graph (a count or a width).
 inline int bwd_int_slot(stg_t* stg, int slot) {
@@ -46,3 +49,15 @@ inline int bwd_state_index(bwd_classes_t* record, vertex_t* state) {
     st_lookup_int(record->index, (const char*)state, &index);
     return index;
 }
+
+// Pieces of the partition test shared with the marking pairs: " name" per
+// transition of a pointer table and a newline; the ASTG transitions fired
+// along a move (null without a list); whether a move fires a transition of
+// the table; the states of a group of merged states (kept state first).
+void bwd_print_transitions(st_table_t* transitions);
+array_t* bwd_fired_along(edge_t* move, st_table_t* edge_trans);
+bool bwd_carries_excluded(edge_t* move, st_table_t* edge_trans, st_table_t* excluded);
+std::vector<vertex_t*> bwd_group_states(stg_t* stg, array_t* names);
+// Forgets the liveness warnings given for a graph that goes away (a later
+// graph at the same address hears them again).
+void bwd_forget_warnings(astg_graph_t* astg);

@@ -18,8 +18,6 @@
 #include "util/util.h"
 
 st_table_t* g_sig_cost = nullptr;
-void (*bwd_partition_done)(astg_graph_t* astg, stg_t* stg, bwd_classes_t* record,
-                           int* assignment) = nullptr;
 
 int bwd_log2(int n) {
     int k = 0;
@@ -384,14 +382,7 @@ void list_partition(search& s) {
         for (int i = 0; i < n; i++) {
             if (s.assignment[i] != c)
                 continue;
-            const char* name = bwd_state_name(array_item(vertex_t*, s.record->states, i));
-            int width = (int)strlen(name) + 1;
-            if (column + width > 79) {
-                fprintf(quorout, "\n   ");
-                column = 3;
-            }
-            fprintf(quorout, "%s ", name);
-            column += width;
+            bwd_print_wrapped(&column, bwd_state_name(array_item(vertex_t*, s.record->states, i)));
         }
         fprintf(quorout, "\n");
     }
@@ -532,8 +523,8 @@ st_table_t* partition_states(astg_graph_t* astg, stg_t* stg, bwd_classes_t* reco
         for (int i = 0; i < n; i++)
             st_insert(result, array_item(char*, record->states, i),
                       (char*)(intptr_t)s.assignment[i]);
-        if (bwd_partition_done)
-            bwd_partition_done(astg, stg, record, s.assignment);
+        bwd_partition_followup(astg, stg, record, s.assignment, s.exclusions, edge_trans,
+                               state_marking, groups);
         if (astg_debug_flag > 1)
             list_partition(s);
     }

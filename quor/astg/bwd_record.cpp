@@ -141,6 +141,7 @@ void bwd_invalid_daemon(astg_graph_t* graph, astg_graph_t*) {
 }
 
 void bwd_free_daemon(astg_graph_t* graph, astg_graph_t*) {
+    bwd_forget_warnings(graph);
     free_record(bwd_record(graph));
     astg_set_slot(graph, 0, nullptr);
 }

@@ -19,6 +19,7 @@ void init_pld() {
     com_add_command("_xl_cnets", com__count_nets, 0);
     com_add_command("_xl_clb", com__estimate_clb, 0);
     com_add_command("_xl_do_clb", com_and_or_map, 1);
+    com_add_command("xl_imp", com_xln_improve, 1);
     com_add_command("xl_rl", com_xln_reduce_levels, 1);
     com_add_command("xl_ao", com_xln_ao, 1);
     com_add_command("xl_decomp_two", com_xln_decomp_for_merging_network, 1);

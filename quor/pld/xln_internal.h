@@ -378,3 +378,49 @@ void print_array(array_t* nodes, nodeindex_t* index_map);
 void count_intsec_union(array_t* a, array_t* b, int* intersection, int* union_count);
 
 int com_ULM_cover(network_t** network, int argc, char** argv);
+
+/* ------------------------------------------------------------------------ */
+// improvement scripts
+/* ------------------------------------------------------------------------ */
+
+// Rebuilds every internal node of more than `support` fanins, in
+// depth-first order, by the cheapest script; 0.
+int xln_improve_network(network_t* network, xln_options_t* options);
+// Minimises one internal node of more than `support` fanins and replaces it
+// by its best script; 1 when replaced, else 0.
+int xln_improve_node(node_t* node, xln_options_t* options);
+// A new network implementing the node with nodes of at most `support`
+// fanins (the caller frees it).
+network_t* xln_best_script(node_t* node, xln_options_t* options);
+// Tries the further scripts on the node; *network becomes the cheapest
+// (the losers are freed).
+void xln_try_other_mapping_options(node_t* node, network_t** network, xln_options_t* options);
+// Trivial collapse, then exact covering when at most `cover_node_limit`
+// internal nodes are left.
+void xln_cover_or_partition(network_t* network, xln_options_t* options);
+// With at least `limit` literals in the network, the good decomposition of
+// every node whose factored form saves more than the ratio allows.
+void xln_selective_good_decomp(network_t* network, int limit, double ratio);
+// Every node of the network on the error stream.
+void xln_network_print(network_t* network);
+
+// Whether `count` internal nodes exceed what the cofactor decomposition of
+// a node of k fanins needs at most (2^(k - support + 1) - 1); only for
+// `support` 3, 4 and 5.
+int xln_cofactor_bound_exceeded(int count, int k, int support);
+// *best becomes `candidate` (the old one freed) when it has fewer internal
+// nodes, or as many and `ties_win` is set; else the candidate is freed.
+// 1 when the candidate was taken.
+int xln_take_cheaper(network_t** best, network_t* candidate, int ties_win);
+
+// The scripts, each on a fresh one-node network of the node:
+// good decomposition (for many literals), split and cover; *decomposed is
+// set when the good decomposition found more than one node.
+network_t* xln_script_good_split(node_t* node, xln_options_t* options, int* decomposed);
+// Disjoint-support decomposition, split and cover; null when the
+// decomposition found nothing and `decomposed` is clear.
+network_t* xln_script_disjoint(node_t* node, xln_options_t* options, int decomposed);
+// Two-input AND/OR decomposition and cover.
+network_t* xln_script_tech(node_t* node, xln_options_t* options);
+
+int com_xln_improve(network_t** network, int argc, char** argv);

@@ -264,6 +264,8 @@ TEST(BwdPartitionStates, TracesOfTheGreedyRemoval) {
                        "trying signals: 00 (cost 0)\n"
                        "checking final signals: 01 a (o) (cost 1)\n"
                        "selected signals: 01 a (o) (cost 1)\n"
+                       "creating marking pair from s0 to s1\n from " + a + "\n to " + b + "\n"
+                       "creating marking pair from s1 to s0\n from " + c + "\n to " + d + "\n"
                        "Reduced machine state partitions:\n"
                        " 0 " + a + " " + d + " \n"
                        " 1 " + b + " " + c + " \n");

@@ -136,8 +136,9 @@ TEST(ActRemap, GainsAreExactAndRefusalsChangeNothing) {
                 gains += gain;
                 bool refused = node_type(node) != NODE_INTERNAL || node_num_cube(node) == 1 ||
                                node_num_cube(node) == node_num_literal(node);
-                if (refused)
+                if (refused) {
                     EXPECT_EQ(gain, 0) << node_long_name(node);
+                }
             }
             array_free(order);
             network_ptr original = pld_test::network_of_fixture(fixture);

@@ -330,8 +330,9 @@ TEST(ActOrders, OrdersFromTheCoverShape) {
         EXPECT_TRUE(std::find(c.roots.begin(), c.roots.end(), act.root_name) != c.roots.end())
             << c.cubes[0] << ": " << act.root_name;
         EXPECT_EQ(act.keeps_order, c.exhaustive) << c.cubes[0];
-        if (c.exhaustive)
+        if (c.exhaustive) {
             EXPECT_EQ(act.style, 2);
+        }
         EXPECT_TRUE(act.same_function) << c.cubes[0];
     }
 }

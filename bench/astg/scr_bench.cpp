@@ -1,0 +1,121 @@
+// The single cube restriction and the signal transition graph built back
+// from it, on generated KISS2 tables, each run in a child process of its own:
+// the processor time of astg_stg_scr and stg_to_astg and the peak memory.
+//
+//   scr_bench
+//
+// Tables of 10^3, 10^4 and 10^5 states of one input and one output:
+//   ring:   state k goes on to k + 1 when the input takes k's parity and
+//           stays otherwise;
+//   random: input 1 goes on round the ring, input 0 to a random state.
+// Targets: 10^5 states restricted in under 2 s, the 10^5 time at most 12
+// times the 10^4 time.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../child_measure.h"
+#include "../network/bench_measure.h"
+#include "astg/astg.h"
+#include "command/command.h"
+#include "network/network.h"
+#include "node/node.h"
+#include "quor.h"
+#include "stg/stg.h"
+
+namespace {
+
+std::string state(int k) { return "s" + std::to_string(k); }
+
+std::string ring(int n) {
+    std::mt19937 random(1);
+    std::string text = ".i 1\n.o 1\n.r s0\n";
+    for (int k = 0; k < n; k++) {
+        char go = k % 2 ? '1' : '0', stay = k % 2 ? '0' : '1';
+        text += std::string(1, go) + " " + state(k) + " " + state((k + 1) % n) + " " +
+                std::to_string(random() & 1) + "\n";
+        text += std::string(1, stay) + " " + state(k) + " " + state(k) + " " +
+                std::to_string(random() & 1) + "\n";
+    }
+    return text + ".e\n";
+}
+
+std::string random_machine(int n) {
+    std::mt19937 random(2);
+    std::string text = ".i 1\n.o 1\n.r s0\n";
+    for (int k = 0; k < n; k++) {
+        text +=
+            "1 " + state(k) + " " + state((k + 1) % n) + " " + std::to_string(random() & 1) + "\n";
+        text += "0 " + state(k) + " " + state((int)(random() % n)) + " " +
+                std::to_string(random() & 1) + "\n";
+    }
+    return text + ".e\n";
+}
+
+std::string file_of(const std::string& text) {
+    char name[] = "/tmp/scr_bench_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
+        perror("scr_bench");
+        exit(2);
+    }
+    close(fd);
+    return name;
+}
+
+// The processor seconds of the restriction alone (the interpreter also
+// keeps a copy of the network for every command that changes it), then of
+// each command after read_kiss, the peak MiB and the status of the last
+// command.
+void measure(const std::string& name, const std::string& text) {
+    const std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
+    std::string file = file_of(text);
+    int count = (int)timed.size() + 3;
+    std::vector<double> figures(count, -1);
+    in_child(
+        [&](int out) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO); // the restriction's warnings
+            network_t* network = network_alloc();
+            com_execute(&network, ("read_kiss " + file).c_str());
+            std::vector<double> results;
+            double start = cpu_seconds();
+            stg_t* restricted = bwd_stg_scr(network_stg(network));
+            results.push_back(cpu_seconds() - start);
+            stg_free(restricted);
+            int status = 0;
+            for (const std::string& line : timed) {
+                double start = cpu_seconds();
+                status = com_execute(&network, line.c_str());
+                results.push_back(cpu_seconds() - start);
+            }
+            results.push_back(peak_rss_mib());
+            results.push_back(status);
+            write(out, results.data(), results.size() * sizeof(double));
+        },
+        figures.data(), count);
+    unlink(file.c_str());
+    printf("%-14s  bwd_stg_scr %7.3f s", name.c_str(), figures[0]);
+    for (size_t i = 0; i < timed.size(); i++)
+        printf("  %s %7.3f s", timed[i].c_str(), figures[i + 1]);
+    printf("  peak %7.1f MiB  status %g\n", figures[timed.size() + 1], figures[timed.size() + 2]);
+    fflush(stdout);
+}
+
+} // namespace
+
+int main() {
+    define_cube_size(64);
+    init_quor(0);
+    for (int n : {1000, 10000, 100000}) {
+        measure("ring " + std::to_string(n), ring(n));
+        measure("random " + std::to_string(n), random_machine(n));
+    }
+    end_quor();
+    return 0;
+}
