@@ -15,8 +15,9 @@
 // - the table-lookup quality table: generated ripple adders, array
 //   multipliers, parity trees, decoders and equality comparators after
 //   tech_decomp -a 2 -o 2, mapped by xl_partition -n k, then xl_rl -n k,
-//   and covered by xl_cover -n k (its size limits: above 200 internal
-//   nodes nothing is done) and xl_cover -n k -u 100000 (greedy at every size);
+//   and xl_imp -n k followed by xl_cover -n k (its size limits: above 200
+//   internal nodes nothing is done) or xl_cover -n k -u 100000 (greedy at
+//   every size); circuits of at most 10 inputs also collapsed first;
 // - covering time: xl_cover -u 100000 on decomposed adders and parity trees
 //   of doubling size, with the time ratio to the half-size run.
 //
@@ -198,7 +199,7 @@ template <typename Build> bool map_run(Build build, const std::string& line, Map
 }
 
 void print_header(const char* circuit) {
-    printf("%-16s %-34s %6s %6s %6s %6s %9s  %s\n", circuit, "script", "LUTs", "bound", "depth",
+    printf("%-16s %-44s %6s %6s %6s %6s %9s  %s\n", circuit, "script", "LUTs", "bound", "depth",
            "bound", "time s", "check");
 }
 
@@ -207,7 +208,7 @@ void print_result(const std::string& circuit, const std::string& line, int k, co
                   double ratio_to, const std::string& remark) {
     int s = (int)r.support;
     bool ok = r.same && r.widest <= k;
-    printf("%-16s %-34s %6.0f %6d %6.0f %6d %9.3f  %s", circuit.c_str(), line.c_str(), r.luts,
+    printf("%-16s %-44s %6.0f %6d %6.0f %6d %9.3f  %s", circuit.c_str(), line.c_str(), r.luts,
            std::max((int)r.outputs, lut_bound(s, k)), r.depth, level_bound(s, k), r.seconds,
            ok ? "ok" : "FAILED");
     if (ratio_to > 0)
@@ -231,7 +232,7 @@ void run_wide_ands() {
                 MapResult r{};
                 std::string circuit = "and" + std::to_string(n) + " k=" + std::to_string(k);
                 if (!map_run([&] { return wide_and(n); }, scripts[s], &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[s].c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[s].c_str());
                     continue;
                 }
                 /* the targets: xl_ao the LUT bound, xl_split the balanced tree */
@@ -270,14 +271,14 @@ void run_random_nodes() {
                                           "c k=" + std::to_string(k);
                     /* the kernel split grows far faster than the packing */
                     if (s == 1 && cubes > 250) {
-                        printf("%-16s %-34s skipped (above 250 cubes)\n", circuit.c_str(),
+                        printf("%-16s %-44s skipped (above 250 cubes)\n", circuit.c_str(),
                                scripts[s].c_str());
                         continue;
                     }
                     unsigned seed = (unsigned)(size.inputs * 10007 + cubes);
                     if (!map_run([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
                                  &r)) {
-                        printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[s].c_str());
+                        printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[s].c_str());
                         previous[s] = 0;
                         continue;
                     }
@@ -324,11 +325,11 @@ void run_k_decomp() {
                 /* collapsing alone grows as 2^n; beyond 7 inputs the exhaustive
                    variant only AND-OR maps */
                 if (inputs > 17 || (script != scripts[0] && inputs > 11)) {
-                    printf("%-16s %-34s skipped\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s skipped\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 if (!map_run([&] { return collapsed_parity(inputs); }, script, &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 print_result(circuit, script, k, r, 0,
@@ -342,7 +343,7 @@ void run_k_decomp() {
                 MapResult r{};
                 std::string circuit = std::string(name) + " k=" + n;
                 if (!map_run([&] { return shared_pla(name); }, script, &r)) {
-                    printf("%-16s %-34s timeout or missing\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s timeout or missing\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 print_result(circuit, script, k, r, 0, "");
@@ -359,7 +360,7 @@ void run_k_decomp() {
                 std::string circuit = "rand" + f + "in k=" + n;
                 unsigned seed = (unsigned)(inputs * 31 + k);
                 if (!map_run([&] { return random_function(inputs, 2 * inputs, seed); }, lines[s], &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), lines[s].c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), lines[s].c_str());
                     previous[s] = 0;
                     continue;
                 }
@@ -377,7 +378,7 @@ void run_k_decomp() {
             MapResult r{};
             std::string circuit = "12in/" + std::to_string(cubes) + "c k=" + n;
             if (!map_run([&] { return random_function(12, cubes, (unsigned)cubes); }, scripts[0], &r)) {
-                printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[0].c_str());
+                printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[0].c_str());
                 before = 0;
                 continue;
             }
@@ -395,23 +396,27 @@ void run_quality() {
         std::string name;
         network_t* (*build)(int);
         int size;
+        int inputs;
     } circuits[] = {
-        {"adder8", pld_circuits::ripple_adder_gates, 8},    {"adder16", pld_circuits::ripple_adder_gates, 16},
-        {"adder32", pld_circuits::ripple_adder_gates, 32},  {"adder64", pld_circuits::ripple_adder_gates, 64},
-        {"mult4", pld_circuits::array_multiplier, 4},       {"mult6", pld_circuits::array_multiplier, 6},
-        {"mult8", pld_circuits::array_multiplier, 8},       {"parity16", pld_circuits::parity_tree, 16},
-        {"parity32", pld_circuits::parity_tree, 32},        {"parity64", pld_circuits::parity_tree, 64},
-        {"decoder4", pld_circuits::decoder, 4},             {"decoder5", pld_circuits::decoder, 5},
-        {"decoder6", pld_circuits::decoder, 6},             {"decoder7", pld_circuits::decoder, 7},
-        {"equal8", pld_circuits::equality_comparator, 8},   {"equal16", pld_circuits::equality_comparator, 16},
-        {"equal32", pld_circuits::equality_comparator, 32},
+        {"adder8", pld_circuits::ripple_adder_gates, 8, 17},   {"adder16", pld_circuits::ripple_adder_gates, 16, 33},
+        {"adder32", pld_circuits::ripple_adder_gates, 32, 65}, {"adder64", pld_circuits::ripple_adder_gates, 64, 129},
+        {"mult4", pld_circuits::array_multiplier, 4, 8},       {"mult6", pld_circuits::array_multiplier, 6, 12},
+        {"mult8", pld_circuits::array_multiplier, 8, 16},      {"parity16", pld_circuits::parity_tree, 16, 16},
+        {"parity32", pld_circuits::parity_tree, 32, 32},       {"parity64", pld_circuits::parity_tree, 64, 64},
+        {"decoder4", pld_circuits::decoder, 4, 4},             {"decoder5", pld_circuits::decoder, 5, 5},
+        {"decoder6", pld_circuits::decoder, 6, 6},             {"decoder7", pld_circuits::decoder, 7, 7},
+        {"equal8", pld_circuits::equality_comparator, 8, 16},  {"equal16", pld_circuits::equality_comparator, 16, 32},
+        {"equal32", pld_circuits::equality_comparator, 32, 64},
     };
     for (int k : {4, 5}) {
         std::string n = std::to_string(k);
         for (const Circuit& c : circuits) {
-            for (const std::string& script :
-                 {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n, "xl_cover -n " + n,
-                  "xl_cover -n " + n + " -u 100000"}) {
+            std::vector<std::string> scripts = {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n,
+                                                "xl_imp -n " + n + "; xl_cover -n " + n,
+                                                "xl_imp -n " + n + "; xl_cover -n " + n + " -u 100000"};
+            if (c.inputs <= 10)
+                scripts.push_back("collapse; xl_imp -n " + n + "; xl_cover -n " + n);
+            for (const std::string& script : scripts) {
                 MapResult r{};
                 std::string circuit = c.name + " k=" + n;
                 auto build = [&] {
@@ -420,7 +425,7 @@ void run_quality() {
                     return network;
                 };
                 if (!map_run(build, script, &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 print_result(circuit, script, k, r, 0, "");
@@ -456,7 +461,7 @@ void run_cover_scaling() {
                     return network;
                 };
                 if (!map_run(build, script, &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                     previous = 0.0;
                     continue;
                 }
@@ -492,7 +497,7 @@ void run_improve() {
             MapResult r{};
             std::string circuit = std::to_string(count) + "x8in k=" + std::to_string(k);
             if (!map_run([&] { return random_wide_nodes(count); }, script, &r)) {
-                printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                 before = 0;
                 continue;
             }
