@@ -14,12 +14,17 @@
 //
 // - the table-lookup quality table: generated ripple adders, array
 //   multipliers, parity trees, decoders and equality comparators after
-//   tech_decomp -a 2 -o 2, mapped by xl_partition -n k, then xl_rl -n k.
+//   tech_decomp -a 2 -o 2, mapped by xl_partition -n k, then xl_rl -n k,
+//   and xl_imp -n k followed by xl_cover -n k (its size limits: above 200
+//   internal nodes nothing is done) or xl_cover -n k -u 100000 (greedy at
+//   every size); circuits of at most 10 inputs also collapsed first;
+// - covering time: xl_cover -u 100000 on decomposed adders and parity trees
+//   of doubling size, with the time ratio to the half-size run.
 //
 // - xl_imp -n k (k = 4, 5) on networks of 10, 100 and 1000 random wide nodes
 //   of 8 inputs and 16 cubes each (the time per tenfold node count).
 //
-//   xl_bench [ao|kdecomp|quality|improve|all]
+//   xl_bench [ao|kdecomp|quality|cover|improve|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -28,6 +33,10 @@
 // an n-input parity (n = 21 with k = 5: 5 LUTs), its depth the LUT count;
 // the exhaustive variant at most 2.5 times the time per fanin more; the
 // plain variant at most 4.5 times the time for doubled cube counts.
+// xl_cover about quadratic in the network (doubling the nodes, at most 4.5
+// times the time); its greedy script no more LUTs than xl_partition on the
+// parity trees and adders, and at most twice the LUT bound except on the
+// decoders and multipliers.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -190,7 +199,7 @@ template <typename Build> bool map_run(Build build, const std::string& line, Map
 }
 
 void print_header(const char* circuit) {
-    printf("%-16s %-34s %6s %6s %6s %6s %9s  %s\n", circuit, "script", "LUTs", "bound", "depth",
+    printf("%-16s %-44s %6s %6s %6s %6s %9s  %s\n", circuit, "script", "LUTs", "bound", "depth",
            "bound", "time s", "check");
 }
 
@@ -199,11 +208,11 @@ void print_result(const std::string& circuit, const std::string& line, int k, co
                   double ratio_to, const std::string& remark) {
     int s = (int)r.support;
     bool ok = r.same && r.widest <= k;
-    printf("%-16s %-34s %6.0f %6d %6.0f %6d %9.3f  %s", circuit.c_str(), line.c_str(), r.luts,
+    printf("%-16s %-44s %6.0f %6d %6.0f %6d %9.3f  %s", circuit.c_str(), line.c_str(), r.luts,
            std::max((int)r.outputs, lut_bound(s, k)), r.depth, level_bound(s, k), r.seconds,
            ok ? "ok" : "FAILED");
     if (ratio_to > 0)
-        printf("  x%.2f for 2x cubes", r.seconds / ratio_to);
+        printf("  x%.2f for 2x size", r.seconds / ratio_to);
     printf("%s\n", remark.c_str());
 }
 
@@ -223,7 +232,7 @@ void run_wide_ands() {
                 MapResult r{};
                 std::string circuit = "and" + std::to_string(n) + " k=" + std::to_string(k);
                 if (!map_run([&] { return wide_and(n); }, scripts[s], &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[s].c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[s].c_str());
                     continue;
                 }
                 /* the targets: xl_ao the LUT bound, xl_split the balanced tree */
@@ -262,14 +271,14 @@ void run_random_nodes() {
                                           "c k=" + std::to_string(k);
                     /* the kernel split grows far faster than the packing */
                     if (s == 1 && cubes > 250) {
-                        printf("%-16s %-34s skipped (above 250 cubes)\n", circuit.c_str(),
+                        printf("%-16s %-44s skipped (above 250 cubes)\n", circuit.c_str(),
                                scripts[s].c_str());
                         continue;
                     }
                     unsigned seed = (unsigned)(size.inputs * 10007 + cubes);
                     if (!map_run([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
                                  &r)) {
-                        printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[s].c_str());
+                        printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[s].c_str());
                         previous[s] = 0;
                         continue;
                     }
@@ -316,11 +325,11 @@ void run_k_decomp() {
                 /* collapsing alone grows as 2^n; beyond 7 inputs the exhaustive
                    variant only AND-OR maps */
                 if (inputs > 17 || (script != scripts[0] && inputs > 11)) {
-                    printf("%-16s %-34s skipped\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s skipped\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 if (!map_run([&] { return collapsed_parity(inputs); }, script, &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 print_result(circuit, script, k, r, 0,
@@ -334,7 +343,7 @@ void run_k_decomp() {
                 MapResult r{};
                 std::string circuit = std::string(name) + " k=" + n;
                 if (!map_run([&] { return shared_pla(name); }, script, &r)) {
-                    printf("%-16s %-34s timeout or missing\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s timeout or missing\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 print_result(circuit, script, k, r, 0, "");
@@ -351,7 +360,7 @@ void run_k_decomp() {
                 std::string circuit = "rand" + f + "in k=" + n;
                 unsigned seed = (unsigned)(inputs * 31 + k);
                 if (!map_run([&] { return random_function(inputs, 2 * inputs, seed); }, lines[s], &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), lines[s].c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), lines[s].c_str());
                     previous[s] = 0;
                     continue;
                 }
@@ -369,7 +378,7 @@ void run_k_decomp() {
             MapResult r{};
             std::string circuit = "12in/" + std::to_string(cubes) + "c k=" + n;
             if (!map_run([&] { return random_function(12, cubes, (unsigned)cubes); }, scripts[0], &r)) {
-                printf("%-16s %-34s timeout\n", circuit.c_str(), scripts[0].c_str());
+                printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[0].c_str());
                 before = 0;
                 continue;
             }
@@ -387,22 +396,27 @@ void run_quality() {
         std::string name;
         network_t* (*build)(int);
         int size;
+        int inputs;
     } circuits[] = {
-        {"adder8", pld_circuits::ripple_adder_gates, 8},    {"adder16", pld_circuits::ripple_adder_gates, 16},
-        {"adder32", pld_circuits::ripple_adder_gates, 32},  {"adder64", pld_circuits::ripple_adder_gates, 64},
-        {"mult4", pld_circuits::array_multiplier, 4},       {"mult6", pld_circuits::array_multiplier, 6},
-        {"mult8", pld_circuits::array_multiplier, 8},       {"parity16", pld_circuits::parity_tree, 16},
-        {"parity32", pld_circuits::parity_tree, 32},        {"parity64", pld_circuits::parity_tree, 64},
-        {"decoder4", pld_circuits::decoder, 4},             {"decoder5", pld_circuits::decoder, 5},
-        {"decoder6", pld_circuits::decoder, 6},             {"decoder7", pld_circuits::decoder, 7},
-        {"equal8", pld_circuits::equality_comparator, 8},   {"equal16", pld_circuits::equality_comparator, 16},
-        {"equal32", pld_circuits::equality_comparator, 32},
+        {"adder8", pld_circuits::ripple_adder_gates, 8, 17},   {"adder16", pld_circuits::ripple_adder_gates, 16, 33},
+        {"adder32", pld_circuits::ripple_adder_gates, 32, 65}, {"adder64", pld_circuits::ripple_adder_gates, 64, 129},
+        {"mult4", pld_circuits::array_multiplier, 4, 8},       {"mult6", pld_circuits::array_multiplier, 6, 12},
+        {"mult8", pld_circuits::array_multiplier, 8, 16},      {"parity16", pld_circuits::parity_tree, 16, 16},
+        {"parity32", pld_circuits::parity_tree, 32, 32},       {"parity64", pld_circuits::parity_tree, 64, 64},
+        {"decoder4", pld_circuits::decoder, 4, 4},             {"decoder5", pld_circuits::decoder, 5, 5},
+        {"decoder6", pld_circuits::decoder, 6, 6},             {"decoder7", pld_circuits::decoder, 7, 7},
+        {"equal8", pld_circuits::equality_comparator, 8, 16},  {"equal16", pld_circuits::equality_comparator, 16, 32},
+        {"equal32", pld_circuits::equality_comparator, 32, 64},
     };
     for (int k : {4, 5}) {
         std::string n = std::to_string(k);
         for (const Circuit& c : circuits) {
-            for (const std::string& script :
-                 {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n}) {
+            std::vector<std::string> scripts = {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n,
+                                                "xl_imp -n " + n + "; xl_cover -n " + n,
+                                                "xl_imp -n " + n + "; xl_cover -n " + n + " -u 100000"};
+            if (c.inputs <= 10)
+                scripts.push_back("collapse; xl_imp -n " + n + "; xl_cover -n " + n);
+            for (const std::string& script : scripts) {
                 MapResult r{};
                 std::string circuit = c.name + " k=" + n;
                 auto build = [&] {
@@ -411,10 +425,48 @@ void run_quality() {
                     return network;
                 };
                 if (!map_run(build, script, &r)) {
-                    printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                     continue;
                 }
                 print_result(circuit, script, k, r, 0, "");
+            }
+        }
+    }
+}
+
+/* covering time against network size */
+
+// xl_cover with the greedy method on decomposed ripple adders and parity
+// trees of doubling size: the time and its ratio to the half-size run.
+void run_cover_scaling() {
+    print_header("cover scaling");
+    struct Family {
+        std::string name;
+        network_t* (*build)(int);
+        std::vector<int> sizes;
+    } families[] = {
+        {"adder", pld_circuits::ripple_adder_gates, {8, 16, 32, 64}},
+        {"parity", pld_circuits::parity_tree, {16, 32, 64, 128}},
+    };
+    for (int k : {4, 5}) {
+        std::string script = "xl_cover -n " + std::to_string(k) + " -u 100000";
+        for (const Family& family : families) {
+            double previous = 0.0;
+            for (int size : family.sizes) {
+                MapResult r{};
+                std::string circuit = family.name + std::to_string(size) + " k=" + std::to_string(k);
+                auto build = [&] {
+                    network_t* network = family.build(size);
+                    com_execute(&network, "tech_decomp -a 2 -o 2");
+                    return network;
+                };
+                if (!map_run(build, script, &r)) {
+                    printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
+                    previous = 0.0;
+                    continue;
+                }
+                print_result(circuit, script, k, r, previous > 0.01 ? previous : 0, "");
+                previous = r.seconds;
             }
         }
     }
@@ -445,7 +497,7 @@ void run_improve() {
             MapResult r{};
             std::string circuit = std::to_string(count) + "x8in k=" + std::to_string(k);
             if (!map_run([&] { return random_wide_nodes(count); }, script, &r)) {
-                printf("%-16s %-34s timeout\n", circuit.c_str(), script.c_str());
+                printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                 before = 0;
                 continue;
             }
@@ -470,6 +522,8 @@ int main(int argc, char** argv) {
         run_k_decomp();
     if (part == "quality" || part == "all")
         run_quality();
+    if (part == "cover" || part == "all")
+        run_cover_scaling();
     if (part == "improve" || part == "all")
         run_improve();
     return 0;

@@ -13,6 +13,7 @@ void init_pld() {
     node_register_daemon(DAEMON_DUP, p_actDup);
     com_add_command("xl_partition", com_partition, 1);
     com_add_command("xl_merge", com_ULM_merge, 1);
+    com_add_command("xl_cover", com_ULM_cover, 1);
     com_add_command("xl_k_decomp", com_karp_decomp, 1);
     com_add_command("xl_split", com_divide_network, 1);
     com_add_command("_xl_nodevalue", com__node_value, 0);

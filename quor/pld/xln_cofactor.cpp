@@ -2,6 +2,7 @@
 // one splitting fanin, A and B split again while wider than n; and the
 // same over a network, in area mode or level by level in delay mode.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "delay/delay.h"
@@ -132,20 +133,31 @@ void xln_free_array_of_levels(array_t* levels) {
 int xln_cofactor_decomp_network(network_t* network, int n, double mode) {
     int changed = 0;
     if (mode != 0.0) {
-        /* level by level, re-timed after every level that changed */
+        /* the buckets by name: the sweep after a level may delete nodes of
+           later levels, so each node is looked up again at its turn */
         array_t* levels = xln_array_of_levels(network);
+        std::vector<std::vector<std::string>> names(array_length(levels));
         for (int level = 0; level < array_length(levels); level++) {
             array_t* bucket = array_item(array_t*, levels, level);
-            int bucket_changed = 0;
             for (int i = 0; i < array_length(bucket); i++)
-                bucket_changed |= xln_cofactor_decomp_node(array_item(node_t*, bucket, i), n, 1.0);
+                names[level].push_back(node_long_name(array_item(node_t*, bucket, i)));
+        }
+        xln_free_array_of_levels(levels);
+
+        /* level by level, re-timed after every level that changed */
+        for (const std::vector<std::string>& bucket : names) {
+            int bucket_changed = 0;
+            for (const std::string& name : bucket) {
+                node_t* node = network_find_node(network, name.c_str());
+                if (node)
+                    bucket_changed |= xln_cofactor_decomp_node(node, n, 1.0);
+            }
             if (bucket_changed) {
                 network_sweep(network);
                 delay_trace(network, DELAY_MODEL_UNIT);
                 changed = 1;
             }
         }
-        xln_free_array_of_levels(levels);
         return changed;
     }
 

@@ -300,13 +300,88 @@ int com_and_or_map(network_t** network, int argc, char** argv);
 int com_xln_absorb_nodes_in_fanins(network_t** network, int argc, char** argv);
 int com_xln_reduce_levels(network_t** network, int argc, char** argv);
 
+// covering
+/* ------------------------------------------------------------------------ */
+/* Covering with table-lookup blocks                                         */
+/* ------------------------------------------------------------------------ */
+
+struct mf_graph_t;
+struct mf_edge_t;
+struct mf_node_t;
+
+// Covers a network whose nodes have at most n fanins with blocks of n
+// inputs: candidates per node by max-flow, a binate cover of them (solver
+// code: 0 exact, 1 first solution, 2 greedy, 3 exact up to 40 columns else
+// greedy, 4 split method), each chosen block collapsed into its root; 0.
+// A node above n fanins is reported and nothing changes.
+int partition_network(network_t* network, int n, int heuristic);
+// The flow graph of the network being covered.
+void construct_maxflow_network();
+// The candidates of the node whose bottom flow node is the sink: roots and
+// new support arrays appended; first_number numbers them in the trace.
+void generate_matching(array_t* roots, array_t* supports, int first_number);
+// Record function of the squeeze: suppresses a cover's nodes; 1 (stop) when
+// the flow is then within n, else 0 with the suppression undone.
+int squeeze_matching(sm_row_t* row);
+// The covering matrix and the weights (2 per candidate); F through the last
+// argument.
+void form_binate_matrix(network_t* network, sm_matrix_t* matrix, int* weights, array_t* roots,
+                        array_t* supports, int* first_binate_row);
+void DFS_covered_node(node_t* node, array_t* covered, int* marks);
+// Row i = the node indices of support i.
+void form_suppress_matrix(sm_matrix_t* matrix, array_t* supports);
+void initialize_edge_capacity();
+void change_edge_capacity(mf_graph_t* graph, node_t* node, int capacity);
+// The flow out of the source after a max-flow run; 2^30 when unbounded.
+int get_maxflow(mf_graph_t* graph);
+mf_edge_t* get_maxflow_edge(mf_graph_t* graph, const char* from_name, const char* to_name);
+// The network node of a flow node: its name up to the last '_'.
+node_t* graph2network_node(network_t* network, mf_node_t* flow_node);
+
+// The solvers; each a new row of chosen columns, or null when the greedy
+// method finds no even column while rows remain (after its message).
+sm_row_t* sm_mat_bin_minimum_cover_greedy(sm_matrix_t* matrix, int* weights, int heuristic);
+sm_row_t* sm_mat_bin_minimum_cover_my(sm_matrix_t* matrix, int* weights, int heuristic,
+                                      int first_binate_row);
+// One greedy step: 0, or 1 with the message when no even column is left.
+int select_column_and_update_matrix(sm_matrix_t* matrix);
+// The even column with the most elements (the later on ties), or -1.
+int get_column_with_max_elements(sm_matrix_t* matrix);
+// Adds columns covering the rest of the matrix to extra_row.
+void sm_mat_bin_minimum_cover_nonbasic(sm_matrix_t* matrix, sm_row_t* extra_row, st_table_t* odd_rows);
+// The even column of the best score (its count less its partner's), or -1.
+int sm_get_even_column_with_max_score(sm_matrix_t* matrix);
+// Enters the numbers of the rows holding an odd column into the table.
+void xln_seq_table_of_rows_covered_by_odd_columns(sm_matrix_t* matrix, st_table_t* table);
+sm_row_t* sm_generate_row(array_t* numbers);
+int xln_seq_check_row_elements_even(sm_row_t* row);
+
+// Appends the candidates of the solution's even columns, in column order,
+// to the chosen arrays; a candidate with the root of the one accepted last
+// is skipped.
+void xln_cover_read_solution(sm_row_t* solution, array_t* roots, array_t* supports,
+                             array_t* chosen_roots, array_t* chosen_supports);
+// The blocks built from the functions before any replacement, then put in.
+void partial_collapse(array_t* roots, array_t* supports);
+// Collapses every fanin not named in the support, until none is left.
+node_t* partial_collapse_node(node_t* node, array_t* support);
+
+// Writes a matrix picture to a new file made exclusively in $TMPDIR or
+// /tmp with the prefix, and reports the path ("matrix not written" when
+// the file could not be made).
+void xln_write_trace_matrix(const char* prefix, sm_matrix_t* matrix);
+void print_fanin(node_t* node);
+void print_table(st_table_t* table);
+int print_table_entry(char* key, char* value, char* arg);
+void print_array(array_t* nodes, nodeindex_t* index_map);
+// Sizes of the intersection and union of two address-sorted arrays.
+void count_intsec_union(array_t* a, array_t* b, int* intersection, int* union_count);
+
+int com_ULM_cover(network_t** network, int argc, char** argv);
+
 /* ------------------------------------------------------------------------ */
 // improvement scripts
 /* ------------------------------------------------------------------------ */
-
-// Covers a network whose nodes have at most n fanins with blocks of n
-// inputs, choosing among candidate blocks with solver `heuristic`; 0.
-int partition_network(network_t* network, int n, int heuristic);
 
 // Rebuilds every internal node of more than `support` fanins, in
 // depth-first order, by the cheapest script; 0.

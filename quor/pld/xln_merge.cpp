@@ -15,27 +15,6 @@
 
 namespace {
 
-// Sizes of the intersection and the union of two address-sorted arrays.
-void sorted_intersection_union(array_t* a, array_t* b, int* intersection, int* union_size) {
-    int i = 0, j = 0, common = 0;
-    int na = array_length(a), nb = array_length(b);
-    while (i < na && j < nb) {
-        node_t* x = array_item(node_t*, a, i);
-        node_t* y = array_item(node_t*, b, j);
-        if (x == y) {
-            common++;
-            i++;
-            j++;
-        } else if (x < y) {
-            i++;
-        } else {
-            j++;
-        }
-    }
-    *intersection = common;
-    *union_size = na + nb - common;
-}
-
 // Writes the terms of a row or objective, five to a line.
 void write_terms(FILE* file, sm_element_t* first, bool by_row) {
     int t = 0;
@@ -289,7 +268,7 @@ int merge_node(network_t* network, int MAX_FANIN, int MAX_COMMON_FANIN, int MAX_
     for (int i = 0; i < array_length(candidates); i++) {
         for (int j = i + 1; j < array_length(candidates); j++) {
             int common, union_size;
-            sorted_intersection_union(array_item(array_t*, fanins, i), array_item(array_t*, fanins, j),
+            count_intsec_union(array_item(array_t*, fanins, i), array_item(array_t*, fanins, j),
                                       &common, &union_size);
             if (common > MAX_COMMON_FANIN || union_size > MAX_UNION_FANIN)
                 continue;

@@ -10,6 +10,7 @@
 #include "../quor_streams.h"
 #include "../stream_text.h"
 #include "command/command.h"
+#include "delay/delay.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
 #include "xl_test_support.h"
@@ -431,6 +432,20 @@ TEST(XlCofactor, CofactorsAreSplitUntilNarrowEnough) {
     }
     network_ptr narrow = network_of_fixture("t3.blif");
     EXPECT_EQ(xln_cofactor_decomp_node(internal_named(narrow.get(), "f"), 3, 0.0), 0);
+}
+
+// Delay mode sweeps after a level that changed; a buffer at a later level
+// is folded away by that sweep and must not be visited afterwards.
+TEST(XlCofactor, DelayModeSkipsNodesSweptAwayAtAnEarlierLevel) {
+    network_ptr network = network_of_blif(".model t\n.inputs a b c d e f\n.outputs o\n"
+                                          ".names a b c d e f w\n111111 1\n"
+                                          ".names w g\n1 1\n"
+                                          ".names g a o\n11 1\n.end\n");
+    network_ptr original = owned(network_dup(network.get()));
+    delay_trace(network.get(), DELAY_MODEL_UNIT);
+    EXPECT_EQ(xln_cofactor_decomp_network(network.get(), 3, 1.0), 1);
+    EXPECT_LE(widest_node(network.get()), 3);
+    EXPECT_TRUE(same_functions(network.get(), original.get()));
 }
 
 /* ------------------------------------------------------------------------ */

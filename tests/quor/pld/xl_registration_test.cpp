@@ -26,13 +26,12 @@ struct pld_command {
     bool changes_network;
 };
 
-// The package's commands in registration order (xl_cover, between xl_merge
-// and xl_k_decomp, joins with the covering).
+// The package's commands in registration order.
 const pld_command pld_commands[] = {
-    {"act_map", true},        {"xl_partition", true}, {"xl_merge", true},
-    {"xl_k_decomp", true},    {"xl_split", true},     {"_xl_nodevalue", false}, {"_xl_cnets", false},
-    {"_xl_clb", false},       {"_xl_do_clb", true},   {"xl_imp", true},       {"xl_rl", true},
-    {"xl_ao", true},          {"xl_decomp_two", true}, {"xl_part_coll", true}, {"xl_absorb", true},
+    {"act_map", true},       {"xl_partition", true},  {"xl_merge", true},      {"xl_cover", true},
+    {"xl_k_decomp", true},   {"xl_split", true},      {"_xl_nodevalue", false}, {"_xl_cnets", false},
+    {"_xl_clb", false},      {"_xl_do_clb", true},    {"xl_imp", true},        {"xl_rl", true},
+    {"xl_ao", true},         {"xl_decomp_two", true}, {"xl_part_coll", true},  {"xl_absorb", true},
     {"xl_coll_ck", true},
 };
 
