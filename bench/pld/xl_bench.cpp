@@ -24,7 +24,15 @@
 // - xl_imp -n k (k = 4, 5) on networks of 10, 100 and 1000 random wide nodes
 //   of 8 inputs and 16 cubes each (the time per tenfold node count).
 //
-//   xl_bench [ao|kdecomp|quality|cover|improve|all]
+// - the whole flow (xl_imp; xl_part_coll; xl_cover -u 100000; xl_rl) in the
+//   quality table, and for k = 5 the blocks of two LUTs each after it:
+//   greedy matching (xl_merge -l) and the solver route (the stand-in as
+//   ./lindo) side by side, with the bound LUTs - floor(m / 2), m the LUTs of
+//   at most four inputs;
+// - time against size: xl_part_coll -n 5 after xl_imp on adders and parity
+//   trees of tenfold size, xl_merge -l after the flow on doubling sizes.
+//
+//   xl_bench [ao|kdecomp|quality|cover|improve|merge|scaling|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -36,11 +44,16 @@
 // xl_cover about quadratic in the network (doubling the nodes, at most 4.5
 // times the time); its greedy script no more LUTs than xl_partition on the
 // parity trees and adders, and at most twice the LUT bound except on the
-// decoders and multipliers.
+// decoders and multipliers. The whole flow no more LUTs than any earlier
+// script on the adders and parity trees, at most 1.75 LUTs per bit on the
+// adders with k = 5; xl_part_coll near-linear (ten times the nodes, at most
+// 15 times the time), xl_merge at most quadratic (doubling the nodes, at
+// most 4.5 times the time).
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -390,6 +403,19 @@ void run_k_decomp() {
 
 /* the quality table */
 
+// The whole table-lookup flow for k-input LUTs.
+std::string full_flow(int k) {
+    std::string n = std::to_string(k);
+    return "xl_imp -n " + n + "; xl_part_coll -n " + n + "; xl_cover -n " + n + " -u 100000; xl_rl -n " + n;
+}
+
+// A generated circuit broken into two-input gates.
+network_t* decomposed(network_t* (*build)(int), int size) {
+    network_t* network = build(size);
+    com_execute(&network, "tech_decomp -a 2 -o 2");
+    return network;
+}
+
 void run_quality() {
     print_header("circuit");
     struct Circuit {
@@ -416,19 +442,26 @@ void run_quality() {
                                                 "xl_imp -n " + n + "; xl_cover -n " + n + " -u 100000"};
             if (c.inputs <= 10)
                 scripts.push_back("collapse; xl_imp -n " + n + "; xl_cover -n " + n);
+            scripts.push_back(full_flow(k));
+            double fewest = 1e30; // the fewest LUTs of the earlier scripts
             for (const std::string& script : scripts) {
                 MapResult r{};
                 std::string circuit = c.name + " k=" + n;
-                auto build = [&] {
-                    network_t* network = c.build(c.size);
-                    com_execute(&network, "tech_decomp -a 2 -o 2");
-                    return network;
-                };
+                auto build = [&] { return decomposed(c.build, c.size); };
                 if (!map_run(build, script, &r)) {
                     printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                     continue;
                 }
-                print_result(circuit, script, k, r, 0, "");
+                std::string remark;
+                if (script == full_flow(k)) {
+                    /* the targets: no more LUTs than before, adders at most 1.75 LUTs per bit for k = 5 */
+                    remark = r.luts <= fewest ? "  (<= earlier scripts)" : "  (MORE than earlier scripts)";
+                    if (k == 5 && c.build == pld_circuits::ripple_adder_gates)
+                        remark += r.luts <= 1.75 * c.size ? "  (<= 1.75n)" : "  (ABOVE 1.75n)";
+                } else {
+                    fewest = std::min(fewest, r.luts);
+                }
+                print_result(circuit, script, k, r, 0, remark);
             }
         }
     }
@@ -455,11 +488,7 @@ void run_cover_scaling() {
             for (int size : family.sizes) {
                 MapResult r{};
                 std::string circuit = family.name + std::to_string(size) + " k=" + std::to_string(k);
-                auto build = [&] {
-                    network_t* network = family.build(size);
-                    com_execute(&network, "tech_decomp -a 2 -o 2");
-                    return network;
-                };
+                auto build = [&] { return decomposed(family.build, size); };
                 if (!map_run(build, script, &r)) {
                     printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                     previous = 0.0;
@@ -468,6 +497,165 @@ void run_cover_scaling() {
                 print_result(circuit, script, k, r, previous > 0.01 ? previous : 0, "");
                 previous = r.seconds;
             }
+        }
+    }
+}
+
+/* merging pairs of LUTs into blocks */
+
+struct MergeResult {
+    double luts, clbs, bound, seconds, same, answered;
+};
+
+// Counts the lines of a file that start with `prefix`.
+int lines_starting(const char* path, const char* prefix) {
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return -1;
+    int count = 0;
+    char line[4096];
+    while (fgets(line, sizeof line, file))
+        count += strncmp(line, prefix, strlen(prefix)) == 0;
+    fclose(file);
+    return count;
+}
+
+// The flow, then the timed `merge` command line, in a fresh directory of its
+// own (holding the stand-in solver as ./lindo when `solver`). The blocks are
+// the LUTs left after the merge less the matched pairs; their lower bound
+// is LUTs - floor(m / 2) with m the LUTs of at most four inputs (only those
+// share a block, two to a block).
+template <typename Build>
+bool merge_run(Build build, const std::string& flow, const std::string& merge, bool solver, MergeResult* result) {
+    return within_limit(
+        [&](double* figures) {
+            char dir[] = "/tmp/xl_bench_merge_XXXXXX";
+            if (!mkdtemp(dir) || chdir(dir) != 0)
+                _exit(1);
+#ifdef STANDIN_LINDO
+            if (solver) {
+                std::error_code failed;
+                std::filesystem::copy_file(STANDIN_LINDO, "lindo", failed);
+                if (failed)
+                    _exit(1);
+            }
+#endif
+            setenv("TMPDIR", dir, 1);
+            start_quor();
+            network_t* network = build();
+            network_t* original = network_dup(network);
+            FILE* saved = quorout;
+            quorout = fopen("/dev/null", "w");
+            quorerr = fopen("errors.txt", "w");
+            dup2(fileno(quorerr), 2); // the stand-in's own refusals too
+            com_execute(&network, flow.c_str());
+            MergeResult r{(double)network_num_internal(network), 0, 0, 0, 0, 1};
+            double start = cpu_seconds();
+            com_execute(&network, merge.c_str());
+            r.seconds = cpu_seconds() - start;
+            fclose(quorout);
+            quorout = saved;
+            fflush(quorerr);
+
+            /* the blocks and their bound on the merged network */
+            int small = 0;
+            lsGen_t* gen;
+            node_t* node;
+            foreach_node(network, gen, node) {
+                if (node_type(node) == NODE_INTERNAL && node_num_fanin(node) <= 4)
+                    small++;
+            }
+            int luts = network_num_internal(network);
+            r.clbs = luts - lines_starting("merge.txt", "Merge node ");
+            r.bound = luts - small / 2;
+            r.same = simulated_equal(network, original, 16, 5);
+            /* a refused or failed solver run leaves "continuing without it" */
+            r.answered = !solver || lines_starting("errors.txt", "lindo: ") == 0;
+            std::error_code failed;
+            std::filesystem::remove_all(dir, failed);
+            memcpy(figures, &r, sizeof r);
+        },
+        (double*)result, 6, 300.0);
+}
+
+// For k = 5 after the whole flow: the blocks of the greedy matching
+// (xl_merge -l) and of the solver route with the stand-in solver side by
+// side (the stand-in enumerates, so it refuses programs above 24 pairs and
+// the command falls back to the greedy matching).
+void run_merge() {
+    printf("%-12s %6s %14s %14s %6s %9s %9s  %s\n", "circuit k=5", "LUTs", "CLBs greedy", "CLBs solver",
+           "bound", "greedy s", "solver s", "check");
+    struct Circuit {
+        std::string name;
+        network_t* (*build)(int);
+        int size;
+    } circuits[] = {
+        {"adder2", pld_circuits::ripple_adder_gates, 2},      {"adder4", pld_circuits::ripple_adder_gates, 4},
+        {"adder8", pld_circuits::ripple_adder_gates, 8},      {"adder16", pld_circuits::ripple_adder_gates, 16},
+        {"adder32", pld_circuits::ripple_adder_gates, 32},    {"mult3", pld_circuits::array_multiplier, 3},
+        {"mult4", pld_circuits::array_multiplier, 4},         {"mult6", pld_circuits::array_multiplier, 6},
+        {"parity16", pld_circuits::parity_tree, 16},          {"parity64", pld_circuits::parity_tree, 64},
+        {"decoder4", pld_circuits::decoder, 4},               {"decoder6", pld_circuits::decoder, 6},
+        {"equal8", pld_circuits::equality_comparator, 8},     {"equal32", pld_circuits::equality_comparator, 32},
+    };
+    for (const Circuit& c : circuits) {
+        auto build = [&] { return decomposed(c.build, c.size); };
+        MergeResult greedy{}, solver{};
+        bool greedy_done = merge_run(build, full_flow(5), "xl_merge -l -o merge.txt", false, &greedy);
+        bool solver_done = false;
+#ifdef STANDIN_LINDO
+        solver_done = merge_run(build, full_flow(5), "xl_merge -o merge.txt", true, &solver);
+#endif
+        if (!greedy_done) {
+            printf("%-12s timeout\n", c.name.c_str());
+            continue;
+        }
+        std::string by_solver = !solver_done        ? "n/a"
+                                : solver.answered ? std::to_string((int)solver.clbs)
+                                                  : std::to_string((int)solver.clbs) + " (refused)";
+        bool ok = greedy.same && (!solver_done || solver.same);
+        printf("%-12s %6.0f %14.0f %14s %6.0f %9.3f %9.3f  %s\n", c.name.c_str(), greedy.luts, greedy.clbs,
+               by_solver.c_str(), greedy.bound, greedy.seconds, solver_done ? solver.seconds : 0.0,
+               ok ? "ok" : "FAILED");
+    }
+}
+
+/* time against network size: partial collapse and merging */
+
+// The timed `line` after the untimed `before` on decomposed adders and
+// parity trees of the given sizes, with the time ratio to the previous size.
+void run_scaling(const std::string& title, const std::string& before, const std::string& line,
+                 const std::vector<int>& adder_sizes, const std::vector<int>& parity_sizes) {
+    print_header(title.c_str());
+    struct Family {
+        std::string name;
+        network_t* (*build)(int);
+        const std::vector<int>& sizes;
+    } families[] = {{"adder", pld_circuits::ripple_adder_gates, adder_sizes},
+                    {"parity", pld_circuits::parity_tree, parity_sizes}};
+    for (const Family& family : families) {
+        double previous = 0.0;
+        int previous_size = 0;
+        for (int size : family.sizes) {
+            MapResult r{};
+            std::string circuit = family.name + std::to_string(size);
+            auto build = [&] {
+                network_t* network = decomposed(family.build, size);
+                com_execute(&network, before.c_str());
+                return network;
+            };
+            if (!map_run(build, line, &r)) {
+                printf("%-16s %-44s timeout\n", circuit.c_str(), line.c_str());
+                previous = 0.0;
+                continue;
+            }
+            std::string remark;
+            if (previous > 0.01)
+                remark = "  x" + std::to_string(r.seconds / previous).substr(0, 5) + " for " +
+                         std::to_string(size / previous_size) + "x size";
+            print_result(circuit, line, 5, r, 0, remark);
+            previous = r.seconds;
+            previous_size = size;
         }
     }
 }
@@ -526,5 +714,12 @@ int main(int argc, char** argv) {
         run_cover_scaling();
     if (part == "improve" || part == "all")
         run_improve();
+    if (part == "merge" || part == "all")
+        run_merge();
+    if (part == "scaling" || part == "all") {
+        run_scaling("partial collapse", "xl_imp -n 5", "xl_part_coll -n 5", {10, 100, 1000}, {16, 160, 1600});
+        run_scaling("merging", full_flow(5), "xl_merge -l -o /dev/null", {16, 32, 64, 128, 256},
+                    {32, 64, 128, 256, 512});
+    }
     return 0;
 }
