@@ -3,6 +3,8 @@
 // functions within the block size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -114,6 +116,76 @@ TEST(XlPartialCollapse, GainMustBePositive) {
             EXPECT_EQ(xln_cost_of_node(x, table), 1);
         }
         EXPECT_TRUE(same_functions(network.get(), original.get()));
+        xln_free_fo_table_without_freeing_key(table);
+    }
+}
+
+// The printed node as node_print writes it.
+std::string printed(node_t* node) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    node_print(stream, node);
+    fclose(stream);
+    std::string result(text, size);
+    free(text);
+    return result;
+}
+
+// The trial's trace: the collapse taken shows at level 1; above level 3 the
+// new cost of every fanout is shown before the decision, a rejected trial
+// is shown, and each fanout's cost again when it takes its new function
+// (the best-script trace of a fanout costing one block shows between).
+// "@" stands for the printed node x, "%1" and "%2" for x's fanouts by name.
+TEST(XlPartialCollapse, TraceLinesByLevel) {
+    const char* rejected = ".model z\n.inputs a b c d\n.outputs y\n.names a b x\n11 1\n"
+                           ".names x c d y\n111 1\n.end\n";
+    const char* taken = ".model s\n.inputs a b c d e\n.outputs y1 y2\n.names a b x\n11 1\n"
+                        ".names x c y1\n11 1\n.names x c d e y2\n1111 1\n.end\n";
+    struct {
+        const char* text;
+        int level;
+        std::string trace;
+    } cases[] = {
+        {rejected, 1, ""},
+        {rejected, 4,
+         "the best possible??number of nodes of network for node %1 = 2\n"
+         "could not collapse node, gain = 0@num_fanin = 2, num_fanout = 1, cost = 1\n"},
+        {taken, 1,
+         "------collapsed node, gain = 1 @num_fanin = 2, num_fanout = 2, cost = 1\n"
+         "\t cost of fanout %1 is 1\n\t cost of fanout %2 is 2\n"},
+        {taken, 4,
+         "number of nodes of network for node %1 = 1\n"
+         "the best possible??number of nodes of network for node %2 = 2\n"
+         "------collapsed node, gain = 1 @num_fanin = 2, num_fanout = 2, cost = 1\n"
+         "\t cost of fanout %1 is 1\n\t cost of fanout %2 is 2\n"
+         "number of nodes of network for node %1 = 1\nnumber of nodes of network for node %2 = 2\n"},
+    };
+    for (const auto& c : cases) {
+        network_ptr network = network_of_blif(c.text);
+        xln_options_t options = part_coll_options(3, 1);
+        st_table_t* table = costed(network.get(), &options);
+        node_t* x = internal_named(network.get(), "x");
+        std::string expected = c.trace;
+        std::size_t at = expected.find('@');
+        if (at != std::string::npos)
+            expected.replace(at, 1, printed(x));
+        for (int i = 0; i < node_num_fanout(x); i++) {
+            std::string mark = "%" + std::to_string(i + 1);
+            while ((at = expected.find(mark)) != std::string::npos)
+                expected.replace(at, 2, node_long_name(node_get_fanout(x, i)));
+        }
+        int gain = 0;
+        int saved = XLN_DEBUG;
+        XLN_DEBUG = c.level;
+        testing::internal::CaptureStdout();
+        int done = xln_partial_collapse_node(network.get(), x, table, &options, &gain);
+        fflush(stdout);
+        std::string trace = testing::internal::GetCapturedStdout();
+        XLN_DEBUG = saved;
+        EXPECT_EQ(trace, expected) << c.level << " " << c.text;
+        if (done)
+            network_delete_node(network.get(), x);
         xln_free_fo_table_without_freeing_key(table);
     }
 }
