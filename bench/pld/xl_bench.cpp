@@ -30,7 +30,8 @@
 //   ./lindo) side by side, with the bound LUTs - floor(m / 2), m the LUTs of
 //   at most four inputs;
 // - time against size: xl_part_coll -n 5 after xl_imp on adders and parity
-//   trees of tenfold size, xl_merge -l after the flow on doubling sizes.
+//   trees of tenfold size, xl_merge -l after the flow for k = 4 (every LUT
+//   a candidate) on doubling sizes.
 //
 //   xl_bench [ao|kdecomp|quality|cover|improve|merge|scaling|all]
 //
@@ -718,8 +719,9 @@ int main(int argc, char** argv) {
         run_merge();
     if (part == "scaling" || part == "all") {
         run_scaling("partial collapse", "xl_imp -n 5", "xl_part_coll -n 5", {10, 100, 1000}, {16, 160, 1600});
-        run_scaling("merging", full_flow(5), "xl_merge -l -o /dev/null", {16, 32, 64, 128, 256},
-                    {32, 64, 128, 256, 512});
+        /* after the flow for four inputs every LUT is a merging candidate */
+        run_scaling("merging", full_flow(4), "xl_merge -l -o /dev/null", {64, 128, 256, 512, 1024},
+                    {128, 256, 512, 1024, 2048});
     }
     return 0;
 }
