@@ -33,7 +33,7 @@
 //   trees of tenfold size, xl_merge -l after the flow for k = 4 (every LUT
 //   a candidate) on doubling sizes.
 //
-//   xl_bench [ao|kdecomp|quality|cover|improve|merge|scaling|all]
+//   xl_bench [ao|kdecomp|quality|cover|improve|merge|scaling|merge_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -717,11 +717,11 @@ int main(int argc, char** argv) {
         run_improve();
     if (part == "merge" || part == "all")
         run_merge();
-    if (part == "scaling" || part == "all") {
+    if (part == "scaling" || part == "all")
         run_scaling("partial collapse", "xl_imp -n 5", "xl_part_coll -n 5", {10, 100, 1000}, {16, 160, 1600});
-        /* after the flow for four inputs every LUT is a merging candidate */
-        run_scaling("merging", full_flow(4), "xl_merge -l -o /dev/null", {64, 128, 256, 512, 1024},
-                    {128, 256, 512, 1024, 2048});
-    }
+    /* after the flow for four inputs every LUT is a merging candidate */
+    if (part == "scaling" || part == "merge_time" || part == "all")
+        run_scaling("merging", full_flow(4), "xl_merge -l -o /dev/null", {64, 128, 256, 512},
+                    {128, 256, 512, 1024});
     return 0;
 }
