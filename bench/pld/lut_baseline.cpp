@@ -107,13 +107,14 @@ int level_bound(int s, int k) {
 
 /* known constructions */
 
-// The internal nodes of the balanced k-ary tree over n leaves.
+// The internal nodes of the balanced k-ary tree over n leaves: the sum of
+// ceil(n / k^i) over the levels i >= 1 until one node is left.
 int tree_luts(int n, int k) {
-    if (n <= 1)
-        return 0;
-    int chunk = (n + k - 1) / k, count = 1;
-    for (int start = 0; start < n; start += chunk)
-        count += tree_luts(std::min(chunk, n - start), k);
+    int count = 0;
+    for (int width = n; width > 1;) {
+        width = (width + k - 1) / k;
+        count += width;
+    }
     return count;
 }
 
