@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include <pthread.h>
+
+#include "../command/child_process.h"
 #include "../environment_once.h"
 #include "../espresso/cube_helpers.h"
 #include "astg/astg.h"
@@ -314,6 +319,107 @@ TEST(BwdAstgToF, KeptPresentStateInputGetsALatchFromTheNextState) {
     EXPECT_EQ(latch->synch_type, ASYNCH);
     EXPECT_EQ(latch->initial_value, 0);
     network_free(network);
+}
+
+// The i-th code of the reflected Gray order on n bits, i taken modulo 2^n.
+unsigned int gray_code(unsigned int i, int n) {
+    i %= 1u << n;
+    return i ^ (i >> 1);
+}
+
+// A ring through all 2^n codes of x0..x(n-1) in reflected Gray order, one
+// signal change per step; only the last signal is an output.
+std::string gray_ring(int n) {
+    std::string text = ".inputs";
+    for (int i = 0; i + 1 < n; i++)
+        text += " x" + std::to_string(i);
+    text += "\n.outputs x" + std::to_string(n - 1) + "\n.graph\n";
+    std::vector<int> fired(n, 0);
+    std::vector<std::string> names;
+    for (unsigned int i = 0; i < 1u << n; i++) {
+        unsigned int from = gray_code(i, n), to = gray_code(i + 1, n);
+        int bit = __builtin_ctz(from ^ to);
+        names.push_back("x" + std::to_string(bit) + ((to >> bit) & 1 ? "+" : "-") + "/" +
+                        std::to_string(++fired[bit]));
+    }
+    for (size_t i = 0; i < names.size(); i++)
+        text += names[i] + " " + names[(i + 1) % names.size()] + "\n";
+    return text + ".marking {<" + names.back() + "," + names.front() + ">}\n.end\n";
+}
+
+// The node's value on the code, bit i of the code being input xi.
+int value_at(node_t* node, unsigned int code) {
+    for (int c = 0; c < node_num_cube(node); c++) {
+        set_t cube = node_get_cube(node, c);
+        bool hit = true;
+        for (int j = 0; j < node_num_fanin(node) && hit; j++) {
+            std::string name = node_long_name(node_get_fanin(node, j));
+            int bit = std::atoi(name.c_str() + 1);
+            int literal = node_get_literal(cube, j);
+            hit = literal == 2 || literal == (int)((code >> bit) & 1);
+        }
+        if (hit)
+            return 1;
+    }
+    return 0;
+}
+
+// Runs the body on a thread with a stack of the given size.
+int on_small_stack(size_t bytes, const std::function<int()>& body) {
+    struct call {
+        const std::function<int()>* body;
+        int status;
+    } run{&body, -1};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    auto start = [](void* argument) -> void* {
+        call* c = (call*)argument;
+        c->status = (*c->body)();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, start, &run) != 0)
+        return 125;
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    return run.status;
+}
+
+TEST(BwdAstgToF, GrayCodeRingOnASmallStack) {
+    /* every code is reached once along one cycle: the exploration goes 2^n
+       states deep and the hazard walks 2^(n-1); a walk that recursed once
+       per state would overflow the thread's 64 KB there */
+    const int n = 11;
+    const size_t stack = 64 * 1024;
+    std::string text = gray_ring(n);
+    auto fault = [](const std::string& what) {
+        fprintf(stderr, "%s\n", what.c_str());
+        return 1;
+    };
+    quor_test::ChildRun run = quor_test::run_in_child([&] {
+        return on_small_stack(stack, [&] {
+            astg_graph_t* graph = astg_test::graph_from_text(text);
+            if (!graph)
+                return fault("the ring was not read");
+            network_t* network = network_alloc();
+            astg_set_current(&network, graph, 0);
+            if (com_execute(&network, "astg_to_f -l") != 0)
+                return fault("astg_to_f failed");
+            if (lsLength(network->po) != 1)
+                return fault("not one output");
+            node_t* function = node_get_fanin((node_t*)network->po->first->data, 0);
+            /* the output takes its value in the code that follows */
+            for (unsigned int i = 0; i < 1u << n; i++)
+                if (value_at(function, gray_code(i, n)) != (int)(gray_code(i + 1, n) >> (n - 1)))
+                    return fault("wrong value in step " + std::to_string(i));
+            if (!hazards_of(bwd_record(graph), ("x" + std::to_string(n - 1)).c_str()))
+                return fault("no hazard entry");
+            network_free(network);
+            return 0;
+        });
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 network_t* network_of(const std::string& text) {
