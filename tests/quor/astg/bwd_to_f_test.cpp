@@ -190,6 +190,71 @@ TEST(BwdAstgToF, CubesFromTheReachableMarkings) {
     }
 }
 
+// The text with the cube that heads each list of conflict markings replaced
+// by "‹c›".
+std::string cubes_masked(const std::string& text) {
+    std::string masked;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        size_t space = line.find(' ');
+        if (space != std::string::npos && line.find_first_not_of("01-") == space &&
+            line.find("-set markings") != std::string::npos)
+            line = "‹c›" + line.substr(space);
+        masked += line;
+        at = end;
+    }
+    return masked;
+}
+
+TEST(BwdAstgToF, ConflictReportAndConstantOutput) {
+    /* a rises twice per cycle, and b rises only after the first rise: the
+       code a=1 b=0 is on both sides, whatever the independent input c does,
+       so the conflict cube leaves c free; each side lists the last marking
+       entered per fired set ({b,c} on the on-set side; {a,c} and {a} on the
+       off-set side, both last from the state a=0 b=0 c=1) */
+    std::string text = ".inputs a c\n.outputs b\n.graph\na+ b+\nb+ a-\na- b-\nb- a+/1\n"
+                       "a+/1 a-/1\na-/1 a+\nc+ c-\nc- c+\n.marking {<a-/1,a+> <c-,c+>}\n.end\n";
+    const struct {
+        const char* command;
+        const char* function; // of b_next
+    } rows[] = {
+        {"astg_to_f -l", "constant 0"},
+        {"astg_to_f -l -f", "the input a"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        quor_test::ChildRun run = quor_test::run_in_child([&] {
+            FILE* saved = quorerr;
+            quorerr = stderr;
+            astg_graph_t* graph = astg_test::graph_from_text(text);
+            network_t* network = network_alloc();
+            astg_set_current(&network, graph, 0);
+            int status = com_execute(&network, row.command);
+            quorerr = saved;
+            node_t* po = network_find_node(network, "b_next");
+            node_t* f = po ? node_get_fanin(po, 0) : nullptr;
+            if (f && node_function(f) == FUNC_ZERO)
+                printf("constant 0");
+            else if (f && node_function(f) == FUNC_BUF)
+                printf("the input %s", node_long_name(node_get_fanin(f, 0)));
+            network_free(network);
+            return status;
+        });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, row.function);
+        EXPECT_EQ(cubes_masked(run.err), "State assignment problem for b_next:\n"
+                                         "signal values a=1 c=+/- b=0\n"
+                                         "‹c› on-set markings\n"
+                                         "   <a+,b+> (1) <c+,c-> (1)\n"
+                                         "‹c› off-set markings\n"
+                                         "   <b-,a+/1> (1) <c+,c-> (1)\n"
+                                         "   <b-,a+/1> (1) <c+,c-> (1)\n");
+    }
+}
+
 std::string cube_text(const unsigned int* cube) { return cube ? pc1(cube) : "none"; }
 
 // "signal2 sense2 -> signal1 sense1 value [on1 off1 on2 off2]" per record.
