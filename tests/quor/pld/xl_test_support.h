@@ -63,26 +63,4 @@ inline std::string blif_text(network_t* network) {
     return stream_text([&](FILE* fp) { write_blif(fp, network, 0, 0); });
 }
 
-// `nodes` random two-input AND and XOR nodes, each over two distinct earlier
-// signals (the inputs i0 .. and the nodes before); the last is the output o.
-inline pld_test::network_ptr random_two_input_network(std::mt19937& random, int inputs, int nodes) {
-    std::string text = ".model r\n.inputs";
-    std::vector<std::string> names;
-    for (int i = 0; i < inputs; i++) {
-        names.push_back("i" + std::to_string(i));
-        text += " " + names.back();
-    }
-    text += "\n.outputs o\n";
-    for (int j = 0; j < nodes; j++) {
-        std::string a = names[random() % names.size()], b = names[random() % names.size()];
-        while (b == a)
-            b = names[random() % names.size()];
-        std::string name = j == nodes - 1 ? "o" : "n" + std::to_string(j);
-        text += ".names " + a + " " + b + " " + name + "\n" +
-                (random() % 2 ? "11 1\n" : "10 1\n01 1\n");
-        names.push_back(name);
-    }
-    return pld_test::network_of_blif(text + ".end\n");
-}
-
 } // namespace xl_test
