@@ -231,6 +231,12 @@ int xln_do_trivial_collapse_network_one_iter(network_t* network, int n, int move
 int xln_do_trivial_collapse_network(network_t* network, int n, int move_fanins, int MAX_FANINS);
 // Trivial collapses and pairwise collapses of fanins into fanouts; 0.
 int imp_part_network(network_t* network, int n, int move_fanins, int MAX_FANINS);
+// A collapse pair: value, the fanin collapsed, the node that receives it.
+struct collapse_pair_t {
+    int value;
+    node_t* fanin;
+    node_t* receiver;
+};
 // The pairs taken in order when neither member is marked (the receiver is
 // then marked); the others are released.
 array_t* array_disjoint(array_t* pairs, int count, st_table_t* numbering);

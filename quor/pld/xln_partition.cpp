@@ -11,13 +11,6 @@
 
 namespace {
 
-// A collapse pair: value, the fanin collapsed, the node that receives it.
-struct collapse_pair_t {
-    int value;
-    node_t* fanin;
-    node_t* receiver;
-};
-
 // The pairs of one cycle over the numbered nodes.
 array_t* collapse_pairs(network_t* network, int n) {
     array_t* pairs = array_make(collapse_pair_t*, 0);

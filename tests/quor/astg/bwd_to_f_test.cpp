@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include <pthread.h>
+
+#include "../command/child_process.h"
 #include "../environment_once.h"
 #include "../espresso/cube_helpers.h"
 #include "astg/astg.h"
@@ -185,6 +190,71 @@ TEST(BwdAstgToF, CubesFromTheReachableMarkings) {
     }
 }
 
+// The text with the cube that heads each list of conflict markings replaced
+// by "‹c›".
+std::string cubes_masked(const std::string& text) {
+    std::string masked;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        size_t space = line.find(' ');
+        if (space != std::string::npos && line.find_first_not_of("01-") == space &&
+            line.find("-set markings") != std::string::npos)
+            line = "‹c›" + line.substr(space);
+        masked += line;
+        at = end;
+    }
+    return masked;
+}
+
+TEST(BwdAstgToF, ConflictReportAndConstantOutput) {
+    /* a rises twice per cycle, and b rises only after the first rise: the
+       code a=1 b=0 is on both sides, whatever the independent input c does,
+       so the conflict cube leaves c free; each side lists the last marking
+       entered per fired set ({b,c} on the on-set side; {a,c} and {a} on the
+       off-set side, both last from the state a=0 b=0 c=1) */
+    std::string text = ".inputs a c\n.outputs b\n.graph\na+ b+\nb+ a-\na- b-\nb- a+/1\n"
+                       "a+/1 a-/1\na-/1 a+\nc+ c-\nc- c+\n.marking {<a-/1,a+> <c-,c+>}\n.end\n";
+    const struct {
+        const char* command;
+        const char* function; // of b_next
+    } rows[] = {
+        {"astg_to_f -l", "constant 0"},
+        {"astg_to_f -l -f", "the input a"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        quor_test::ChildRun run = quor_test::run_in_child([&] {
+            FILE* saved = quorerr;
+            quorerr = stderr;
+            astg_graph_t* graph = astg_test::graph_from_text(text);
+            network_t* network = network_alloc();
+            astg_set_current(&network, graph, 0);
+            int status = com_execute(&network, row.command);
+            quorerr = saved;
+            node_t* po = network_find_node(network, "b_next");
+            node_t* f = po ? node_get_fanin(po, 0) : nullptr;
+            if (f && node_function(f) == FUNC_ZERO)
+                printf("constant 0");
+            else if (f && node_function(f) == FUNC_BUF)
+                printf("the input %s", node_long_name(node_get_fanin(f, 0)));
+            network_free(network);
+            return status;
+        });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, row.function);
+        EXPECT_EQ(cubes_masked(run.err), "State assignment problem for b_next:\n"
+                                         "signal values a=1 c=+/- b=0\n"
+                                         "‹c› on-set markings\n"
+                                         "   <a+,b+> (1) <c+,c-> (1)\n"
+                                         "‹c› off-set markings\n"
+                                         "   <b-,a+/1> (1) <c+,c-> (1)\n"
+                                         "   <b-,a+/1> (1) <c+,c-> (1)\n");
+    }
+}
+
 std::string cube_text(const unsigned int* cube) { return cube ? pc1(cube) : "none"; }
 
 // "signal2 sense2 -> signal1 sense1 value [on1 off1 on2 off2]" per record.
@@ -314,6 +384,107 @@ TEST(BwdAstgToF, KeptPresentStateInputGetsALatchFromTheNextState) {
     EXPECT_EQ(latch->synch_type, ASYNCH);
     EXPECT_EQ(latch->initial_value, 0);
     network_free(network);
+}
+
+// The i-th code of the reflected Gray order on n bits, i taken modulo 2^n.
+unsigned int gray_code(unsigned int i, int n) {
+    i %= 1u << n;
+    return i ^ (i >> 1);
+}
+
+// A ring through all 2^n codes of x0..x(n-1) in reflected Gray order, one
+// signal change per step; only the last signal is an output.
+std::string gray_ring(int n) {
+    std::string text = ".inputs";
+    for (int i = 0; i + 1 < n; i++)
+        text += " x" + std::to_string(i);
+    text += "\n.outputs x" + std::to_string(n - 1) + "\n.graph\n";
+    std::vector<int> fired(n, 0);
+    std::vector<std::string> names;
+    for (unsigned int i = 0; i < 1u << n; i++) {
+        unsigned int from = gray_code(i, n), to = gray_code(i + 1, n);
+        int bit = __builtin_ctz(from ^ to);
+        names.push_back("x" + std::to_string(bit) + ((to >> bit) & 1 ? "+" : "-") + "/" +
+                        std::to_string(++fired[bit]));
+    }
+    for (size_t i = 0; i < names.size(); i++)
+        text += names[i] + " " + names[(i + 1) % names.size()] + "\n";
+    return text + ".marking {<" + names.back() + "," + names.front() + ">}\n.end\n";
+}
+
+// The node's value on the code, bit i of the code being input xi.
+int value_at(node_t* node, unsigned int code) {
+    for (int c = 0; c < node_num_cube(node); c++) {
+        set_t cube = node_get_cube(node, c);
+        bool hit = true;
+        for (int j = 0; j < node_num_fanin(node) && hit; j++) {
+            std::string name = node_long_name(node_get_fanin(node, j));
+            int bit = std::atoi(name.c_str() + 1);
+            int literal = node_get_literal(cube, j);
+            hit = literal == 2 || literal == (int)((code >> bit) & 1);
+        }
+        if (hit)
+            return 1;
+    }
+    return 0;
+}
+
+// Runs the body on a thread with a stack of the given size.
+int on_small_stack(size_t bytes, const std::function<int()>& body) {
+    struct call {
+        const std::function<int()>* body;
+        int status;
+    } run{&body, -1};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, bytes);
+    pthread_t thread;
+    auto start = [](void* argument) -> void* {
+        call* c = (call*)argument;
+        c->status = (*c->body)();
+        return nullptr;
+    };
+    if (pthread_create(&thread, &attributes, start, &run) != 0)
+        return 125;
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    return run.status;
+}
+
+TEST(BwdAstgToF, GrayCodeRingOnASmallStack) {
+    /* every code is reached once along one cycle: the exploration goes 2^n
+       states deep and the hazard walks 2^(n-1); a walk that recursed once
+       per state would overflow the thread's 64 KB there */
+    const int n = 11;
+    const size_t stack = 64 * 1024;
+    std::string text = gray_ring(n);
+    auto fault = [](const std::string& what) {
+        fprintf(stderr, "%s\n", what.c_str());
+        return 1;
+    };
+    quor_test::ChildRun run = quor_test::run_in_child([&] {
+        return on_small_stack(stack, [&] {
+            astg_graph_t* graph = astg_test::graph_from_text(text);
+            if (!graph)
+                return fault("the ring was not read");
+            network_t* network = network_alloc();
+            astg_set_current(&network, graph, 0);
+            if (com_execute(&network, "astg_to_f -l") != 0)
+                return fault("astg_to_f failed");
+            if (lsLength(network->po) != 1)
+                return fault("not one output");
+            node_t* function = node_get_fanin((node_t*)network->po->first->data, 0);
+            /* the output takes its value in the code that follows */
+            for (unsigned int i = 0; i < 1u << n; i++)
+                if (value_at(function, gray_code(i, n)) != (int)(gray_code(i + 1, n) >> (n - 1)))
+                    return fault("wrong value in step " + std::to_string(i));
+            if (!hazards_of(bwd_record(graph), ("x" + std::to_string(n - 1)).c_str()))
+                return fault("no hazard entry");
+            network_free(network);
+            return 0;
+        });
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 network_t* network_of(const std::string& text) {

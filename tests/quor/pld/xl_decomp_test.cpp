@@ -25,9 +25,9 @@ using pld_test::network_of_fixture;
 using pld_test::network_ptr;
 using pld_test::owned;
 using pld_test::same_functions;
+using xl_test::blif_text;
 using xl_test::one_node;
 using xl_test::widest_node;
-using xl_test::blif_text;
 
 // A random network of `outputs` single-node functions of `inputs` inputs
 // with up to `cubes` cubes each.
@@ -89,8 +89,9 @@ TEST(XlAndOrTrees, OrThatMergesIntoAConstantIsReportedAndLeft) {
     node_t* f = internal_named(network.get(), "f");
     int before = network_num_internal(network.get());
     auto texts = quor_test::quor_streams_of([&] { pld_decomp_and_or(network.get(), f, 2); });
-    EXPECT_EQ(texts.first.rfind("redundancy in logic, advise u to \n minimise logic and proceed\n", 0),
-              0u)
+    EXPECT_EQ(
+        texts.first.rfind("redundancy in logic, advise u to \n minimise logic and proceed\n", 0),
+        0u)
         << texts.first;
     EXPECT_EQ(pld_constant_value(f), 1);
     EXPECT_EQ(network_num_internal(network.get()), before);
@@ -105,8 +106,8 @@ TEST(XlAndOrTrees, ComplexNodesBecomeCubeNodesUnderAnOr) {
         int new_nodes; // internal nodes added
         int root_fanins;
     } cases[] = {
-        {{"1111-", "----0"}, 2, 1 + 1 + 2 + 4, 2}, // abcd: tree of 2 + 4 leaves; e' one node
-        {{"11---", "--10-", "----1"}, 3, 3, 3},    // three cube nodes, no tree
+        {{"1111-", "----0"}, 2, 1 + 1 + 2 + 4, 2},  // abcd: tree of 2 + 4 leaves; e' one node
+        {{"11---", "--10-", "----1"}, 3, 3, 3},     // three cube nodes, no tree
         {{"11---", "--10-", "----1"}, 2, 3 + 4, 2}, // the OR a tree of 2 + 1 + 1 leaves
     };
     for (const auto& c : cases) {
@@ -129,9 +130,17 @@ TEST(XlAndOrTreesDeathTest, FaninLimitsBelowTwoStop) {
         int k;
         const char* message;
     } cases[] = {
-        {"abcd", {"1111"}, 0, "Fatal error: file pld/xln_aodecomp, line 67\nError: wrong fanin limit for AND gate"},
-        {"abcd", {"1111"}, 1, "Fatal error: file pld/xln_aodecomp, line 67\nError: wrong fanin limit for AND gate"},
-        {"abc", {"1--", "-1-", "--0"}, 1,
+        {"abcd",
+         {"1111"},
+         0,
+         "Fatal error: file pld/xln_aodecomp, line 67\nError: wrong fanin limit for AND gate"},
+        {"abcd",
+         {"1111"},
+         1,
+         "Fatal error: file pld/xln_aodecomp, line 67\nError: wrong fanin limit for AND gate"},
+        {"abc",
+         {"1--", "-1-", "--0"},
+         1,
          "Fatal error: file pld/xln_aodecomp, line 123\nError: wrong fanin limit for OR gate"},
     };
     for (const auto& c : cases) {
@@ -162,8 +171,9 @@ TEST(XlSplit, WideNodesEndWithinTheLimit) {
         int k;
     } cases[] = {
         {"abcdegh", {"1111111"}, 3},
-        {"abcdeghi", {"1---1---", "-1--1---", "--1-1---", "---11---", "1----1--", "-1---1--",
-                      "--1--1--", "---1-1--", "------11"},
+        {"abcdeghi",
+         {"1---1---", "-1--1---", "--1-1---", "---11---", "1----1--", "-1---1--", "--1--1--",
+          "---1-1--", "------11"},
          3},
         {"abcdeghi", {"11-----1", "1-1---1-", "-11--1--", "0001----", "----111-", "1---0--1"}, 4},
     };
@@ -200,8 +210,10 @@ TEST(XlSplit, InfeasibilityMeasure) {
         int k;
         int measure;
     } cases[] = {
-        {{"11111111"}, 8, 0}, {{"11111111"}, 7, 1}, {{"11111111"}, 3, 6},
-        {{"11111111"}, 5, 2}, // 8 literals
+        {{"11111111"}, 8, 0},
+        {{"11111111"}, 7, 1},
+        {{"11111111"}, 3, 6},
+        {{"11111111"}, 5, 2},                                     // 8 literals
         {{"11111111", "00000000", "10101010", "01010101"}, 5, 3}, // 32 literals
     };
     for (const auto& c : cases) {
@@ -334,7 +346,8 @@ TEST(XlDecompTwo, PairsNeedWidthAndCommonFanins) {
     for (const auto& c : cases) {
         network_ptr network = one_node(c.inputs, c.rows);
         network_ptr original = owned(network_dup(network.get()));
-        int added = nodes_added_by_all_cubes(network.get(), merge_options(c.support, c.lower_common_bound));
+        int added =
+            nodes_added_by_all_cubes(network.get(), merge_options(c.support, c.lower_common_bound));
         EXPECT_EQ(added > 0, c.extracted) << c.support << " " << c.lower_common_bound;
         EXPECT_TRUE(same_functions(network.get(), original.get()));
     }
@@ -404,9 +417,9 @@ TEST(XlCofactor, AreaModeSplittingFanin) {
         std::vector<std::string> rows;
         const char* fanin;
     } cases[] = {
-        {{"1-11-", "1--11", "11--1"}, "a"},  // a in every cube
-        {{"0-11-", "1--11", "11--1"}, "e"},  // a in both phases: the last fanin
-        {{"-0110", "-0-11", "-01-1"}, "b"},  // b' in every cube
+        {{"1-11-", "1--11", "11--1"}, "a"}, // a in every cube
+        {{"0-11-", "1--11", "11--1"}, "e"}, // a in both phases: the last fanin
+        {{"-0110", "-0-11", "-01-1"}, "b"}, // b' in every cube
     };
     for (const auto& c : cases) {
         network_ptr network = one_node("abcde", c.rows);
@@ -417,6 +430,31 @@ TEST(XlCofactor, AreaModeSplittingFanin) {
         EXPECT_EQ(xln_cofactor_decomp_node(f, 3, 0.0), 1);
         EXPECT_EQ(node_num_fanin(f), 3);
         EXPECT_GE(node_get_fanin_index(f, x), 0);
+        EXPECT_TRUE(same_functions(network.get(), original.get()));
+    }
+}
+
+// In delay mode the splitting fanin is the one of least rise slack, here
+// the deep s = m e with m = g h, wherever it stands among f's fanins.
+TEST(XlCofactor, DelayModePicksTheFaninOfLeastSlack) {
+    for (int place = 0; place < 5; place++) {
+        std::vector<std::string> fanins = {"a", "b", "c", "d"};
+        fanins.insert(fanins.begin() + place, "s");
+        std::string names;
+        for (const std::string& name : fanins)
+            names += " " + name;
+        network_ptr network = network_of_blif(".model t\n.inputs a b c d e g h\n.outputs f\n"
+                                              ".names g h m\n11 1\n.names m e s\n11 1\n"
+                                              ".names" +
+                                              names + " f\n11--1 1\n0-11- 1\n-1-11 1\n.end\n");
+        network_ptr original = owned(network_dup(network.get()));
+        delay_trace(network.get(), DELAY_MODEL_UNIT);
+        node_t* f = internal_named(network.get(), "f");
+        node_t* s = internal_named(network.get(), "s");
+        EXPECT_EQ(xln_select_fanin_for_cofactor_delay(f), s) << place;
+        EXPECT_EQ(xln_cofactor_decomp_node(f, 3, 1.0), 1);
+        EXPECT_GE(node_get_fanin_index(f, s), 0);
+        EXPECT_EQ(node_num_fanin(f), 3);
         EXPECT_TRUE(same_functions(network.get(), original.get()));
     }
 }

@@ -10,6 +10,7 @@
 #include "delay/delay.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
+#include "util/util.h"
 #include "xl_test_support.h"
 
 namespace {
@@ -27,9 +28,9 @@ using xl_test::widest_node;
 
 // g = a b feeds h = g c and k = g d e; k also drives an output when asked.
 network_ptr shared_node(bool g_drives_output) {
-    return network_of_blif(std::string(".model s\n.inputs a b c d e\n.outputs h k") +
-                           (g_drives_output ? " g" : "") +
-                           "\n.names a b g\n11 1\n.names g c h\n11 1\n.names g d e k\n111 1\n.end\n");
+    return network_of_blif(
+        std::string(".model s\n.inputs a b c d e\n.outputs h k") + (g_drives_output ? " g" : "") +
+        "\n.names a b g\n11 1\n.names g c h\n11 1\n.names g d e k\n111 1\n.end\n");
 }
 
 // The trivial collapse: all fanouts within n collapses and the caller
@@ -64,12 +65,53 @@ TEST(XlPartition, PairsAcceptedOncePerReceiver) {
     EXPECT_TRUE(same_functions(network.get(), original.get()));
 }
 
+// The pairs of one cycle in order: a fanin may go into several fanouts, but
+// a receiver takes one fanin and is not itself collapsed in that cycle.
+// f = a b feeds x = f c and y = f x d.
+TEST(XlPartition, DisjointPairsOfOneCycle) {
+    network_ptr network = network_of_blif(".model d\n.inputs a b c d\n.outputs y\n"
+                                          ".names a b f\n11 1\n.names f c x\n11 1\n"
+                                          ".names f x d y\n111 1\n.end\n");
+    node_t* f = internal_named(network.get(), "f");
+    node_t* x = internal_named(network.get(), "x");
+    node_t* y = internal_named(network.get(), "y");
+    struct {
+        const char* what;
+        std::vector<std::pair<node_t*, node_t*>> pairs;
+        std::vector<int> accepted;
+    } cases[] = {
+        {"one fanin into two fanouts", {{f, x}, {f, y}}, {0, 1}},
+        {"a receiver is not collapsed into its fanout", {{f, x}, {x, y}}, {0}},
+        {"a receiver takes one fanin", {{f, y}, {x, y}}, {0}},
+        {"the later pair goes first when listed first", {{x, y}, {f, x}}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        array_t* pairs = array_make(collapse_pair_t*, 0);
+        for (const auto& p : c.pairs) {
+            collapse_pair_t* pair = ALLOC(collapse_pair_t, 1);
+            *pair = collapse_pair_t{0, p.first, p.second};
+            array_store_last(collapse_pair_t*, pairs, pair);
+        }
+        array_t* accepted = array_disjoint(pairs, array_length(pairs), nullptr);
+        ASSERT_EQ(array_length(accepted), (int)c.accepted.size()) << c.what;
+        for (int i = 0; i < array_length(accepted); i++) {
+            collapse_pair_t* pair = array_item(collapse_pair_t*, accepted, i);
+            EXPECT_EQ(pair->fanin, c.pairs[c.accepted[i]].first) << c.what;
+            EXPECT_EQ(pair->receiver, c.pairs[c.accepted[i]].second) << c.what;
+            FREE(pair);
+        }
+        array_free(accepted);
+        array_free(pairs);
+    }
+}
+
 // A fanin receives a moved fanin only when it feeds nothing else.
 TEST(XlMoveFanin, ReceiverMustHaveOneFanout) {
     for (bool g_drives_output : {false, true}) {
-        network_ptr network = network_of_blif(std::string(".model mv\n.inputs a b c d e x\n.outputs f") +
-                                              (g_drives_output ? " g" : "") +
-                                              "\n.names a b g\n11 1\n.names g c d e x f\n11111 1\n.end\n");
+        network_ptr network =
+            network_of_blif(std::string(".model mv\n.inputs a b c d e x\n.outputs f") +
+                            (g_drives_output ? " g" : "") +
+                            "\n.names a b g\n11 1\n.names g c d e x f\n11111 1\n.end\n");
         network_ptr original = owned(network_dup(network.get()));
         node_t* f = internal_named(network.get(), "f");
         node_t* x = network_find_node(network.get(), "x");
@@ -83,11 +125,12 @@ TEST(XlMoveFanin, ReceiverMustHaveOneFanout) {
 // may be absorbed, four (2n, with h) never are.
 TEST(XlAbsorb, NodesOfTwiceNFaninsAreNotConsidered) {
     for (bool wide : {false, true}) {
-        network_ptr network = network_of_blif(std::string(".model ab\n.inputs a b d h\n.outputs X\n"
-                                                          ".names a b g1\n11 1\n.names a b g2\n10 1\n") +
-                                              (wide ? ".names g1 g2 d h X\n1--- 1\n-1-- 1\n--1- 1\n---1 1\n"
-                                                    : ".names g1 g2 d X\n1-- 1\n-1- 1\n--1 1\n") +
-                                              ".end\n");
+        network_ptr network =
+            network_of_blif(std::string(".model ab\n.inputs a b d h\n.outputs X\n"
+                                        ".names a b g1\n11 1\n.names a b g2\n10 1\n") +
+                            (wide ? ".names g1 g2 d h X\n1--- 1\n-1-- 1\n--1- 1\n---1 1\n"
+                                  : ".names g1 g2 d X\n1-- 1\n-1- 1\n--1 1\n") +
+                            ".end\n");
         network_ptr original = owned(network_dup(network.get()));
         node_t* X = internal_named(network.get(), "X");
         array_t *Y = nullptr, *Z = nullptr;
@@ -193,8 +236,9 @@ TEST(XlLevels, OutputsAreNeverCollapseTargets) {
 // The whole-network alternative needs at most collapse_input_limit inputs
 // and n above 2; fanin moving for delay needs MOVE_FANINS.
 TEST(XlLevels, AlternativeAndDelayMovingConditions) {
-    network_ptr network = network_of_blif(".model mv\n.inputs a b c d e x\n.outputs f\n"
-                                          ".names a b g\n11 1\n.names g c d e x f\n11111 1\n.end\n");
+    network_ptr network =
+        network_of_blif(".model mv\n.inputs a b c d e x\n.outputs f\n"
+                        ".names a b g\n11 1\n.names g c d e x f\n11111 1\n.end\n");
     struct {
         int inputs_limit, n;
         bool alternative;
@@ -216,6 +260,62 @@ TEST(XlLevels, AlternativeAndDelayMovingConditions) {
     options.MOVE_FANINS = 0;
     xln_network_move_fanins_for_delay(network.get(), &options, 1);
     EXPECT_EQ(blif_text(network.get()), before);
+}
+
+// X = a b with a = p q feeds Y = X c (.. d): the composite of Y is n + 1
+// with only a two levels before Y. With n = 3 X is collapsed and Y split
+// around a; with n = 2 no multiplexer is made and nothing changes.
+TEST(XlLevels, NoMultiplexerDecompositionForTwoFanins) {
+    for (int n : {2, 3}) {
+        network_ptr network = network_of_blif(
+            std::string(".model m\n.inputs p q b c d\n.outputs y\n.names p q a\n11 1\n"
+                        ".names a b X\n11 1\n") +
+            (n == 2 ? ".names X c Y\n11 1\n" : ".names X c d Y\n111 1\n") +
+            ".names Y y\n1 1\n.end\n");
+        network_ptr original = owned(network_dup(network.get()));
+        std::string before = blif_text(network.get());
+        int nodes = network_num_internal(network.get());
+        delay_trace(network.get(), DELAY_MODEL_UNIT);
+        xln_options_t options = level_options(n, 1, 1);
+        options.MOVE_FANINS = 0;
+        node_t* X = internal_named(network.get(), "X");
+        node_t* Y = internal_named(network.get(), "Y");
+        EXPECT_EQ(xln_node_collapse_if_critical(X, 0.0, &options), n == 3 ? 1 : 0) << n;
+        if (n == 2) {
+            EXPECT_EQ(blif_text(network.get()), before);
+            continue;
+        }
+        EXPECT_EQ(node_num_fanout(X), 0);
+        EXPECT_LE(node_num_fanin(Y), n);
+        EXPECT_GE(node_get_fanin_index(Y, internal_named(network.get(), "a")), 0);
+        network_delete_node(network.get(), X);
+        EXPECT_EQ(network_num_internal(network.get()), nodes + 1);
+        EXPECT_TRUE(same_functions(network.get(), original.get()));
+    }
+}
+
+// In a pass, a node collapsed into all its fanouts is deleted right away;
+// one that still drives an output stays.
+TEST(XlLevels, NodeWithoutFanoutsIsDeletedInThePass) {
+    for (bool g_drives_output : {false, true}) {
+        network_ptr network = network_of_blif(std::string(".model g\n.inputs a b c\n.outputs h") +
+                                              (g_drives_output ? " g" : "") +
+                                              "\n.names a b g\n11 1\n.names g c h\n11 1\n.end\n");
+        network_ptr original = owned(network_dup(network.get()));
+        delay_trace(network.get(), DELAY_MODEL_UNIT);
+        xln_options_t options = level_options(4, 1, 1);
+        for (int traversal = 0; traversal <= 1; traversal++) {
+            network_ptr copy = owned(network_dup(network.get()));
+            delay_trace(copy.get(), DELAY_MODEL_UNIT);
+            int changed = traversal ? xln_one_pass_by_levels(copy.get(), 0.0, &options)
+                                    : xln_one_pass_topol(copy.get(), 0.0, &options);
+            EXPECT_EQ(changed, 1);
+            node_t* g = network_find_node(copy.get(), "g");
+            EXPECT_EQ(g != nullptr, g_drives_output) << traversal;
+            EXPECT_EQ(network_num_internal(copy.get()), g_drives_output ? 2 : 1) << traversal;
+            EXPECT_TRUE(same_functions(copy.get(), original.get()));
+        }
+    }
 }
 
 // Random networks: the functions are kept, no node ends above n and the
