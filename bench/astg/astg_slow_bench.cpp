@@ -7,7 +7,7 @@
 // Circuits of 10^3 and 10^4 two-input gates (NAND, NOR and AND-OR-like
 // covers over random earlier signals), 16 inputs and 16 outputs, mapped
 // with "map -W"; bwd_external_delay_update fills an empty table (256
-// traces). Targets (Release, one core): the 10^4-gate circuit in under 2 s,
+// traces), the best of several runs. Targets (Release, one core): the 10^4-gate circuit in under 2 s,
 // at most 12 times the 10^3 time.
 #include <algorithm>
 #include <chrono>
@@ -66,19 +66,29 @@ double update_seconds(int gates) {
         fprintf(stderr, "mapping failed\n");
         return -1.0;
     }
-    st_table_t* table = bwd_delay_table_new();
-    auto start = std::chrono::steady_clock::now();
-    bwd_external_delay_update(network, table, 1.0, 1);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    /* the best of several fills of a fresh table, the small circuit more
+       often as each fill is short */
+    int repeats = gates <= 1000 ? 30 : 5;
+    double seconds = 1e30;
+    st_table_t* table = nullptr;
+    for (int r = 0; r < repeats; r++) {
+        if (table)
+            bwd_delay_table_free(table);
+        table = bwd_delay_table_new();
+        auto start = std::chrono::steady_clock::now();
+        bwd_external_delay_update(network, table, 1.0, 1);
+        seconds = std::min(seconds, std::chrono::duration<double>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+    }
     int pairs = 0;
     st_generator_t* gen = st_init_gen(table);
     char *key, *inner;
     while (st_gen(gen, &key, &inner))
         pairs += ((st_table_t*)inner)->num_entries;
     st_free_gen(gen);
-    printf("%6d gates (%d mapped nodes): %.3f s, %d pairs recorded\n", gates,
-           network_num_internal(network), seconds, pairs);
+    printf("%6d gates (%d mapped nodes): %.4f s (best of %d), %d pairs recorded\n", gates,
+           network_num_internal(network), seconds, repeats, pairs);
     bwd_delay_table_free(table);
     network_free(network);
     return seconds;

@@ -72,6 +72,10 @@ bool bwd_timed_output(network_t* network, node_t* output);
 // Every primary input at the arrival `others`, the source at 0.0, the
 // target at the load 1.0: one change to trace.
 void bwd_single_change(network_t* network, node_t* source, node_t* target, double others);
+// bwd_min_delay_trace over a depth-first order kept by the caller across
+// traces of an unedited network: `*order` is found on the first call (null
+// until then) and is the caller's to free.
+int bwd_min_delay_trace_in_order(network_t* network, int model, array_t** order);
 // The debug lines of such a trace ("min" or "max"): every node's arrival
 // above level 3, the delay from source to target above level 2.
 void bwd_trace_report(network_t* network, const char* kind, node_t* source, node_t* target,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "array/array.h"
 #include "astg/astg_internal.h"
 #include "delay/delay.h"
 #include "network/network.h"
@@ -60,13 +61,27 @@ void bwd_trace_report(network_t* network, const char* kind, node_t* source, node
                 node_long_name(target), result.rise, result.fall);
 }
 
-delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor) {
+namespace {
+
+// delay_simulate, its trace over the order in `*order` (found when null).
+delay_time_t simulate_in_order(network_t* network, node_t* source, node_t* target,
+                               double factor, array_t** order) {
     /* only the source changes, at time 0 */
     bwd_single_change(network, source, target, DELAY_INFINITY);
-    bwd_min_delay_trace(network, DELAY_MODEL_LIBRARY);
+    bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, order);
     delay_time_t arrival = delay_arrival_time(target);
     delay_time_t result = {arrival.rise * factor, arrival.fall * factor};
     bwd_trace_report(network, "min", source, target, result);
+    return result;
+}
+
+} // namespace
+
+delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor) {
+    array_t* order = nullptr;
+    delay_time_t result = simulate_in_order(network, source, target, factor, &order);
+    if (order)
+        array_free(order);
     return result;
 }
 
@@ -74,6 +89,8 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
     if (!table)
         return;
     bool changed = false;
+    /* the traces only set terminal delays, so one node order serves them all */
+    array_t* order = nullptr;
     lsGen_t* input_gen;
     node_t* input;
     foreach_primary_input(network, input_gen, input) {
@@ -82,7 +99,7 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
         foreach_primary_output(network, output_gen, output) {
             if (!bwd_timed_output(network, output))
                 continue;
-            delay_time_t r = delay_simulate(network, input, output, factor);
+            delay_time_t r = simulate_in_order(network, input, output, factor, &order);
             if (r.rise > no_path_threshold && r.fall > no_path_threshold)
                 continue;
 
@@ -118,6 +135,8 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
             changed = true;
         }
     }
+    if (order)
+        array_free(order);
     if (!quiet && changed)
         fprintf(quorerr, "Warning: the delay table has been updated\n");
 }

@@ -143,7 +143,8 @@ void set_required(node_t* node, int model, double latest) {
     record->required = required;
 }
 
-void min_trace(network_t* network, int model) {
+// `order` is the network's depth-first order, found here when null.
+void min_trace(network_t* network, int model, array_t* order) {
     if (!network->default_delay)
         delay_network_alloc(network);
 
@@ -153,10 +154,11 @@ void min_trace(network_t* network, int model) {
         set_load((node_t*)item->data, model);
 
     /* earliest arrivals, each node after its fanins */
-    node_order forward(network_dfs(network), array_free);
+    node_order own(order ? nullptr : network_dfs(network), array_free);
+    array_t* forward = order ? order : own.get();
     node_t* node;
-    for (int i = 0; i < array_length(forward.get()); i++) {
-        node = array_item(node_t*, forward.get(), i);
+    for (int i = 0; i < array_length(forward); i++) {
+        node = array_item(node_t*, forward, i);
         if (node->type == NODE_PI)
             set_input_arrival(node, model);
         else if (node->type == NODE_PO)
@@ -173,8 +175,8 @@ void min_trace(network_t* network, int model) {
         delay_time_t arrival = record_of(node)->arrival;
         latest = std::max(latest, std::max(arrival.rise, arrival.fall));
     }
-    for (int i = array_length(forward.get()) - 1; i >= 0; i--)
-        set_required(array_item(node_t*, forward.get(), i), model, latest);
+    for (int i = array_length(forward) - 1; i >= 0; i--)
+        set_required(array_item(node_t*, forward, i), model, latest);
 
     /* slacks */
     foreach_node(network, gen, node) {
@@ -237,7 +239,16 @@ int time_inputs(node_t* node, network_t* mapped) {
 
 int bwd_min_delay_trace(network_t* network, int model) {
     error_init();
-    return delay_run_analysis([&] { min_trace(network, model); });
+    return delay_run_analysis([&] { min_trace(network, model, nullptr); });
+}
+
+int bwd_min_delay_trace_in_order(network_t* network, int model, array_t** order) {
+    error_init();
+    return delay_run_analysis([&] {
+        if (!*order)
+            *order = network_dfs(network);
+        min_trace(network, model, *order);
+    });
 }
 
 network_t* min_delay_generate_decomposition(node_t* node, double mode) {
