@@ -838,6 +838,27 @@ void bwd_slow_down(network_t* network, st_table_t* hazards, st_table_t* delays,
                    st_table_t* external, double tolerance, double default_delay, double factor,
                    int shortest_path, int iterate, int remove);
 
+/* ---- hazard removal by linear programming ---- */
+// What the linear-programming hazard removal hangs in each node's
+// astg_slot for the duration of its run; the time comes first.
+struct bwd_lp_node_t {
+    double time; // -1.0 while no switching path has reached the node
+};
+// Five-valued simulation of one transition of signal `switching` towards
+// `e` (0 or 1) in the state `cube`, values in each node's sim_slot: 0 and 1
+// stable, 2 falling, 3 rising, 4 (any value with bit 2) undetermined.
+// `nodes` lists the network in depth-first order from the inputs; `index`
+// maps signal names to cube variables.
+void sim_network(lsList_t* inputs, array_t* nodes, st_table_t* index, unsigned int* cube, int switching,
+                 int e);
+// Adds to `subnet` (node -> value 2 or 3) every switching node behind `node`.
+void find_subnet(node_t* node, st_table_t* subnet);
+// Times through the subnet (mode 0 earliest, delays times `factor` except
+// at nodes of `unscaled`; mode 1 latest): the time at the output's first
+// fanin, -1.0 when no switching path reaches it.
+double subnet_delay(array_t* nodes, node_t* output, st_table_t* subnet, st_table_t* unscaled,
+                    int mode, double factor);
+
 /* ---- partitioning signals of a flow-table minimisation ---- */
 struct set_family_t;
 // Classes of compatible states over the unreduced graph: `states` (a
