@@ -896,6 +896,14 @@ double solve_by_lindo(array_t* constraints, array_t* objective, array_t* names);
 void write_lp_recur(array_t* constraints, array_t* objective, array_t* names, double* values,
                     double* best_values, int start, int bounding, int lindo, int* boundings,
                     int* evaluations, double* best_cost);
+// Reports on quorout how much to slow each signal so that no recorded
+// hazard can show: per hazard the circuit's settling time from a switching
+// simulation, against the environment's minimum delays along the graph's
+// marked-graph components; the cheapest solution of the linear program.
+// `index` maps signal names to cube variables. The network is not changed.
+void bwd_lp_slow(astg_graph_t* graph, network_t* network, st_table_t* hazards,
+                 st_table_t* external, st_table_t* index, double tolerance, double d, double m,
+                 int bounding, int lindo);
 
 /* ---- partitioning signals of a flow-table minimisation ---- */
 struct set_family_t;
