@@ -90,13 +90,17 @@ struct lindo_stand {
     }
 };
 
-// Minimise x0 subject to x0 >= 4.
-double solve_small(std::string* out, std::string* err) {
+// Minimise x0 (and x1 with `two`) subject to x0 >= 4.
+double solve_small(std::string* out, std::string* err, bool two = false) {
     array_t* constraints = array_make(lp_constraint_t*, 0);
     array_t* objective = array_make(int, 0);
     array_t* names = array_make(char*, 0);
     array_store_last(int, objective, 0);
     array_store_last(char*, names, (char*)"X_a");
+    if (two) {
+        array_store_last(int, objective, 1);
+        array_store_last(char*, names, (char*)"X_b");
+    }
     int var = 0, coef = 1;
     add_constr(constraints, lp_new_constr(1, &var, &coef, 4.0, 1, -1));
     double values[1] = {0.0};
@@ -146,6 +150,30 @@ TEST(LindoRoute, MissingSolverFailsWithoutACost) {
         << err;
     EXPECT_EQ(out, "running lindo... done\n");
     EXPECT_EQ(entries(stand.tmp), 0);
+}
+
+TEST(LindoRoute, ProgramAndListingFiles) {
+    struct file_case {
+        bool two;
+        const char* start;
+    };
+    const file_case cases[] = {
+        {false, "MIN x0\nST\n1 x0 >=4.000000\nEND\nGO\nn\nQUIT\nvariable names\nX_a x0\n"},
+        {true, "MIN x0\n + x1\nST\n1 x0 >=4.000000\nEND\nGO\nn\nQUIT\nvariable names\n"
+               "X_a x0\nX_b x1\nrun_lindo < "},
+    };
+    for (const file_case& c : cases) {
+        lindo_stand stand(true);
+        ASSERT_EQ(com_execute(&stand.network, "set lindo_host local"), 0);
+        std::string out, err;
+        astg_debug_flag = 2;
+        solve_small(&out, &err, c.two);
+        astg_debug_flag = 0;
+        EXPECT_EQ(out.rfind(c.start, 0), 0u) << out;
+        // the listing as read back: the names, then the solver's report
+        EXPECT_NE(out.find("variable names\nX_a x0\n"), std::string::npos);
+        EXPECT_NE(out.find(" objective function value\n"), std::string::npos);
+    }
 }
 
 } // namespace
