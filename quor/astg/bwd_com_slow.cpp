@@ -1,8 +1,8 @@
 // The command astg_slow: removes the static hazards that astg_to_f recorded
 // by slowing signals down, against the minimum delays of the environment
 // kept in an external delay file.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,8 +114,8 @@ int slow_down(astg_graph_t* astg, network_t* network, bwd_record_t* record,
         slow_by_linear_program(astg, network, record, external, options);
     else
         bwd_slow_down(network, record->hazards, record->delays, external, options.tolerance,
-                  options.default_delay, options.factor, options.shortest_path, options.iterate,
-                  options.remove);
+                      options.default_delay, options.factor, options.shortest_path,
+                      options.iterate, options.remove);
 
     /* the inputs' arrivals no longer given */
     lsGen_t* gen;

@@ -116,8 +116,8 @@ bool run_words(const std::vector<std::string>& words, const char* in_path, const
         FREE(path);
     }
     if (status != 0)
-        fprintf(quorerr, "astg_slow: LINDO run failed (%s):\n%s\n",
-                failure ? failure : "not found", text.c_str());
+        fprintf(quorerr, "astg_slow: LINDO run failed (%s):\n%s\n", failure ? failure : "not found",
+                text.c_str());
     FREE(failure);
     return status == 0;
 }
@@ -173,8 +173,7 @@ double solve_by_lindo(array_t* constraints, array_t* objective, array_t* names) 
 
     /* the solver, its report appended to the listing */
     std::vector<std::string> solver = solver_words();
-    std::string solver_text =
-        words_text(solver) + " < " + program + " >> " + listing;
+    std::string solver_text = words_text(solver) + " < " + program + " >> " + listing;
     if (astg_debug_flag > 1)
         fprintf(quorout, "%s\n", solver_text.c_str());
     const char* report = temps.make();
@@ -204,8 +203,8 @@ double solve_by_lindo(array_t* constraints, array_t* objective, array_t* names) 
     if (!write_text(upper, listing_read) || !write_text(script, lindo_script))
         return NAN;
     std::vector<std::string> awk = {"awk", "-f", script};
-    std::string awk_text = std::string("tr a-z A-Z < ") + listing + " | awk -f lindo.awk > " +
-                           result;
+    std::string awk_text =
+        std::string("tr a-z A-Z < ") + listing + " | awk -f lindo.awk > " + result;
     if (!solved || !run_words(awk, upper, result, awk_text))
         return -2.0;
 

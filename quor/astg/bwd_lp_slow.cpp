@@ -52,8 +52,8 @@ struct lp_program {
 // value for the pair's directions, or d without a record. A transition that
 // neither rises nor falls takes the smallest of the four, a lower bound.
 double min_del(astg_vertex_t* x, astg_vertex_t* y, st_table_t* external, double d) {
-    bwd_min_delay_t* record = bwd_delay_table_find(external, astg_trans_sig(x)->name,
-                                                   astg_trans_sig(y)->name);
+    bwd_min_delay_t* record =
+        bwd_delay_table_find(external, astg_trans_sig(x)->name, astg_trans_sig(y)->name);
     if (!record)
         return d;
     int tx = astg_trans_type(x), ty = astg_trans_type(y);
@@ -145,8 +145,7 @@ struct hazard_search {
     st_table_t* external;
     st_table_t* index;
     double d, m;
-    hazard_search(astg_graph_t* g, network_t* n, st_table_t* e, st_table_t* i, double d_,
-                  double m_)
+    hazard_search(astg_graph_t* g, network_t* n, st_table_t* e, st_table_t* i, double d_, double m_)
         : graph(g), network(n), external(e), index(i), d(d_), m(m_) {}
     lp_program program;
     st_table_t* x_of = st_init_table(strcmp, st_strhash); // signal name -> X_ variable
@@ -252,8 +251,8 @@ struct hazard_search {
             for (int i = 0; i < array_length(component); i++)
                 array_item(astg_vertex_t*, component, i)->walk_flags |= in_region;
             for (astg_vertex_t* t1 = graph->first_vertex; t1; t1 = t1->next) {
-                if (t1->kind != ASTG_TRANS || !(t1->walk_flags & in_region) ||
-                    t1->signal != sig1 || t1->trans_type != type1)
+                if (t1->kind != ASTG_TRANS || !(t1->walk_flags & in_region) || t1->signal != sig1 ||
+                    t1->trans_type != type1)
                     continue;
                 for (astg_vertex_t* t2 = graph->first_vertex; t2; t2 = t2->next)
                     if (t2->kind == ASTG_TRANS && (t2->walk_flags & in_region) &&
@@ -298,9 +297,8 @@ struct hazard_search {
 
 } // namespace
 
-void bwd_lp_slow(astg_graph_t* graph, network_t* network, st_table_t* hazards,
-                 st_table_t* external, st_table_t* index, double tolerance, double d, double m,
-                 int bounding, int lindo) {
+void bwd_lp_slow(astg_graph_t* graph, network_t* network, st_table_t* hazards, st_table_t* external,
+                 st_table_t* index, double tolerance, double d, double m, int bounding, int lindo) {
     (void)tolerance; // the program needs no margin
     /* set up: the cube space, the components, the environment's delays */
     define_cube_size(index->num_entries);
@@ -328,8 +326,7 @@ void bwd_lp_slow(astg_graph_t* graph, network_t* network, st_table_t* hazards,
     lsGen_t* po_gen;
     node_t* output;
     foreach_primary_output(network, po_gen, output) {
-        if (network_is_real_po(network, output) &&
-            node_get_fanin(output, 0)->type == NODE_PI)
+        if (network_is_real_po(network, output) && node_get_fanin(output, 0)->type == NODE_PI)
             continue;
         std::string name = bwd_po_name(node_long_name(output));
         char* value;
@@ -362,8 +359,8 @@ void bwd_lp_slow(astg_graph_t* graph, network_t* network, st_table_t* hazards,
                        best_values.data(), 0, bounding, lindo, &boundings, &evaluations, &best);
         for (int i = 0; i < n; i++)
             if (best_values[i] > 0)
-                fprintf(quorout, "slowing %s by %f\n",
-                        array_item(char*, program.names, i) + 2, best_values[i]);
+                fprintf(quorout, "slowing %s by %f\n", array_item(char*, program.names, i) + 2,
+                        best_values[i]);
     }
     fprintf(quorout, "final BEST slow down %f %d boundings %d evaluations\n", best, boundings,
             evaluations);

@@ -44,8 +44,7 @@ void print_program(array_t* constraints, array_t* objective, array_t* names) {
 }
 
 // The minimum by the built-in simplex, values in `values`; -2.0 without one.
-double solve_by_simplex(array_t* constraints, array_t* objective, array_t* names,
-                        double* values) {
+double solve_by_simplex(array_t* constraints, array_t* objective, array_t* names, double* values) {
     /* constraints counted by type */
     int counts[3] = {0, 0, 0}; // "=", ">=", "<="
     for (int i = 0; i < array_length(constraints); i++) {
@@ -126,8 +125,8 @@ void add_constr(array_t* constraints, lp_constraint_t* constraint) {
         print_constr(quorout, constraint);
 }
 
-lp_constraint_t* lp_new_constr(int n_terms, const int* vars, const int* coefs, double rhs,
-                               int type, int level) {
+lp_constraint_t* lp_new_constr(int n_terms, const int* vars, const int* coefs, double rhs, int type,
+                               int level) {
     lp_constraint_t* c = ALLOC(lp_constraint_t, 1);
     c->vars = ALLOC(int, n_terms > 0 ? n_terms : 1);
     c->coefs = ALLOC(int, n_terms > 0 ? n_terms : 1);
@@ -155,10 +154,17 @@ void print_constr(FILE* file, const lp_constraint_t* constraint) {
         fprintf(file, "%d x%d ", constraint->coefs[i], constraint->vars[i]);
     }
     switch (constraint->type) {
-    case 1: fprintf(file, ">="); break;
-    case 2: fprintf(file, "<="); break;
-    case 0: fprintf(file, "="); break;
-    default: fail(lp_unit, 610, "illegal LP constraint type");
+    case 1:
+        fprintf(file, ">=");
+        break;
+    case 2:
+        fprintf(file, "<=");
+        break;
+    case 0:
+        fprintf(file, "=");
+        break;
+    default:
+        fail(lp_unit, 610, "illegal LP constraint type");
     }
     fprintf(file, "%f\n", constraint->rhs);
 }

@@ -188,8 +188,8 @@ double subnet_delay(array_t* nodes, node_t* output, st_table_t* subnet, st_table
                     set_node_time(node, candidate);
             }
             if (astg_debug_flag > 4)
-                fprintf(quorout, "%s%c from %s %f\n", node_long_name(node),
-                        value == 3 ? '+' : '-', node_long_name(fanin), candidate);
+                fprintf(quorout, "%s%c from %s %f\n", node_long_name(node), value == 3 ? '+' : '-',
+                        node_long_name(fanin), candidate);
         }
         if (changed > 1 && astg_debug_flag > 1)
             fprintf(quorout, "warning: more than one fanin of %s changed\n", node_long_name(node));

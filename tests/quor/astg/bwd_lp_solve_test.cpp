@@ -177,8 +177,8 @@ TEST(LinearProgram, BoundingReportsAndSingleGroups) {
     std::vector<double> values(2), best_values(2);
     astg_debug_flag = 2;
     std::string out = astg_test::stdout_of([&] {
-        write_lp_recur(p.constraints, p.objective, p.names, values.data(), best_values.data(), 0,
-                       1, 0, &boundings, &evaluations, &best);
+        write_lp_recur(p.constraints, p.objective, p.names, values.data(), best_values.data(), 0, 1,
+                       0, &boundings, &evaluations, &best);
     });
     astg_debug_flag = 0;
     EXPECT_NE(out.find("we must resolve 2 constraints at level 0\ntrying to bound...\n"),

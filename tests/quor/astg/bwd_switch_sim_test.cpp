@@ -240,8 +240,8 @@ TEST(SubnetDelay, TwoSwitchingFaninsTakeTheEarliestOrTheLatest) {
             << c.mode << " " << c.factor;
     }
     astg_debug_flag = 2;
-    std::string out = astg_test::stdout_of(
-        [&] { subnet_delay(net.nodes, output, subnet, unscaled, 0, 0.5); });
+    std::string out =
+        astg_test::stdout_of([&] { subnet_delay(net.nodes, output, subnet, unscaled, 0, 0.5); });
     astg_debug_flag = 0;
     EXPECT_EQ(out, "warning: more than one fanin of " + std::string(node_long_name(net.driver())) +
                        " changed\n");
