@@ -8,6 +8,7 @@
 
 #include "array/array.h"
 #include "astg/astg.h"
+#include "astg/astg_internal.h"
 #include "espresso/espresso.h"
 #include "network/network.h"
 #include "node/node.h"
@@ -47,26 +48,6 @@ struct lp_program {
         array_free(names);
     }
 };
-
-// The smallest delay from x to y the environment guarantees: the table's
-// value for the pair's directions, or d without a record. A transition that
-// neither rises nor falls takes the smallest of the four, a lower bound.
-double min_del(astg_vertex_t* x, astg_vertex_t* y, st_table_t* external, double d) {
-    bwd_min_delay_t* record =
-        bwd_delay_table_find(external, astg_trans_sig(x)->name, astg_trans_sig(y)->name);
-    if (!record)
-        return d;
-    int tx = astg_trans_type(x), ty = astg_trans_type(y);
-    bool x_known = tx == ASTG_POS_X || tx == ASTG_NEG_X;
-    bool y_known = ty == ASTG_POS_X || ty == ASTG_NEG_X;
-    if (!x_known || !y_known) {
-        double least = record->delay[0];
-        for (double value : record->delay)
-            least = value < least ? value : least;
-        return least;
-    }
-    return record->delay[(tx == ASTG_NEG_X ? 2 : 0) + (ty == ASTG_NEG_X ? 1 : 0)];
-}
 
 // 1 when the search from v reaches t1 through unexpanded region vertices.
 int find_astg_subset(astg_vertex_t* v) {
@@ -296,6 +277,25 @@ struct hazard_search {
 };
 
 } // namespace
+
+// A transition that neither rises nor falls (a toggle, a dummy) takes the
+// smallest of the four values, which is still a lower bound.
+double min_del(astg_vertex_t* x, astg_vertex_t* y, st_table_t* external, double d) {
+    bwd_min_delay_t* record =
+        bwd_delay_table_find(external, astg_trans_sig(x)->name, astg_trans_sig(y)->name);
+    if (!record)
+        return d;
+    int tx = astg_trans_type(x), ty = astg_trans_type(y);
+    bool x_known = tx == ASTG_POS_X || tx == ASTG_NEG_X;
+    bool y_known = ty == ASTG_POS_X || ty == ASTG_NEG_X;
+    if (!x_known || !y_known) {
+        double least = record->delay[0];
+        for (double value : record->delay)
+            least = value < least ? value : least;
+        return least;
+    }
+    return record->delay[(tx == ASTG_NEG_X ? 2 : 0) + (ty == ASTG_NEG_X ? 1 : 0)];
+}
 
 void bwd_lp_slow(astg_graph_t* graph, network_t* network, st_table_t* hazards, st_table_t* external,
                  st_table_t* index, double tolerance, double d, double m, int bounding, int lindo) {

@@ -8,6 +8,7 @@
 #include "../environment_once.h"
 #include "array/array.h"
 #include "astg/astg.h"
+#include "astg/astg_internal.h"
 #include "astg_test_support.h"
 #include "quor.h"
 #include "util/util.h"
@@ -197,6 +198,37 @@ TEST(LinearProgram, BoundingReportsAndSingleGroups) {
                    best_values.data(), 0, 1, 0, &boundings, &evaluations, &best);
     EXPECT_EQ(evaluations, 1);
     EXPECT_DOUBLE_EQ(best, 4.0);
+}
+
+TEST(LinearProgram, EnvironmentDelayByDirection) {
+    astg_graph_t* graph = astg_test::graph_from_text(".model t\n.inputs a\n.outputs c\n.graph\n"
+                                                     "a+ c+\nc+ a~\na~ c-\nc- a+\n"
+                                                     ".marking {<c-,a+>}\n.end\n");
+    ASSERT_NE(graph, nullptr);
+    st_table_t* table = bwd_delay_table_new();
+    bwd_min_delay_t* record = bwd_delay_table_add(table, "c", "a");
+    const double values[4] = {4, 3, 2, 5}; // ++ +- -+ --
+    for (int i = 0; i < 4; i++)
+        record->delay[i] = values[i];
+    astg_vertex_t* c_up = astg_test::trans(graph, "c+");
+    astg_vertex_t* c_down = astg_test::trans(graph, "c-");
+    astg_vertex_t* a_up = astg_test::trans(graph, "a+");
+    astg_vertex_t* a_toggle = astg_test::trans(graph, "a~");
+    struct pair_case {
+        astg_vertex_t *x, *y;
+        double delay;
+    };
+    const pair_case cases[] = {
+        {c_up, a_up, 4},
+        {c_down, a_up, 2},
+        {c_up, a_toggle, 2}, // a toggle: the smallest value, never a fatal error
+        {a_up, c_up, 0.75},  // no record: the default
+    };
+    for (const pair_case& c : cases)
+        EXPECT_DOUBLE_EQ(min_del(c.x, c.y, table, 0.75), c.delay)
+            << astg_v_name(c.x) << " " << astg_v_name(c.y);
+    bwd_delay_table_free(table);
+    astg_delete(graph);
 }
 
 } // namespace
