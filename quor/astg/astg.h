@@ -838,6 +838,73 @@ void bwd_slow_down(network_t* network, st_table_t* hazards, st_table_t* delays,
                    st_table_t* external, double tolerance, double default_delay, double factor,
                    int shortest_path, int iterate, int remove);
 
+/* ---- hazard removal by linear programming ---- */
+// What the linear-programming hazard removal hangs in each node's
+// astg_slot for the duration of its run; the time comes first.
+struct bwd_lp_node_t {
+    double time; // -1.0 while no switching path has reached the node
+};
+// Five-valued simulation of one transition of signal `switching` towards
+// `e` (0 or 1) in the state `cube`, values in each node's sim_slot: 0 and 1
+// stable, 2 falling, 3 rising, 4 (any value with bit 2) undetermined.
+// `nodes` lists the network in depth-first order from the inputs; `index`
+// maps signal names to cube variables.
+void sim_network(lsList_t* inputs, array_t* nodes, st_table_t* index, unsigned int* cube, int switching,
+                 int e);
+// Adds to `subnet` (node -> value 2 or 3) every switching node behind `node`.
+void find_subnet(node_t* node, st_table_t* subnet);
+// Times through the subnet (mode 0 earliest, delays times `factor` except
+// at nodes of `unscaled`; mode 1 latest): the time at the output's first
+// fanin, -1.0 when no switching path reaches it.
+double subnet_delay(array_t* nodes, node_t* output, st_table_t* subnet, st_table_t* unscaled,
+                    int mode, double factor);
+// One linear constraint: sum coefs[i] * x_vars[i] (type 0 "=", 1 ">=",
+// 2 "<=") rhs. Constraints of one group of alternatives share a level >= 0
+// and stand next to each other; level -1 keeps its own type.
+struct lp_constraint_t {
+    int* vars;
+    int* coefs;
+    double rhs;
+    int n_terms;
+    int type;
+    int level;
+};
+// A new constraint over copies of the terms.
+lp_constraint_t* lp_new_constr(int n_terms, const int* vars, const int* coefs, double rhs,
+                               int type, int level);
+void lp_free_constr(lp_constraint_t* constraint);
+// Appends the constraint (the array owns it) unless an equal one, terms in
+// the same order, is present: then the constraint is freed.
+void add_constr(array_t* constraints, lp_constraint_t* constraint);
+// The constraint in the solver's program syntax, for example
+// "1 x7 -1 x3 -1 x0 >=2.500000".
+void print_constr(FILE* file, const lp_constraint_t* constraint);
+// The minimum of the sum of the objective's variables (an array of variable
+// numbers; `names` names every variable) under the constraints: by the
+// built-in simplex, values per objective position in `values`, or by the
+// outside solver when `lindo` is set (values untouched). -2.0 without a
+// solution, not-a-number when a temporary file cannot be written. Counts
+// the evaluation.
+double solve_lp(array_t* constraints, array_t* objective, array_t* names, double* values,
+                int* evaluations, int lindo);
+// The outside solver's minimum of the program; -2.0 without one.
+double solve_by_lindo(array_t* constraints, array_t* objective, array_t* names);
+// Every choice of one equality per group from `start` on, solved, the
+// cheapest kept in `best_cost` and `best_values`; with `bounding` a group's
+// choices are skipped when the program with the whole group at ">=" has no
+// solution or costs more than the best so far.
+void write_lp_recur(array_t* constraints, array_t* objective, array_t* names, double* values,
+                    double* best_values, int start, int bounding, int lindo, int* boundings,
+                    int* evaluations, double* best_cost);
+// Reports on quorout how much to slow each signal so that no recorded
+// hazard can show: per hazard the circuit's settling time from a switching
+// simulation, against the environment's minimum delays along the graph's
+// marked-graph components; the cheapest solution of the linear program.
+// `index` maps signal names to cube variables. The network is not changed.
+void bwd_lp_slow(astg_graph_t* graph, network_t* network, st_table_t* hazards,
+                 st_table_t* external, st_table_t* index, double tolerance, double d, double m,
+                 int bounding, int lindo);
+
 /* ---- partitioning signals of a flow-table minimisation ---- */
 struct set_family_t;
 // Classes of compatible states over the unreduced graph: `states` (a

@@ -65,6 +65,11 @@ int com_bwd_astg_stg_scr(network_t** network, int argc, char** argv);
 int com_bwd_stg_to_astg(network_t** network, int argc, char** argv);
 int com_bwd_astg_to_f(network_t** network, int argc, char** argv);
 int com_bwd_astg_write_sg(network_t** network, int argc, char** argv);
+// The environment's minimum delay from transition x to transition y: the
+// external table's value for their signals and directions, d without a
+// record, the smallest of the record's values when either transition
+// neither rises nor falls.
+double min_del(astg_vertex_t* x, astg_vertex_t* y, st_table_t* external, double d);
 int com_bwd_astg_slow_down(network_t** network, int argc, char** argv);
 // Whether the hazard removal times an output: every one but a real primary
 // output read straight from a primary input.

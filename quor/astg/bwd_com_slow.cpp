@@ -1,10 +1,14 @@
 // The command astg_slow: removes the static hazards that astg_to_f recorded
 // by slowing signals down, against the minimum delays of the environment
 // kept in an external delay file.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "array/array.h"
 #include "astg/astg_internal.h"
+#include "command/command.h"
 #include "delay/delay.h"
 #include "error/error.h"
 #include "network/network.h"
@@ -70,16 +74,35 @@ bool parse_options(int argc, char** argv, slow_options* options) {
     return options->factor > 0.0 && options->factor <= 1.0;
 }
 
-// The linear-programming route of -l and -L; it is not part of this build
-// yet, so the command fails with a message.
-int slow_by_linear_program(const char* command) {
-    fprintf(quorerr, "%s: the linear programming route is not available yet\n", command);
-    return 1;
+// The linear-programming route of -l and -L over the signals in the order
+// astg_to_f gave them.
+void slow_by_linear_program(astg_graph_t* astg, network_t* network, bwd_record_t* record,
+                            st_table_t* external, const slow_options& options) {
+    st_table_t* order = st_init_table(strcmp, st_strhash);
+    if (astg_debug_flag > 1)
+        fprintf(quorout, "signal order:");
+    for (int i = 0; record->signal_names && i < array_length(record->signal_names); i++) {
+        char* name = array_item(char*, record->signal_names, i);
+        st_insert(order, name, (char*)(intptr_t)i);
+        if (astg_debug_flag > 1)
+            fprintf(quorout, " %s", name);
+    }
+    if (astg_debug_flag > 1)
+        fprintf(quorout, "\n");
+    /* the outside solver only where a machine to run it is named */
+    int lindo = options.lindo;
+    if (lindo && !com_get_flag("lindo_host")) {
+        fprintf(quorerr, "astg_slow: lindo_host is not set; using the built-in simplex\n");
+        lindo = 0;
+    }
+    bwd_lp_slow(astg, network, record->hazards, external, order, options.tolerance,
+                options.default_delay, options.factor, options.bounding, lindo);
+    st_free_table(order);
 }
 
 // The steps after the checks: 0, or 1 when the network cannot be timed.
-int slow_down(network_t* network, bwd_record_t* record, st_table_t* external,
-              const slow_options& options, const char* command) {
+int slow_down(astg_graph_t* astg, network_t* network, bwd_record_t* record,
+              st_table_t* external, const slow_options& options) {
     /* the circuit timed under the library delay model */
     if (!delay_trace(network, DELAY_MODEL_LIBRARY)) {
         fprintf(quorerr, "%s\n", error_string());
@@ -88,10 +111,11 @@ int slow_down(network_t* network, bwd_record_t* record, st_table_t* external,
 
     /* hazard removal */
     if (options.linear)
-        return slow_by_linear_program(command);
-    bwd_slow_down(network, record->hazards, record->delays, external, options.tolerance,
-                  options.default_delay, options.factor, options.shortest_path, options.iterate,
-                  options.remove);
+        slow_by_linear_program(astg, network, record, external, options);
+    else
+        bwd_slow_down(network, record->hazards, record->delays, external, options.tolerance,
+                      options.default_delay, options.factor, options.shortest_path,
+                      options.iterate, options.remove);
 
     /* the inputs' arrivals no longer given */
     lsGen_t* gen;
@@ -136,7 +160,9 @@ int com_bwd_astg_slow_down(network_t** network, int argc, char** argv) {
                     options.file_name);
     }
 
-    int status = slow_down(*network, record, external, options, argv[0]);
+    if (options.linear && !external)
+        external = bwd_delay_table_new();
+    int status = slow_down(astg, *network, record, external, options);
     bwd_delay_table_free(external);
     astg_debug_flag = 0;
     return status;

@@ -2,6 +2,7 @@
 // decomposition, the external delay table, and the inverter pairs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -390,6 +391,60 @@ TEST(SlowDown, EnvironmentDelaysFromTableShortestPathsAndDefault) {
         astg_debug_flag = 0;
         EXPECT_EQ(final_d3(out, c.pair), c.line) << c.pair << " " << c.shortest_path;
         bwd_delay_table_free(table);
+        network_free(network);
+    }
+}
+
+/* ---- hazard removal by linear programming ---- */
+
+// The C-element's first hazard of c (a+ after c-) rewritten with a as its
+// second signal too: the pair t1 = t2 = a+ orders a+ alone and adds only
+// D_a+_1 = 0; with a- as t2 the search never passes a's transitions, so
+// the pair is skipped.
+TEST(LinearProgramSlow, SecondTransitionOfTheFirstSignal) {
+    struct twice_case {
+        char sense2;
+        const char* expected;
+        const char* final_line;
+    };
+    const twice_case cases[] = {
+        {'+', "exploring a+ -> a+\na+ -> a+ produces constraint\n1 x3 =0.000000\n",
+         "final BEST slow down 0.000000 0 boundings 1 evaluations\n"},
+        {'-', "exploring a- -> a+\n0 constraints 3 variables\n",
+         "final BEST slow down 0.000000 0 boundings 0 evaluations\n"},
+    };
+    for (const twice_case& c : cases) {
+        network_t* network = mapped_celem();
+        ASSERT_TRUE(delay_trace(network, DELAY_MODEL_LIBRARY));
+        astg_graph_t* graph = astg_current(network);
+        char* value;
+        ASSERT_TRUE(st_lookup(record_of(network)->hazards, "c", &value));
+        bwd_hazard_t hazard = array_item(bwd_hazard_t, (array_t*)value, 0);
+        ASSERT_EQ(std::string(hazard.signal1) + hazard.sense1, "a+");
+        bwd_hazard_t twice = hazard;
+        twice.signal2 = hazard.signal1;
+        twice.sense2 = c.sense2;
+        twice.on_cube2 = hazard.on_cube1;
+        twice.off_cube2 = hazard.off_cube1;
+        array_t* list = array_make(bwd_hazard_t, 0);
+        array_store_last(bwd_hazard_t, list, twice);
+        st_table_t* hazards = st_init_table(strcmp, st_strhash);
+        st_insert(hazards, "c", (char*)list);
+        st_table_t* index = st_init_table(strcmp, st_strhash);
+        const char* names[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; i++)
+            st_insert(index, names[i], (char*)(intptr_t)i);
+        st_table_t* external = bwd_delay_table_new();
+        astg_debug_flag = 3;
+        std::string out = astg_test::stdout_of(
+            [&] { bwd_lp_slow(graph, network, hazards, external, index, 0.0, 0.0, 1.0, 0, 0); });
+        astg_debug_flag = 0;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+        EXPECT_NE(out.find(c.final_line), std::string::npos) << out;
+        bwd_delay_table_free(external);
+        st_free_table(index);
+        st_free_table(hazards);
+        array_free(list);
         network_free(network);
     }
 }
