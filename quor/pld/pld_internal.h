@@ -142,6 +142,8 @@ struct xln_options_t {
 
 // A record with every field 0; freed with xln_options_free.
 xln_options_t* xln_options_alloc();
+// The value of a -M option: the fanin limit, capped at 31 with a warning.
+int xln_max_fanins_arg(const char* arg);
 void xln_options_free(xln_options_t* options);
 
 // Trace level of the table-lookup engines (0 off) and the switch of

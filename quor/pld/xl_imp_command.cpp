@@ -48,11 +48,7 @@ int com_xln_improve(network_t** network, int argc, char** argv) {
             options->support = (int)strtol(util_optarg, nullptr, 10);
             break;
         case 'M':
-            options->MAX_FANINS = (int)strtol(util_optarg, nullptr, 10);
-            if (options->MAX_FANINS > 31) {
-                printf("**warning, MAX_FANINS > 31, making it 31");
-                options->MAX_FANINS = 31;
-            }
+            options->MAX_FANINS = xln_max_fanins_arg(util_optarg);
             break;
         case 'c':
             options->cover_node_limit = (int)strtol(util_optarg, nullptr, 10);

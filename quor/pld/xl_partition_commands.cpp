@@ -60,11 +60,7 @@ int com_partition(network_t** network, int argc, char** argv) {
             move = 1;
             break;
         case 'M':
-            max_fanins = (int)strtol(util_optarg, nullptr, 10);
-            if (max_fanins > 31) {
-                printf("**warning, MAX_FANINS > 31, making it 31");
-                max_fanins = 31;
-            }
+            max_fanins = xln_max_fanins_arg(util_optarg);
             break;
         case 't':
             trivial = 1;
