@@ -63,13 +63,37 @@ void bwd_trace_report(network_t* network, const char* kind, node_t* source, node
 
 namespace {
 
-// delay_simulate, its trace over the order in `*order` (found when null).
-delay_time_t simulate_in_order(network_t* network, node_t* source, node_t* target,
-                               double factor, array_t** order) {
+// The traces of one table update: the first over the network itself, which
+// finds the depth-first order; once one has run through, the rest over flat
+// arrays of the unedited network.
+struct update_traces_t {
+    array_t* order = nullptr;
+    bwd_flat_trace_t* flat = nullptr;
+    bool use_flat = false;
+};
+
+// The arrival at the target of a library-model trace, through the flat
+// arrays when `traces` has them; every node's delay record holds the trace
+// when it is reported node by node.
+delay_time_t trace_to(network_t* network, node_t* target, update_traces_t* traces) {
+    if (traces->flat) {
+        bwd_flat_trace_run(traces->flat);
+        if (astg_debug_flag > 3)
+            bwd_flat_trace_write_back(traces->flat);
+        return bwd_flat_trace_arrival(traces->flat, target);
+    }
+    int traced = bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, &traces->order);
+    if (traced && traces->use_flat)
+        traces->flat = bwd_flat_trace_build(network, traces->order);
+    return delay_arrival_time(target);
+}
+
+// delay_simulate within the traces of `traces`.
+delay_time_t simulate_in(network_t* network, node_t* source, node_t* target, double factor,
+                         update_traces_t* traces) {
     /* only the source changes, at time 0 */
     bwd_single_change(network, source, target, DELAY_INFINITY);
-    bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, order);
-    delay_time_t arrival = delay_arrival_time(target);
+    delay_time_t arrival = trace_to(network, target, traces);
     delay_time_t result = {arrival.rise * factor, arrival.fall * factor};
     bwd_trace_report(network, "min", source, target, result);
     return result;
@@ -78,10 +102,10 @@ delay_time_t simulate_in_order(network_t* network, node_t* source, node_t* targe
 } // namespace
 
 delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor) {
-    array_t* order = nullptr;
-    delay_time_t result = simulate_in_order(network, source, target, factor, &order);
-    if (order)
-        array_free(order);
+    update_traces_t traces;
+    delay_time_t result = simulate_in(network, source, target, factor, &traces);
+    if (traces.order)
+        array_free(traces.order);
     return result;
 }
 
@@ -89,8 +113,10 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
     if (!table)
         return;
     bool changed = false;
-    /* the traces only set terminal delays, so one node order serves them all */
-    array_t* order = nullptr;
+    /* the traces only set terminal delays, so one node order and one flat
+       layout serve them all */
+    update_traces_t traces;
+    traces.use_flat = true;
     lsGen_t* input_gen;
     node_t* input;
     foreach_primary_input(network, input_gen, input) {
@@ -99,7 +125,7 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
         foreach_primary_output(network, output_gen, output) {
             if (!bwd_timed_output(network, output))
                 continue;
-            delay_time_t r = simulate_in_order(network, input, output, factor, &order);
+            delay_time_t r = simulate_in(network, input, output, factor, &traces);
             if (r.rise > no_path_threshold && r.fall > no_path_threshold)
                 continue;
 
@@ -135,8 +161,12 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
             changed = true;
         }
     }
-    if (order)
-        array_free(order);
+    if (traces.flat) {
+        bwd_flat_trace_write_back(traces.flat);
+        bwd_flat_trace_free(traces.flat);
+    }
+    if (traces.order)
+        array_free(traces.order);
     if (!quiet && changed)
         fprintf(quorerr, "Warning: the delay table has been updated\n");
 }

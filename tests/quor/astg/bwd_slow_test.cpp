@@ -276,6 +276,135 @@ TEST(ExternalDelayUpdate, OutputNoInputReachesAddsNothing) {
     network_free(network);
 }
 
+// The text with every internal node name "[n]" as "[]".
+std::string without_internal_names(const std::string& text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); i++) {
+        result += text[i];
+        if (text[i] == '[')
+            while (i + 1 < text.size() && isdigit((unsigned char)text[i + 1]))
+                i++;
+    }
+    return result;
+}
+
+// Every trace of an update must give what a full trace of the network gives:
+// one circuit updates a table, its twin runs the same traces one by one.
+// The twin's gates have input loads, rise and fall delays that all differ,
+// pins of either phase, a wire-load table, nodes that drive outputs and
+// gates at once, and an output with its own required time and load.
+TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
+    const char* blif = ".model twin\n.inputs a b c d e\n.outputs f g h k\n"
+                       ".names a b x\n11 1\n.names x c y\n10 1\n01 1\n"
+                       ".names y d f\n10 1\n01 1\n.names x e g\n1- 1\n-1 1\n"
+                       ".names y g h\n11 1\n.names a k\n1 1\n.end\n";
+    network_t* twins[2];
+    for (network_t*& network : twins) {
+        network = network_of_blif(blif);
+        /* one library for both twins: reading it again frees the gates */
+        std::string script = "map -W";
+        if (&network == &twins[0])
+            script = "read_library " + data("uneven_gates.genlib") + "; " + script;
+        ASSERT_EQ(com_execute(&network, script.c_str()), 0);
+        delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.05);
+        delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.12);
+        delay_set_default_parameter(network, DELAY_DEFAULT_OUTPUT_LOAD, 0.4);
+        delay_set_parameter(find(network, "f"), DELAY_REQUIRED_RISE, 9.0);
+        delay_set_parameter(find(network, "f"), DELAY_REQUIRED_FALL, 8.5);
+        delay_set_parameter(find(network, "h"), DELAY_OUTPUT_LOAD, 0.3);
+    }
+    network_t* updated = twins[0];
+    network_t* traced = twins[1];
+
+    /* the circuit has what the update must get right */
+    bool either_phase = false, drives_both = false;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(traced, gen, node) {
+        int outputs = 0;
+        for (int j = 0; node->type == NODE_INTERNAL && j < node->nin; j++)
+            either_phase |= get_pin_delay(node, j, DELAY_MODEL_LIBRARY)->phase ==
+                            DELAY_PHASE_NEITHER;
+        lsGen_t* fanout_gen;
+        node_t* fanout;
+        foreach_fanout(node, fanout_gen, fanout) outputs += fanout->type == NODE_PO;
+        drives_both |= outputs > 0 && outputs < node_num_fanout(node);
+    }
+    EXPECT_TRUE(either_phase);
+    EXPECT_TRUE(drives_both);
+
+    /* twice, the second time from the loads the first left and with every
+       trace's arrivals printed */
+    for (int debug : {0, 4}) {
+        astg_debug_flag = debug;
+        st_table_t* table = bwd_delay_table_new();
+        std::string update_lines = astg_test::stdout_of([&] {
+            bwd_external_delay_update(updated, table, 1.0, 1);
+            fflush(quorout);
+        });
+        std::string trace_lines;
+        int pairs = 0;
+        node_t* input;
+        node_t* output;
+        lsGen_t* input_gen;
+        foreach_primary_input(traced, input_gen, input) {
+            foreach_primary_output(traced, gen, output) {
+                if (!bwd_timed_output(traced, output))
+                    continue;
+                delay_time_t r;
+                trace_lines += astg_test::stdout_of([&] {
+                    r = delay_simulate(traced, input, output, 1.0);
+                    fflush(quorout);
+                });
+                std::string source = bwd_po_name(node_long_name(input));
+                bwd_min_delay_t* record =
+                    bwd_delay_table_find(table, source.c_str(), bwd_po_name(node_long_name(output)));
+                if (r.rise > DELAY_INFINITY / 100 && r.fall > DELAY_INFINITY / 100) {
+                    EXPECT_EQ(record, nullptr);
+                    continue;
+                }
+                pairs++;
+                ASSERT_NE(record, nullptr) << source << " -> " << node_long_name(output);
+                double expected[4] = {r.rise, r.fall, r.rise, r.fall};
+                for (int k = 0; k < 4; k++)
+                    EXPECT_EQ(record->delay[k], expected[k])
+                        << source << " -> " << node_long_name(output) << " " << k;
+            }
+        }
+        EXPECT_GT(pairs, 8);
+        astg_debug_flag = 0;
+
+        /* the same arrivals printed (the twins' internal names differ), and
+           the records of the last trace */
+        std::string min_lines;
+        size_t start = 0;
+        while (start < update_lines.size()) {
+            size_t end = update_lines.find('\n', start) + 1;
+            if (update_lines.compare(start, 4, "min ") == 0)
+                min_lines += update_lines.substr(start, end - start);
+            start = end;
+        }
+        EXPECT_TRUE(without_internal_names(min_lines) == without_internal_names(trace_lines));
+        EXPECT_EQ(debug > 0, !trace_lines.empty());
+        /* the twins list their nodes alike, under other internal names */
+        ASSERT_EQ(network_num_internal(updated), network_num_internal(traced));
+        lsHandle_t* twin_item = updated->nodes->first;
+        foreach_node(traced, gen, node) {
+            node_t* twin = (node_t*)twin_item->data;
+            twin_item = twin_item->next;
+            const char* name = node_name(node);
+            EXPECT_EQ(delay_load(twin), delay_load(node)) << name;
+            for (auto time : {delay_arrival_time, delay_required_time, delay_slack_time}) {
+                EXPECT_EQ(time(twin).rise, time(node).rise) << name;
+                EXPECT_EQ(time(twin).fall, time(node).fall) << name;
+            }
+        }
+        bwd_delay_table_free(table);
+    }
+    network_free(updated);
+    network_free(traced);
+}
+
 /* ---- inverter pairs ---- */
 
 // The output values of the circuit for every input vector.

@@ -1,0 +1,333 @@
+// The library-model minimum-delay trace over flat per-node arrays, for the
+// many traces of one network that differ only in their terminal settings.
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "array/array.h"
+#include "astg/astg_internal.h"
+#include "delay/delay.h"
+#include "network/network.h"
+#include "node/node.h"
+
+namespace {
+
+// One summand of a node's load: a fanout pin's fixed input load, or the
+// load of the primary output `output` (a node number), read per trace.
+struct load_term_t {
+    double value;
+    int output;
+};
+
+// What the trace needs of a gate input's pin record.
+struct flat_pin_t {
+    delay_time_t block;
+    delay_time_t drive;
+    int phase;
+};
+
+} // namespace
+
+struct bwd_flat_trace_t {
+    network_t* network;
+    /* the nodes by number (their place in the depth-first order) */
+    std::vector<node_t*> nodes;
+    std::vector<delay_node_t*> records;
+    std::unordered_map<node_t*, int> number;
+    std::vector<int> outputs; // in primary output order
+    /* loads: fixed, except for the nodes that drive primary outputs */
+    std::vector<double> load;
+    std::vector<double> wire_load;
+    std::vector<int> output_drivers;
+    std::vector<int> term_start; // per entry of output_drivers, into terms
+    std::vector<load_term_t> terms;
+    std::vector<double> output_load; // by node number, outputs only
+    /* the fanins of node i at fanin_start[i] .. fanin_start[i + 1] - 1,
+       each with its pin record and delay at the node's load (gates only) */
+    std::vector<int> fanin_start;
+    std::vector<int> fanin;
+    std::vector<flat_pin_t> pin;
+    std::vector<delay_time_t> pin_delay;
+    /* the fanouts in list order, each with its slot in `fanin` (-1 for an
+       output) */
+    std::vector<int> fanout_start;
+    std::vector<int> fanout;
+    std::vector<int> fanout_slot;
+    /* results of the last trace */
+    std::vector<delay_time_t> arrival;
+    std::vector<delay_time_t> required;
+    bool traced;
+};
+
+namespace {
+
+bool both_given(delay_time_t time) {
+    return time.rise != DELAY_NOT_SET && time.fall != DELAY_NOT_SET;
+}
+
+// Load times drive plus the block, per edge.
+delay_time_t delay_at_load(const flat_pin_t& pin, double load) {
+    return {load * pin.drive.rise + pin.block.rise, load * pin.drive.fall + pin.block.fall};
+}
+
+/* ------------------------------------------------------------------------ */
+/* Building                                                                  */
+/* ------------------------------------------------------------------------ */
+
+// Numbers the nodes by the order; false unless it holds every node once.
+bool number_nodes(bwd_flat_trace_t& flat, network_t* network, array_t* order) {
+    int count = array_length(order);
+    if (count != lsLength(network->nodes))
+        return false;
+    for (int i = 0; i < count; i++) {
+        node_t* node = array_item(node_t*, order, i);
+        if (!node->delay_slot || !flat.number.emplace(node, i).second)
+            return false;
+        flat.nodes.push_back(node);
+        flat.records.push_back((delay_node_t*)node->delay_slot);
+    }
+    lsGen_t* gen;
+    node_t* node;
+    foreach_primary_output(network, gen, node) {
+        flat.outputs.push_back(flat.number.at(node));
+    }
+    return true;
+}
+
+// Every node's fanins with their pin records; false on a missing fanin or
+// a gate pin without phase.
+bool resolve_fanins(bwd_flat_trace_t& flat) {
+    for (node_t* node : flat.nodes) {
+        flat.fanin_start.push_back((int)flat.fanin.size());
+        if (node->type == NODE_PI)
+            continue;
+        for (int j = 0; j < node->nin; j++) {
+            node_t* fanin = node->fanin[j];
+            if (!fanin)
+                return false;
+            flat_pin_t pin = {};
+            if (node->type != NODE_PO) {
+                delay_pin_t* record = get_pin_delay(node, j, DELAY_MODEL_LIBRARY);
+                if (record->phase == DELAY_PHASE_NOT_GIVEN)
+                    return false;
+                pin = {record->block, record->drive, record->phase};
+            }
+            flat.fanin.push_back(flat.number.at(fanin));
+            flat.pin.push_back(pin);
+        }
+    }
+    flat.fanin_start.push_back((int)flat.fanin.size());
+    flat.pin_delay.resize(flat.fanin.size());
+    return true;
+}
+
+// The slot of a fanout's pin in `fanin`.
+int slot_of(const bwd_flat_trace_t& flat, int fanout, int pin) {
+    return flat.fanin_start[fanout] + pin;
+}
+
+// Every node's fanouts, its wire load and the fixed part of its load; the
+// nodes driving outputs keep their load terms in fanout order.
+void resolve_fanouts(bwd_flat_trace_t& flat) {
+    int count = (int)flat.nodes.size();
+    flat.load.assign(count, 0.0);
+    flat.wire_load.assign(count, 0.0);
+    flat.output_load.assign(count, 0.0);
+    for (int i = 0; i < count; i++) {
+        node_t* node = flat.nodes[i];
+        flat.fanout_start.push_back((int)flat.fanout.size());
+        double load = compute_wire_load(flat.network, node_num_fanout(node));
+        flat.wire_load[i] = load;
+        std::vector<load_term_t> terms;
+        bool drives_output = false;
+        for (lsHandle_t* item = node->fanout->first; item; item = item->next) {
+            fanout_t* record = (fanout_t*)item->data;
+            int fanout = flat.number.at(record->fanout);
+            flat.fanout.push_back(fanout);
+            if (record->fanout->type == NODE_PO) {
+                flat.fanout_slot.push_back(-1);
+                terms.push_back({0.0, fanout});
+                drives_output = true;
+                continue;
+            }
+            double input_load = get_pin_delay(record->fanout, record->pin, DELAY_MODEL_LIBRARY)->load;
+            flat.fanout_slot.push_back(slot_of(flat, fanout, record->pin));
+            terms.push_back({input_load, -1});
+            load += input_load;
+        }
+        flat.load[i] = load;
+        if (drives_output) {
+            flat.output_drivers.push_back(i);
+            flat.term_start.push_back((int)flat.terms.size());
+            flat.terms.insert(flat.terms.end(), terms.begin(), terms.end());
+        }
+    }
+    flat.fanout_start.push_back((int)flat.fanout.size());
+    flat.term_start.push_back((int)flat.terms.size());
+}
+
+// The delays through a gate's inputs at its current load.
+void set_pin_delays(bwd_flat_trace_t& flat, int node) {
+    if (flat.nodes[node]->type != NODE_INTERNAL)
+        return;
+    for (int k = flat.fanin_start[node]; k < flat.fanin_start[node + 1]; k++)
+        flat.pin_delay[k] = delay_at_load(flat.pin[k], flat.load[node]);
+}
+
+/* ------------------------------------------------------------------------ */
+/* One trace                                                                 */
+/* ------------------------------------------------------------------------ */
+
+// The loads of the nodes that drive outputs, summed in fanout order with
+// the outputs' current loads, and the delays through their inputs.
+void update_output_loads(bwd_flat_trace_t& flat) {
+    for (int output : flat.outputs)
+        flat.output_load[output] =
+            get_pin_delay(flat.nodes[output], 0, DELAY_MODEL_LIBRARY)->load;
+    for (size_t d = 0; d < flat.output_drivers.size(); d++) {
+        int node = flat.output_drivers[d];
+        double load = flat.wire_load[node];
+        for (int t = flat.term_start[d]; t < flat.term_start[d + 1]; t++) {
+            const load_term_t& term = flat.terms[t];
+            load += term.output >= 0 ? flat.output_load[term.output] : term.value;
+        }
+        flat.load[node] = load;
+        set_pin_delays(flat, node);
+    }
+}
+
+// A primary input's given arrival, else the network default, else 0.0,
+// plus its drive at its load.
+delay_time_t input_arrival(const bwd_flat_trace_t& flat, int input) {
+    node_t* node = flat.nodes[input];
+    delay_time_t base = {0.0, 0.0};
+    delay_time_t given;
+    delay_time_t defaults = flat.network->default_delay->default_arrival;
+    if (delay_get_pi_arrival_time(node, &given))
+        base = given;
+    else if (both_given(defaults))
+        base = defaults;
+    delay_time_t drive = get_pin_delay(node, 0, DELAY_MODEL_LIBRARY)->drive;
+    double load = flat.load[input];
+    return {base.rise + load * drive.rise, base.fall + load * drive.fall};
+}
+
+// The earliest arrival over a gate's inputs, each paired by its phase.
+delay_time_t gate_arrival(const bwd_flat_trace_t& flat, int node) {
+    delay_time_t arrival = {DELAY_INFINITY, DELAY_INFINITY};
+    for (int k = flat.fanin_start[node]; k < flat.fanin_start[node + 1]; k++) {
+        int phase = flat.pin[k].phase;
+        delay_time_t delay = flat.pin_delay[k];
+        delay_time_t input = flat.arrival[flat.fanin[k]];
+        if (phase == DELAY_PHASE_INVERTING || phase == DELAY_PHASE_NEITHER) {
+            arrival.rise = std::min(arrival.rise, input.fall + delay.rise);
+            arrival.fall = std::min(arrival.fall, input.rise + delay.fall);
+        }
+        if (phase == DELAY_PHASE_NONINVERTING || phase == DELAY_PHASE_NEITHER) {
+            arrival.rise = std::min(arrival.rise, input.rise + delay.rise);
+            arrival.fall = std::min(arrival.fall, input.fall + delay.fall);
+        }
+    }
+    return arrival;
+}
+
+// A primary output's given required time, else the default, else `latest`.
+delay_time_t output_required(const bwd_flat_trace_t& flat, int output, double latest) {
+    delay_time_t given;
+    delay_time_t defaults = flat.network->default_delay->default_required;
+    if (delay_get_po_required_time(flat.nodes[output], &given))
+        return given;
+    if (both_given(defaults))
+        return defaults;
+    return {latest, latest};
+}
+
+// The earliest required time its fanouts allow a node, from +infinity.
+delay_time_t inner_required(const bwd_flat_trace_t& flat, int node) {
+    delay_time_t required = {DELAY_INFINITY, DELAY_INFINITY};
+    for (int f = flat.fanout_start[node]; f < flat.fanout_start[node + 1]; f++) {
+        delay_time_t later = flat.required[flat.fanout[f]];
+        int slot = flat.fanout_slot[f];
+        if (slot < 0) {
+            required.rise = std::min(required.rise, later.rise);
+            required.fall = std::min(required.fall, later.fall);
+            continue;
+        }
+        int phase = flat.pin[slot].phase;
+        delay_time_t delay = flat.pin_delay[slot];
+        if (phase == DELAY_PHASE_INVERTING || phase == DELAY_PHASE_NEITHER) {
+            required.fall = std::min(required.fall, later.rise - delay.rise);
+            required.rise = std::min(required.rise, later.fall - delay.fall);
+        }
+        if (phase == DELAY_PHASE_NONINVERTING || phase == DELAY_PHASE_NEITHER) {
+            required.rise = std::min(required.rise, later.rise - delay.rise);
+            required.fall = std::min(required.fall, later.fall - delay.fall);
+        }
+    }
+    return required;
+}
+
+} // namespace
+
+bwd_flat_trace_t* bwd_flat_trace_build(network_t* network, array_t* order) {
+    bwd_flat_trace_t* flat = new bwd_flat_trace_t();
+    flat->network = network;
+    flat->traced = false;
+    bool complete = network->default_delay && number_nodes(*flat, network, order) &&
+                    resolve_fanins(*flat);
+    if (!complete) {
+        delete flat;
+        return nullptr;
+    }
+    resolve_fanouts(*flat);
+    for (int i = 0; i < (int)flat->nodes.size(); i++)
+        set_pin_delays(*flat, i);
+    flat->arrival.resize(flat->nodes.size());
+    flat->required.resize(flat->nodes.size());
+    return flat;
+}
+
+void bwd_flat_trace_free(bwd_flat_trace_t* flat) { delete flat; }
+
+void bwd_flat_trace_run(bwd_flat_trace_t* flat) {
+    update_output_loads(*flat);
+    int count = (int)flat->nodes.size();
+
+    /* earliest arrivals, each node after its fanins */
+    for (int i = 0; i < count; i++) {
+        node_type_t type = flat->nodes[i]->type;
+        if (type == NODE_PI)
+            flat->arrival[i] = input_arrival(*flat, i);
+        else if (type == NODE_PO)
+            flat->arrival[i] = flat->arrival[flat->fanin[flat->fanin_start[i]]];
+        else
+            flat->arrival[i] = gate_arrival(*flat, i);
+    }
+
+    /* the latest output edge, then required times, each node after its
+       fanouts */
+    double latest = -DELAY_INFINITY;
+    for (int output : flat->outputs)
+        latest = std::max(latest, std::max(flat->arrival[output].rise, flat->arrival[output].fall));
+    for (int i = count - 1; i >= 0; i--)
+        flat->required[i] = flat->nodes[i]->type == NODE_PO ? output_required(*flat, i, latest)
+                                                             : inner_required(*flat, i);
+    flat->traced = true;
+}
+
+delay_time_t bwd_flat_trace_arrival(const bwd_flat_trace_t* flat, node_t* node) {
+    return flat->arrival[flat->number.at(node)];
+}
+
+void bwd_flat_trace_write_back(const bwd_flat_trace_t* flat) {
+    if (!flat->traced)
+        return;
+    for (size_t i = 0; i < flat->nodes.size(); i++) {
+        delay_node_t* record = flat->records[i];
+        record->load = flat->load[i];
+        record->arrival = flat->arrival[i];
+        record->required = flat->required[i];
+        record->slack = {record->required.rise - record->arrival.rise,
+                         record->required.fall - record->arrival.fall};
+    }
+}
