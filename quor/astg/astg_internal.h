@@ -84,14 +84,15 @@ int bwd_min_delay_trace_in_order(network_t* network, int model, array_t** order)
 // The library-model trace of such traces over flat per-node arrays, built
 // after one complete trace of the network over the depth-first `order`;
 // null when some node cannot be laid out (the caller traces the network).
-// A run changes no delay record: bwd_flat_trace_write_back stores the last
-// run's loads, arrivals, required times and slacks in every node's record.
+// A run gives the target's arrival and changes no delay record: while the
+// terminal settings stay those of the last run, bwd_flat_trace_write_back
+// stores that trace's loads, arrivals, required times and slacks in every
+// node's record.
 struct bwd_flat_trace_t;
 bwd_flat_trace_t* bwd_flat_trace_build(network_t* network, array_t* order);
 void bwd_flat_trace_free(bwd_flat_trace_t* flat);
-void bwd_flat_trace_run(bwd_flat_trace_t* flat);
-delay_time_t bwd_flat_trace_arrival(const bwd_flat_trace_t* flat, node_t* node);
-void bwd_flat_trace_write_back(const bwd_flat_trace_t* flat);
+delay_time_t bwd_flat_trace_run(bwd_flat_trace_t* flat, node_t* target);
+void bwd_flat_trace_write_back(bwd_flat_trace_t* flat);
 // The debug lines of such a trace ("min" or "max"): every node's arrival
 // above level 3, the delay from source to target above level 2.
 void bwd_trace_report(network_t* network, const char* kind, node_t* source, node_t* target,

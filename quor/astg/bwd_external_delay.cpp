@@ -77,10 +77,10 @@ struct update_traces_t {
 // when it is reported node by node.
 delay_time_t trace_to(network_t* network, node_t* target, update_traces_t* traces) {
     if (traces->flat) {
-        bwd_flat_trace_run(traces->flat);
+        delay_time_t arrival = bwd_flat_trace_run(traces->flat, target);
         if (astg_debug_flag > 3)
             bwd_flat_trace_write_back(traces->flat);
-        return bwd_flat_trace_arrival(traces->flat, target);
+        return arrival;
     }
     int traced = bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, &traces->order);
     if (traced && traces->use_flat)

@@ -19,11 +19,10 @@ struct load_term_t {
     int output;
 };
 
-// What the trace needs of a gate input's pin record.
+// What the delay through a gate input needs of its pin record.
 struct flat_pin_t {
     delay_time_t block;
     delay_time_t drive;
-    int phase;
 };
 
 } // namespace
@@ -32,6 +31,7 @@ struct bwd_flat_trace_t {
     network_t* network;
     /* the nodes by number (their place in the depth-first order) */
     std::vector<node_t*> nodes;
+    std::vector<node_type_t> type;
     std::vector<delay_node_t*> records;
     std::unordered_map<node_t*, int> number;
     std::vector<int> outputs; // in primary output order
@@ -47,12 +47,15 @@ struct bwd_flat_trace_t {
     std::vector<int> fanin_start;
     std::vector<int> fanin;
     std::vector<flat_pin_t> pin;
+    std::vector<int> phase;
     std::vector<delay_time_t> pin_delay;
     /* the fanouts in list order, each with its slot in `fanin` (-1 for an
        output) */
     std::vector<int> fanout_start;
     std::vector<int> fanout;
     std::vector<int> fanout_slot;
+    /* each traced output's transitive fanins in order, by node number */
+    std::unordered_map<int, std::vector<int>> cones;
     /* results of the last trace */
     std::vector<delay_time_t> arrival;
     std::vector<delay_time_t> required;
@@ -84,6 +87,7 @@ bool number_nodes(bwd_flat_trace_t& flat, network_t* network, array_t* order) {
         if (!node->delay_slot || !flat.number.emplace(node, i).second)
             return false;
         flat.nodes.push_back(node);
+        flat.type.push_back(node->type);
         flat.records.push_back((delay_node_t*)node->delay_slot);
     }
     lsGen_t* gen;
@@ -106,14 +110,17 @@ bool resolve_fanins(bwd_flat_trace_t& flat) {
             if (!fanin)
                 return false;
             flat_pin_t pin = {};
+            int phase = DELAY_PHASE_NOT_GIVEN;
             if (node->type != NODE_PO) {
                 delay_pin_t* record = get_pin_delay(node, j, DELAY_MODEL_LIBRARY);
                 if (record->phase == DELAY_PHASE_NOT_GIVEN)
                     return false;
-                pin = {record->block, record->drive, record->phase};
+                pin = {record->block, record->drive};
+                phase = record->phase;
             }
             flat.fanin.push_back(flat.number.at(fanin));
             flat.pin.push_back(pin);
+            flat.phase.push_back(phase);
         }
     }
     flat.fanin_start.push_back((int)flat.fanin.size());
@@ -168,7 +175,7 @@ void resolve_fanouts(bwd_flat_trace_t& flat) {
 
 // The delays through a gate's inputs at its current load.
 void set_pin_delays(bwd_flat_trace_t& flat, int node) {
-    if (flat.nodes[node]->type != NODE_INTERNAL)
+    if (flat.type[node] != NODE_INTERNAL)
         return;
     for (int k = flat.fanin_start[node]; k < flat.fanin_start[node + 1]; k++)
         flat.pin_delay[k] = delay_at_load(flat.pin[k], flat.load[node]);
@@ -216,7 +223,7 @@ delay_time_t input_arrival(const bwd_flat_trace_t& flat, int input) {
 delay_time_t gate_arrival(const bwd_flat_trace_t& flat, int node) {
     delay_time_t arrival = {DELAY_INFINITY, DELAY_INFINITY};
     for (int k = flat.fanin_start[node]; k < flat.fanin_start[node + 1]; k++) {
-        int phase = flat.pin[k].phase;
+        int phase = flat.phase[k];
         delay_time_t delay = flat.pin_delay[k];
         delay_time_t input = flat.arrival[flat.fanin[k]];
         if (phase == DELAY_PHASE_INVERTING || phase == DELAY_PHASE_NEITHER) {
@@ -253,7 +260,7 @@ delay_time_t inner_required(const bwd_flat_trace_t& flat, int node) {
             required.fall = std::min(required.fall, later.fall);
             continue;
         }
-        int phase = flat.pin[slot].phase;
+        int phase = flat.phase[slot];
         delay_time_t delay = flat.pin_delay[slot];
         if (phase == DELAY_PHASE_INVERTING || phase == DELAY_PHASE_NEITHER) {
             required.fall = std::min(required.fall, later.rise - delay.rise);
@@ -265,6 +272,53 @@ delay_time_t inner_required(const bwd_flat_trace_t& flat, int node) {
         }
     }
     return required;
+}
+
+// The earliest arrival at a node from its fanins' arrivals.
+delay_time_t arrival_of(const bwd_flat_trace_t& flat, int node) {
+    switch (flat.type[node]) {
+    case NODE_PI:
+        return input_arrival(flat, node);
+    case NODE_PO:
+        return flat.arrival[flat.fanin[flat.fanin_start[node]]];
+    default:
+        return gate_arrival(flat, node);
+    }
+}
+
+// The output's transitive fanins, itself included, in depth-first order.
+const std::vector<int>& cone_of(bwd_flat_trace_t& flat, int output) {
+    auto found = flat.cones.find(output);
+    if (found != flat.cones.end())
+        return found->second;
+    std::vector<char> reached(flat.nodes.size(), 0);
+    reached[output] = 1;
+    for (int i = output; i >= 0; i--) {
+        if (!reached[i])
+            continue;
+        for (int k = flat.fanin_start[i]; k < flat.fanin_start[i + 1]; k++)
+            reached[flat.fanin[k]] = 1;
+    }
+    std::vector<int>& cone = flat.cones[output];
+    for (int i = 0; i <= output; i++)
+        if (reached[i])
+            cone.push_back(i);
+    return cone;
+}
+
+// A full trace: every node's arrival, then the required times from the
+// latest output edge, each node after its fanouts.
+void trace_all(bwd_flat_trace_t& flat) {
+    update_output_loads(flat);
+    int count = (int)flat.nodes.size();
+    for (int i = 0; i < count; i++)
+        flat.arrival[i] = arrival_of(flat, i);
+    double latest = -DELAY_INFINITY;
+    for (int output : flat.outputs)
+        latest = std::max(latest, std::max(flat.arrival[output].rise, flat.arrival[output].fall));
+    for (int i = count - 1; i >= 0; i--)
+        flat.required[i] = flat.type[i] == NODE_PO ? output_required(flat, i, latest)
+                                                           : inner_required(flat, i);
 }
 
 } // namespace
@@ -289,39 +343,19 @@ bwd_flat_trace_t* bwd_flat_trace_build(network_t* network, array_t* order) {
 
 void bwd_flat_trace_free(bwd_flat_trace_t* flat) { delete flat; }
 
-void bwd_flat_trace_run(bwd_flat_trace_t* flat) {
+delay_time_t bwd_flat_trace_run(bwd_flat_trace_t* flat, node_t* target) {
+    /* the target's arrival needs its fanins' alone, each after its own */
     update_output_loads(*flat);
-    int count = (int)flat->nodes.size();
-
-    /* earliest arrivals, each node after its fanins */
-    for (int i = 0; i < count; i++) {
-        node_type_t type = flat->nodes[i]->type;
-        if (type == NODE_PI)
-            flat->arrival[i] = input_arrival(*flat, i);
-        else if (type == NODE_PO)
-            flat->arrival[i] = flat->arrival[flat->fanin[flat->fanin_start[i]]];
-        else
-            flat->arrival[i] = gate_arrival(*flat, i);
-    }
-
-    /* the latest output edge, then required times, each node after its
-       fanouts */
-    double latest = -DELAY_INFINITY;
-    for (int output : flat->outputs)
-        latest = std::max(latest, std::max(flat->arrival[output].rise, flat->arrival[output].fall));
-    for (int i = count - 1; i >= 0; i--)
-        flat->required[i] = flat->nodes[i]->type == NODE_PO ? output_required(*flat, i, latest)
-                                                             : inner_required(*flat, i);
+    for (int node : cone_of(*flat, flat->number.at(target)))
+        flat->arrival[node] = arrival_of(*flat, node);
     flat->traced = true;
+    return flat->arrival[flat->number.at(target)];
 }
 
-delay_time_t bwd_flat_trace_arrival(const bwd_flat_trace_t* flat, node_t* node) {
-    return flat->arrival[flat->number.at(node)];
-}
-
-void bwd_flat_trace_write_back(const bwd_flat_trace_t* flat) {
+void bwd_flat_trace_write_back(bwd_flat_trace_t* flat) {
     if (!flat->traced)
         return;
+    trace_all(*flat);
     for (size_t i = 0; i < flat->nodes.size(); i++) {
         delay_node_t* record = flat->records[i];
         record->load = flat->load[i];
