@@ -81,9 +81,9 @@ void bwd_single_change(network_t* network, node_t* source, node_t* target, doubl
 // traces of an unedited network: `*order` is found on the first call (null
 // until then) and is the caller's to free.
 int bwd_min_delay_trace_in_order(network_t* network, int model, array_t** order);
-// The library-model trace of such traces over flat per-node arrays, built
-// after one complete trace of the network over the depth-first `order`;
-// null when some node cannot be laid out (the caller traces the network).
+// The library-model trace of such traces over flat per-node arrays, laid
+// out along the depth-first `order`; null when some node does not fit (the
+// caller traces the network), and a pin record may raise a delay error.
 // A run gives the target's arrival and changes no delay record: while the
 // terminal settings stay those of the last run, bwd_flat_trace_write_back
 // stores that trace's loads, arrivals, required times and slacks in every

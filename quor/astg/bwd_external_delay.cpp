@@ -63,28 +63,35 @@ void bwd_trace_report(network_t* network, const char* kind, node_t* source, node
 
 namespace {
 
-// The traces of one table update: the first over the network itself, which
-// finds the depth-first order; once one has run through, the rest over flat
-// arrays of the unedited network.
+// The traces of one table update: over flat arrays of the unedited
+// network when it can be laid out, else over the network itself with one
+// depth-first order.
 struct update_traces_t {
     array_t* order = nullptr;
     bwd_flat_trace_t* flat = nullptr;
-    bool use_flat = false;
+    bool lay_out = false;
 };
 
-// The arrival at the target of a library-model trace, through the flat
-// arrays when `traces` has them; every node's delay record holds the trace
-// when it is reported node by node.
+// The arrival at the target of a library-model trace; every node's delay
+// record holds the trace when it is reported node by node.
 delay_time_t trace_to(network_t* network, node_t* target, update_traces_t* traces) {
+    /* the layout, tried once; the network's own trace reports what stopped
+       it */
+    if (traces->lay_out) {
+        traces->lay_out = false;
+        delay_run_analysis([&] {
+            if (!traces->order)
+                traces->order = network_dfs(network);
+            traces->flat = bwd_flat_trace_build(network, traces->order);
+        });
+    }
     if (traces->flat) {
         delay_time_t arrival = bwd_flat_trace_run(traces->flat, target);
         if (astg_debug_flag > 3)
             bwd_flat_trace_write_back(traces->flat);
         return arrival;
     }
-    int traced = bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, &traces->order);
-    if (traced && traces->use_flat)
-        traces->flat = bwd_flat_trace_build(network, traces->order);
+    bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, &traces->order);
     return delay_arrival_time(target);
 }
 
@@ -116,7 +123,7 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
     /* the traces only set terminal delays, so one node order and one flat
        layout serve them all */
     update_traces_t traces;
-    traces.use_flat = true;
+    traces.lay_out = true;
     lsGen_t* input_gen;
     node_t* input;
     foreach_primary_input(network, input_gen, input) {

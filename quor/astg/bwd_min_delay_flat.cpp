@@ -1,6 +1,8 @@
 // The library-model minimum-delay trace over flat per-node arrays, for the
-// many traces of one network that differ only in their terminal settings.
+// many traces of one network that differ only in their terminal settings:
+// each gives one target's arrival over its fanin cone.
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +50,7 @@ struct bwd_flat_trace_t {
     std::vector<int> fanin;
     std::vector<flat_pin_t> pin;
     std::vector<int> phase;
+    std::vector<double> input_load;
     std::vector<delay_time_t> pin_delay;
     /* the fanouts in list order, each with its slot in `fanin` (-1 for an
        output) */
@@ -82,24 +85,22 @@ bool number_nodes(bwd_flat_trace_t& flat, network_t* network, array_t* order) {
     int count = array_length(order);
     if (count != lsLength(network->nodes))
         return false;
+    flat.number.reserve(count);
     for (int i = 0; i < count; i++) {
         node_t* node = array_item(node_t*, order, i);
-        if (!node->delay_slot || !flat.number.emplace(node, i).second)
+        if (!flat.number.emplace(node, i).second)
             return false;
         flat.nodes.push_back(node);
         flat.type.push_back(node->type);
-        flat.records.push_back((delay_node_t*)node->delay_slot);
     }
     lsGen_t* gen;
     node_t* node;
-    foreach_primary_output(network, gen, node) {
-        flat.outputs.push_back(flat.number.at(node));
-    }
+    foreach_primary_output(network, gen, node) { flat.outputs.push_back(flat.number.at(node)); }
     return true;
 }
 
 // Every node's fanins with their pin records; false on a missing fanin or
-// a gate pin without phase.
+// a gate pin without phase. A pin record may raise a delay error.
 bool resolve_fanins(bwd_flat_trace_t& flat) {
     for (node_t* node : flat.nodes) {
         flat.fanin_start.push_back((int)flat.fanin.size());
@@ -111,16 +112,19 @@ bool resolve_fanins(bwd_flat_trace_t& flat) {
                 return false;
             flat_pin_t pin = {};
             int phase = DELAY_PHASE_NOT_GIVEN;
+            double input_load = 0.0;
             if (node->type != NODE_PO) {
                 delay_pin_t* record = get_pin_delay(node, j, DELAY_MODEL_LIBRARY);
                 if (record->phase == DELAY_PHASE_NOT_GIVEN)
                     return false;
                 pin = {record->block, record->drive};
                 phase = record->phase;
+                input_load = record->load;
             }
             flat.fanin.push_back(flat.number.at(fanin));
             flat.pin.push_back(pin);
             flat.phase.push_back(phase);
+            flat.input_load.push_back(input_load);
         }
     }
     flat.fanin_start.push_back((int)flat.fanin.size());
@@ -145,28 +149,30 @@ void resolve_fanouts(bwd_flat_trace_t& flat) {
         flat.fanout_start.push_back((int)flat.fanout.size());
         double load = compute_wire_load(flat.network, node_num_fanout(node));
         flat.wire_load[i] = load;
-        std::vector<load_term_t> terms;
+        int first = (int)flat.fanout.size();
         bool drives_output = false;
         for (lsHandle_t* item = node->fanout->first; item; item = item->next) {
             fanout_t* record = (fanout_t*)item->data;
             int fanout = flat.number.at(record->fanout);
+            int slot = flat.type[fanout] == NODE_PO ? -1 : slot_of(flat, fanout, record->pin);
             flat.fanout.push_back(fanout);
-            if (record->fanout->type == NODE_PO) {
-                flat.fanout_slot.push_back(-1);
-                terms.push_back({0.0, fanout});
+            flat.fanout_slot.push_back(slot);
+            if (slot < 0)
                 drives_output = true;
-                continue;
-            }
-            double input_load = get_pin_delay(record->fanout, record->pin, DELAY_MODEL_LIBRARY)->load;
-            flat.fanout_slot.push_back(slot_of(flat, fanout, record->pin));
-            terms.push_back({input_load, -1});
-            load += input_load;
+            else
+                load += flat.input_load[slot];
         }
         flat.load[i] = load;
-        if (drives_output) {
-            flat.output_drivers.push_back(i);
-            flat.term_start.push_back((int)flat.terms.size());
-            flat.terms.insert(flat.terms.end(), terms.begin(), terms.end());
+        if (!drives_output)
+            continue;
+
+        /* a load summed anew per trace, in the same order */
+        flat.output_drivers.push_back(i);
+        flat.term_start.push_back((int)flat.terms.size());
+        for (int f = first; f < (int)flat.fanout.size(); f++) {
+            int slot = flat.fanout_slot[f];
+            flat.terms.push_back(slot < 0 ? load_term_t{0.0, flat.fanout[f]}
+                                          : load_term_t{flat.input_load[slot], -1});
         }
     }
     flat.fanout_start.push_back((int)flat.fanout.size());
@@ -189,8 +195,7 @@ void set_pin_delays(bwd_flat_trace_t& flat, int node) {
 // the outputs' current loads, and the delays through their inputs.
 void update_output_loads(bwd_flat_trace_t& flat) {
     for (int output : flat.outputs)
-        flat.output_load[output] =
-            get_pin_delay(flat.nodes[output], 0, DELAY_MODEL_LIBRARY)->load;
+        flat.output_load[output] = get_pin_delay(flat.nodes[output], 0, DELAY_MODEL_LIBRARY)->load;
     for (size_t d = 0; d < flat.output_drivers.size(); d++) {
         int node = flat.output_drivers[d];
         double load = flat.wire_load[node];
@@ -317,28 +322,35 @@ void trace_all(bwd_flat_trace_t& flat) {
     for (int output : flat.outputs)
         latest = std::max(latest, std::max(flat.arrival[output].rise, flat.arrival[output].fall));
     for (int i = count - 1; i >= 0; i--)
-        flat.required[i] = flat.type[i] == NODE_PO ? output_required(flat, i, latest)
-                                                           : inner_required(flat, i);
+        flat.required[i] =
+            flat.type[i] == NODE_PO ? output_required(flat, i, latest) : inner_required(flat, i);
 }
 
 } // namespace
 
 bwd_flat_trace_t* bwd_flat_trace_build(network_t* network, array_t* order) {
-    bwd_flat_trace_t* flat = new bwd_flat_trace_t();
+    if (!network->default_delay)
+        delay_network_alloc(network);
+    std::unique_ptr<bwd_flat_trace_t> flat(new bwd_flat_trace_t());
     flat->network = network;
     flat->traced = false;
-    bool complete = network->default_delay && number_nodes(*flat, network, order) &&
-                    resolve_fanins(*flat);
-    if (!complete) {
-        delete flat;
+
+    /* the nodes with their fanins and fanouts, when every one fits */
+    if (!number_nodes(*flat, network, order) || !resolve_fanins(*flat))
         return nullptr;
-    }
     resolve_fanouts(*flat);
     for (int i = 0; i < (int)flat->nodes.size(); i++)
         set_pin_delays(*flat, i);
+
+    /* the delay records the results go to */
+    for (node_t* node : flat->nodes) {
+        if (!node->delay_slot)
+            delay_alloc(node);
+        flat->records.push_back((delay_node_t*)node->delay_slot);
+    }
     flat->arrival.resize(flat->nodes.size());
     flat->required.resize(flat->nodes.size());
-    return flat;
+    return flat.release();
 }
 
 void bwd_flat_trace_free(bwd_flat_trace_t* flat) { delete flat; }

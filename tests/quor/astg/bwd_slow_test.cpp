@@ -288,53 +288,39 @@ std::string without_internal_names(const std::string& text) {
     return result;
 }
 
-// Every trace of an update must give what a full trace of the network gives:
-// one circuit updates a table, its twin runs the same traces one by one.
-// The twin's gates have input loads, rise and fall delays that all differ,
-// pins of either phase, a wire-load table, nodes that drive outputs and
-// gates at once, and an output with its own required time and load.
-TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
-    const char* blif = ".model twin\n.inputs a b c d e\n.outputs f g h k\n"
-                       ".names a b x\n11 1\n.names x c y\n10 1\n01 1\n"
-                       ".names y d f\n10 1\n01 1\n.names x e g\n1- 1\n-1 1\n"
-                       ".names y g h\n11 1\n.names a k\n1 1\n.end\n";
-    network_t* twins[2];
-    for (network_t*& network : twins) {
-        network = network_of_blif(blif);
-        /* one library for both twins: reading it again frees the gates */
-        std::string script = "map -W";
-        if (&network == &twins[0])
-            script = "read_library " + data("uneven_gates.genlib") + "; " + script;
-        ASSERT_EQ(com_execute(&network, script.c_str()), 0);
-        delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.05);
-        delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.12);
-        delay_set_default_parameter(network, DELAY_DEFAULT_OUTPUT_LOAD, 0.4);
-        delay_set_parameter(find(network, "f"), DELAY_REQUIRED_RISE, 9.0);
-        delay_set_parameter(find(network, "f"), DELAY_REQUIRED_FALL, 8.5);
-        delay_set_parameter(find(network, "h"), DELAY_OUTPUT_LOAD, 0.3);
-    }
-    network_t* updated = twins[0];
-    network_t* traced = twins[1];
+// A circuit whose twins list their nodes alike (under other internal
+// names), mapped unless `library` is "none", after reading the library when
+// it is given (once for both twins: reading it again frees the gates). Its
+// gates have input loads, rise and fall
+// delays that all differ, pins of either phase, a wire-load table, nodes
+// that drive outputs and gates at once, and an output with its own required
+// time and load.
+network_t* twin_circuit(const char* library) {
+    network_t* network =
+        network_of_blif(".model twin\n.inputs a b c d e\n.outputs f g h k\n"
+                        ".names a b x\n11 1\n.names x c y\n10 1\n01 1\n"
+                        ".names y d f\n10 1\n01 1\n.names x e g\n1- 1\n-1 1\n"
+                        ".names y g h\n11 1\n.names a k\n1 1\n.end\n");
+    std::string script = "map -W";
+    if (library)
+        script = "read_library " + data(library) + "; " + script;
+    if (!library || strcmp(library, "none") != 0)
+        EXPECT_EQ(com_execute(&network, script.c_str()), 0);
+    delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.05);
+    delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.12);
+    delay_set_default_parameter(network, DELAY_DEFAULT_OUTPUT_LOAD, 0.4);
+    delay_set_parameter(find(network, "f"), DELAY_REQUIRED_RISE, 9.0);
+    delay_set_parameter(find(network, "f"), DELAY_REQUIRED_FALL, 8.5);
+    delay_set_parameter(find(network, "h"), DELAY_OUTPUT_LOAD, 0.3);
+    return network;
+}
 
-    /* the circuit has what the update must get right */
-    bool either_phase = false, drives_both = false;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(traced, gen, node) {
-        int outputs = 0;
-        for (int j = 0; node->type == NODE_INTERNAL && j < node->nin; j++)
-            either_phase |= get_pin_delay(node, j, DELAY_MODEL_LIBRARY)->phase ==
-                            DELAY_PHASE_NEITHER;
-        lsGen_t* fanout_gen;
-        node_t* fanout;
-        foreach_fanout(node, fanout_gen, fanout) outputs += fanout->type == NODE_PO;
-        drives_both |= outputs > 0 && outputs < node_num_fanout(node);
-    }
-    EXPECT_TRUE(either_phase);
-    EXPECT_TRUE(drives_both);
-
-    /* twice, the second time from the loads the first left and with every
-       trace's arrivals printed */
+// Every trace of an update must give what a full trace of the network
+// gives: `updated` fills a table, its twin `traced` runs the same traces one
+// by one. Twice, the second time from the loads the first left and with
+// every trace's arrivals printed; then the table, the arrivals printed and
+// the delay records the last trace left must agree.
+void expect_update_as_single_traces(network_t* updated, network_t* traced, int least_pairs) {
     for (int debug : {0, 4}) {
         astg_debug_flag = debug;
         st_table_t* table = bwd_delay_table_new();
@@ -347,6 +333,7 @@ TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
         node_t* input;
         node_t* output;
         lsGen_t* input_gen;
+        lsGen_t* gen;
         foreach_primary_input(traced, input_gen, input) {
             foreach_primary_output(traced, gen, output) {
                 if (!bwd_timed_output(traced, output))
@@ -357,8 +344,8 @@ TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
                     fflush(quorout);
                 });
                 std::string source = bwd_po_name(node_long_name(input));
-                bwd_min_delay_t* record =
-                    bwd_delay_table_find(table, source.c_str(), bwd_po_name(node_long_name(output)));
+                bwd_min_delay_t* record = bwd_delay_table_find(table, source.c_str(),
+                                                               bwd_po_name(node_long_name(output)));
                 if (r.rise > DELAY_INFINITY / 100 && r.fall > DELAY_INFINITY / 100) {
                     EXPECT_EQ(record, nullptr);
                     continue;
@@ -371,11 +358,10 @@ TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
                         << source << " -> " << node_long_name(output) << " " << k;
             }
         }
-        EXPECT_GT(pairs, 8);
+        EXPECT_GE(pairs, least_pairs);
         astg_debug_flag = 0;
 
-        /* the same arrivals printed (the twins' internal names differ), and
-           the records of the last trace */
+        /* the same arrivals printed, and the same records */
         std::string min_lines;
         size_t start = 0;
         while (start < update_lines.size()) {
@@ -386,9 +372,9 @@ TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
         }
         EXPECT_TRUE(without_internal_names(min_lines) == without_internal_names(trace_lines));
         EXPECT_EQ(debug > 0, !trace_lines.empty());
-        /* the twins list their nodes alike, under other internal names */
         ASSERT_EQ(network_num_internal(updated), network_num_internal(traced));
         lsHandle_t* twin_item = updated->nodes->first;
+        node_t* node;
         foreach_node(traced, gen, node) {
             node_t* twin = (node_t*)twin_item->data;
             twin_item = twin_item->next;
@@ -401,8 +387,41 @@ TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
         }
         bwd_delay_table_free(table);
     }
+}
+
+TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
+    network_t* updated = twin_circuit("uneven_gates.genlib");
+    network_t* traced = twin_circuit(nullptr);
+
+    /* the circuit has what the update must get right */
+    bool either_phase = false, drives_both = false;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(traced, gen, node) {
+        int outputs = 0;
+        for (int j = 0; node->type == NODE_INTERNAL && j < node->nin; j++)
+            either_phase |=
+                get_pin_delay(node, j, DELAY_MODEL_LIBRARY)->phase == DELAY_PHASE_NEITHER;
+        lsGen_t* fanout_gen;
+        node_t* fanout;
+        foreach_fanout(node, fanout_gen, fanout) outputs += fanout->type == NODE_PO;
+        drives_both |= outputs > 0 && outputs < node_num_fanout(node);
+    }
+    EXPECT_TRUE(either_phase);
+    EXPECT_TRUE(drives_both);
+
+    expect_update_as_single_traces(updated, traced, 9);
     network_free(updated);
     network_free(traced);
+}
+
+// Gates bound to no library gate stop every trace; the update fails its
+// traces as the network's own trace does, with the same leftovers.
+TEST(ExternalDelayUpdate, UnmappedCircuitStopsEveryTraceAlike) {
+    network_t* twins[2] = {twin_circuit("none"), twin_circuit("none")};
+    expect_update_as_single_traces(twins[0], twins[1], 0);
+    network_free(twins[0]);
+    network_free(twins[1]);
 }
 
 /* ---- inverter pairs ---- */
