@@ -2,8 +2,10 @@
 // many traces of one network that differ only in their terminal settings:
 // each gives one target's arrival over its fanin cone.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "array/array.h"
@@ -21,6 +23,42 @@ struct load_term_t {
     int output;
 };
 
+// Node numbers by node, in an open-addressed table twice the node count.
+struct node_numbers_t {
+    std::vector<std::pair<node_t*, int>> slots; // empty: null node
+    size_t mask;
+};
+
+size_t home_slot(const node_numbers_t& numbers, node_t* node) {
+    return (size_t)(((uintptr_t)node >> 4) * 0x9E3779B97F4A7C15ull >> 32) & numbers.mask;
+}
+
+void numbers_init(node_numbers_t& numbers, int count) {
+    size_t size = 16;
+    while (size < 2 * (size_t)count)
+        size <<= 1;
+    numbers.slots.assign(size, {nullptr, -1});
+    numbers.mask = size - 1;
+}
+
+// False when the node has a number already.
+bool numbers_add(node_numbers_t& numbers, node_t* node, int number) {
+    size_t i = home_slot(numbers, node);
+    for (; numbers.slots[i].first; i = (i + 1) & numbers.mask)
+        if (numbers.slots[i].first == node)
+            return false;
+    numbers.slots[i] = {node, number};
+    return true;
+}
+
+// The node's number, -1 for none.
+int number_of(const node_numbers_t& numbers, node_t* node) {
+    for (size_t i = home_slot(numbers, node); numbers.slots[i].first; i = (i + 1) & numbers.mask)
+        if (numbers.slots[i].first == node)
+            return numbers.slots[i].second;
+    return -1;
+}
+
 // What the delay through a gate input needs of its pin record.
 struct flat_pin_t {
     delay_time_t block;
@@ -35,7 +73,7 @@ struct bwd_flat_trace_t {
     std::vector<node_t*> nodes;
     std::vector<node_type_t> type;
     std::vector<delay_node_t*> records;
-    std::unordered_map<node_t*, int> number;
+    node_numbers_t number;
     std::vector<int> outputs; // in primary output order
     /* loads: fixed, except for the nodes that drive primary outputs */
     std::vector<double> load;
@@ -85,17 +123,19 @@ bool number_nodes(bwd_flat_trace_t& flat, network_t* network, array_t* order) {
     int count = array_length(order);
     if (count != lsLength(network->nodes))
         return false;
-    flat.number.reserve(count);
+    numbers_init(flat.number, count);
     for (int i = 0; i < count; i++) {
         node_t* node = array_item(node_t*, order, i);
-        if (!flat.number.emplace(node, i).second)
+        if (!numbers_add(flat.number, node, i))
             return false;
         flat.nodes.push_back(node);
         flat.type.push_back(node->type);
     }
     lsGen_t* gen;
     node_t* node;
-    foreach_primary_output(network, gen, node) { flat.outputs.push_back(flat.number.at(node)); }
+    foreach_primary_output(network, gen, node) {
+        flat.outputs.push_back(number_of(flat.number, node));
+    }
     return true;
 }
 
@@ -107,8 +147,8 @@ bool resolve_fanins(bwd_flat_trace_t& flat) {
         if (node->type == NODE_PI)
             continue;
         for (int j = 0; j < node->nin; j++) {
-            node_t* fanin = node->fanin[j];
-            if (!fanin)
+            int fanin = node->fanin[j] ? number_of(flat.number, node->fanin[j]) : -1;
+            if (fanin < 0)
                 return false;
             flat_pin_t pin = {};
             int phase = DELAY_PHASE_NOT_GIVEN;
@@ -121,7 +161,7 @@ bool resolve_fanins(bwd_flat_trace_t& flat) {
                 phase = record->phase;
                 input_load = record->load;
             }
-            flat.fanin.push_back(flat.number.at(fanin));
+            flat.fanin.push_back(fanin);
             flat.pin.push_back(pin);
             flat.phase.push_back(phase);
             flat.input_load.push_back(input_load);
@@ -138,8 +178,9 @@ int slot_of(const bwd_flat_trace_t& flat, int fanout, int pin) {
 }
 
 // Every node's fanouts, its wire load and the fixed part of its load; the
-// nodes driving outputs keep their load terms in fanout order.
-void resolve_fanouts(bwd_flat_trace_t& flat) {
+// nodes driving outputs keep their load terms in fanout order. False on a
+// fanout outside the network.
+bool resolve_fanouts(bwd_flat_trace_t& flat) {
     int count = (int)flat.nodes.size();
     flat.load.assign(count, 0.0);
     flat.wire_load.assign(count, 0.0);
@@ -153,7 +194,9 @@ void resolve_fanouts(bwd_flat_trace_t& flat) {
         bool drives_output = false;
         for (lsHandle_t* item = node->fanout->first; item; item = item->next) {
             fanout_t* record = (fanout_t*)item->data;
-            int fanout = flat.number.at(record->fanout);
+            int fanout = number_of(flat.number, record->fanout);
+            if (fanout < 0)
+                return false;
             int slot = flat.type[fanout] == NODE_PO ? -1 : slot_of(flat, fanout, record->pin);
             flat.fanout.push_back(fanout);
             flat.fanout_slot.push_back(slot);
@@ -177,6 +220,7 @@ void resolve_fanouts(bwd_flat_trace_t& flat) {
     }
     flat.fanout_start.push_back((int)flat.fanout.size());
     flat.term_start.push_back((int)flat.terms.size());
+    return true;
 }
 
 // The delays through a gate's inputs at its current load.
@@ -336,9 +380,8 @@ bwd_flat_trace_t* bwd_flat_trace_build(network_t* network, array_t* order) {
     flat->traced = false;
 
     /* the nodes with their fanins and fanouts, when every one fits */
-    if (!number_nodes(*flat, network, order) || !resolve_fanins(*flat))
+    if (!number_nodes(*flat, network, order) || !resolve_fanins(*flat) || !resolve_fanouts(*flat))
         return nullptr;
-    resolve_fanouts(*flat);
     for (int i = 0; i < (int)flat->nodes.size(); i++)
         set_pin_delays(*flat, i);
 
@@ -358,10 +401,11 @@ void bwd_flat_trace_free(bwd_flat_trace_t* flat) { delete flat; }
 delay_time_t bwd_flat_trace_run(bwd_flat_trace_t* flat, node_t* target) {
     /* the target's arrival needs its fanins' alone, each after its own */
     update_output_loads(*flat);
-    for (int node : cone_of(*flat, flat->number.at(target)))
+    int output = number_of(flat->number, target);
+    for (int node : cone_of(*flat, output))
         flat->arrival[node] = arrival_of(*flat, node);
     flat->traced = true;
-    return flat->arrival[flat->number.at(target)];
+    return flat->arrival[output];
 }
 
 void bwd_flat_trace_write_back(bwd_flat_trace_t* flat) {
