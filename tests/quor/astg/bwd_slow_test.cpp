@@ -399,10 +399,11 @@ TEST(SlowDown, EnvironmentDelaysFromTableShortestPathsAndDefault) {
 
 /* ---- hazard removal by linear programming ---- */
 
-// One bwd_lp_slow run over the mapped C-element with its first hazard of c
-// (a+ after c-), as `edit` rewrites it (or its first `hazards`), over the circuit's own graph or the
-// graph of `graph_text`, with environment delays (all four values) between
-// signal pairs and the minimum-delay factor; returns what it prints.
+// One bwd_lp_slow run over the mapped C-element with the first `hazards` of
+// c (the first is a+ after c-, as `edit` rewrites it), over the circuit's
+// own graph or the graph of `graph_text`, with environment delays (all four
+// values) between signal pairs and the minimum-delay factor; returns what
+// it prints.
 struct lp_slow_run {
     const char* graph_text = nullptr;
     std::function<void(bwd_hazard_t*)> edit;
@@ -557,8 +558,7 @@ TEST(LinearProgramSlow, BoundingCutsEvaluationsOfSeveralAlternatives) {
         run.bounding = c.bounding;
         run.debug = 2;
         std::string out = run_lp_slow(run);
-        EXPECT_NE(out.find("we must resolve 3 constraints at level 3\n"), std::string::npos)
-            << out;
+        EXPECT_NE(out.find("we must resolve 3 constraints at level 3\n"), std::string::npos) << out;
         EXPECT_EQ(slowing_lines(out), "slowing a by 0.050000\nslowing b by 0.020000\n") << out;
         EXPECT_EQ(out.substr(out.rfind("final BEST")), c.final_line) << out;
         EXPECT_EQ(occurrences(out, "bounding 0.100000 due to old best cost 0.070000\n"),
