@@ -35,7 +35,8 @@
 //
 // - the whole flow step by step (the LUTs after each command) on the parity
 //   trees with k = 4 and the adders with k = 5, the adder also with its
-//   carry gates built the other way round.
+//   carry gates built the other way round; small gate networks covered
+//   with k = 5 by each solver code.
 //
 //   xl_bench [ao|kdecomp|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
 //
@@ -489,6 +490,33 @@ void run_flow_steps() {
                 continue;
             }
             print_result(circuit, script, c.k, r, 0, "");
+        }
+    }
+
+    /* covering the gate networks themselves, k = 5, by solver code: greedy
+       (-h 2, what code 3 runs above 40 columns), split (-h 4) and, where it
+       ends in time, exact (-h 0) */
+    struct Cover {
+        std::string name;
+        network_t* (*build)(int);
+        int size;
+        bool exact;
+    } covers[] = {
+        {"adder4", pld_circuits::ripple_adder_gates, 4, true},
+        {"adder8", pld_circuits::ripple_adder_gates, 8, false},
+        {"parity16", pld_circuits::parity_tree, 16, true},
+    };
+    for (const Cover& c : covers) {
+        for (int code : {2, 4, 0}) {
+            if (code == 0 && !c.exact)
+                continue;
+            MapResult r{};
+            std::string circuit = c.name + " k=5", script = "xl_cover -n 5 -h " + std::to_string(code);
+            if (!map_run([&] { return decomposed(c.build, c.size); }, script, &r)) {
+                printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
+                continue;
+            }
+            print_result(circuit, script, 5, r, 0, "");
         }
     }
 }
