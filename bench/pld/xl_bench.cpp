@@ -459,8 +459,19 @@ void run_quality() {
 // round. Beside the flow: the trivial collapse alone (the first step of the
 // partial collapse), and the covering after the partial collapse by the
 // split method (-h 4) and, on the small circuits, the exact solver (-h 0).
+// Then small gate networks covered directly by each solver code.
 void run_flow_steps() {
     print_header("flow steps");
+    struct Steps {
+        std::string name;
+        network_t* (*build)(int);
+        int size;
+        int k;
+        std::vector<std::string> scripts;
+    };
+    std::vector<Steps> runs;
+
+    /* the flow prefix by prefix */
     struct Circuit {
         std::string name;
         network_t* (*build)(int);
@@ -482,41 +493,26 @@ void run_flow_steps() {
                                             coll + "; xl_cover -n " + n + " -h 4"};
         if (c.size <= 16)
             scripts.push_back(coll + "; xl_cover -n " + n + " -h 0");
-        for (const std::string& script : scripts) {
-            MapResult r{};
-            std::string circuit = c.name + " k=" + n;
-            if (!map_run([&] { return decomposed(c.build, c.size); }, script, &r)) {
-                printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
-                continue;
-            }
-            print_result(circuit, script, c.k, r, 0, "");
-        }
+        runs.push_back(Steps{c.name, c.build, c.size, c.k, scripts});
     }
 
-    /* covering the gate networks themselves, k = 5, by solver code: greedy
+    /* the gate networks themselves covered with k = 5 by solver code: greedy
        (-h 2, what code 3 runs above 40 columns), split (-h 4) and, where it
        ends in time, exact (-h 0) */
-    struct Cover {
-        std::string name;
-        network_t* (*build)(int);
-        int size;
-        bool exact;
-    } covers[] = {
-        {"adder4", pld_circuits::ripple_adder_gates, 4, true},
-        {"adder8", pld_circuits::ripple_adder_gates, 8, false},
-        {"parity16", pld_circuits::parity_tree, 16, true},
-    };
-    for (const Cover& c : covers) {
-        for (int code : {2, 4, 0}) {
-            if (code == 0 && !c.exact)
-                continue;
+    std::string greedy = "xl_cover -n 5 -h 2", split = "xl_cover -n 5 -h 4", exact = "xl_cover -n 5 -h 0";
+    runs.push_back(Steps{"adder4", pld_circuits::ripple_adder_gates, 4, 5, {greedy, split, exact}});
+    runs.push_back(Steps{"adder8", pld_circuits::ripple_adder_gates, 8, 5, {greedy, split}});
+    runs.push_back(Steps{"parity16", pld_circuits::parity_tree, 16, 5, {greedy, split, exact}});
+
+    for (const Steps& run : runs) {
+        std::string circuit = run.name + " k=" + std::to_string(run.k);
+        for (const std::string& script : run.scripts) {
             MapResult r{};
-            std::string circuit = c.name + " k=5", script = "xl_cover -n 5 -h " + std::to_string(code);
-            if (!map_run([&] { return decomposed(c.build, c.size); }, script, &r)) {
+            if (!map_run([&] { return decomposed(run.build, run.size); }, script, &r)) {
                 printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
                 continue;
             }
-            print_result(circuit, script, 5, r, 0, "");
+            print_result(circuit, script, run.k, r, 0, "");
         }
     }
 }
