@@ -124,13 +124,21 @@ class set_keys_t {
         rank.resize(bits.size());
         for (int r = 0; r < (int)bits.size(); r++)
             rank[bits[r]] = r;
+        ranked.resize((bits.size() + 63) / 64);
     }
 
-    // The key of s, into key.
+    // The key of s, into key: its ranks marked in a bit array, then read
+    // back in ascending order.
     void key_of(const unsigned int* s, std::vector<int>& key) const {
         key.clear();
-        for_each_bit(s, [this, &key](int bit) { key.push_back(rank[bit]); });
-        std::sort(key.begin(), key.end());
+        std::fill(ranked.begin(), ranked.end(), 0);
+        for_each_bit(s, [this](int bit) {
+            int r = rank[bit];
+            ranked[r >> 6] |= std::uint64_t(1) << (r & 63);
+        });
+        for (int w = 0; w < (int)ranked.size(); w++)
+            for (std::uint64_t left = ranked[w]; left; left &= left - 1)
+                key.push_back(64 * w + __builtin_ctzll(left));
     }
 
   private:
@@ -147,6 +155,7 @@ class set_keys_t {
     bool zeros;
     std::vector<unsigned int> mask;
     std::vector<int> rank; // of each bit
+    mutable std::vector<std::uint64_t> ranked; // key_of's ranks, as bits
 };
 
 // Keys (ascending numbers) in a trie, each with a number; answers
@@ -155,10 +164,6 @@ class set_keys_t {
 class key_trie_t {
   public:
     key_trie_t() : nodes(1) {}
-
-    void add(const std::vector<int>& key, int number) {
-        add(key.data(), key.data() + key.size(), number);
-    }
 
     void add(const int* key, const int* key_end, int number) {
         std::uint64_t signature = signature_of(key, key_end);
@@ -171,8 +176,11 @@ class key_trie_t {
         nodes[at].number = std::min(nodes[at].number, number);
     }
 
-    // Room for keys of this many labels in all.
-    void reserve(std::size_t labels) { nodes.reserve(labels + 1); }
+    // Room for keys of this many labels in all (growing at least twofold).
+    void reserve(std::size_t labels) {
+        if (labels + 1 > nodes.capacity())
+            nodes.reserve(std::max(labels + 1, 2 * nodes.capacity()));
+    }
 
     bool holds_subset_of(const std::vector<int>& key, int number_bound) const {
         const int* key_end = key.data() + key.size();
@@ -250,21 +258,28 @@ template <bool reverse> int rm_covered_by_kept_indexed(set_t* A1) {
     set_keys_t keys(!reverse, A1, A1);
     key_trie_t earlier;
     std::vector<int> key;
+    /* the keys of the kept sets, by their place among the kept */
+    std::vector<int> kept_labels;
+    std::vector<std::size_t> kept_start(1, 0);
     set_t* kept = A1;
-    set_t* size_group = A1; // the kept sets of this size start here
+    int added = 0; // kept sets of earlier sizes in the trie
     int last_size = -1;
     for (set_t* p = A1; *p; p++) {
         set_t a = *p;
         if (size_stamp_of(a) != last_size) {
             last_size = size_stamp_of(a);
-            for (; size_group < kept; size_group++) {
-                keys.key_of(*size_group, key);
-                earlier.add(key, 0);
-            }
+            int kept_count = (int)(kept - A1);
+            earlier.reserve(kept_labels.size());
+            for (; added < kept_count; added++)
+                earlier.add(kept_labels.data() + kept_start[added],
+                            kept_labels.data() + kept_start[added + 1], 0);
         }
         keys.key_of(a, key);
-        if (!earlier.holds_subset_of(key, 1))
+        if (!earlier.holds_subset_of(key, 1)) {
             *kept++ = a;
+            kept_labels.insert(kept_labels.end(), key.begin(), key.end());
+            kept_start.push_back(kept_labels.size());
+        }
     }
     *kept = nullptr;
     return (int)(kept - A1);
