@@ -124,13 +124,21 @@ class set_keys_t {
         rank.resize(bits.size());
         for (int r = 0; r < (int)bits.size(); r++)
             rank[bits[r]] = r;
+        ranked.resize((bits.size() + 63) / 64);
     }
 
-    // The key of s, into key.
+    // The key of s, into key: its ranks marked in a bit array, then read
+    // back in ascending order.
     void key_of(const unsigned int* s, std::vector<int>& key) const {
         key.clear();
-        for_each_bit(s, [this, &key](int bit) { key.push_back(rank[bit]); });
-        std::sort(key.begin(), key.end());
+        std::fill(ranked.begin(), ranked.end(), 0);
+        for_each_bit(s, [this](int bit) {
+            int r = rank[bit];
+            ranked[r >> 6] |= std::uint64_t(1) << (r & 63);
+        });
+        for (int w = 0; w < (int)ranked.size(); w++)
+            for (std::uint64_t left = ranked[w]; left; left &= left - 1)
+                key.push_back(64 * w + __builtin_ctzll(left));
     }
 
   private:
@@ -147,6 +155,7 @@ class set_keys_t {
     bool zeros;
     std::vector<unsigned int> mask;
     std::vector<int> rank; // of each bit
+    mutable std::vector<std::uint64_t> ranked; // key_of's ranks, as bits
 };
 
 // Keys (ascending numbers) in a trie, each with a number; answers
@@ -156,22 +165,29 @@ class key_trie_t {
   public:
     key_trie_t() : nodes(1) {}
 
-    void add(const std::vector<int>& key, int number) {
-        add(key.data(), key.data() + key.size(), number);
-    }
-
     void add(const int* key, const int* key_end, int number) {
+        std::uint64_t signature = signature_of(key, key_end);
         int at = 0;
-        for (const int* label = key; label < key_end; label++)
+        nodes[at].common &= signature;
+        for (const int* label = key; label < key_end; label++) {
             at = child(at, *label);
+            nodes[at].common &= signature;
+        }
         nodes[at].number = std::min(nodes[at].number, number);
     }
 
-    // Room for keys of this many labels in all.
-    void reserve(std::size_t labels) { nodes.reserve(labels + 1); }
+    // Room for keys of this many labels in all (growing at least twofold).
+    void reserve(std::size_t labels) {
+        if (labels + 1 > nodes.capacity())
+            nodes.reserve(std::max(labels + 1, 2 * nodes.capacity()));
+    }
 
     bool holds_subset_of(const std::vector<int>& key, int number_bound) const {
-        return search(0, key.data(), key.data() + key.size(), number_bound);
+        const int* key_end = key.data() + key.size();
+        std::uint64_t outside = ~signature_of(key.data(), key_end);
+        if (nodes[0].common & outside)
+            return false;
+        return search(0, key.data(), key_end, outside, number_bound);
     }
 
   private:
@@ -180,7 +196,18 @@ class key_trie_t {
         int first_child = -1;
         int next_sibling = -1; // siblings in ascending label order
         int number = INT_MAX;  // the least number of a key ending here
+        std::uint64_t common = ~std::uint64_t(0); // signature bits of every key below
     };
+
+    // The labels of a key folded into 64 bits: a key inside another has its
+    // signature inside the other's, so a branch whose keys all share a bit
+    // outside a query's signature holds no key inside the query.
+    static std::uint64_t signature_of(const int* key, const int* key_end) {
+        std::uint64_t signature = 0;
+        for (const int* label = key; label < key_end; label++)
+            signature |= std::uint64_t(1) << (*label & 63);
+        return signature;
+    }
 
     // The child of node at with the label, made when missing.
     int child(int at, int label) {
@@ -193,7 +220,7 @@ class key_trie_t {
         if (c >= 0 && nodes[c].label == label)
             return c;
         int made = (int)nodes.size();
-        nodes.push_back(trie_node_t{label, -1, c, INT_MAX});
+        nodes.push_back(trie_node_t{label, -1, c, INT_MAX, ~std::uint64_t(0)});
         if (before < 0)
             nodes[at].first_child = made;
         else
@@ -201,17 +228,22 @@ class key_trie_t {
         return made;
     }
 
-    bool search(int at, const int* key, const int* key_end, int number_bound) const {
+    // Whether a key below at, with the labels that follow its path drawn
+    // from [key, key_end), has a number below the bound; outside is the
+    // complement of the query's signature.
+    bool search(int at, const int* key, const int* key_end, std::uint64_t outside,
+                int number_bound) const {
         if (nodes[at].number < number_bound)
             return true;
         const int* k = key;
         for (int c = nodes[at].first_child; c >= 0; c = nodes[c].next_sibling) {
-            int label = nodes[c].label;
-            while (k < key_end && *k < label)
+            const trie_node_t& node = nodes[c];
+            while (k < key_end && *k < node.label)
                 k++;
             if (k == key_end)
                 return false;
-            if (*k == label && search(c, k + 1, key_end, number_bound))
+            if (*k == node.label && !(node.common & outside) &&
+                search(c, k + 1, key_end, outside, number_bound))
                 return true;
         }
         return false;
@@ -226,21 +258,28 @@ template <bool reverse> int rm_covered_by_kept_indexed(set_t* A1) {
     set_keys_t keys(!reverse, A1, A1);
     key_trie_t earlier;
     std::vector<int> key;
+    /* the keys of the kept sets, by their place among the kept */
+    std::vector<int> kept_labels;
+    std::vector<std::size_t> kept_start(1, 0);
     set_t* kept = A1;
-    set_t* size_group = A1; // the kept sets of this size start here
+    int added = 0; // kept sets of earlier sizes in the trie
     int last_size = -1;
     for (set_t* p = A1; *p; p++) {
         set_t a = *p;
         if (size_stamp_of(a) != last_size) {
             last_size = size_stamp_of(a);
-            for (; size_group < kept; size_group++) {
-                keys.key_of(*size_group, key);
-                earlier.add(key, 0);
-            }
+            int kept_count = (int)(kept - A1);
+            earlier.reserve(kept_labels.size());
+            for (; added < kept_count; added++)
+                earlier.add(kept_labels.data() + kept_start[added],
+                            kept_labels.data() + kept_start[added + 1], 0);
         }
         keys.key_of(a, key);
-        if (!earlier.holds_subset_of(key, 1))
+        if (!earlier.holds_subset_of(key, 1)) {
             *kept++ = a;
+            kept_labels.insert(kept_labels.end(), key.begin(), key.end());
+            kept_start.push_back(kept_labels.size());
+        }
     }
     *kept = nullptr;
     return (int)(kept - A1);
@@ -272,6 +311,30 @@ int rm_covered_by_kept(set_t* A1) {
     }
     *kept = nullptr;
     return (int)(kept - A1);
+}
+
+// sf_sort(A, d1_order) for sets of at most two data words: each set's
+// words outside the mask as one 64-bit number, sorted stably in descending
+// order, so that the sets stand exactly as the comparator sorts them.
+set_t* sort_by_masked_word(set_family_t* A, const unsigned int* mask) {
+    auto masked = [mask](const unsigned int* s) {
+        std::uint64_t low = s[1] | mask[1];
+        return set_word_count(s) > 1 ? (std::uint64_t)(s[2] | mask[2]) << 32 | low : low;
+    };
+    std::vector<std::pair<std::uint64_t, set_t>> keyed(A->count);
+    for (int i = 0; i < A->count; i++) {
+        set_t p = sf_set(A, i);
+        put_set_stamp(p, set_ord(p));
+        keyed[i] = {masked(p), p};
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<std::uint64_t, set_t>& x,
+                        const std::pair<std::uint64_t, set_t>& y) { return x.first > y.first; });
+    set_t* A1 = ALLOC(set_t, A->count + 1);
+    for (int i = 0; i < A->count; i++)
+        A1[i] = keyed[i].second;
+    A1[A->count] = nullptr;
+    return A1;
 }
 
 } // namespace
@@ -488,7 +551,7 @@ set_family_t* sf_union(set_family_t* A, set_family_t* B) {
 
 set_family_t* dist_merge(set_family_t* A, const unsigned int* mask) {
     set_copy(cube.scratch[0], mask);
-    set_t* A1 = sf_sort(A, d1_order);
+    set_t* A1 = A->set_words <= 3 ? sort_by_masked_word(A, mask) : sf_sort(A, d1_order);
     int count = d1_rm_equal(A1, d1_order);
     set_family_t* R = sf_unlist(A1, count, A->sf_size);
     sf_free(A);

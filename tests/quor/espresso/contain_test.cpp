@@ -244,4 +244,34 @@ TEST_F(LargeFamilies, OnlyLargerSetsOfTheSecondArrayContain) {
     free(B1);
 }
 
+TEST_F(LargeFamilies, DistanceOneMergeMatchesTheComparatorSort) {
+    /* families of one, two and three data words, with many sets alike
+       outside the variable merged over: the same sets, headers and order as
+       sorting with the comparator and merging runs */
+    CubeSpaceGuard space(50, {});
+    for (int size : {24, 64, 100}) {
+        SCOPED_TRACE(testing::Message() << size << " elements");
+        Sets sets = random_sets(2000, size, 12);
+        for (int var : {0, 11 * size / 12 / 2}) {
+            OwnedSet mask = make_set(size, {2 * var, 2 * var + 1});
+            OwnedFamily merged(dist_merge(family_of(sets, size), mask.get()));
+
+            set_copy(cube.scratch[0], mask.get());
+            set_family_t* A = family_of(sets, size);
+            set_t* A1 = sf_sort(A, d1_order);
+            int count = d1_rm_equal(A1, d1_order);
+            OwnedFamily expected(sf_unlist(A1, count, size));
+            sf_free(A);
+
+            ASSERT_EQ(merged->count, expected->count);
+            EXPECT_LT(merged->count, 1500); // runs were merged
+            for (int i = 0; i < merged->count; i++)
+                ASSERT_TRUE(std::equal(sf_set(merged.get(), i),
+                                       sf_set(merged.get(), i) + merged->set_words,
+                                       sf_set(expected.get(), i)))
+                    << "set " << i;
+        }
+    }
+}
+
 } // namespace
