@@ -2,6 +2,8 @@
 // used under the address sanitizer.
 #include "util/util_pool.h"
 
+#include <cstddef>
+
 #include "util/util.h"
 
 namespace {
@@ -9,6 +11,9 @@ namespace {
 // Chunks grow from 64 KiB to 4 MiB, so that small runs stay small.
 constexpr std::size_t first_chunk_bytes = 64 << 10;
 constexpr std::size_t largest_chunk_bytes = 4 << 20;
+// Each chunk starts with the link to the previous one, in a header that
+// keeps the blocks after it aligned.
+constexpr std::size_t chunk_header_bytes = alignof(std::max_align_t);
 
 } // namespace
 
@@ -18,9 +23,12 @@ void* util_pool_refill(util_pool_t* pool) {
         bytes = 64 * pool->size;
     pool->chunk_bytes = bytes < largest_chunk_bytes ? 2 * bytes : bytes;
     std::size_t blocks = bytes / pool->size;
-    char* chunk = ALLOC(char, blocks * pool->size);
-    if (!chunk)
+    char* header = ALLOC(char, chunk_header_bytes + blocks * pool->size);
+    if (!header)
         return nullptr;
+    *(void**)header = pool->chunks;
+    pool->chunks = header;
+    char* chunk = header + chunk_header_bytes;
     pool->next = chunk + pool->size;
     pool->end = chunk + blocks * pool->size;
     return chunk;
@@ -29,3 +37,13 @@ void* util_pool_refill(util_pool_t* pool) {
 void* util_pool_plain_alloc(util_pool_t* pool) { return ALLOC(char, pool->size); }
 
 void util_pool_plain_free(void* block) { MMfree(block); }
+
+void util_pool_release(util_pool_t* pool) {
+    while (void* chunk = pool->chunks) {
+        pool->chunks = *(void**)chunk;
+        MMfree(chunk);
+    }
+    pool->free_list = nullptr;
+    pool->next = pool->end = nullptr;
+    pool->chunk_bytes = 0;
+}
