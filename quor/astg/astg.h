@@ -116,24 +116,25 @@ struct astg_graph_t {
 };
 
 struct astg_vertex_t {
-    char* name;             // null for an unnamed place
-    astg_vertex_t* copy_of; // in a duplicate: the source vertex
+    /* first the words every walk over the graph reads */
     astg_vertex_t* next;
-    astg_vertex_t* prev;
-    astg_graph_t* graph;
     astg_edge_t* out_arcs;
     astg_edge_t* in_arcs;
     unsigned char walk_flags;
     unsigned char mark_flags;
+    int kind;   // ASTG_PLACE or ASTG_TRANS
+    int number; // component, finishing or scratch number
+    astg_vertex_t* prev;
+    astg_graph_t* graph;
+    char* name;             // null for an unnamed place
+    astg_vertex_t* copy_of; // in a duplicate: the source vertex
     float x, y;
-    int number;              // component, finishing or scratch number
     astg_edge_t* path_arc;   // the arc leaving the vertex on the current path
     astg_vertex_t* dup_copy; // the vertex's copy while the graph is duplicated
     astg_vertex_t* next_same_name; // the next vertex under the same index key
     int work;                // scratch word of the analyses
     float work_time;         // scratch time of the delay analyses
     int user_value;
-    int kind; // ASTG_PLACE or ASTG_TRANS
     /* places */
     int index;                 // counter index in markings, -1 until the state graph is reset
     unsigned char is_explicit; // named in the file
@@ -151,11 +152,11 @@ struct astg_vertex_t {
 
 struct astg_edge_t {
     astg_vertex_t* tail;
-    astg_edge_t* prev_out;
     astg_edge_t* next_out;
     astg_vertex_t* head;
-    astg_edge_t* prev_in;
     astg_edge_t* next_in;
+    astg_edge_t* prev_out;
+    astg_edge_t* prev_in;
     char* guard_text; // as written, or null
     int guard_number;
     node_t* guard_node; // in the graph's guards network, or null

@@ -130,6 +130,7 @@ array_t* astg_top_sort(astg_graph_t* graph, int subset) {
     }
     int counter = 0;
     std::vector<finish_frame> stack;
+    stack.reserve(graph->n_vertex); // a long path holds every vertex at once
     for (astg_vertex_t* v = graph->first_vertex; v; v = v->next)
         if (astg_has_mark(v, ASTG_UNVISITED))
             finish_from(v, &counter, stack);

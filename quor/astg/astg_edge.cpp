@@ -6,10 +6,12 @@
 #include "network/network.h"
 #include "util/util.h"
 
+util_pool_t astg_edge_pool = util_pool_of(sizeof(astg_edge_t));
+
 astg_edge_t* astg_new_edge(astg_vertex_t* tail, astg_vertex_t* head) {
     if (tail->kind == head->kind || tail->graph != head->graph)
         fail(astg_core_unit, __LINE__, "");
-    astg_edge_t* edge = ALLOC(astg_edge_t, 1);
+    astg_edge_t* edge = (astg_edge_t*)util_pool_alloc(&astg_edge_pool);
     memset(edge, 0, sizeof(*edge));
     edge->tail = tail;
     edge->head = head;
@@ -56,7 +58,7 @@ void astg_delete_edge(astg_edge_t* edge) {
     FREE(edge->guard_text);
     if (edge->spline)
         array_free(edge->spline);
-    FREE(edge);
+    util_pool_free(&astg_edge_pool, edge);
 }
 
 astg_vertex_t* astg_head(astg_edge_t* edge) { return edge->head; }

@@ -25,7 +25,7 @@ void free_edge(astg_edge_t* edge) {
     FREE(edge->guard_text);
     if (edge->spline)
         array_free(edge->spline);
-    FREE(edge);
+    util_pool_free(&astg_edge_pool, edge);
 }
 
 void free_comment(lsGeneric comment) { FREE(comment); }
@@ -47,7 +47,7 @@ void astg_delete(astg_graph_t* graph) {
         }
         FREE(vertex->name);
         FREE(vertex->alpha_name);
-        FREE(vertex);
+        util_pool_free(&astg_vertex_pool, vertex);
         vertex = next;
     }
 

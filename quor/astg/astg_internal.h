@@ -8,6 +8,7 @@
 
 #include "astg/astg.h"
 #include "espresso/espresso.h"
+#include "util/util_pool.h"
 
 /* name indexes, kept up to date by creation, naming and deletion */
 astg_name_index_t* astg_index_new();
@@ -38,6 +39,11 @@ std::string astg_guard_name(astg_edge_t* edge);
 // A vertex record appended to the graph's list (counted, change count
 // raised), of the kind, with a copy of the name.
 astg_vertex_t* astg_append_vertex(astg_graph_t* graph, int kind, const char* name, int value);
+
+// Vertex and arc records come from pools, so that a graph's records lie
+// together in the order they were made.
+extern util_pool_t astg_vertex_pool;
+extern util_pool_t astg_edge_pool;
 
 // The rest of the current line (comments as blanks) into the stream's
 // token, cut like a token; its first character, -1 when the input ended.

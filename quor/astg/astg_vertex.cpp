@@ -6,8 +6,10 @@
 #include "astg/astg_internal.h"
 #include "util/util.h"
 
+util_pool_t astg_vertex_pool = util_pool_of(sizeof(astg_vertex_t));
+
 astg_vertex_t* astg_append_vertex(astg_graph_t* graph, int kind, const char* name, int value) {
-    astg_vertex_t* vertex = ALLOC(astg_vertex_t, 1);
+    astg_vertex_t* vertex = (astg_vertex_t*)util_pool_alloc(&astg_vertex_pool);
     memset(vertex, 0, sizeof(*vertex));
     vertex->name = name ? util_strsav(name) : nullptr;
     vertex->graph = graph;
@@ -130,7 +132,7 @@ void astg_delete_vertex(astg_vertex_t* vertex) {
     graph->n_vertex--;
     graph->change_count++;
     FREE(vertex->alpha_name);
-    FREE(vertex);
+    util_pool_free(&astg_vertex_pool, vertex);
 }
 
 int astg_v_type(astg_vertex_t* vertex) { return vertex->kind; }

@@ -25,6 +25,7 @@ struct vertex_t {
     lsList_t* in_edges;  // edges ending here, in the order they were added
     lsList_t* out_edges; // edges leaving here, in the order they were added
     int id;              // from g_unique_id
+    int block_words;     // size of the record's block with its inline slots (package use)
     lsHandle_t* handle;  // this vertex's item in the graph's vertex list
 };
 
@@ -33,6 +34,7 @@ struct edge_t {
     vertex_t* source;
     vertex_t* dest;
     int id;             // from g_unique_id
+    int block_words;    // size of the record's block with its inline slots (package use)
     lsHandle_t* handle; // this edge's item in the graph's edge list
 };
 

@@ -20,13 +20,13 @@ void g_free(graph_t* graph, g_free_fn free_graph, g_free_fn free_vertex, g_free_
     /* vertices with their edge lists, then edges */
     graph_internal::free_vertices_and_edges(
         graph,
-        [free_vertex](gGeneric data) {
+        [free_vertex](vertex_t* vertex) {
             if (free_vertex)
-                free_vertex(data);
+                free_vertex(vertex->user_data);
         },
-        [free_edge](gGeneric data) {
+        [free_edge](edge_t* edge) {
             if (free_edge)
-                free_edge(data);
+                free_edge(edge->user_data);
         });
 
     lsDestroy(graph->vertices, nullptr);

@@ -7,8 +7,12 @@ graph_t* g_dup(graph_t* graph, g_copy_fn copy_graph, g_copy_fn copy_vertex, g_co
         return copy;
     copy->user_data = copy_graph ? copy_graph(graph->user_data) : graph->user_data;
     graph_internal::copy_vertices_and_edges(
-        graph, copy,
-        [copy_vertex](gGeneric data) { return copy_vertex ? copy_vertex(data) : data; },
-        [copy_edge](gGeneric data) { return copy_edge ? copy_edge(data) : data; });
+        graph, copy, false,
+        [copy_vertex](gGeneric data, vertex_t* new_vertex) {
+            new_vertex->user_data = copy_vertex ? copy_vertex(data) : data;
+        },
+        [copy_edge](gGeneric data, edge_t* new_edge) {
+            new_edge->user_data = copy_edge ? copy_edge(data) : data;
+        });
     return copy;
 }

@@ -3,14 +3,11 @@
 
 using graph_internal::graph_file;
 
-edge_t* g_add_edge(vertex_t* source, vertex_t* dest) {
-    if (!source || !dest)
-        fail(graph_file, 229, "g_add_edge: Null vertex");
+edge_t* graph_internal::add_edge_record(vertex_t* source, vertex_t* dest, bool slotted) {
     graph_t* graph = source->graph;
     if (graph != dest->graph)
         fail(graph_file, 233, "g_add_edge: Edge connects different graphs");
-    edge_t* edge = ALLOC(edge_t, 1);
-    edge->user_data = nullptr;
+    edge_t* edge = new_edge_record(slotted ? slot_record(graph)->edge_slot_count : 0);
     edge->source = source;
     edge->dest = dest;
     edge->id = g_unique_id++;
@@ -18,6 +15,12 @@ edge_t* g_add_edge(vertex_t* source, vertex_t* dest) {
     lsNewEnd(source->out_edges, edge, nullptr);
     lsNewEnd(dest->in_edges, edge, nullptr);
     return edge;
+}
+
+edge_t* g_add_edge(vertex_t* source, vertex_t* dest) {
+    if (!source || !dest)
+        fail(graph_file, 229, "g_add_edge: Null vertex");
+    return graph_internal::add_edge_record(source, dest, false);
 }
 
 void graph_internal::remove_from_edge_list(lsList_t* list, edge_t* edge) {
@@ -40,5 +43,5 @@ void g_delete_edge(edge_t* edge, g_free_fn free_edge) {
         free_edge(edge->user_data);
     lsGeneric data;
     lsRemoveItem(edge->handle, &data);
-    FREE(edge);
+    graph_internal::free_edge_record(edge);
 }

@@ -31,6 +31,36 @@ inline slot_record_t* slot_record(graph_t* graph) {
     return static_cast<slot_record_t*>(graph->user_data);
 }
 
+/* Vertex and edge records (graph_records.cpp). A record of a slotted graph
+   holds its slot array in its own block, right after it. */
+// A zeroed record whose block holds `slot_count` zero slots, which are its
+// user data (null user data when there are none); a vertex's block also
+// holds its two edge lists, empty.
+vertex_t* new_vertex_record(int slot_count);
+edge_t* new_edge_record(int slot_count);
+// Releases the record with the items of its edge lists.
+void free_vertex_record(vertex_t* vertex);
+void free_edge_record(edge_t* edge);
+// The slot array in the record's block, or null.
+gGeneric* inline_slots(vertex_t* vertex);
+gGeneric* inline_slots(edge_t* edge);
+// Releases the record's slot array unless it is the one in its block (the
+// block goes with the record); the user data becomes null.
+void drop_slots(vertex_t* vertex);
+void drop_slots(edge_t* edge);
+// Makes a new slot array of `count` words (made by a copy function) the
+// record's slots: the words move into the record's block and the array is
+// released. Null gives null user data.
+void adopt_slots(vertex_t* vertex, gGeneric* slots, int count);
+void adopt_slots(edge_t* edge, gGeneric* slots, int count);
+
+// A new vertex at the end of the graph's vertex list, with a new id, empty
+// edge lists and, in a slotted graph (`slotted`), zero slots.
+vertex_t* add_vertex_record(graph_t* graph, bool slotted);
+// A new edge at the end of the graph's edge list, of the source's out-edge
+// list and of the destination's in-edge list, likewise.
+edge_t* add_edge_record(vertex_t* source, vertex_t* dest, bool slotted);
+
 // A new slot array of `count` zero words.
 gGeneric* new_slots(int count);
 // A new slot array holding a copy of the first `count` words of `slots`.
@@ -41,10 +71,11 @@ gGeneric* copy_slots(const gGeneric* slots, int count);
 void remove_from_edge_list(lsList_t* list, edge_t* edge);
 
 // Adds to `copy` one vertex per vertex of `graph` and then one edge per
-// edge, each in list order, with the user data the two functions make of
-// the originals' user data.
+// edge, each in list order (with slots in a slotted copy); the two
+// functions give each new record the user data they make of the original's
+// user data.
 template <typename CopyVertex, typename CopyEdge>
-void copy_vertices_and_edges(graph_t* graph, graph_t* copy, CopyVertex copy_vertex,
+void copy_vertices_and_edges(graph_t* graph, graph_t* copy, bool slotted, CopyVertex copy_vertex,
                              CopyEdge copy_edge) {
     st_table_t* copy_of = st_init_table(st_ptrcmp, st_ptrhash);
 
@@ -53,8 +84,8 @@ void copy_vertices_and_edges(graph_t* graph, graph_t* copy, CopyVertex copy_vert
     lsGeneric data;
     while (lsNext(gen, &data, nullptr) == LS_OK) {
         vertex_t* vertex = static_cast<vertex_t*>(data);
-        vertex_t* new_vertex = g_add_vertex(copy);
-        new_vertex->user_data = copy_vertex(vertex->user_data);
+        vertex_t* new_vertex = add_vertex_record(copy, slotted);
+        copy_vertex(vertex->user_data, new_vertex);
         st_insert(copy_of, reinterpret_cast<const char*>(vertex),
                   reinterpret_cast<char*>(new_vertex));
     }
@@ -68,9 +99,9 @@ void copy_vertices_and_edges(graph_t* graph, graph_t* copy, CopyVertex copy_vert
         char* dest = nullptr;
         st_lookup(copy_of, reinterpret_cast<const char*>(g_e_source(edge)), &source);
         st_lookup(copy_of, reinterpret_cast<const char*>(g_e_dest(edge)), &dest);
-        edge_t* new_edge =
-            g_add_edge(reinterpret_cast<vertex_t*>(source), reinterpret_cast<vertex_t*>(dest));
-        new_edge->user_data = copy_edge(edge->user_data);
+        edge_t* new_edge = add_edge_record(reinterpret_cast<vertex_t*>(source),
+                                           reinterpret_cast<vertex_t*>(dest), slotted);
+        copy_edge(edge->user_data, new_edge);
     }
     lsFinish(gen);
 
@@ -79,25 +110,23 @@ void copy_vertices_and_edges(graph_t* graph, graph_t* copy, CopyVertex copy_vert
 
 // Empties the graph's vertex and edge lists, releasing every vertex with
 // its edge lists and then every edge, each in list order; the two
-// functions release the user data of a vertex and of an edge first.
+// functions release the user data of a vertex and of an edge (given the
+// record) first.
 template <typename FreeVertexData, typename FreeEdgeData>
 void free_vertices_and_edges(graph_t* graph, FreeVertexData free_vertex_data,
                              FreeEdgeData free_edge_data) {
     lsGeneric data;
     while (lsDelBegin(graph->vertices, &data) == LS_OK) {
         vertex_t* vertex = static_cast<vertex_t*>(data);
-        lsList_t* in_edges = g_get_in_edges(vertex);
-        free_vertex_data(vertex->user_data);
-        lsDestroy(in_edges, nullptr);
-        lsDestroy(vertex->out_edges, nullptr);
-        FREE(vertex);
+        free_vertex_data(vertex);
+        free_vertex_record(vertex);
     }
     while (lsDelBegin(graph->edges, &data) == LS_OK) {
         edge_t* edge = static_cast<edge_t*>(data);
         if (!edge)
             fail(graph_file, 304, "g_e_source: Null edge");
-        free_edge_data(edge->user_data);
-        FREE(edge);
+        free_edge_data(edge);
+        free_edge_record(edge);
     }
 }
 

@@ -6,6 +6,25 @@
 using graph_internal::slot_record;
 using graph_internal::slot_record_t;
 
+namespace {
+
+// Gives a new record the slots of the original's `slots`: the copy
+// function's array, or the words themselves (null stays null).
+template <typename R>
+void copy_slots_into(gGeneric* slots, R* record, int count, g_slot_copy_fn copy) {
+    if (copy) {
+        graph_internal::adopt_slots(record, copy(slots), count);
+    } else if (!slots) {
+        graph_internal::drop_slots(record);
+    } else {
+        gGeneric* own = static_cast<gGeneric*>(record->user_data);
+        for (int i = 0; i < count; i++)
+            own[i] = slots[i];
+    }
+}
+
+} // namespace
+
 gGeneric* graph_internal::new_slots(int count) {
     gGeneric* slots = ALLOC(gGeneric, count);
     for (int i = 0; i < count; i++)
@@ -50,17 +69,15 @@ void g_free_static(graph_t* graph, g_slot_free_fn free_graph, g_slot_free_fn fre
     /* vertices with their slots and edge lists, then edges with their slots */
     graph_internal::free_vertices_and_edges(
         graph,
-        [free_vertex](gGeneric data) {
-            gGeneric* slots = static_cast<gGeneric*>(data);
+        [free_vertex](vertex_t* vertex) {
             if (free_vertex)
-                free_vertex(slots);
-            FREE(slots);
+                free_vertex(static_cast<gGeneric*>(vertex->user_data));
+            graph_internal::drop_slots(vertex);
         },
-        [free_edge](gGeneric data) {
-            gGeneric* slots = static_cast<gGeneric*>(data);
+        [free_edge](edge_t* edge) {
             if (free_edge)
-                free_edge(slots);
-            FREE(slots);
+                free_edge(static_cast<gGeneric*>(edge->user_data));
+            graph_internal::drop_slots(edge);
         });
 
     /* the empty graph */
@@ -74,27 +91,27 @@ graph_t* g_dup_static(graph_t* graph, g_slot_copy_fn copy_graph, g_slot_copy_fn 
         return copy;
     const slot_record_t* record = slot_record(graph);
 
-    /* vertices and edges in list order, each with its own slot array */
+    /* a new slot record with the same counts, its graph slots made last */
+    slot_record_t* new_record = ALLOC(slot_record_t, 1);
+    *new_record = *record;
+    new_record->graph_slots = nullptr;
+    copy->user_data = new_record;
+
+    /* vertices and edges in list order, each with its own slots */
     const int vertex_count = record->vertex_slot_count;
     const int edge_count = record->edge_slot_count;
     graph_internal::copy_vertices_and_edges(
-        graph, copy,
-        [copy_vertex, vertex_count](gGeneric data) -> gGeneric {
-            gGeneric* slots = static_cast<gGeneric*>(data);
-            return copy_vertex ? copy_vertex(slots)
-                               : graph_internal::copy_slots(slots, vertex_count);
+        graph, copy, true,
+        [copy_vertex, vertex_count](gGeneric data, vertex_t* new_vertex) {
+            copy_slots_into(static_cast<gGeneric*>(data), new_vertex, vertex_count, copy_vertex);
         },
-        [copy_edge, edge_count](gGeneric data) -> gGeneric {
-            gGeneric* slots = static_cast<gGeneric*>(data);
-            return copy_edge ? copy_edge(slots) : graph_internal::copy_slots(slots, edge_count);
+        [copy_edge, edge_count](gGeneric data, edge_t* new_edge) {
+            copy_slots_into(static_cast<gGeneric*>(data), new_edge, edge_count, copy_edge);
         });
 
-    /* a new slot record with the same counts */
-    slot_record_t* new_record = ALLOC(slot_record_t, 1);
-    *new_record = *record;
+    /* the graph slots */
     new_record->graph_slots =
         copy_graph ? copy_graph(record->graph_slots)
                    : graph_internal::copy_slots(record->graph_slots, record->graph_slot_count);
-    copy->user_data = new_record;
     return copy;
 }

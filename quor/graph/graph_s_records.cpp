@@ -10,11 +10,9 @@ namespace {
 // Hands the edge's slot array to the free function and releases it; an
 // edge met a second time (a self-loop) hands over null.
 void release_edge_slots(edge_t* edge, g_slot_free_fn free_edge) {
-    gGeneric* slots = static_cast<gGeneric*>(edge->user_data);
     if (free_edge)
-        free_edge(slots);
-    FREE(slots);
-    edge->user_data = nullptr;
+        free_edge(static_cast<gGeneric*>(edge->user_data));
+    graph_internal::drop_slots(edge);
 }
 
 } // namespace
@@ -22,9 +20,7 @@ void release_edge_slots(edge_t* edge, g_slot_free_fn free_edge) {
 vertex_t* g_add_vertex_static(graph_t* graph) {
     if (!graph)
         fail(graph_static_file, 294, "g_add_vertex_static: Null graph");
-    vertex_t* vertex = g_add_vertex(graph);
-    vertex->user_data = graph_internal::new_slots(slot_record(graph)->vertex_slot_count);
-    return vertex;
+    return graph_internal::add_vertex_record(graph, true);
 }
 
 void g_delete_vertex_static(vertex_t* vertex, g_slot_free_fn free_vertex,
@@ -39,20 +35,16 @@ void g_delete_vertex_static(vertex_t* vertex, g_slot_free_fn free_vertex,
         release_edge_slots(static_cast<edge_t*>(item->data), free_edge);
 
     /* the vertex's slots, then the vertex with its edges */
-    gGeneric* slots = static_cast<gGeneric*>(vertex->user_data);
     if (free_vertex)
-        free_vertex(slots);
-    FREE(slots);
-    vertex->user_data = nullptr;
+        free_vertex(static_cast<gGeneric*>(vertex->user_data));
+    graph_internal::drop_slots(vertex);
     g_delete_vertex(vertex, nullptr, nullptr);
 }
 
 edge_t* g_add_edge_static(vertex_t* source, vertex_t* dest) {
     if (!source || !dest)
         fail(graph_static_file, 207, "g_add_edge_static: Null vertex");
-    edge_t* edge = g_add_edge(source, dest);
-    edge->user_data = graph_internal::new_slots(slot_record(g_edge_graph(edge))->edge_slot_count);
-    return edge;
+    return graph_internal::add_edge_record(source, dest, true);
 }
 
 void g_delete_edge_static(edge_t* edge, g_slot_free_fn free_edge) {

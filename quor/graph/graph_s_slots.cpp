@@ -20,6 +20,18 @@ gGeneric* copy_slot_words(gGeneric* from, gGeneric* to, int count, g_slot_copy_f
     return to;
 }
 
+// Replaces the slots of a vertex or an edge by the copy function's copy of
+// `from`, or writes the words of `from` into them, last slot first.
+template <typename R> void copy_record_slots(gGeneric* from, R* to, int count, g_slot_copy_fn copy) {
+    if (!copy) {
+        copy_slot_words(from, static_cast<gGeneric*>(to->user_data), count, nullptr);
+        return;
+    }
+    gGeneric* copied = copy(from);
+    graph_internal::drop_slots(to);
+    graph_internal::adopt_slots(to, copied, count);
+}
+
 gGeneric* vertex_slots(vertex_t* vertex) { return static_cast<gGeneric*>(vertex->user_data); }
 
 gGeneric* edge_slots(edge_t* edge) { return static_cast<gGeneric*>(edge->user_data); }
@@ -68,7 +80,7 @@ void g_copy_e_slots_static(edge_t* from, edge_t* to, g_slot_copy_fn copy) {
     if (count != slot_record(g_edge_graph(to))->edge_slot_count)
         fail(graph_static_file, 270,
              "g_copy_e_slots_static: Edges have differing numbers of slots");
-    to->user_data = copy_slot_words(edge_slots(from), edge_slots(to), count, copy);
+    copy_record_slots(edge_slots(from), to, count, copy);
 }
 
 void g_set_v_slot_static(vertex_t* vertex, int index, gGeneric word) {
@@ -90,5 +102,5 @@ void g_copy_v_slots_static(vertex_t* from, vertex_t* to, g_slot_copy_fn copy) {
     if (count != slot_record(g_vertex_graph(to))->vertex_slot_count)
         fail(graph_static_file, 373,
              "g_copy_v_slots_static: Vertices have differing numbers of slots");
-    to->user_data = copy_slot_words(vertex_slots(from), vertex_slots(to), count, copy);
+    copy_record_slots(vertex_slots(from), to, count, copy);
 }

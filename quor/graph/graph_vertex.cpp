@@ -20,25 +20,26 @@ void delete_listed_edges(lsList_t* edges, vertex_t* (*other_end)(edge_t*),
             free_edge(edge->user_data);
         if (lsRemoveItem(edge->handle, &data) != LS_OK)
             fail(graph_file, line, "g_delete_vertex: Can't remove edge from graph");
-        FREE(edge);
+        graph_internal::free_edge_record(edge);
     }
     lsFinish(gen);
 }
 
 } // namespace
 
-vertex_t* g_add_vertex(graph_t* graph) {
-    if (!graph)
-        fail(graph_file, 338, "g_add_vertex: Null graph");
-    vertex_t* vertex = ALLOC(vertex_t, 1);
-    vertex->user_data = nullptr;
+vertex_t* graph_internal::add_vertex_record(graph_t* graph, bool slotted) {
+    vertex_t* vertex = new_vertex_record(slotted ? slot_record(graph)->vertex_slot_count : 0);
     vertex->graph = graph;
-    vertex->in_edges = lsCreate();
-    vertex->out_edges = lsCreate();
     vertex->id = g_unique_id++;
     if (lsNewEnd(graph->vertices, vertex, &vertex->handle) != LS_OK)
         fail(graph_file, 342, "g_add_vertex: Can't add vertex");
     return vertex;
+}
+
+vertex_t* g_add_vertex(graph_t* graph) {
+    if (!graph)
+        fail(graph_file, 338, "g_add_vertex: Null graph");
+    return graph_internal::add_vertex_record(graph, false);
 }
 
 void g_delete_vertex(vertex_t* vertex, g_free_fn free_vertex, g_free_fn free_edge) {
@@ -53,9 +54,7 @@ void g_delete_vertex(vertex_t* vertex, g_free_fn free_vertex, g_free_fn free_edg
     delete_listed_edges(vertex->out_edges, g_e_dest, g_get_in_edges, free_edge, 385);
 
     /* the vertex itself */
-    lsDestroy(vertex->in_edges, nullptr);
-    lsDestroy(vertex->out_edges, nullptr);
     lsGeneric data;
     lsRemoveItem(vertex->handle, &data);
-    FREE(vertex);
+    graph_internal::free_vertex_record(vertex);
 }

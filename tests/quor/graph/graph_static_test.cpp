@@ -260,3 +260,65 @@ TEST(GraphStatic, CopyOfNullGraphIsEmpty) {
 }
 
 } // namespace
+
+// Slot counts on both sides of the sizes the records' blocks come in: every
+// word survives setting, copying with and without functions, copying a
+// record's slots onto itself and deletion (the sanitizer checks releases).
+TEST(GraphStatic, ManySlotsSurviveCopiesAndDeletion) {
+    static int slot_count;
+    const auto copy_all = [](gGeneric* slots) {
+        gGeneric* copy = ALLOC(gGeneric, slot_count);
+        for (int i = 0; i < slot_count; i++)
+            copy[i] = word(number(slots[i]) + 1);
+        return copy;
+    };
+    for (int count : {0, 1, 2, 25, 40}) {
+        SCOPED_TRACE(count);
+        slot_count = count;
+        graph_t* graph = g_alloc_static(1, count, count);
+        std::vector<vertex_t*> v;
+        for (int k = 0; k < 3; k++)
+            v.push_back(g_add_vertex_static(graph));
+        std::vector<edge_t*> e = {g_add_edge_static(v[0], v[1]), g_add_edge_static(v[1], v[1]),
+                                  g_add_edge_static(v[2], v[0])};
+        for (int i = 0; i < count; i++) {
+            for (int k = 0; k < 3; k++) {
+                g_set_v_slot_static(v[k], i, word(100 * k + i));
+                g_set_e_slot_static(e[k], i, word(1000 + 100 * k + i));
+            }
+        }
+        auto expect_words = [&](graph_t* g, int plus) {
+            int k = 0;
+            for (lsHandle_t* item = g->vertices->first; item; item = item->next, k++)
+                for (int i = 0; i < count; i++)
+                    EXPECT_EQ(number(g_get_v_slot_static((vertex_t*)item->data, i)),
+                              100 * k + i + plus);
+            k = 0;
+            for (lsHandle_t* item = g->edges->first; item; item = item->next, k++)
+                for (int i = 0; i < count; i++)
+                    EXPECT_EQ(number(g_get_e_slot_static((edge_t*)item->data, i)),
+                              1000 + 100 * k + i + plus);
+        };
+        graph_t* plain = g_dup_static(graph, nullptr, nullptr, nullptr);
+        graph_t* copied = g_dup_static(graph, nullptr, copy_all, copy_all);
+        expect_words(plain, 0);
+        expect_words(copied, 1);
+
+        /* a record's slots replaced by the copy of its own slots */
+        vertex_t* first = (vertex_t*)copied->vertices->first->data;
+        edge_t* first_edge = (edge_t*)copied->edges->first->data;
+        g_copy_v_slots_static(first, first, copy_all);
+        g_copy_e_slots_static(first_edge, first_edge, copy_all);
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(number(g_get_v_slot_static(first, i)), i + 2);
+            EXPECT_EQ(number(g_get_e_slot_static(first_edge, i)), 1000 + i + 2);
+        }
+
+        /* the vertex with the self-loop, then everything */
+        g_delete_vertex_static((vertex_t*)plain->vertices->first->next->data, nullptr, nullptr);
+        EXPECT_EQ(lsLength(g_get_edges(plain)), 1);
+        g_free_static(graph, nullptr, nullptr, nullptr);
+        g_free_static(plain, nullptr, nullptr, nullptr);
+        g_free_static(copied, nullptr, nullptr, nullptr);
+    }
+}
