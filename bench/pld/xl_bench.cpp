@@ -67,10 +67,13 @@
 #include "command/command.h"
 #include "espresso/espresso.h"
 #include "network/network.h"
+#include "lut_figures.h"
 #include "pld_circuits.h"
 #include "quor.h"
 
 namespace {
+
+using namespace lut_figures;
 
 void start_quor() {
     define_cube_size(64);
@@ -78,44 +81,6 @@ void start_quor() {
 }
 
 /* figures of a mapped network */
-
-// The unit-delay depth: the most internal nodes on a path to an output.
-int depth_of(network_t* network) {
-    std::map<node_t*, int> level;
-    int depth = 0;
-    array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++) {
-        node_t* node = array_item(node_t*, order, i);
-        int below = 0;
-        for (int j = 0; j < node_num_fanin(node); j++)
-            below = std::max(below, level[node_get_fanin(node, j)]);
-        level[node] = below + (node_type(node) == NODE_INTERNAL ? 1 : 0);
-        if (node_type(node) == NODE_PO)
-            depth = std::max(depth, level[node]);
-    }
-    array_free(order);
-    return depth;
-}
-
-int widest_node(network_t* network) {
-    int widest = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) == NODE_INTERNAL)
-            widest = std::max(widest, node_num_fanin(node));
-    }
-    return widest;
-}
-
-// At least ceil((s - 1) / (k - 1)) LUTs and ceil(log_k s) levels.
-int lut_bound(int s, int k) { return s <= 1 ? 0 : (s - 1 + k - 2) / (k - 1); }
-int level_bound(int s, int k) {
-    int levels = 0;
-    for (long long reach = 1; reach < s; reach *= k)
-        levels++;
-    return levels;
-}
 
 // The internal nodes of the balanced tree of fan-in k over n leaves, the
 // one-literal leaves swept away: subtrees over consecutive chunks of
@@ -168,12 +133,7 @@ void output_figures(network_t* network, double* widest_support, double* driven) 
     lsGen_t* gen;
     node_t* output;
     foreach_primary_output(network, gen, output) {
-        array_t* cone = network_tfi(output, INT_MAX);
-        int inputs = 0;
-        for (int i = 0; i < array_length(cone); i++)
-            inputs += node_type(array_item(node_t*, cone, i)) == NODE_PI;
-        array_free(cone);
-        widest = std::max(widest, inputs);
+        widest = std::max(widest, output_support(output));
         count += node_type(node_get_fanin(output, 0)) != NODE_PI;
     }
     *widest_support = widest;
@@ -203,7 +163,7 @@ template <typename Build> bool map_run(Build build, const std::string& line, Map
                         (double)depth_of(network),
                         seconds,
                         (double)simulated_equal(network, original, 16, 5),
-                        (double)widest_node(network),
+                        (double)widest_fanin(network),
                         0,
                         0};
             output_figures(original, &r.support, &r.outputs);

@@ -70,6 +70,8 @@ int com_bwd_astg_write_sg(network_t** network, int argc, char** argv);
 // record, the smallest of the record's values when either transition
 // neither rises nor falls.
 double min_del(astg_vertex_t* x, astg_vertex_t* y, st_table_t* external, double d);
+// The constraint as print_constr writes it, line end included.
+std::string lp_constraint_text(const lp_constraint_t* constraint);
 int com_bwd_astg_slow_down(network_t** network, int argc, char** argv);
 // Whether the hazard removal times an output: every one but a real primary
 // output read straight from a primary input.
