@@ -7,6 +7,7 @@
 
 #include "error/error.h"
 #include "network/network.h"
+#include "network/network_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -18,9 +19,9 @@ constexpr int whole_network_bound = 1073741823;
 // The cycle test has no bound.
 constexpr int no_bound = INT_MAX;
 
-// Visit marks kept as table records: on the current path, or finished.
-char* const on_path = reinterpret_cast<char*>(1);
-char* const finished = nullptr;
+// Visit marks: on the current path, or finished.
+constexpr unsigned char on_path = 1;
+constexpr unsigned char finished = 0;
 
 enum class direction_t { fanins, fanouts };
 
@@ -37,7 +38,7 @@ struct frame_t {
 // for the cycle test) and the path of frames.
 struct search_t {
     direction_t direction;
-    st_table_t* marks;
+    visit_marks_t marks;
     array_t* order;
     array_t* path;
     int depth;
@@ -46,7 +47,7 @@ struct search_t {
 search_t search_start(direction_t direction, int expected_nodes, bool keep_order) {
     search_t search;
     search.direction = direction;
-    search.marks = st_init_table_with_params(st_ptrcmp, st_ptrhash, expected_nodes | 1, 5, 2.0, 0);
+    visit_marks_init(&search.marks, expected_nodes);
     search.order = keep_order ? array_make(node_t*, expected_nodes) : nullptr;
     search.path = array_make(frame_t, 0);
     search.depth = 0;
@@ -55,19 +56,18 @@ search_t search_start(direction_t direction, int expected_nodes, bool keep_order
 
 // Releases the table and the path; the order is the caller's.
 void search_end(search_t& search) {
-    st_free_table(search.marks);
+    visit_marks_free(&search.marks);
     array_free(search.path);
 }
 
 // Marks a node as on the path and answers 1 when it had no mark; otherwise
 // answers 0 with the mark it has.
-int mark_new(search_t& search, node_t* node, char** mark) {
-    char** slot;
-    if (st_find_or_add(search.marks, reinterpret_cast<char*>(node), &slot)) {
+int mark_new(search_t& search, node_t* node, unsigned char* mark) {
+    unsigned char* slot;
+    if (!visit_marks_find_or_add(&search.marks, node, &slot, on_path)) {
         *mark = *slot;
         return 0;
     }
-    *slot = on_path;
     return 1;
 }
 
@@ -105,7 +105,9 @@ int walk(search_t& search) {
 
         /* every neighbour done: the node is finished */
         if (!next) {
-            st_insert(search.marks, reinterpret_cast<char*>(top.node), finished);
+            unsigned char* mark;
+            visit_marks_find_or_add(&search.marks, top.node, &mark, finished);
+            *mark = finished;
             if (search.order)
                 array_store_last(node_t*, search.order, top.node);
             search.depth--;
@@ -114,7 +116,7 @@ int walk(search_t& search) {
 
         /* the neighbour: a cycle, done already, or visited now */
         array_store(frame_t, search.path, search.depth - 1, top);
-        char* mark;
+        unsigned char mark;
         if (!mark_new(search, next, &mark)) {
             if (mark == on_path)
                 return 0;
@@ -130,7 +132,7 @@ int walk(search_t& search) {
 int visit(search_t& search, node_t* node, int bound) {
     if (bound <= 0)
         return 1;
-    char* mark;
+    unsigned char mark;
     if (!mark_new(search, node, &mark))
         return mark == finished;
     push(search, node, bound - 1);
@@ -140,7 +142,7 @@ int visit(search_t& search, node_t* node, int bound) {
 // A root of a whole-network order: skipped when finished, a cycle when on the
 // path, otherwise its neighbours are visited with the whole-network bound.
 int visit_root(search_t& search, node_t* root) {
-    char* mark;
+    unsigned char mark;
     if (!mark_new(search, root, &mark))
         return mark == finished;
     push(search, root, whole_network_bound);

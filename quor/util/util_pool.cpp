@@ -2,6 +2,10 @@
 // used under the address sanitizer.
 #include "util/util_pool.h"
 
+#include <cstdlib>
+
+#include <sys/mman.h>
+
 #include "util/util.h"
 
 namespace {
@@ -9,6 +13,22 @@ namespace {
 // Chunks grow from 64 KiB to 4 MiB, so that small runs stay small.
 constexpr std::size_t first_chunk_bytes = 64 << 10;
 constexpr std::size_t largest_chunk_bytes = 4 << 20;
+// Chunks of at least this size are aligned to it and offered to the kernel
+// for large pages: one page fault then maps 2 MiB of records instead of 4 KiB.
+constexpr std::size_t large_page_bytes = 2 << 20;
+
+// A new chunk of `bytes`: large chunks in large pages where the system has
+// them, the others (and large ones it cannot align) from the allocator.
+char* new_chunk(std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    void* chunk = nullptr;
+    if (bytes >= large_page_bytes && posix_memalign(&chunk, large_page_bytes, bytes) == 0) {
+        madvise(chunk, bytes, MADV_HUGEPAGE);
+        return (char*)chunk;
+    }
+#endif
+    return ALLOC(char, bytes);
+}
 
 } // namespace
 
@@ -18,7 +38,7 @@ void* util_pool_refill(util_pool_t* pool) {
         bytes = 64 * pool->size;
     pool->chunk_bytes = bytes < largest_chunk_bytes ? 2 * bytes : bytes;
     std::size_t blocks = bytes / pool->size;
-    char* chunk = ALLOC(char, blocks * pool->size);
+    char* chunk = new_chunk(blocks * pool->size);
     if (!chunk)
         return nullptr;
     pool->next = chunk + pool->size;
