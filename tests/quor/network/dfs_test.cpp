@@ -1,7 +1,7 @@
 // Depth-first orders and the cycle test: the orders of small networks, the
 // depth bounds of the transitive fanin and fanout, the exact order of the
 // plain recursive search on random networks, a chain of a million nodes on
-// the default stack, and the cycle reports and stops.
+// the default stack, the cycle reports and stops, and the visit marks.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,6 +13,7 @@
 #include "../exact_text.h"
 #include "error/error.h"
 #include "network/network.h"
+#include "network/network_internal.h"
 #include "network_test_support.h"
 
 namespace {
@@ -383,6 +384,51 @@ TEST(Dfs, CycleReportNamesThePathFromTheOutputsDriver) {
                                  "node '{o}' is on the cycle\n"
                                  "node 'b' is on the cycle\n");
     network_free(network);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Visit marks                                                               */
+/* ------------------------------------------------------------------------ */
+
+// Marks entered for node addresses in pool order and scattered, past the
+// room asked for (the table grows), against a plain map: each address keeps
+// its own mark, a second entry finds the first, and nothing else is found.
+TEST(VisitMarks, KeepEachNodesMarkAcrossGrowth) {
+    std::vector<node_t*> nodes;
+    for (int i = 0; i < 3000; i++)
+        nodes.push_back(node_alloc());
+    struct Case {
+        const char* what;
+        int expected;
+        int stride; // order of entry: every stride-th node, round after round
+    } cases[] = {{"sized for all", 3000, 1}, {"grows from nothing", 0, 1}, {"scattered", 10, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        visit_marks_t marks;
+        visit_marks_init(&marks, c.expected);
+        std::map<node_t*, unsigned char> model;
+        for (int start = 0; start < c.stride; start++)
+            for (int i = start; i < (int)nodes.size(); i += c.stride) {
+                unsigned char* mark;
+                unsigned char value = (unsigned char)(i % 3);
+                ASSERT_EQ(visit_marks_find_or_add(&marks, nodes[i], &mark, value), 1);
+                model[nodes[i]] = value;
+                if (i % 5 == 0) { // changed in place, as a finished node is
+                    *mark = (unsigned char)(value + 1);
+                    model[nodes[i]] = *mark;
+                }
+            }
+        EXPECT_EQ(marks.count, model.size());
+        for (const auto& [node, value] : model) {
+            unsigned char* mark;
+            ASSERT_EQ(visit_marks_find_or_add(&marks, node, &mark, 9), 0);
+            EXPECT_EQ(*mark, value);
+        }
+        EXPECT_EQ(marks.count, model.size());
+        visit_marks_free(&marks);
+    }
+    for (node_t* node : nodes)
+        node_free(node);
 }
 
 } // namespace
