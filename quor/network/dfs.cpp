@@ -10,6 +10,8 @@
 #include "network/network_internal.h"
 #include "util/util.h"
 
+int dfs_next_stamp = 2;
+
 namespace {
 
 const char dfs_file[] = "network/dfs";
@@ -34,10 +36,19 @@ struct frame_t {
     int next_fanin;
 };
 
-// One search: its direction, the visit table, the order found so far (none
-// for the cycle test) and the path of frames.
+// Searches mark the nodes themselves: each search takes two fresh stamps,
+// `stamp` for a node on its path and `stamp` + 1 for a finished one, and
+// writes them into the nodes' spare field, so that a node's mark costs no
+// lookup (a stamp of an earlier search is no mark). Searches never overlap.
+// Once the stamps run out, the searches keep their marks in a table instead.
+constexpr int last_stamp = INT_MAX - 2;
+
+// One search: its direction, its marks (stamps, or the visit table when
+// stamp is 0), the order found so far (none for the cycle test) and the path
+// of frames.
 struct search_t {
     direction_t direction;
+    int stamp;
     visit_marks_t marks;
     array_t* order;
     array_t* path;
@@ -47,7 +58,13 @@ struct search_t {
 search_t search_start(direction_t direction, int expected_nodes, bool keep_order) {
     search_t search;
     search.direction = direction;
-    visit_marks_init(&search.marks, expected_nodes);
+    search.stamp = 0;
+    if (dfs_next_stamp >= 2 && dfs_next_stamp <= last_stamp) {
+        search.stamp = dfs_next_stamp;
+        dfs_next_stamp += 2;
+    } else {
+        visit_marks_init(&search.marks, expected_nodes);
+    }
     search.order = keep_order ? array_make(node_t*, expected_nodes) : nullptr;
     search.path = array_make(frame_t, 0);
     search.depth = 0;
@@ -56,19 +73,38 @@ search_t search_start(direction_t direction, int expected_nodes, bool keep_order
 
 // Releases the table and the path; the order is the caller's.
 void search_end(search_t& search) {
-    visit_marks_free(&search.marks);
+    if (!search.stamp)
+        visit_marks_free(&search.marks);
     array_free(search.path);
 }
 
 // Marks a node as on the path and answers 1 when it had no mark; otherwise
 // answers 0 with the mark it has.
 int mark_new(search_t& search, node_t* node, unsigned char* mark) {
+    if (search.stamp) {
+        if (node->spare == search.stamp || node->spare == search.stamp + 1) {
+            *mark = node->spare == search.stamp ? on_path : finished;
+            return 0;
+        }
+        node->spare = search.stamp;
+        return 1;
+    }
     unsigned char* slot;
     if (!visit_marks_find_or_add(&search.marks, node, &slot, on_path)) {
         *mark = *slot;
         return 0;
     }
     return 1;
+}
+
+void mark_finished(search_t& search, node_t* node) {
+    if (search.stamp) {
+        node->spare = search.stamp + 1;
+        return;
+    }
+    unsigned char* mark;
+    visit_marks_find_or_add(&search.marks, node, &mark, finished);
+    *mark = finished;
 }
 
 // The first fanout record of a node when the search follows fanouts.
@@ -105,9 +141,7 @@ int walk(search_t& search) {
 
         /* every neighbour done: the node is finished */
         if (!next) {
-            unsigned char* mark;
-            visit_marks_find_or_add(&search.marks, top.node, &mark, finished);
-            *mark = finished;
+            mark_finished(search, top.node);
             if (search.order)
                 array_store_last(node_t*, search.order, top.node);
             search.depth--;

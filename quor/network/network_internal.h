@@ -21,6 +21,11 @@ int network_cleanup_util(network_t* network, int with_latches, int* latch_remove
 // *latch_removed (when given) becomes 1 when a latch went. 1 when changed.
 int network_sweep_util(network_t* network, int with_latches, int* latch_removed);
 
+// The next stamp the depth-first searches write into the nodes' spare field
+// (each search takes two); past INT_MAX - 2 they keep their marks in visit
+// marks instead.
+extern int dfs_next_stamp;
+
 // Two-state visit marks of the depth-first searches, kept by node address in
 // one open-addressed array (no allocation per node, no chains to follow).
 struct visit_marks_t {

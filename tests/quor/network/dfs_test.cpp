@@ -4,6 +4,7 @@
 // the default stack, the cycle reports and stops, and the visit marks.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -255,9 +256,14 @@ std::string recursive_transitive(node_t* node, int level, bool fanouts) {
     return search.names();
 }
 
+// Both kinds of marks: stamps in the nodes, and (seeds 4 to 6, after the
+// stamps run out in the first searches of seed 4) the visit marks.
 TEST(Dfs, RandomNetworksGiveTheOrderOfTheRecursiveSearch) {
+    int saved_stamp = dfs_next_stamp;
     for (unsigned seed = 1; seed <= 6; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        if (seed == 4)
+            dfs_next_stamp = INT_MAX - 5;
         network_t* network = network_test::generated_network(400, seed);
 
         /* a constant with a reader, and an unused input */
@@ -285,6 +291,8 @@ TEST(Dfs, RandomNetworksGiveTheOrderOfTheRecursiveSearch) {
         }
         network_free(network);
     }
+    EXPECT_GT(dfs_next_stamp, INT_MAX - 5);
+    dfs_next_stamp = saved_stamp; // the stamped nodes are all released
 }
 
 /* ------------------------------------------------------------------------ */
