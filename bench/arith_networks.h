@@ -42,7 +42,11 @@ struct builder_t {
     void full_adder(node_t* a, node_t* b, node_t* c, node_t** sum, node_t** carry) {
         node_t* half = xor2(a, b);
         *sum = xor2(half, c);
-        *carry = or2(and2(a, b), and2(c, half));
+        /* the two ANDs built one after the other, c half first: the order
+           of the OR's fanins, and so the mappers' visit order, follows it */
+        node_t* carried = and2(c, half);
+        node_t* generated = and2(a, b);
+        *carry = or2(generated, carried);
     }
     void output(node_t* driver, const std::string& name) {
         node_t* po = network_add_primary_output(network, driver);

@@ -53,7 +53,7 @@
 #include <vector>
 
 #include "../child_measure.h"
-#include "../network/bench_measure.h"
+#include "timed_commands.h"
 #include "astg/astg.h"
 #include "command/command.h"
 #include "espresso/espresso.h"
@@ -66,14 +66,7 @@
 namespace {
 
 std::string g_file_of(const std::string& text) {
-    char name[] = "/tmp/astg_bench_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
-        perror("astg_bench");
-        exit(2);
-    }
-    close(fd);
-    return name;
+    return timed_commands::temp_file_of(text, "astg_bench");
 }
 
 /* ---- generated graphs ---- */
@@ -175,28 +168,8 @@ std::string diamonds(int k) {
 std::vector<double> measure(const std::string& text, const std::vector<std::string>& setup,
                             const std::vector<std::string>& timed) {
     std::string file = g_file_of(text);
-    int count = (int)timed.size() + 2;
-    std::vector<double> figures(count, -1);
-    in_child(
-        [&](int out) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            network_t* network = network_alloc();
-            com_execute(&network, ("read_astg " + file).c_str());
-            for (const std::string& line : setup)
-                com_execute(&network, line.c_str());
-            std::vector<double> results;
-            int status = 0;
-            for (const std::string& line : timed) {
-                double start = cpu_seconds();
-                status = com_execute(&network, line.c_str());
-                results.push_back(cpu_seconds() - start);
-            }
-            results.push_back(peak_rss_mib());
-            results.push_back(status);
-            write(out, results.data(), results.size() * sizeof(double));
-        },
-        figures.data(), count);
+    std::vector<double> figures = timed_commands::run("read_astg " + file, setup, timed, false, 0,
+                                                      [](network_t*, std::vector<double>&) {});
     unlink(file.c_str());
     return figures;
 }

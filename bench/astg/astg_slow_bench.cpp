@@ -68,7 +68,7 @@ double update_seconds(int gates) {
     }
     /* the best of several fills of a fresh table, the small circuit more
        often as each fill is short */
-    int repeats = gates <= 1000 ? 30 : 5;
+    int repeats = gates <= 1000 ? 200 : 20;
     double seconds = 1e30;
     st_table_t* table = nullptr;
     for (int r = 0; r < repeats; r++) {

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../child_measure.h"
-#include "../network/bench_measure.h"
+#include "timed_commands.h"
 #include "astg/astg.h"
 #include "command/command.h"
 #include "network/network.h"
@@ -56,49 +55,20 @@ std::string random_machine(int n) {
     return text + ".e\n";
 }
 
-std::string file_of(const std::string& text) {
-    char name[] = "/tmp/scr_bench_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) {
-        perror("scr_bench");
-        exit(2);
-    }
-    close(fd);
-    return name;
-}
-
 // The processor seconds of the restriction alone (the interpreter also
 // keeps a copy of the network for every command that changes it), then of
 // each command after read_kiss, the peak MiB and the status of the last
 // command.
 void measure(const std::string& name, const std::string& text) {
     const std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
-    std::string file = file_of(text);
-    int count = (int)timed.size() + 3;
-    std::vector<double> figures(count, -1);
-    in_child(
-        [&](int out) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO); // the restriction's warnings
-            network_t* network = network_alloc();
-            com_execute(&network, ("read_kiss " + file).c_str());
-            std::vector<double> results;
+    std::string file = timed_commands::temp_file_of(text, "scr_bench");
+    std::vector<double> figures = timed_commands::run(
+        "read_kiss " + file, {}, timed, true, 1, [](network_t* network, std::vector<double>& results) {
             double start = cpu_seconds();
             stg_t* restricted = bwd_stg_scr(network_stg(network));
             results.push_back(cpu_seconds() - start);
             stg_free(restricted);
-            int status = 0;
-            for (const std::string& line : timed) {
-                double start = cpu_seconds();
-                status = com_execute(&network, line.c_str());
-                results.push_back(cpu_seconds() - start);
-            }
-            results.push_back(peak_rss_mib());
-            results.push_back(status);
-            write(out, results.data(), results.size() * sizeof(double));
-        },
-        figures.data(), count);
+        });
     unlink(file.c_str());
     printf("%-14s  bwd_stg_scr %7.3f s", name.c_str(), figures[0]);
     for (size_t i = 0; i < timed.size(); i++)

@@ -41,42 +41,16 @@
 #include "command/command.h"
 #include "espresso/espresso.h"
 #include "network/network.h"
+#include "lut_figures.h"
 #include "pld_circuits.h"
 #include "quor.h"
 #include "sim/sim.h"
 
 namespace {
 
+using namespace lut_figures;
+
 /* figures of a mapped network */
-
-// The most internal nodes on a path to an output.
-int depth_of(network_t* network) {
-    std::map<node_t*, int> level;
-    int depth = 0;
-    array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++) {
-        node_t* node = array_item(node_t*, order, i);
-        int below = 0;
-        for (int j = 0; j < node_num_fanin(node); j++)
-            below = std::max(below, level[node_get_fanin(node, j)]);
-        level[node] = below + (node_type(node) == NODE_INTERNAL ? 1 : 0);
-        if (node_type(node) == NODE_PO)
-            depth = std::max(depth, level[node]);
-    }
-    array_free(order);
-    return depth;
-}
-
-int widest_fanin(network_t* network) {
-    int widest = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) == NODE_INTERNAL)
-            widest = std::max(widest, node_num_fanin(node));
-    }
-    return widest;
-}
 
 // The largest input support among the outputs, and the outputs driven
 // neither by an input nor by a constant.
@@ -85,24 +59,11 @@ void output_figures(network_t* network, int* widest_support, int* driven) {
     lsGen_t* gen;
     node_t* output;
     foreach_primary_output(network, gen, output) {
-        array_t* cone = network_tfi(output, INT_MAX);
-        int inputs = 0;
-        for (int i = 0; i < array_length(cone); i++)
-            inputs += node_type(array_item(node_t*, cone, i)) == NODE_PI;
-        array_free(cone);
-        *widest_support = std::max(*widest_support, inputs);
+        *widest_support = std::max(*widest_support, output_support(output));
         node_t* driver = node_get_fanin(output, 0);
         *driven += node_type(driver) != NODE_PI && node_function(driver) != FUNC_ZERO &&
                    node_function(driver) != FUNC_ONE;
     }
-}
-
-int lut_bound(int s, int k) { return s <= 1 ? 0 : (s - 1 + k - 2) / (k - 1); }
-int level_bound(int s, int k) {
-    int levels = 0;
-    for (long long reach = 1; reach < s; reach *= k)
-        levels++;
-    return levels;
 }
 
 /* known constructions */

@@ -33,7 +33,12 @@
 //   trees of tenfold size, xl_merge -l after the flow for k = 4 (every LUT
 //   a candidate) on doubling sizes.
 //
-//   xl_bench [ao|kdecomp|quality|cover|improve|merge|scaling|merge_time|all]
+// - the whole flow step by step (the LUTs after each command) on the parity
+//   trees with k = 4 and the adders with k = 5, the adder also with its
+//   carry gates built the other way round; small gate networks covered
+//   with k = 5 by each solver code.
+//
+//   xl_bench [ao|kdecomp|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -67,10 +72,13 @@
 #include "command/command.h"
 #include "espresso/espresso.h"
 #include "network/network.h"
+#include "lut_figures.h"
 #include "pld_circuits.h"
 #include "quor.h"
 
 namespace {
+
+using namespace lut_figures;
 
 void start_quor() {
     define_cube_size(64);
@@ -78,44 +86,6 @@ void start_quor() {
 }
 
 /* figures of a mapped network */
-
-// The unit-delay depth: the most internal nodes on a path to an output.
-int depth_of(network_t* network) {
-    std::map<node_t*, int> level;
-    int depth = 0;
-    array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++) {
-        node_t* node = array_item(node_t*, order, i);
-        int below = 0;
-        for (int j = 0; j < node_num_fanin(node); j++)
-            below = std::max(below, level[node_get_fanin(node, j)]);
-        level[node] = below + (node_type(node) == NODE_INTERNAL ? 1 : 0);
-        if (node_type(node) == NODE_PO)
-            depth = std::max(depth, level[node]);
-    }
-    array_free(order);
-    return depth;
-}
-
-int widest_node(network_t* network) {
-    int widest = 0;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) == NODE_INTERNAL)
-            widest = std::max(widest, node_num_fanin(node));
-    }
-    return widest;
-}
-
-// At least ceil((s - 1) / (k - 1)) LUTs and ceil(log_k s) levels.
-int lut_bound(int s, int k) { return s <= 1 ? 0 : (s - 1 + k - 2) / (k - 1); }
-int level_bound(int s, int k) {
-    int levels = 0;
-    for (long long reach = 1; reach < s; reach *= k)
-        levels++;
-    return levels;
-}
 
 // The internal nodes of the balanced tree of fan-in k over n leaves, the
 // one-literal leaves swept away: subtrees over consecutive chunks of
@@ -159,6 +129,24 @@ network_t* random_function(int n, int cubes, unsigned seed) {
     return network;
 }
 
+// The ripple adder of two-input gates with each carry's a b gate built
+// before its c half gate (the generator's own order is the reverse).
+network_t* ripple_adder_generate_first(int bits) {
+    arith_networks::builder_t b;
+    std::vector<node_t*> x, y;
+    arith_networks::operands(b, bits, x, y);
+    node_t* carry = b.zero();
+    for (int i = 0; i < bits; i++) {
+        node_t* half = b.xor2(x[i], y[i]);
+        b.output(b.xor2(half, carry), "s" + std::to_string(i));
+        node_t* generated = b.and2(x[i], y[i]);
+        node_t* carried = b.and2(carry, half);
+        carry = b.or2(generated, carried);
+    }
+    b.output(carry, "cout");
+    return b.network;
+}
+
 /* one mapping run */
 
 // The largest input support among the outputs (the inputs in an output's
@@ -168,12 +156,7 @@ void output_figures(network_t* network, double* widest_support, double* driven) 
     lsGen_t* gen;
     node_t* output;
     foreach_primary_output(network, gen, output) {
-        array_t* cone = network_tfi(output, INT_MAX);
-        int inputs = 0;
-        for (int i = 0; i < array_length(cone); i++)
-            inputs += node_type(array_item(node_t*, cone, i)) == NODE_PI;
-        array_free(cone);
-        widest = std::max(widest, inputs);
+        widest = std::max(widest, output_support(output));
         count += node_type(node_get_fanin(output, 0)) != NODE_PI;
     }
     *widest_support = widest;
@@ -203,7 +186,7 @@ template <typename Build> bool map_run(Build build, const std::string& line, Map
                         (double)depth_of(network),
                         seconds,
                         (double)simulated_equal(network, original, 16, 5),
-                        (double)widest_node(network),
+                        (double)widest_fanin(network),
                         0,
                         0};
             output_figures(original, &r.support, &r.outputs);
@@ -468,6 +451,72 @@ void run_quality() {
     }
 }
 
+/* the whole flow step by step */
+
+// The LUTs after each step of the whole flow on the circuits where it maps
+// worse than covering alone (parity trees, k = 4) or misses 1.75n (adders,
+// k = 5), with the adder also built with its carry gates the other way
+// round. Beside the flow: the trivial collapse alone (the first step of the
+// partial collapse), and the covering after the partial collapse by the
+// split method (-h 4) and, on the small circuits, the exact solver (-h 0).
+// Then small gate networks covered directly by each solver code.
+void run_flow_steps() {
+    print_header("flow steps");
+    struct Steps {
+        std::string name;
+        network_t* (*build)(int);
+        int size;
+        int k;
+        std::vector<std::string> scripts;
+    };
+    std::vector<Steps> runs;
+
+    /* the flow prefix by prefix */
+    struct Circuit {
+        std::string name;
+        network_t* (*build)(int);
+        int size;
+        int k;
+    } circuits[] = {
+        {"parity16", pld_circuits::parity_tree, 16, 4},
+        {"parity64", pld_circuits::parity_tree, 64, 4},
+        {"adder16", pld_circuits::ripple_adder_gates, 16, 5},
+        {"adder64", pld_circuits::ripple_adder_gates, 64, 5},
+        {"adder16ab", ripple_adder_generate_first, 16, 5},
+        {"adder64ab", ripple_adder_generate_first, 64, 5},
+    };
+    for (const Circuit& c : circuits) {
+        std::string n = std::to_string(c.k);
+        std::string imp = "xl_imp -n " + n, coll = imp + "; xl_part_coll -n " + n;
+        std::vector<std::string> scripts = {"xl_partition -n " + n + " -t", imp, coll,
+                                            coll + "; xl_cover -n " + n + " -u 100000", full_flow(c.k),
+                                            coll + "; xl_cover -n " + n + " -h 4"};
+        if (c.size <= 16)
+            scripts.push_back(coll + "; xl_cover -n " + n + " -h 0");
+        runs.push_back(Steps{c.name, c.build, c.size, c.k, scripts});
+    }
+
+    /* the gate networks themselves covered with k = 5 by solver code: greedy
+       (-h 2, what code 3 runs above 40 columns), split (-h 4) and, where it
+       ends in time, exact (-h 0) */
+    std::string greedy = "xl_cover -n 5 -h 2", split = "xl_cover -n 5 -h 4", exact = "xl_cover -n 5 -h 0";
+    runs.push_back(Steps{"adder4", pld_circuits::ripple_adder_gates, 4, 5, {greedy, split, exact}});
+    runs.push_back(Steps{"adder8", pld_circuits::ripple_adder_gates, 8, 5, {greedy, split}});
+    runs.push_back(Steps{"parity16", pld_circuits::parity_tree, 16, 5, {greedy, split, exact}});
+
+    for (const Steps& run : runs) {
+        std::string circuit = run.name + " k=" + std::to_string(run.k);
+        for (const std::string& script : run.scripts) {
+            MapResult r{};
+            if (!map_run([&] { return decomposed(run.build, run.size); }, script, &r)) {
+                printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
+                continue;
+            }
+            print_result(circuit, script, run.k, r, 0, "");
+        }
+    }
+}
+
 /* covering time against network size */
 
 // xl_cover with the greedy method on decomposed ripple adders and parity
@@ -711,6 +760,8 @@ int main(int argc, char** argv) {
         run_k_decomp();
     if (part == "quality" || part == "all")
         run_quality();
+    if (part == "flow_steps" || part == "all")
+        run_flow_steps();
     if (part == "cover" || part == "all")
         run_cover_scaling();
     if (part == "improve" || part == "all")

@@ -70,6 +70,8 @@ int com_bwd_astg_write_sg(network_t** network, int argc, char** argv);
 // record, the smallest of the record's values when either transition
 // neither rises nor falls.
 double min_del(astg_vertex_t* x, astg_vertex_t* y, st_table_t* external, double d);
+// The constraint as print_constr writes it, line end included.
+std::string lp_constraint_text(const lp_constraint_t* constraint);
 int com_bwd_astg_slow_down(network_t** network, int argc, char** argv);
 // Whether the hazard removal times an output: every one but a real primary
 // output read straight from a primary input.
@@ -81,6 +83,18 @@ void bwd_single_change(network_t* network, node_t* source, node_t* target, doubl
 // traces of an unedited network: `*order` is found on the first call (null
 // until then) and is the caller's to free.
 int bwd_min_delay_trace_in_order(network_t* network, int model, array_t** order);
+// The library-model trace of such traces over flat per-node arrays, laid
+// out along the depth-first `order`; null when some node does not fit (the
+// caller traces the network), and a pin record may raise a delay error.
+// A run gives the target's arrival and changes no delay record: while the
+// terminal settings stay those of the last run, bwd_flat_trace_write_back
+// stores that trace's loads, arrivals, required times and slacks in every
+// node's record.
+struct bwd_flat_trace_t;
+bwd_flat_trace_t* bwd_flat_trace_build(network_t* network, array_t* order);
+void bwd_flat_trace_free(bwd_flat_trace_t* flat);
+delay_time_t bwd_flat_trace_run(bwd_flat_trace_t* flat, node_t* target);
+void bwd_flat_trace_write_back(bwd_flat_trace_t* flat);
 // The debug lines of such a trace ("min" or "max"): every node's arrival
 // above level 3, the delay from source to target above level 2.
 void bwd_trace_report(network_t* network, const char* kind, node_t* source, node_t* target,

@@ -63,13 +63,44 @@ void bwd_trace_report(network_t* network, const char* kind, node_t* source, node
 
 namespace {
 
-// delay_simulate, its trace over the order in `*order` (found when null).
-delay_time_t simulate_in_order(network_t* network, node_t* source, node_t* target,
-                               double factor, array_t** order) {
+// The traces of one table update: over flat arrays of the unedited
+// network when it can be laid out, else over the network itself with one
+// depth-first order.
+struct update_traces_t {
+    array_t* order = nullptr;
+    bwd_flat_trace_t* flat = nullptr;
+    bool lay_out = false;
+};
+
+// The arrival at the target of a library-model trace; every node's delay
+// record holds the trace when it is reported node by node.
+delay_time_t trace_to(network_t* network, node_t* target, update_traces_t* traces) {
+    /* the layout, tried once; the network's own trace reports what stopped
+       it */
+    if (traces->lay_out) {
+        traces->lay_out = false;
+        delay_run_analysis([&] {
+            if (!traces->order)
+                traces->order = network_dfs(network);
+            traces->flat = bwd_flat_trace_build(network, traces->order);
+        });
+    }
+    if (traces->flat) {
+        delay_time_t arrival = bwd_flat_trace_run(traces->flat, target);
+        if (astg_debug_flag > 3)
+            bwd_flat_trace_write_back(traces->flat);
+        return arrival;
+    }
+    bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, &traces->order);
+    return delay_arrival_time(target);
+}
+
+// delay_simulate within the traces of `traces`.
+delay_time_t simulate_in(network_t* network, node_t* source, node_t* target, double factor,
+                         update_traces_t* traces) {
     /* only the source changes, at time 0 */
     bwd_single_change(network, source, target, DELAY_INFINITY);
-    bwd_min_delay_trace_in_order(network, DELAY_MODEL_LIBRARY, order);
-    delay_time_t arrival = delay_arrival_time(target);
+    delay_time_t arrival = trace_to(network, target, traces);
     delay_time_t result = {arrival.rise * factor, arrival.fall * factor};
     bwd_trace_report(network, "min", source, target, result);
     return result;
@@ -78,10 +109,10 @@ delay_time_t simulate_in_order(network_t* network, node_t* source, node_t* targe
 } // namespace
 
 delay_time_t delay_simulate(network_t* network, node_t* source, node_t* target, double factor) {
-    array_t* order = nullptr;
-    delay_time_t result = simulate_in_order(network, source, target, factor, &order);
-    if (order)
-        array_free(order);
+    update_traces_t traces;
+    delay_time_t result = simulate_in(network, source, target, factor, &traces);
+    if (traces.order)
+        array_free(traces.order);
     return result;
 }
 
@@ -89,8 +120,10 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
     if (!table)
         return;
     bool changed = false;
-    /* the traces only set terminal delays, so one node order serves them all */
-    array_t* order = nullptr;
+    /* the traces only set terminal delays, so one node order and one flat
+       layout serve them all */
+    update_traces_t traces;
+    traces.lay_out = true;
     lsGen_t* input_gen;
     node_t* input;
     foreach_primary_input(network, input_gen, input) {
@@ -99,7 +132,7 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
         foreach_primary_output(network, output_gen, output) {
             if (!bwd_timed_output(network, output))
                 continue;
-            delay_time_t r = simulate_in_order(network, input, output, factor, &order);
+            delay_time_t r = simulate_in(network, input, output, factor, &traces);
             if (r.rise > no_path_threshold && r.fall > no_path_threshold)
                 continue;
 
@@ -135,8 +168,12 @@ void bwd_external_delay_update(network_t* network, st_table_t* table, double fac
             changed = true;
         }
     }
-    if (order)
-        array_free(order);
+    if (traces.flat) {
+        bwd_flat_trace_write_back(traces.flat);
+        bwd_flat_trace_free(traces.flat);
+    }
+    if (traces.order)
+        array_free(traces.order);
     if (!quiet && changed)
         fprintf(quorerr, "Warning: the delay table has been updated\n");
 }

@@ -11,6 +11,7 @@
 
 #include "array/array.h"
 #include "astg/astg.h"
+#include "astg/astg_internal.h"
 #include "command/command.h"
 #include "quor.h"
 #include "util/util.h"
@@ -71,17 +72,6 @@ bool read_text(const char* file_name, std::string* text) {
     return true;
 }
 
-std::string constraint_text(const lp_constraint_t* constraint) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    print_constr(file, constraint);
-    fclose(file);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
-}
-
 std::string program_text(array_t* constraints, array_t* objective) {
     std::string text = "MIN";
     for (int i = 0; i < array_length(objective); i++)
@@ -89,7 +79,7 @@ std::string program_text(array_t* constraints, array_t* objective) {
                 std::to_string(array_item(int, objective, i)) + "\n";
     text += "ST\n";
     for (int i = 0; i < array_length(constraints); i++)
-        text += constraint_text(array_item(lp_constraint_t*, constraints, i));
+        text += lp_constraint_text(array_item(lp_constraint_t*, constraints, i));
     return text + "END\nGO\nn\nQUIT\n";
 }
 

@@ -2,11 +2,14 @@
 // solution of one choice of equalities, and the branch and bound over the
 // groups of alternative constraints.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "array/array.h"
 #include "astg/astg.h"
+#include "astg/astg_internal.h"
 #include "error/error.h"
 #include "quor.h"
 #include "retime/retime.h"
@@ -167,6 +170,17 @@ void print_constr(FILE* file, const lp_constraint_t* constraint) {
         fail(lp_unit, 610, "illegal LP constraint type");
     }
     fprintf(file, "%f\n", constraint->rhs);
+}
+
+std::string lp_constraint_text(const lp_constraint_t* constraint) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&buffer, &size);
+    print_constr(file, constraint);
+    fclose(file);
+    std::string text(buffer, size);
+    free(buffer);
+    return text;
 }
 
 double solve_lp(array_t* constraints, array_t* objective, array_t* names, double* values,

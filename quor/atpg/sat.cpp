@@ -55,6 +55,21 @@ void add_literal_column(sm_matrix_t* clauses, int n) {
     clauses->ncols++;
 }
 
+// Releases the rows of the clause matrix with their elements, after
+// release_columns, and keeps the matrix with its index arrays at their
+// grown sizes for the next problem.
+void release_rows(sm_matrix_t* clauses) {
+    sm_row_t* row = clauses->first_row;
+    while (row) {
+        sm_row_t* next = row->next_row;
+        clauses->rows[row->row_num] = nullptr;
+        sm_row_free(row);
+        row = next;
+    }
+    clauses->first_row = clauses->last_row = nullptr;
+    clauses->nrows = 0;
+}
+
 } // namespace
 
 sat_t* sat_new() {
@@ -75,8 +90,7 @@ sat_t* sat_new() {
 
 void sat_reset(sat_t* sat) {
     release_columns(sat->clauses);
-    sm_free_space(sat->clauses); /* the rows, their elements and the indexes */
-    sat->clauses = sm_alloc_size(100, 100);
+    release_rows(sat->clauses);
     sat->unit_literals->count = 0;
     sat->assigned->count = 0;
     sat->shortened->count = 0;

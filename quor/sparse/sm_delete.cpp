@@ -21,7 +21,7 @@ template <class D, class C> void delete_line(sm_matrix_t* A, int n) {
         unlink<typename C::elements>(cross, e);
         if (--cross->length == 0)
             delete_header<C>(A, cross);
-        FREE(e);
+        free_record(e);
         e = next;
     }
     delete_header<D>(A, line);

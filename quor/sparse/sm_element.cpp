@@ -16,8 +16,7 @@ template <class D> typename D::item_t* get_header(sm_matrix_t* A, int n) {
     using header_t = typename D::item_t;
     header_t*& entry = D::index(A)[n];
     if (!entry) {
-        header_t* header = ALLOC(header_t, 1);
-        *header = header_t{};
+        header_t* header = new_record<header_t>();
         D::number(header) = n;
         ordered_insert<D>(A, header);
         D::count(A)++;
@@ -53,7 +52,7 @@ sm_element_t* sm_insert(sm_matrix_t* A, int row, int col) {
     e->col_num = col;
     sm_element_t* in_row = ordered_insert<row_elements>(prow, e);
     if (in_row != e) {
-        FREE(e);
+        free_record(e);
         return in_row;
     }
     ordered_insert<col_elements>(pcol, e);
@@ -81,5 +80,5 @@ void sm_remove_element(sm_matrix_t* A, sm_element_t* element) {
         return;
     unlink_from_header<matrix_rows>(A, element);
     unlink_from_header<matrix_cols>(A, element);
-    FREE(element);
+    free_record(element);
 }

@@ -29,7 +29,7 @@ void sm_free_space(sm_matrix_t* A) {
     }
     for (sm_col_t* pcol = A->first_col; pcol;) {
         sm_col_t* next = pcol->next_col;
-        FREE(pcol);
+        free_record(pcol);
         pcol = next;
     }
     FREE(A->rows);

@@ -7,20 +7,15 @@ using namespace sparse_internal;
 
 namespace {
 
-template <class L> typename L::owner_t* line_alloc() {
-    using owner_t = typename L::owner_t;
-    owner_t* line = ALLOC(owner_t, 1);
-    *line = owner_t{};
-    return line;
-}
+template <class L> typename L::owner_t* line_alloc() { return new_record<typename L::owner_t>(); }
 
 template <class L> void line_free(typename L::owner_t* line) {
     for (sm_element_t* e = L::first(line); e;) {
         sm_element_t* next = L::next(e);
-        FREE(e);
+        free_record(e);
         e = next;
     }
-    FREE(line);
+    free_record(line);
 }
 
 template <class L> sm_element_t* line_insert(typename L::owner_t* line, int n) {
@@ -28,7 +23,7 @@ template <class L> sm_element_t* line_insert(typename L::owner_t* line, int n) {
     L::number(e) = n;
     sm_element_t* in_line = ordered_insert<L>(line, e);
     if (in_line != e)
-        FREE(e);
+        free_record(e);
     else
         line->length++;
     return in_line;
@@ -44,7 +39,7 @@ template <class L> typename L::owner_t* line_dup(typename L::owner_t* line) {
 template <class L> void line_remove_element(typename L::owner_t* line, sm_element_t* e) {
     unlink<L>(line, e);
     line->length--;
-    FREE(e);
+    free_record(e);
 }
 
 template <class L> void line_remove(typename L::owner_t* line, int n) {
@@ -131,13 +126,13 @@ template <class L> void line_print(FILE* fp, typename L::owner_t* line) {
 sm_row_t* sm_row_alloc() { return line_alloc<row_elements>(); }
 void sm_row_free(sm_row_t* prow) { line_free<row_elements>(prow); }
 sm_row_t* sm_row_dup(sm_row_t* prow) { return line_dup<row_elements>(prow); }
-sm_element_t* sm_row_insert(sm_row_t* prow, int col) { return line_insert<row_elements>(prow, col); }
+sm_element_t* sm_row_insert(sm_row_t* prow, int col) {
+    return line_insert<row_elements>(prow, col);
+}
 void sm_row_remove(sm_row_t* prow, int col) { line_remove<row_elements>(prow, col); }
 sm_element_t* sm_row_find(sm_row_t* prow, int col) { return find<row_elements>(prow, col); }
 int sm_row_contains(sm_row_t* p1, sm_row_t* p2) { return line_contains<row_elements>(p1, p2); }
-int sm_row_intersects(sm_row_t* p1, sm_row_t* p2) {
-    return line_intersects<row_elements>(p1, p2);
-}
+int sm_row_intersects(sm_row_t* p1, sm_row_t* p2) { return line_intersects<row_elements>(p1, p2); }
 int sm_row_compare(sm_row_t* p1, sm_row_t* p2) { return line_compare<row_elements>(p1, p2); }
 sm_row_t* sm_row_and(sm_row_t* p1, sm_row_t* p2) { return line_and<row_elements>(p1, p2); }
 int sm_row_hash(sm_row_t* prow, int modulus) { return line_hash<row_elements>(prow, modulus); }
@@ -150,13 +145,13 @@ void sm_row_print(FILE* fp, sm_row_t* prow) { line_print<row_elements>(fp, prow)
 sm_col_t* sm_col_alloc() { return line_alloc<col_elements>(); }
 void sm_col_free(sm_col_t* pcol) { line_free<col_elements>(pcol); }
 sm_col_t* sm_col_dup(sm_col_t* pcol) { return line_dup<col_elements>(pcol); }
-sm_element_t* sm_col_insert(sm_col_t* pcol, int row) { return line_insert<col_elements>(pcol, row); }
+sm_element_t* sm_col_insert(sm_col_t* pcol, int row) {
+    return line_insert<col_elements>(pcol, row);
+}
 void sm_col_remove(sm_col_t* pcol, int row) { line_remove<col_elements>(pcol, row); }
 sm_element_t* sm_col_find(sm_col_t* pcol, int row) { return find<col_elements>(pcol, row); }
 int sm_col_contains(sm_col_t* p1, sm_col_t* p2) { return line_contains<col_elements>(p1, p2); }
-int sm_col_intersects(sm_col_t* p1, sm_col_t* p2) {
-    return line_intersects<col_elements>(p1, p2);
-}
+int sm_col_intersects(sm_col_t* p1, sm_col_t* p2) { return line_intersects<col_elements>(p1, p2); }
 int sm_col_compare(sm_col_t* p1, sm_col_t* p2) { return line_compare<col_elements>(p1, p2); }
 sm_col_t* sm_col_and(sm_col_t* p1, sm_col_t* p2) { return line_and<col_elements>(p1, p2); }
 int sm_col_hash(sm_col_t* pcol, int modulus) { return line_hash<col_elements>(pcol, modulus); }

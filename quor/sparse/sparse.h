@@ -79,7 +79,8 @@ void sm_write(FILE* fp, sm_matrix_t* A);
 void sm_print(FILE* fp, sm_matrix_t* A);
 void sm_dump(sm_matrix_t* A, const char* title, int max_rows);
 
-// Clean-up hook of the package; there is nothing to release.
+// Clean-up hook of the package: releases the memory kept for elements and
+// headers once none of them is in use.
 void sm_cleanup();
 
 /* Rows as sorted sets of column numbers. */

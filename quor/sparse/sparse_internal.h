@@ -5,6 +5,7 @@
 
 #include "sparse/sparse.h"
 #include "util/util.h"
+#include "util/util_pool.h"
 
 namespace sparse_internal {
 
@@ -128,14 +129,42 @@ template <class L> typename L::item_t* find(typename L::owner_t* owner, int n) {
     return at && L::number(at) == n ? at : nullptr;
 }
 
-// A new element with every field zero or null.
-inline sm_element_t* new_element() {
-    sm_element_t* e = ALLOC(sm_element_t, 1);
-    e->row_num = e->col_num = 0;
-    e->next_row = e->prev_row = e->next_col = e->prev_col = nullptr;
-    e->user_word = nullptr;
-    return e;
+// The blocks of one record type (elements, row headers, column headers),
+// with the count of those in use, so that the package's clean-up releases
+// a pool only when none of its blocks is held.
+struct record_pool {
+    util_pool_t blocks;
+    long in_use;
+};
+
+extern record_pool element_pool;
+extern record_pool row_pool;
+extern record_pool col_pool;
+
+inline record_pool& pool_of(sm_element_t*) { return element_pool; }
+inline record_pool& pool_of(sm_row_t*) { return row_pool; }
+inline record_pool& pool_of(sm_col_t*) { return col_pool; }
+
+// A new record of type T with every field zero or null.
+template <class T> T* new_record() {
+    record_pool& pool = pool_of((T*)nullptr);
+    T* record = (T*)util_pool_alloc(&pool.blocks);
+    pool.in_use++;
+    *record = T{};
+    return record;
 }
+
+// Gives a record back to its pool; null is ignored.
+template <class T> void free_record(T* record) {
+    if (!record)
+        return;
+    record_pool& pool = pool_of(record);
+    pool.in_use--;
+    util_pool_free(&pool.blocks, record);
+}
+
+// A new element with every field zero or null.
+inline sm_element_t* new_element() { return new_record<sm_element_t>(); }
 
 // Applies the index growth rule so that the index of D covers number n.
 template <class D> void grow_index(sm_matrix_t* A, int n) {
@@ -159,7 +188,7 @@ template <class D> void delete_header(sm_matrix_t* A, typename D::item_t* header
     unlink<D>(A, header);
     D::index(A)[D::number(header)] = nullptr;
     D::count(A)--;
-    FREE(header);
+    free_record(header);
 }
 
 } // namespace sparse_internal

@@ -2,8 +2,9 @@
 // million (list items, fanout records, hash entries, nodes): blocks are cut
 // from large chunks and released ones are kept on a free list for reuse, so
 // that a block costs neither an allocator call nor an allocator header.
-// Chunks stay with the process. Under the address sanitizer every block is
-// an allocation of its own, so that misuse stays visible.
+// Chunks stay with the pool until util_pool_release gives them all back.
+// Under the address sanitizer every block is an allocation of its own, so
+// that misuse stays visible.
 #pragma once
 
 #include <cstddef>
@@ -22,12 +23,17 @@ struct util_pool_t {
     char* next;       // the rest of the current chunk
     char* end;
     std::size_t chunk_bytes; // size of the next chunk; doubles up to a limit
+    void* chunks;            // the chunks cut so far, linked through their first word
 };
 
 // A pool of blocks of `size` bytes.
 constexpr util_pool_t util_pool_of(std::size_t size) {
-    return util_pool_t{(size + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*), nullptr,
-                       nullptr, nullptr, 0};
+    return util_pool_t{(size + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*),
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       0,
+                       nullptr};
 }
 
 // Cuts a new chunk and hands out its first block.
@@ -36,6 +42,9 @@ void* util_pool_refill(util_pool_t* pool);
 // sanitizer).
 void* util_pool_plain_alloc(util_pool_t* pool);
 void util_pool_plain_free(void* block);
+// Releases every chunk of the pool, which starts again empty. No block of
+// the pool may be in use.
+void util_pool_release(util_pool_t* pool);
 
 inline void* util_pool_alloc(util_pool_t* pool) {
 #ifdef UTIL_POOL_PLAIN

@@ -16,6 +16,7 @@
 
 #include "../command/child_process.h"
 #include "../environment_once.h"
+#include "../scratch_dir.h"
 #include "command/command.h"
 #include "network/network.h"
 
@@ -40,23 +41,17 @@ enum class Petrify {
     drop_its_output // a script: removes the file its standard output goes to
 };
 
-// A scratch directory with bin/ (petrify, when placed) and tmp/.
-struct Scratch {
-    fs::path dir;
-    explicit Scratch(Petrify petrify) {
-        dir = fs::temp_directory_path() / ("astg_csc_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "bin");
-        fs::create_directories(dir / "tmp");
-        const fs::path program = dir / "bin" / "petrify";
+// A scratch directory with petrify in bin/, when placed.
+struct Scratch : quor_test::ScratchDir {
+    explicit Scratch(Petrify petrify) : ScratchDir("astg_csc") {
+        const fs::path program = bin / "petrify";
         if (petrify == Petrify::standin)
-            fs::copy_file(STANDIN_PETRIFY, program);
+            place("petrify", STANDIN_PETRIFY);
         if (petrify == Petrify::count_words)
             script(program, "echo $# > \"" + (dir / "words").string() + "\"\ncat\n");
         if (petrify == Petrify::drop_its_output)
             script(program, "rm -f \"$(readlink /proc/$$/fd/1)\"\n");
     }
-    ~Scratch() { fs::remove_all(dir); }
     static void script(const fs::path& path, const std::string& body) {
         std::ofstream(path) << "#!/bin/sh\nPATH=/usr/bin:/bin\n" << body;
         chmod(path.c_str(), 0755);
@@ -65,7 +60,6 @@ struct Scratch {
         return std::regex_replace(text, std::regex("[^ \n]*/QUOR[A-Z]{3}[0-9]+_[A-Za-z0-9]{8}"),
                                   "‹T›");
     }
-    bool temporary_files_left() const { return !fs::is_empty(dir / "tmp"); }
 };
 
 // Runs the lines in a child (TMPDIR the scratch directory unless the case
@@ -74,13 +68,7 @@ struct Scratch {
 quor_test::ChildRun run_lines(const Scratch& scratch, const std::vector<std::string>& env,
                               const std::vector<std::string>& lines) {
     const std::string data = std::string(getenv("TESTS_DIR")) + "/data";
-    return quor_test::run_in_child([&] {
-        setenv("PATH", (scratch.dir / "bin").c_str(), 1);
-        setenv("TMPDIR", (scratch.dir / "tmp").c_str(), 1);
-        for (const std::string& assignment : env)
-            putenv(const_cast<char*>(assignment.c_str()));
-        if (chdir(data.c_str()) != 0)
-            return 99;
+    return quor_test::run_in_scratch(scratch, env, data, [&] {
         network_t* network = network_alloc();
         int status = 0;
         for (const std::string& line : lines)

@@ -52,17 +52,6 @@ struct program {
     }
 };
 
-std::string text_of(const lp_constraint_t* constraint) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    print_constr(file, constraint);
-    fclose(file);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
-}
-
 TEST(LinearProgram, ConstraintSyntax) {
     struct syntax_case {
         term_list terms;
@@ -78,7 +67,7 @@ TEST(LinearProgram, ConstraintSyntax) {
     for (const syntax_case& c : cases) {
         lp_constraint_t* constraint = lp_new_constr((int)c.terms.vars.size(), c.terms.vars.data(),
                                                     c.terms.coefs.data(), c.rhs, c.type, -1);
-        EXPECT_EQ(text_of(constraint), c.text);
+        EXPECT_EQ(lp_constraint_text(constraint), c.text);
         lp_free_constr(constraint);
     }
 }

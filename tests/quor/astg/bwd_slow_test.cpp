@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../environment_once.h"
@@ -276,6 +278,154 @@ TEST(ExternalDelayUpdate, OutputNoInputReachesAddsNothing) {
     network_free(network);
 }
 
+// The text with every internal node name "[n]" as "[]".
+std::string without_internal_names(const std::string& text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); i++) {
+        result += text[i];
+        if (text[i] == '[')
+            while (i + 1 < text.size() && isdigit((unsigned char)text[i + 1]))
+                i++;
+    }
+    return result;
+}
+
+// A circuit whose twins list their nodes alike (under other internal
+// names), mapped unless `library` is "none", after reading the library when
+// it is given (once for both twins: reading it again frees the gates). Its
+// gates have input loads, rise and fall
+// delays that all differ, pins of either phase, a wire-load table, nodes
+// that drive outputs and gates at once, and an output with its own required
+// time and load.
+network_t* twin_circuit(const char* library) {
+    network_t* network =
+        network_of_blif(".model twin\n.inputs a b c d e\n.outputs f g h k\n"
+                        ".names a b x\n11 1\n.names x c y\n10 1\n01 1\n"
+                        ".names y d f\n10 1\n01 1\n.names x e g\n1- 1\n-1 1\n"
+                        ".names y g h\n11 1\n.names a k\n1 1\n.end\n");
+    std::string script = "map -W";
+    if (library)
+        script = "read_library " + data(library) + "; " + script;
+    if (!library || strcmp(library, "none") != 0)
+        EXPECT_EQ(com_execute(&network, script.c_str()), 0);
+    delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.05);
+    delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.12);
+    delay_set_default_parameter(network, DELAY_DEFAULT_OUTPUT_LOAD, 0.4);
+    delay_set_parameter(find(network, "f"), DELAY_REQUIRED_RISE, 9.0);
+    delay_set_parameter(find(network, "f"), DELAY_REQUIRED_FALL, 8.5);
+    delay_set_parameter(find(network, "h"), DELAY_OUTPUT_LOAD, 0.3);
+    return network;
+}
+
+// Every trace of an update must give what a full trace of the network
+// gives: `updated` fills a table, its twin `traced` runs the same traces one
+// by one. Twice, the second time from the loads the first left and with
+// every trace's arrivals printed; then the table, the arrivals printed and
+// the delay records the last trace left must agree.
+void expect_update_as_single_traces(network_t* updated, network_t* traced, int least_pairs) {
+    for (int debug : {0, 4}) {
+        astg_debug_flag = debug;
+        st_table_t* table = bwd_delay_table_new();
+        std::string update_lines = astg_test::stdout_of([&] {
+            bwd_external_delay_update(updated, table, 1.0, 1);
+            fflush(quorout);
+        });
+        std::string trace_lines;
+        int pairs = 0;
+        node_t* input;
+        node_t* output;
+        lsGen_t* input_gen;
+        lsGen_t* gen;
+        foreach_primary_input(traced, input_gen, input) {
+            foreach_primary_output(traced, gen, output) {
+                if (!bwd_timed_output(traced, output))
+                    continue;
+                delay_time_t r;
+                trace_lines += astg_test::stdout_of([&] {
+                    r = delay_simulate(traced, input, output, 1.0);
+                    fflush(quorout);
+                });
+                std::string source = bwd_po_name(node_long_name(input));
+                bwd_min_delay_t* record = bwd_delay_table_find(table, source.c_str(),
+                                                               bwd_po_name(node_long_name(output)));
+                if (r.rise > DELAY_INFINITY / 100 && r.fall > DELAY_INFINITY / 100) {
+                    EXPECT_EQ(record, nullptr);
+                    continue;
+                }
+                pairs++;
+                ASSERT_NE(record, nullptr) << source << " -> " << node_long_name(output);
+                double expected[4] = {r.rise, r.fall, r.rise, r.fall};
+                for (int k = 0; k < 4; k++)
+                    EXPECT_EQ(record->delay[k], expected[k])
+                        << source << " -> " << node_long_name(output) << " " << k;
+            }
+        }
+        EXPECT_GE(pairs, least_pairs);
+        astg_debug_flag = 0;
+
+        /* the same arrivals printed, and the same records */
+        std::string min_lines;
+        size_t start = 0;
+        while (start < update_lines.size()) {
+            size_t end = update_lines.find('\n', start) + 1;
+            if (update_lines.compare(start, 4, "min ") == 0)
+                min_lines += update_lines.substr(start, end - start);
+            start = end;
+        }
+        EXPECT_TRUE(without_internal_names(min_lines) == without_internal_names(trace_lines));
+        EXPECT_EQ(debug > 0, !trace_lines.empty());
+        ASSERT_EQ(network_num_internal(updated), network_num_internal(traced));
+        lsHandle_t* twin_item = updated->nodes->first;
+        node_t* node;
+        foreach_node(traced, gen, node) {
+            node_t* twin = (node_t*)twin_item->data;
+            twin_item = twin_item->next;
+            const char* name = node_name(node);
+            EXPECT_EQ(delay_load(twin), delay_load(node)) << name;
+            for (auto time : {delay_arrival_time, delay_required_time, delay_slack_time}) {
+                EXPECT_EQ(time(twin).rise, time(node).rise) << name;
+                EXPECT_EQ(time(twin).fall, time(node).fall) << name;
+            }
+        }
+        bwd_delay_table_free(table);
+    }
+}
+
+TEST(ExternalDelayUpdate, EveryTraceAsAFullTraceOfTheCircuit) {
+    network_t* updated = twin_circuit("uneven_gates.genlib");
+    network_t* traced = twin_circuit(nullptr);
+
+    /* the circuit has what the update must get right */
+    bool either_phase = false, drives_both = false;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(traced, gen, node) {
+        int outputs = 0;
+        for (int j = 0; node->type == NODE_INTERNAL && j < node->nin; j++)
+            either_phase |=
+                get_pin_delay(node, j, DELAY_MODEL_LIBRARY)->phase == DELAY_PHASE_NEITHER;
+        lsGen_t* fanout_gen;
+        node_t* fanout;
+        foreach_fanout(node, fanout_gen, fanout) outputs += fanout->type == NODE_PO;
+        drives_both |= outputs > 0 && outputs < node_num_fanout(node);
+    }
+    EXPECT_TRUE(either_phase);
+    EXPECT_TRUE(drives_both);
+
+    expect_update_as_single_traces(updated, traced, 9);
+    network_free(updated);
+    network_free(traced);
+}
+
+// Gates bound to no library gate stop every trace; the update fails its
+// traces as the network's own trace does, with the same leftovers.
+TEST(ExternalDelayUpdate, UnmappedCircuitStopsEveryTraceAlike) {
+    network_t* twins[2] = {twin_circuit("none"), twin_circuit("none")};
+    expect_update_as_single_traces(twins[0], twins[1], 0);
+    network_free(twins[0]);
+    network_free(twins[1]);
+}
+
 /* ---- inverter pairs ---- */
 
 // The output values of the circuit for every input vector.
@@ -397,10 +547,69 @@ TEST(SlowDown, EnvironmentDelaysFromTableShortestPathsAndDefault) {
 
 /* ---- hazard removal by linear programming ---- */
 
-// The C-element's first hazard of c (a+ after c-) rewritten with a as its
-// second signal too: the pair t1 = t2 = a+ orders a+ alone and adds only
-// D_a+_1 = 0; with a- as t2 the search never passes a's transitions, so
-// the pair is skipped.
+// One bwd_lp_slow run over the mapped C-element with the first `hazards` of
+// c (the first is a+ after c-, as `edit` rewrites it), over the circuit's
+// own graph or the graph of `graph_text`, with environment delays (all four
+// values) between signal pairs and the minimum-delay factor; returns what
+// it prints.
+struct lp_slow_run {
+    const char* graph_text = nullptr;
+    std::function<void(bwd_hazard_t*)> edit;
+    int hazards = 1;
+    std::vector<std::tuple<const char*, const char*, double>> delays;
+    double factor = 1.0;
+    int bounding = 0;
+    int debug = 0;
+};
+
+std::string run_lp_slow(const lp_slow_run& run) {
+    network_t* network = mapped_celem();
+    EXPECT_TRUE(delay_trace(network, DELAY_MODEL_LIBRARY));
+    astg_graph_t* own = run.graph_text ? astg_test::graph_from_text(run.graph_text) : nullptr;
+    astg_graph_t* graph = own ? own : astg_current(network);
+    char* value;
+    EXPECT_TRUE(st_lookup(record_of(network)->hazards, "c", &value));
+    array_t* recorded = (array_t*)value;
+    array_t* list = array_make(bwd_hazard_t, 0);
+    for (int i = 0; i < run.hazards && i < array_length(recorded); i++) {
+        bwd_hazard_t hazard = array_item(bwd_hazard_t, recorded, i);
+        if (i == 0) {
+            EXPECT_EQ(std::string(hazard.signal1) + hazard.sense1, "a+");
+            if (run.edit)
+                run.edit(&hazard);
+        }
+        array_store_last(bwd_hazard_t, list, hazard);
+    }
+    st_table_t* hazards = st_init_table(strcmp, st_strhash);
+    st_insert(hazards, "c", (char*)list);
+    st_table_t* index = st_init_table(strcmp, st_strhash);
+    const char* names[] = {"a", "b", "c"};
+    for (int i = 0; i < 3; i++)
+        st_insert(index, names[i], (char*)(intptr_t)i);
+    st_table_t* external = bwd_delay_table_new();
+    for (const auto& [from, to, delay] : run.delays)
+        for (double& d : bwd_delay_table_add(external, from, to)->delay)
+            d = delay;
+    astg_debug_flag = run.debug;
+    std::string out = astg_test::stdout_of([&] {
+        bwd_lp_slow(graph, network, hazards, external, index, 0.0, 0.0, run.factor, run.bounding,
+                    0);
+        fflush(quorout);
+    });
+    astg_debug_flag = 0;
+    bwd_delay_table_free(external);
+    st_free_table(index);
+    st_free_table(hazards);
+    array_free(list);
+    if (own)
+        astg_delete(own);
+    network_free(network);
+    return out;
+}
+
+// The C-element's hazard rewritten with a as its second signal too: the
+// pair t1 = t2 = a+ orders a+ alone and adds only D_a+_1 = 0; with a- as t2
+// the search never passes a's transitions, so the pair is skipped.
 TEST(LinearProgramSlow, SecondTransitionOfTheFirstSignal) {
     struct twice_case {
         char sense2;
@@ -414,38 +623,95 @@ TEST(LinearProgramSlow, SecondTransitionOfTheFirstSignal) {
          "final BEST slow down 0.000000 0 boundings 0 evaluations\n"},
     };
     for (const twice_case& c : cases) {
-        network_t* network = mapped_celem();
-        ASSERT_TRUE(delay_trace(network, DELAY_MODEL_LIBRARY));
-        astg_graph_t* graph = astg_current(network);
-        char* value;
-        ASSERT_TRUE(st_lookup(record_of(network)->hazards, "c", &value));
-        bwd_hazard_t hazard = array_item(bwd_hazard_t, (array_t*)value, 0);
-        ASSERT_EQ(std::string(hazard.signal1) + hazard.sense1, "a+");
-        bwd_hazard_t twice = hazard;
-        twice.signal2 = hazard.signal1;
-        twice.sense2 = c.sense2;
-        twice.on_cube2 = hazard.on_cube1;
-        twice.off_cube2 = hazard.off_cube1;
-        array_t* list = array_make(bwd_hazard_t, 0);
-        array_store_last(bwd_hazard_t, list, twice);
-        st_table_t* hazards = st_init_table(strcmp, st_strhash);
-        st_insert(hazards, "c", (char*)list);
-        st_table_t* index = st_init_table(strcmp, st_strhash);
-        const char* names[] = {"a", "b", "c"};
-        for (int i = 0; i < 3; i++)
-            st_insert(index, names[i], (char*)(intptr_t)i);
-        st_table_t* external = bwd_delay_table_new();
-        astg_debug_flag = 3;
-        std::string out = astg_test::stdout_of(
-            [&] { bwd_lp_slow(graph, network, hazards, external, index, 0.0, 0.0, 1.0, 0, 0); });
-        astg_debug_flag = 0;
+        lp_slow_run run;
+        run.edit = [&](bwd_hazard_t* hazard) {
+            hazard->signal2 = hazard->signal1;
+            hazard->sense2 = c.sense2;
+            hazard->on_cube2 = hazard->on_cube1;
+            hazard->off_cube2 = hazard->off_cube1;
+        };
+        run.debug = 3;
+        std::string out = run_lp_slow(run);
         EXPECT_NE(out.find(c.expected), std::string::npos) << out;
         EXPECT_NE(out.find(c.final_line), std::string::npos) << out;
-        bwd_delay_table_free(external);
-        st_free_table(index);
-        st_free_table(hazards);
-        array_free(list);
-        network_free(network);
+    }
+}
+
+// The C-element's cycle with a free choice between the dummies e1 and e2
+// after c-: two marked-graph components, each holding c- and a+.
+const char* const choice_celem = ".inputs a b\n.outputs c\n.dummy e1 e2\n.graph\n"
+                                 "c- p0\np0 e1 e2\ne1 p1 p2\ne2 p1 p2\np1 a+\np2 b+\n"
+                                 "a+ c+\nb+ c+\nc+ a- b-\na- c-\nb- c-\n"
+                                 ".marking {p0}\n.end\n";
+
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        count++;
+    return count;
+}
+
+// With the second component the region holds both choices, so the pair
+// c- -> a+ of the first is explored again: its transitions get a second set
+// of D_ variables, and a+ a group of two alternatives (through e1 or e2).
+TEST(LinearProgramSlow, PairMetAgainInALaterComponentGetsANewPairNumber) {
+    lp_slow_run run;
+    run.graph_text = choice_celem;
+    run.factor = 0.25;
+    run.debug = 3;
+    std::string out = run_lp_slow(run);
+    EXPECT_EQ(occurrences(out, "exploring c- -> a+\nc- -> a+ produces constraint\n"), 2) << out;
+    EXPECT_NE(out.find("bound of 2 components\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("D_c-_1 x5\nD_e2_1 x6\nD_a+_1 x7\nD_c-_2 x8\nD_e1_2 x9\nD_e2_2 x10\n"
+                       "D_a+_2 x11\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("1 x8 =0.000000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("we must resolve 2 constraints at level 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("10 constraints 12 variables\n"), std::string::npos) << out;
+}
+
+// c- forks into three dummies before each of a+ and b+, so each of the
+// hazards c- -> a+ and c- -> b+ ends in a group of three alternatives. Only
+// through z (first of its group) does a+ need 0.05 instead of 0.1; with -b
+// the other two choices are abandoned once the best 0.07 is known.
+const char* const joins_celem = ".inputs a b\n.outputs c\n.dummy u v z h k l\n.graph\n"
+                                "c- u v z h k l\nu a+\nv a+\nz a+\nh b+\nk b+\nl b+\n"
+                                "a+ c+\nb+ c+\nc+ a- b-\na- c-\nb- c-\n"
+                                ".marking {<a-,c-> <b-,c->}\n.end\n";
+
+std::string slowing_lines(const std::string& out) {
+    std::string lines;
+    for (size_t at = out.find("slowing "); at != std::string::npos;
+         at = out.find("slowing ", at + 1))
+        lines += out.substr(at, out.find('\n', at) + 1 - at);
+    return lines;
+}
+
+TEST(LinearProgramSlow, BoundingCutsEvaluationsOfSeveralAlternatives) {
+    struct bounding_case {
+        int bounding;
+        const char* final_line;
+    };
+    const bounding_case cases[] = {
+        {0, "final BEST slow down 0.070000 0 boundings 9 evaluations\n"},
+        {1, "final BEST slow down 0.070000 2 boundings 7 evaluations\n"},
+    };
+    for (const bounding_case& c : cases) {
+        lp_slow_run run;
+        run.graph_text = joins_celem;
+        run.factor = 0.25;
+        run.hazards = 2;
+        run.delays = {{"z", "a", 0.05}, {"l", "b", 0.08}};
+        run.bounding = c.bounding;
+        run.debug = 2;
+        std::string out = run_lp_slow(run);
+        EXPECT_NE(out.find("we must resolve 3 constraints at level 3\n"), std::string::npos) << out;
+        EXPECT_EQ(slowing_lines(out), "slowing a by 0.050000\nslowing b by 0.020000\n") << out;
+        EXPECT_EQ(out.substr(out.rfind("final BEST")), c.final_line) << out;
+        EXPECT_EQ(occurrences(out, "bounding 0.100000 due to old best cost 0.070000\n"),
+                  c.bounding ? 2 : 0)
+            << out;
     }
 }
 

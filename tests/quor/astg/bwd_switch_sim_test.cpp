@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "../environment_once.h"
 #include "array/array.h"
@@ -27,6 +29,18 @@ const bool started = quor_test::start_environment_once();
 std::string data(const char* name) {
     const char* dir = getenv("TESTS_DIR");
     return std::string(dir ? dir : ".") + "/data/" + name;
+}
+
+// A state cube over `n` binary variables from two-character codes per variable.
+set_t cube_of(const char* const* codes, int n) {
+    set_t cube = set_clear(set_new(2 * n), 2 * n);
+    for (int i = 0; i < n; i++) {
+        if (codes[i][0] == '1')
+            set_insert(cube, 2 * i);
+        if (codes[i][1] == '1')
+            set_insert(cube, 2 * i + 1);
+    }
+    return cube;
 }
 
 // A network of the fixture library's gates, read from BLIF with .gate lines,
@@ -72,19 +86,35 @@ struct gate_net {
         return po;
     }
     node_t* driver() { return node_get_fanin(output(), 0); }
+    // Names the inputs signals 0, 1, ... of the state cubes.
+    void signals(std::initializer_list<const char*> names) {
+        int i = 0;
+        for (const char* name : names)
+            st_insert(index, name, (char*)(intptr_t)i++);
+    }
+    // One pass with signal 0 at `value`, under the state cube of the
+    // two-character codes (one per signal).
+    void simulate(const std::vector<const char*>& codes, int value) {
+        set_t cube = cube_of(codes.data(), (int)codes.size());
+        sim_network(network->pi, nodes, index, cube, 0, value);
+        set_free(cube);
+    }
+    // Signal 0 rises: the pass before, then the pass after.
+    void rise(const std::vector<const char*>& codes) {
+        simulate(codes, 0);
+        simulate(codes, 1);
+    }
 };
 
-// A state cube over `n` binary variables from two-character codes per variable.
-set_t cube_of(const char* const* codes, int n) {
-    set_t cube = set_clear(set_new(2 * n), 2 * n);
-    for (int i = 0; i < n; i++) {
-        if (codes[i][0] == '1')
-            set_insert(cube, 2 * i);
-        if (codes[i][1] == '1')
-            set_insert(cube, 2 * i + 1);
+// The subnet of a switching output, and the nodes whose delay is never scaled.
+struct subnet_tables {
+    st_table_t* subnet = st_init_table(st_ptrcmp, st_ptrhash);
+    st_table_t* unscaled = st_init_table(st_ptrcmp, st_ptrhash);
+    ~subnet_tables() {
+        st_free_table(subnet);
+        st_free_table(unscaled);
     }
-    return cube;
-}
+};
 
 const char* const nand_body = ".inputs a b\n.outputs y\n.gate nand2 a=a b=b O=n\n"
                               ".gate inv a=n O=y\n";
@@ -104,17 +134,12 @@ TEST(SwitchingSimulation, StateCubeDecidesTheOtherInputs) {
     };
     for (const state_case& c : cases) {
         gate_net net(nand_body);
-        st_insert(net.index, "a", (char*)(intptr_t)0);
-        st_insert(net.index, "b", (char*)(intptr_t)1);
-        const char* codes[] = {"10", c.b_bits};
-        set_t cube = cube_of(codes, 2);
-        sim_network(net.network->pi, net.nodes, net.index, cube, 0, 0);
-        sim_network(net.network->pi, net.nodes, net.index, cube, 0, 1);
+        net.signals({"a", "b"});
+        net.rise({"10", c.b_bits});
         EXPECT_EQ(net.value("a"), 3) << c.b_bits;
         EXPECT_EQ(net.value("b"), c.b) << c.b_bits;
         EXPECT_EQ(net.value("n"), c.n) << c.b_bits;
         EXPECT_EQ(sim_get_value(net.driver()), c.y) << c.b_bits;
-        set_free(cube);
     }
 }
 
@@ -122,103 +147,73 @@ TEST(SwitchingSimulation, UndeterminedInputKeepsDependentValues) {
     // b unknown after a first pass that fixed n to 0: n keeps 0 because a
     // alone forces nothing once a is 1
     gate_net net(nand_body);
-    st_insert(net.index, "a", (char*)(intptr_t)0);
-    st_insert(net.index, "b", (char*)(intptr_t)1);
-    const char* known[] = {"01", "01"};
-    set_t cube = cube_of(known, 2);
-    sim_network(net.network->pi, net.nodes, net.index, cube, 0, 1);
+    net.signals({"a", "b"});
+    net.simulate({"01", "01"}, 1);
     EXPECT_EQ(net.value("n"), 0);
-    const char* unknown[] = {"01", "00"};
-    set_t second = cube_of(unknown, 2);
-    sim_network(net.network->pi, net.nodes, net.index, second, 0, 1);
+    net.simulate({"01", "00"}, 1);
     EXPECT_EQ(net.value("b"), 4);
     EXPECT_EQ(net.value("n"), 0);
-    set_free(cube);
-    set_free(second);
 }
 
 TEST(SwitchingSimulation, InputsThatAreNoSignalGoTowardsOne) {
     gate_net net(nand_body);
-    st_insert(net.index, "a", (char*)(intptr_t)0);
-    const char* codes[] = {"10"};
-    set_t cube = cube_of(codes, 1);
-    sim_network(net.network->pi, net.nodes, net.index, cube, 0, 0);
+    net.signals({"a"});
+    net.simulate({"10"}, 0);
     EXPECT_EQ(net.value("b"), 1);
     EXPECT_EQ(net.value("n"), 1);
-    sim_network(net.network->pi, net.nodes, net.index, cube, 0, 1);
+    net.simulate({"10"}, 1);
     EXPECT_EQ(net.value("n"), 2);
-    set_free(cube);
 }
 
 TEST(SwitchingSimulation, FallOnARisingInputIsReportedAndIgnored) {
     gate_net net(nand_body);
-    st_insert(net.index, "a", (char*)(intptr_t)0);
-    st_insert(net.index, "b", (char*)(intptr_t)1);
-    const char* codes[] = {"10", "01"};
-    set_t cube = cube_of(codes, 2);
+    net.signals({"a", "b"});
     sim_set_value(net["a"], 3);
-    std::string err = astg_test::quorerr_of(
-        [&] { sim_network(net.network->pi, net.nodes, net.index, cube, 0, 0); });
+    std::string err = astg_test::quorerr_of([&] { net.simulate({"10", "01"}, 0); });
     EXPECT_EQ(err, "error: up and down transition for a\n");
     EXPECT_EQ(net.value("a"), 3);
-    set_free(cube);
 }
 
 /* ---- subnets and their times ---- */
 
 TEST(SubnetDelay, OutputWhoseFaninDoesNotSwitchGivesMinusOne) {
     gate_net net(nand_body);
-    st_insert(net.index, "a", (char*)(intptr_t)0);
-    st_insert(net.index, "b", (char*)(intptr_t)1);
-    const char* codes[] = {"10", "10"}; // b = 0 holds n at 1
-    set_t cube = cube_of(codes, 2);
-    sim_network(net.network->pi, net.nodes, net.index, cube, 0, 0);
-    sim_network(net.network->pi, net.nodes, net.index, cube, 0, 1);
-    st_table_t* subnet = st_init_table(st_ptrcmp, st_ptrhash);
-    st_table_t* unscaled = st_init_table(st_ptrcmp, st_ptrhash);
+    net.signals({"a", "b"});
+    net.rise({"10", "10"}); // b = 0 holds n at 1
+    subnet_tables t;
     node_t* output = net.output();
-    find_subnet(output, subnet);
-    EXPECT_EQ(subnet->num_entries, 0);
-    EXPECT_EQ(subnet_delay(net.nodes, output, subnet, unscaled, 0, 0.5), -1.0);
-    st_free_table(subnet);
-    st_free_table(unscaled);
-    set_free(cube);
+    find_subnet(output, t.subnet);
+    EXPECT_EQ(t.subnet->num_entries, 0);
+    EXPECT_EQ(subnet_delay(net.nodes, output, t.subnet, t.unscaled, 0, 0.5), -1.0);
 }
 
 TEST(SubnetDelay, SwitchingPathIsFoundAndTimed) {
     gate_net net(nand_body);
-    st_insert(net.index, "a", (char*)(intptr_t)0);
-    st_insert(net.index, "b", (char*)(intptr_t)1);
-    const char* codes[] = {"10", "01"};
-    set_t cube = cube_of(codes, 2);
-    sim_network(net.network->pi, net.nodes, net.index, cube, 0, 0);
-    sim_network(net.network->pi, net.nodes, net.index, cube, 0, 1);
-    st_table_t* subnet = st_init_table(st_ptrcmp, st_ptrhash);
-    st_table_t* unscaled = st_init_table(st_ptrcmp, st_ptrhash);
+    net.signals({"a", "b"});
+    net.rise({"10", "01"});
+    subnet_tables t;
     node_t* output = net.output();
-    find_subnet(output, subnet);
+    find_subnet(output, t.subnet);
     int value = 0;
-    EXPECT_EQ(subnet->num_entries, 3); // y, n and a
-    EXPECT_TRUE(st_lookup_int(subnet, (char*)net["n"], &value));
+    EXPECT_EQ(t.subnet->num_entries, 3); // y, n and a
+    EXPECT_TRUE(st_lookup_int(t.subnet, (char*)net["n"], &value));
     EXPECT_EQ(value, 2);
     // n falls through nand2 (1 + 0.2 * load 1), y rises through inv (1 + 0.2 * 0)
-    EXPECT_NEAR(subnet_delay(net.nodes, output, subnet, unscaled, 1, 0.5), 2.2, 1e-9);
-    EXPECT_NEAR(subnet_delay(net.nodes, output, subnet, unscaled, 0, 0.5), 1.1, 1e-9);
-    st_free_table(subnet);
-    st_free_table(unscaled);
-    set_free(cube);
+    EXPECT_NEAR(subnet_delay(net.nodes, output, t.subnet, t.unscaled, 1, 0.5), 2.2, 1e-9);
+    EXPECT_NEAR(subnet_delay(net.nodes, output, t.subnet, t.unscaled, 0, 0.5), 1.1, 1e-9);
 }
 
 TEST(SubnetDelay, TwoSwitchingFaninsTakeTheEarliestOrTheLatest) {
     // p = !a, q = a: r sees both change; the subnet is given by hand
     gate_net net(".inputs a\n.outputs y\n.gate inv a=a O=p\n.gate buf a=a O=q\n"
                  ".gate nand2 a=p b=q O=y\n");
-    st_table_t* subnet = st_init_table(st_ptrcmp, st_ptrhash);
+    subnet_tables t;
+    st_table_t* subnet = t.subnet;
+    st_table_t* unscaled = t.unscaled;
     st_insert(subnet, (char*)net["a"], (char*)(intptr_t)3);
     st_insert(subnet, (char*)net["p"], (char*)(intptr_t)2);
     st_insert(subnet, (char*)net["q"], (char*)(intptr_t)3);
     st_insert(subnet, (char*)net.driver(), (char*)(intptr_t)2);
-    st_table_t* unscaled = st_init_table(st_ptrcmp, st_ptrhash);
     node_t* output = net.output();
     struct mode_case {
         int mode;
@@ -245,8 +240,6 @@ TEST(SubnetDelay, TwoSwitchingFaninsTakeTheEarliestOrTheLatest) {
     astg_debug_flag = 0;
     EXPECT_EQ(out, "warning: more than one fanin of " + std::string(node_long_name(net.driver())) +
                        " changed\n");
-    st_free_table(subnet);
-    st_free_table(unscaled);
 }
 
 } // namespace

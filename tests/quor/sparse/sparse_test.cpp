@@ -14,6 +14,7 @@
 
 #include "../stream_text.h"
 #include "sparse/sparse.h"
+#include "sparse/sparse_internal.h"
 
 namespace {
 
@@ -558,3 +559,98 @@ TEST(Sparse, ReadCompressedRows) {
 }
 
 } // namespace
+
+// Every operation that makes or drops elements and headers keeps the pools'
+// counts of records in use exact: the clean-up releases a pool only at a
+// count of zero, so a record made uncounted would be released while held.
+TEST(Sparse, PoolsCountEveryRecordInUse) {
+    using sparse_internal::col_pool;
+    using sparse_internal::element_pool;
+    using sparse_internal::row_pool;
+    const long elements0 = element_pool.in_use, rows0 = row_pool.in_use, cols0 = col_pool.in_use;
+
+    sm_matrix_t* A = make_matrix({{0, 0}, {0, 3}, {2, 1}, {2, 3}, {5, 5}});
+    sm_matrix_t* B = nullptr;
+    sm_row_t* lone_row = sm_row_alloc();
+    sm_col_t* lone_col = sm_col_alloc();
+
+    /* the counts the live records call for */
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        long elements = sm_num_elements(A) + lone_row->length + lone_col->length;
+        long rows = A->nrows + 1, cols = A->ncols + 1;
+        if (B) {
+            elements += sm_num_elements(B);
+            rows += B->nrows;
+            cols += B->ncols;
+        }
+        EXPECT_EQ(element_pool.in_use - elements0, elements);
+        EXPECT_EQ(row_pool.in_use - rows0, rows);
+        EXPECT_EQ(col_pool.in_use - cols0, cols);
+    };
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"new and repeated elements",
+         [&] {
+             sm_insert(A, 7, 2);
+             sm_insert(A, 0, 3);
+         }},
+        {"removal emptying a row and a column", [&] { sm_remove(A, 5, 5); }},
+        {"removal of one element", [&] { sm_remove_element(A, sm_find(A, 2, 1)); }},
+        {"whole row", [&] { sm_delrow(A, 0); }},
+        {"whole column", [&] { sm_delcol(A, 3); }},
+        {"copy", [&] { B = sm_dup(A); }},
+        {"copied row and column",
+         [&] {
+             sm_copy_row(B, 9, A->first_row);
+             sm_copy_col(B, 8, A->first_col);
+         }},
+        {"clean-up while matrices are held", [&] { sm_cleanup(); }},
+        {"lone lines",
+         [&] {
+             sm_row_insert(lone_row, 4);
+             sm_row_insert(lone_row, 4);
+             sm_row_insert(lone_row, 6);
+             sm_col_insert(lone_col, 1);
+             sm_col_remove(lone_col, 1);
+             sm_col_insert(lone_col, 2);
+             sm_row_remove(lone_row, 6);
+         }},
+        {"lone copies and intersections",
+         [&] {
+             sm_row_t* copy = sm_row_dup(lone_row);
+             sm_row_t* common = sm_row_and(copy, lone_row);
+             sm_col_t* column_copy = sm_col_dup(lone_col);
+             sm_col_t* column_common = sm_col_and(column_copy, lone_col);
+             sm_row_remove_element(copy, copy->first_col);
+             sm_row_free(copy);
+             sm_row_free(common);
+             sm_col_free(column_copy);
+             sm_col_free(column_common);
+         }},
+        {"release of a copy",
+         [&] {
+             sm_free_space(B);
+             B = nullptr;
+         }},
+    };
+    for (const auto& [step, change] : steps) {
+        change();
+        check(step);
+    }
+
+    /* the clean-up left the held matrix whole */
+    EXPECT_EQ(elements(A), (Pairs{{7, 2}}));
+
+    /* with nothing held the pools are released, and serve again afterwards */
+    sm_free_space(A);
+    sm_row_free(lone_row);
+    sm_col_free(lone_col);
+    EXPECT_EQ(element_pool.in_use, elements0);
+    EXPECT_EQ(row_pool.in_use, rows0);
+    EXPECT_EQ(col_pool.in_use, cols0);
+    sm_cleanup();
+    sm_matrix_t* C = make_matrix({{1, 2}, {3, 4}});
+    EXPECT_EQ(elements(C), (Pairs{{1, 2}, {3, 4}}));
+    sm_free_space(C);
+}

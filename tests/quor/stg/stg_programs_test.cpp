@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,12 +16,11 @@
 #include "../command/child_process.h"
 #include "../environment_once.h"
 #include "../quor_streams.h"
+#include "../scratch_dir.h"
 #include "command/command.h"
 #include "network/network.h"
 #include "stg/stg.h"
 #include "stg_test_support.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,25 +35,18 @@ std::string standin_of(const std::string& name) {
     return STANDIN_TARVO;
 }
 
-// A scratch directory with bin/ (the placed stand-ins) and tmp/.
-struct Scratch {
-    fs::path dir;
-    explicit Scratch(const std::vector<std::string>& tools) {
-        dir = fs::temp_directory_path() / ("stg_programs_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "bin");
-        fs::create_directories(dir / "tmp");
+// A scratch directory with the stand-ins of the case in bin/.
+struct Scratch : quor_test::ScratchDir {
+    explicit Scratch(const std::vector<std::string>& tools) : ScratchDir("stg_programs") {
         for (const std::string& tool : tools)
-            fs::copy_file(standin_of(tool), dir / "bin" / tool);
+            place(tool, standin_of(tool));
     }
-    ~Scratch() { fs::remove_all(dir); }
     std::string masked(const std::string& text) const {
         std::string names = std::regex_replace(
-            text, std::regex((dir / "tmp").string() + "/QUOR[A-Z]{3}[0-9]+_[A-Za-z0-9]{8}"), "T");
+            text, std::regex(tmp.string() + "/QUOR[A-Z]{3}[0-9]+_[A-Za-z0-9]{8}"), "T");
         return std::regex_replace(names, std::regex("Total time = [0-9.e+-]+\n"),
                                   "Total time = t\n");
     }
-    bool temporary_files_left() const { return !fs::is_empty(dir / "tmp"); }
 };
 
 // Runs the lines in a child with the environment of the case; the status
@@ -63,15 +54,8 @@ struct Scratch {
 quor_test::ChildRun run_script(const Scratch& scratch, const std::vector<std::string>& env,
                                const std::vector<std::string>& lines) {
     const std::string data = std::string(getenv("TESTS_DIR")) + "/data";
-    return quor_test::run_in_child([&] {
-        setenv("PATH", (scratch.dir / "bin").c_str(), 1);
-        setenv("TMPDIR", (scratch.dir / "tmp").c_str(), 1);
-        for (const std::string& assignment : env)
-            putenv(const_cast<char*>(assignment.c_str()));
-        if (chdir(data.c_str()) != 0)
-            return 99;
-        return stg_test::run_lines(lines);
-    });
+    return quor_test::run_in_scratch(scratch, env, data,
+                                     [&] { return stg_test::run_lines(lines); });
 }
 
 const std::string checking = "Checking to see that the STG covers the network...\n";
@@ -239,9 +223,7 @@ TEST(StgPrograms, OneHotCodesInGraphOrder) {
 TEST(StgPrograms, AClockNamedLikeAnotherNodeKeepsTheNetwork) {
     /* the graph's output is named like its clock */
     Scratch scratch({"espresso"});
-    quor_test::ChildRun run = quor_test::run_in_child([&] {
-        setenv("PATH", (scratch.dir / "bin").c_str(), 1);
-        setenv("TMPDIR", (scratch.dir / "tmp").c_str(), 1);
+    quor_test::ChildRun run = quor_test::run_in_scratch(scratch, {}, ".", [&] {
         stg_t* stg = stg_test::machine(1, 1, {{"a", "0"}, {"b", "1"}},
                                        {{0, 1, "1", "0"}, {0, 0, "0", "0"}, {1, 0, "-", "1"}});
         stg_set_names(stg, stg_test::name_array({"x"}), 1);
