@@ -8,6 +8,8 @@
 // the smallest. Times are processor times, so that other work on a shared
 // machine does not count.
 //   network_core_bench [nodes ...]     (default 100000 1000000)
+// With CORE_BENCH_READ_ONLY set in the environment, only the yardstick and
+// read_blif run (for profiling the read alone).
 // The files go to $TMPDIR (or /tmp) and are removed at the end.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -160,6 +162,8 @@ void measure_core(const std::string& path, double* figures) {
     fclose(file);
     figures[READ] = cpu_seconds() - start;
     figures[READ_PEAK] = peak_rss_mib() - before;
+    if (getenv("CORE_BENCH_READ_ONLY"))
+        return;
 
     /* check, copy, release the copy */
     start = cpu_seconds();

@@ -7,7 +7,10 @@
 
 #include "error/error.h"
 #include "network/network.h"
+#include "network/network_internal.h"
 #include "util/util.h"
+
+int dfs_next_stamp = 2;
 
 namespace {
 
@@ -18,9 +21,9 @@ constexpr int whole_network_bound = 1073741823;
 // The cycle test has no bound.
 constexpr int no_bound = INT_MAX;
 
-// Visit marks kept as table records: on the current path, or finished.
-char* const on_path = reinterpret_cast<char*>(1);
-char* const finished = nullptr;
+// Visit marks: on the current path, or finished.
+constexpr unsigned char on_path = 1;
+constexpr unsigned char finished = 0;
 
 enum class direction_t { fanins, fanouts };
 
@@ -33,11 +36,20 @@ struct frame_t {
     int next_fanin;
 };
 
-// One search: its direction, the visit table, the order found so far (none
-// for the cycle test) and the path of frames.
+// Searches mark the nodes themselves: each search takes two fresh stamps,
+// `stamp` for a node on its path and `stamp` + 1 for a finished one, and
+// writes them into the nodes' spare field, so that a node's mark costs no
+// lookup (a stamp of an earlier search is no mark). Searches never overlap.
+// Once the stamps run out, the searches keep their marks in a table instead.
+constexpr int last_stamp = INT_MAX - 2;
+
+// One search: its direction, its marks (stamps, or the visit table when
+// stamp is 0), the order found so far (none for the cycle test) and the path
+// of frames.
 struct search_t {
     direction_t direction;
-    st_table_t* marks;
+    int stamp;
+    visit_marks_t marks;
     array_t* order;
     array_t* path;
     int depth;
@@ -46,7 +58,13 @@ struct search_t {
 search_t search_start(direction_t direction, int expected_nodes, bool keep_order) {
     search_t search;
     search.direction = direction;
-    search.marks = st_init_table_with_params(st_ptrcmp, st_ptrhash, expected_nodes | 1, 5, 2.0, 0);
+    search.stamp = 0;
+    if (dfs_next_stamp >= 2 && dfs_next_stamp <= last_stamp) {
+        search.stamp = dfs_next_stamp;
+        dfs_next_stamp += 2;
+    } else {
+        visit_marks_init(&search.marks, expected_nodes);
+    }
     search.order = keep_order ? array_make(node_t*, expected_nodes) : nullptr;
     search.path = array_make(frame_t, 0);
     search.depth = 0;
@@ -55,20 +73,38 @@ search_t search_start(direction_t direction, int expected_nodes, bool keep_order
 
 // Releases the table and the path; the order is the caller's.
 void search_end(search_t& search) {
-    st_free_table(search.marks);
+    if (!search.stamp)
+        visit_marks_free(&search.marks);
     array_free(search.path);
 }
 
 // Marks a node as on the path and answers 1 when it had no mark; otherwise
 // answers 0 with the mark it has.
-int mark_new(search_t& search, node_t* node, char** mark) {
-    char** slot;
-    if (st_find_or_add(search.marks, reinterpret_cast<char*>(node), &slot)) {
+int mark_new(search_t& search, node_t* node, unsigned char* mark) {
+    if (search.stamp) {
+        if (node->spare == search.stamp || node->spare == search.stamp + 1) {
+            *mark = node->spare == search.stamp ? on_path : finished;
+            return 0;
+        }
+        node->spare = search.stamp;
+        return 1;
+    }
+    unsigned char* slot;
+    if (!visit_marks_find_or_add(&search.marks, node, &slot, on_path)) {
         *mark = *slot;
         return 0;
     }
-    *slot = on_path;
     return 1;
+}
+
+void mark_finished(search_t& search, node_t* node) {
+    if (search.stamp) {
+        node->spare = search.stamp + 1;
+        return;
+    }
+    unsigned char* mark;
+    visit_marks_find_or_add(&search.marks, node, &mark, finished);
+    *mark = finished;
 }
 
 // The first fanout record of a node when the search follows fanouts.
@@ -105,7 +141,7 @@ int walk(search_t& search) {
 
         /* every neighbour done: the node is finished */
         if (!next) {
-            st_insert(search.marks, reinterpret_cast<char*>(top.node), finished);
+            mark_finished(search, top.node);
             if (search.order)
                 array_store_last(node_t*, search.order, top.node);
             search.depth--;
@@ -114,7 +150,7 @@ int walk(search_t& search) {
 
         /* the neighbour: a cycle, done already, or visited now */
         array_store(frame_t, search.path, search.depth - 1, top);
-        char* mark;
+        unsigned char mark;
         if (!mark_new(search, next, &mark)) {
             if (mark == on_path)
                 return 0;
@@ -130,7 +166,7 @@ int walk(search_t& search) {
 int visit(search_t& search, node_t* node, int bound) {
     if (bound <= 0)
         return 1;
-    char* mark;
+    unsigned char mark;
     if (!mark_new(search, node, &mark))
         return mark == finished;
     push(search, node, bound - 1);
@@ -140,7 +176,7 @@ int visit(search_t& search, node_t* node, int bound) {
 // A root of a whole-network order: skipped when finished, a cycle when on the
 // path, otherwise its neighbours are visited with the whole-network bound.
 int visit_root(search_t& search, node_t* root) {
-    char* mark;
+    unsigned char mark;
     if (!mark_new(search, root, &mark))
         return mark == finished;
     push(search, root, whole_network_bound);

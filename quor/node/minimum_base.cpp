@@ -9,9 +9,25 @@ namespace {
 
 // Merges repeated fanins: the cover re-expressed over the distinct fanins in
 // id order. Afterwards no fanin stands twice.
+// 1 when no fanin stands twice, found by comparing every pair of a short
+// fanin list; 0 when one repeats or the list is too long to compare so.
+bool surely_distinct(const node_t* f) {
+    if (f->nin > 16)
+        return false;
+    for (int i = 1; i < f->nin; i++)
+        for (int j = 0; j < i; j++)
+            if (f->fanin[i] == f->fanin[j])
+                return false;
+    return true;
+}
+
 void merge_repeated_fanins(node_t* f) {
     if (f->fanins_distinct)
         return;
+    if (surely_distinct(f)) {
+        f->fanins_distinct = 1;
+        return;
+    }
     int n;
     node_t** distinct = node_distinct_by_id(f->fanin, f->nin, &n);
     if (n < f->nin)
@@ -25,18 +41,19 @@ void merge_repeated_fanins(node_t* f) {
 // all cubes), keeping the others in their order.
 void drop_unused_fanins(node_t* f) {
     set_t common = sf_and(f->F);
-    node_t** used = ALLOC(node_t*, f->nin);
     int n = 0;
+    for (int i = 0; i < f->nin; i++)
+        n += node_variable_bits(common, i) != 3;
+    if (n == f->nin) {
+        set_free(common);
+        return;
+    }
+    node_t** used = n > 0 ? ALLOC(node_t*, n) : nullptr;
+    n = 0;
     for (int i = 0; i < f->nin; i++)
         if (node_variable_bits(common, i) != 3)
             used[n++] = f->fanin[i];
     set_free(common);
-    if (n == f->nin) {
-        FREE(used);
-        return;
-    }
-    if (n == 0)
-        FREE(used);
     node_replace_internal(f, used, n, node_sf_adjust(f, used, n));
 }
 

@@ -129,8 +129,9 @@ const char* node_name(node_t* node) {
 char* node_long_name(node_t* node) { return node->name; }
 
 st_table_t* node_name_table_alloc(int count) {
-    /* about one name per bin, growing fourfold */
-    return st_init_table_with_params(strcmp, name_hash, count | 1, 1, 4.0, 0);
+    /* about one name per bin, growing twofold (so that at most half the
+       bins of a large table stand empty) */
+    return st_init_table_with_params(strcmp, name_hash, count | 1, 1, 2.0, 0);
 }
 
 void node_assign_name(node_t* node) {

@@ -62,7 +62,8 @@ struct act_slot_t {
     act_entry_t* local;
 };
 
-inline act_slot_t* act_slot_of(node_t* node) { return (act_slot_t*)node->act_slot; }
+// The node's ACT slot, made empty on first use.
+act_slot_t* act_slot_of(node_t* node);
 
 // The mapper's record of one node, kept in a cost table under its name.
 struct act_cost_t {

@@ -7,18 +7,24 @@
 #include "quor.h"
 #include "util/util.h"
 
+act_slot_t* act_slot_of(node_t* node) {
+    if (!node->act_slot) {
+        act_slot_t* slot = ALLOC(act_slot_t, 1);
+        slot->global = nullptr;
+        slot->local = nullptr;
+        node->act_slot = slot;
+    }
+    return (act_slot_t*)node->act_slot;
+}
+
 void p_actAlloc(node_t* node, node_t* unused) {
     (void)unused;
-    act_slot_t* slot = ALLOC(act_slot_t, 1);
-    slot->global = nullptr;
-    slot->local = nullptr;
-    node->act_slot = slot;
+    node->act_slot = nullptr;
 }
 
 void p_actFree(node_t* node, node_t* unused) {
     (void)unused;
-    act_slot_t* slot = act_slot_of(node);
-    FREE(slot);
+    FREE(node->act_slot);
     node->act_slot = nullptr;
 }
 

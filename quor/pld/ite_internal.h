@@ -62,7 +62,8 @@ struct ite_cost_t {
     network_t* network;
 };
 
-inline ite_cost_t* ite_record_of(node_t* node) { return (ite_cost_t*)node->ite_slot; }
+// The node's record, made on first use with every field zero.
+ite_cost_t* ite_record_of(node_t* node);
 
 // Constants of the DAG under construction (keys 0 and 1), the current
 // constant pair, the root of the tree being costed.

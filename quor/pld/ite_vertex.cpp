@@ -255,16 +255,25 @@ void act_ite_remap_update_ite_fields(st_table_t* table, network_t* network, node
 
 /* node daemons */
 
+ite_cost_t* ite_record_of(node_t* node) {
+    if (!node->ite_slot) {
+        ite_cost_t* record = ALLOC(ite_cost_t, 1);
+        *record = ite_cost_t{};
+        record->node = node;
+        node->ite_slot = record;
+    }
+    return (ite_cost_t*)node->ite_slot;
+}
+
 void act_ite_alloc(node_t* node, node_t* unused) {
     (void)unused;
-    ite_cost_t* record = ALLOC(ite_cost_t, 1);
-    *record = ite_cost_t{};
-    record->node = node;
-    node->ite_slot = record;
+    node->ite_slot = nullptr;
 }
 
 void act_ite_free(node_t* node, node_t* unused) {
     (void)unused;
+    if (!node->ite_slot)
+        return;
     ite_free_cost_struct(act_free_ite_node(node));
     node->ite_slot = nullptr;
 }

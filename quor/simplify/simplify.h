@@ -95,9 +95,12 @@ struct simp_record_t {
     int dctype;
 };
 
-#define SIMP_RECORD(node) ((simp_record_t*)(node)->simplify_slot)
+// The node's record, made on first use (a node without one reads as not
+// simplified since it last changed).
+simp_record_t* simp_record_of(node_t* node);
+#define SIMP_RECORD(node) simp_record_of(node)
 
-// The record's node daemons.
+// The record's node daemons (the alloc daemon leaves the slot empty).
 void simp_alloc(node_t* node, node_t* unused);
 void simp_free(node_t* node, node_t* unused);
 void simp_invalid(node_t* node, node_t* unused);

@@ -21,8 +21,7 @@ void init_speed() {
     if (com_graphics_enabled())
         com_add_command("_speed_plot", com__speed_plot, 0);
 
-    /* node daemons of the buffer records */
-    node_register_daemon(DAEMON_ALLOC, [](node_t* node, node_t*) { buffer_alloc(node); });
+    /* node daemons of the buffer records, which buffer_of makes on first use */
     node_register_daemon(DAEMON_FREE, [](node_t* node, node_t*) { buffer_free(node); });
 }
 

@@ -500,8 +500,7 @@ void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* op
 void buffer_alloc(node_t* node);
 void buffer_free(node_t* node);
 
-// A node's buffer record, made on first use for a node that came before the
-// daemons.
+// A node's buffer record, made on first use.
 inline buffer_t* buffer_of(node_t* node) {
     if (!node->buffer_slot)
         buffer_alloc(node);

@@ -31,10 +31,11 @@ inline int bin_of(const st_table_t* table, const char* key) {
     return table->hash(key, table->num_bins);
 }
 
-// Whether two keys are equal; the built-in compare functions without a call.
+// Whether two keys are equal: the built-in compare functions without a
+// call, and a key is equal to itself without one.
 inline bool same_key(const st_table_t* table, const char* key1, const char* key2) {
     if (table->compare == st_ptrcmp || table->compare == st_numcmp) return key1 == key2;
-    return table->compare(key1, key2) == 0;
+    return key1 == key2 || table->compare(key1, key2) == 0;
 }
 
 // The entry of the key in bin `bin`, or null; with the reorder flag set the

@@ -3,6 +3,9 @@
 #include "util/util_pool.h"
 
 #include <cstddef>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 #include "util/util.h"
 
@@ -14,6 +17,23 @@ constexpr std::size_t largest_chunk_bytes = 4 << 20;
 // Each chunk starts with the link to the previous one, in a header that
 // keeps the blocks after it aligned.
 constexpr std::size_t chunk_header_bytes = alignof(std::max_align_t);
+// Chunks of at least this size are aligned to it and offered to the kernel
+// for large pages: one page fault then maps 2 MiB of records instead of 4 KiB.
+constexpr std::size_t large_page_bytes = 2 << 20;
+
+// A new chunk of `bytes`: large chunks in large pages where the system has
+// them, the others (and large ones it cannot align) from the allocator;
+// both are released with MMfree.
+char* new_chunk(std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    void* chunk = nullptr;
+    if (bytes >= large_page_bytes && posix_memalign(&chunk, large_page_bytes, bytes) == 0) {
+        madvise(chunk, bytes, MADV_HUGEPAGE);
+        return (char*)chunk;
+    }
+#endif
+    return ALLOC(char, bytes);
+}
 
 } // namespace
 
@@ -23,7 +43,7 @@ void* util_pool_refill(util_pool_t* pool) {
         bytes = 64 * pool->size;
     pool->chunk_bytes = bytes < largest_chunk_bytes ? 2 * bytes : bytes;
     std::size_t blocks = bytes / pool->size;
-    char* header = ALLOC(char, chunk_header_bytes + blocks * pool->size);
+    char* header = new_chunk(chunk_header_bytes + blocks * pool->size);
     if (!header)
         return nullptr;
     *(void**)header = pool->chunks;

@@ -1,9 +1,10 @@
 // Depth-first orders and the cycle test: the orders of small networks, the
 // depth bounds of the transitive fanin and fanout, the exact order of the
 // plain recursive search on random networks, a chain of a million nodes on
-// the default stack, and the cycle reports and stops.
+// the default stack, the cycle reports and stops, and the visit marks.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "../exact_text.h"
 #include "error/error.h"
 #include "network/network.h"
+#include "network/network_internal.h"
 #include "network_test_support.h"
 
 namespace {
@@ -254,9 +256,14 @@ std::string recursive_transitive(node_t* node, int level, bool fanouts) {
     return search.names();
 }
 
+// Both kinds of marks: stamps in the nodes, and (seeds 4 to 6, after the
+// stamps run out in the first searches of seed 4) the visit marks.
 TEST(Dfs, RandomNetworksGiveTheOrderOfTheRecursiveSearch) {
+    int saved_stamp = dfs_next_stamp;
     for (unsigned seed = 1; seed <= 6; seed++) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        if (seed == 4)
+            dfs_next_stamp = INT_MAX - 5;
         network_t* network = network_test::generated_network(400, seed);
 
         /* a constant with a reader, and an unused input */
@@ -284,6 +291,8 @@ TEST(Dfs, RandomNetworksGiveTheOrderOfTheRecursiveSearch) {
         }
         network_free(network);
     }
+    EXPECT_GT(dfs_next_stamp, INT_MAX - 5);
+    dfs_next_stamp = saved_stamp; // the stamped nodes are all released
 }
 
 /* ------------------------------------------------------------------------ */
@@ -383,6 +392,51 @@ TEST(Dfs, CycleReportNamesThePathFromTheOutputsDriver) {
                                  "node '{o}' is on the cycle\n"
                                  "node 'b' is on the cycle\n");
     network_free(network);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Visit marks                                                               */
+/* ------------------------------------------------------------------------ */
+
+// Marks entered for node addresses in pool order and scattered, past the
+// room asked for (the table grows), against a plain map: each address keeps
+// its own mark, a second entry finds the first, and nothing else is found.
+TEST(VisitMarks, KeepEachNodesMarkAcrossGrowth) {
+    std::vector<node_t*> nodes;
+    for (int i = 0; i < 3000; i++)
+        nodes.push_back(node_alloc());
+    struct Case {
+        const char* what;
+        int expected;
+        int stride; // order of entry: every stride-th node, round after round
+    } cases[] = {{"sized for all", 3000, 1}, {"grows from nothing", 0, 1}, {"scattered", 10, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        visit_marks_t marks;
+        visit_marks_init(&marks, c.expected);
+        std::map<node_t*, unsigned char> model;
+        for (int start = 0; start < c.stride; start++)
+            for (int i = start; i < (int)nodes.size(); i += c.stride) {
+                unsigned char* mark;
+                unsigned char value = (unsigned char)(i % 3);
+                ASSERT_EQ(visit_marks_find_or_add(&marks, nodes[i], &mark, value), 1);
+                model[nodes[i]] = value;
+                if (i % 5 == 0) { // changed in place, as a finished node is
+                    *mark = (unsigned char)(value + 1);
+                    model[nodes[i]] = *mark;
+                }
+            }
+        EXPECT_EQ(marks.count, model.size());
+        for (const auto& [node, value] : model) {
+            unsigned char* mark;
+            ASSERT_EQ(visit_marks_find_or_add(&marks, node, &mark, 9), 0);
+            EXPECT_EQ(*mark, value);
+        }
+        EXPECT_EQ(marks.count, model.size());
+        visit_marks_free(&marks);
+    }
+    for (node_t* node : nodes)
+        node_free(node);
 }
 
 } // namespace

@@ -342,6 +342,34 @@ TEST(Ite, EveryDagComputesItsNode) {
     EXPECT_GT(built, 100);
 }
 
+// A node gets its ITE and ACT records when first asked for them: empty
+// ones, bound to the node; copies of nodes without records get none, and
+// records made on a copy go with it.
+TEST(Ite, RecordsAreMadeOnFirstUse) {
+    network_ptr network = pld_test::network_of_fixture("mux4.blif");
+    node_t* mux = pld_test::internal_named(network.get(), "o");
+    EXPECT_EQ(mux->ite_slot, nullptr);
+    EXPECT_EQ(mux->act_slot, nullptr);
+
+    network_t* copy = network_dup(network.get());
+    node_t* copied = network_find_node(copy, "o");
+    EXPECT_EQ(copied->ite_slot, nullptr);
+    EXPECT_EQ(copied->act_slot, nullptr);
+    ite_cost_t* record = ite_record_of(copied);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->node, copied);
+    EXPECT_EQ(record->cost, 0);
+    EXPECT_EQ(record->ite, nullptr);
+    EXPECT_EQ(record->match, nullptr);
+    EXPECT_EQ(ite_record_of(copied), record);
+    act_slot_t* slot = act_slot_of(copied);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->global, nullptr);
+    EXPECT_EQ(slot->local, nullptr);
+    network_free(copy);
+    EXPECT_EQ(mux->ite_slot, nullptr);
+}
+
 TEST(Ite, DriverChoices) {
     ACT_ITE_DEBUG = ACT_ITE_STATISTICS = 0;
     act_is_or_used = 1;
