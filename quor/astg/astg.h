@@ -800,9 +800,6 @@ int bwd_min_delay_trace(network_t* network, int model);
 // map_network): the new mapped network (the caller's), or null with the
 // reason in the error buffer.
 network_t* min_delay_generate_decomposition(node_t* node, double mode);
-// The primary output with the latest arrival edge, or null; the time found
-// goes to `time`.
-node_t* min_delay_latest_output(network_t* network, double* time);
 // The earliest arrival at `target` after `source` changes at time 0, every
 // other input held, times the factor. Leaves the inputs' arrival settings
 // and the target's load changed.

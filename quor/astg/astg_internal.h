@@ -79,6 +79,9 @@ double min_del(astg_vertex_t* x, astg_vertex_t* y, st_table_t* external, double 
 // The constraint as print_constr writes it, line end included.
 std::string lp_constraint_text(const lp_constraint_t* constraint);
 int com_bwd_astg_slow_down(network_t** network, int argc, char** argv);
+// Reads the commands' only option, "-v debug_level", into *level; false
+// after any other option.
+bool bwd_debug_option(int argc, char** argv, int* level);
 // Whether the hazard removal times an output: every one but a real primary
 // output read straight from a primary input.
 bool bwd_timed_output(network_t* network, node_t* output);

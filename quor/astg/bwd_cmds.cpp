@@ -34,15 +34,20 @@ void bwd_print_components(array_t* components) {
     }
 }
 
-int com_stg_scc(network_t** network, int argc, char** argv) {
+bool bwd_debug_option(int argc, char** argv, int* level) {
     util_getopt_reset();
-    bool bad_option = false;
+    bool good = true;
     for (int c; (c = util_getopt(argc, argv, "v:")) != -1;) {
         if (c == 'v')
-            astg_debug_flag = (int)strtol(util_optarg, nullptr, 10);
+            *level = (int)strtol(util_optarg, nullptr, 10);
         else
-            bad_option = true;
+            good = false;
     }
+    return good;
+}
+
+int com_stg_scc(network_t** network, int argc, char** argv) {
+    bool bad_option = !bwd_debug_option(argc, argv, &astg_debug_flag);
     stg_t* stg = *network ? (*network)->stg : nullptr;
     if (!bad_option && stg) {
         array_t* components = graph_scc(stg);

@@ -27,15 +27,8 @@ const char* const stg_to_astg_usage[] = {
 // The network's state transition graph after "-v" is read, with the debug
 // level set; null after the usage for a bad option or a missing graph.
 stg_t* parse_graph_command(network_t* network, int argc, char** argv, const char* const* usage) {
-    util_getopt_reset();
     int level = 0;
-    bool bad_option = false;
-    for (int c; (c = util_getopt(argc, argv, "v:")) != -1;) {
-        if (c == 'v')
-            level = (int)strtol(util_optarg, nullptr, 10);
-        else
-            bad_option = true;
-    }
+    bool bad_option = !bwd_debug_option(argc, argv, &level);
     stg_t* stg = network ? network_stg(network) : nullptr;
     if (bad_option || !stg) {
         astg_usage(usage, argv[0]);

@@ -117,15 +117,8 @@ int com_bwd_astg_to_stg(network_t** network, int argc, char** argv) {
 }
 
 int com_bwd_astg_write_sg(network_t** network, int argc, char** argv) {
-    util_getopt_reset();
     int level = 0;
-    bool bad_option = false;
-    for (int c; (c = util_getopt(argc, argv, "v:")) != -1;) {
-        if (c == 'v')
-            level = (int)strtol(util_optarg, nullptr, 10);
-        else
-            bad_option = true;
-    }
+    bool bad_option = !bwd_debug_option(argc, argv, &level);
 
     /* the file first: a file that cannot be written ends the command */
     FILE* file = com_open_file(util_optind < argc ? argv[util_optind] : "-", "w", nullptr, 0);

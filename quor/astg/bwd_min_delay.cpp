@@ -274,23 +274,3 @@ network_t* min_delay_generate_decomposition(node_t* node, double mode) {
     }
     return mapped;
 }
-
-node_t* min_delay_latest_output(network_t* network, double* time) {
-    double latest = -DELAY_INFINITY;
-    node_t* found = nullptr;
-    lsGen_t* gen;
-    node_t* output;
-    foreach_primary_output(network, gen, output) {
-        delay_time_t arrival = delay_arrival_time(output);
-        if (arrival.rise > latest) {
-            latest = arrival.rise;
-            found = output;
-        }
-        if (arrival.fall > latest) {
-            latest = arrival.fall;
-            found = output;
-        }
-    }
-    *time = latest;
-    return found;
-}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../environment_once.h"
+#include "../stream_text.h"
 #include "astg/astg.h"
 #include "astg/bwd_internal.h"
 #include "astg_test_support.h"
@@ -35,25 +36,7 @@ stg_t* kiss(const std::string& text) {
 }
 
 std::string kiss_text(stg_t* stg) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    write_kiss(file, stg);
-    fclose(file);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
-}
-
-std::string astg_text(astg_graph_t* astg) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    astg_write(astg, 0, file);
-    fclose(file);
-    std::string text(buffer, size);
-    free(buffer);
-    return text;
+    return stream_text([&](FILE* file) { write_kiss(file, stg); });
 }
 
 vertex_t* start_of(stg_t* stg) { return (vertex_t*)g_get_g_slot_static(stg, STG_START_STATE); }
@@ -146,11 +129,13 @@ TEST(BwdStgScr, KeepsTheBehaviourWithOneStatePerEnteringLabel) {
     for (const auto& c : cases) {
         restricted r(c.text);
         ASSERT_TRUE(r.result) << c.text;
-        if (c.messages)
+        if (c.messages) {
             EXPECT_EQ(r.messages, c.messages) << c.text;
+        }
         EXPECT_TRUE(stg_check(r.result));
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(kiss_text(r.result), c.expected);
+        }
         std::string start_name = bwd_state_name(start_of(r.result));
         EXPECT_EQ(start_name.rfind(std::string(c.start) + "_", 0), 0u) << start_name;
 
@@ -244,13 +229,7 @@ stg_t* restricted_ring() {
 std::string renumbered(astg_graph_t* astg) {
     std::vector<int> numbers = copies(astg);
     int base = numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end()) - 1;
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&buffer, &size);
-    astg_write(astg, 1, file);
-    fclose(file);
-    std::string text(buffer, size), out;
-    free(buffer);
+    std::string text = stream_text([&](FILE* file) { astg_write(astg, 1, file); }), out;
     for (size_t k = 0; k < text.size(); k++) {
         out += text[k];
         if (text[k] != '/' || k + 1 >= text.size() || !isdigit((unsigned char)text[k + 1]))

@@ -127,7 +127,7 @@ TEST(MinDelayTrace, RequiredTimesFromTheLatestOutputAndSlacks) {
 
     /* the outputs are required at the latest output edge, 6 */
     double latest = 0;
-    node_t* output = min_delay_latest_output(network, &latest);
+    node_t* output = delay_latest_output(network, &latest);
     EXPECT_EQ(latest, 6.0);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(delay_required_time(output).rise, 6.0);
@@ -306,8 +306,9 @@ network_t* twin_circuit(const char* library) {
     std::string script = "map -W";
     if (library)
         script = "read_library " + data(library) + "; " + script;
-    if (!library || strcmp(library, "none") != 0)
+    if (!library || strcmp(library, "none") != 0) {
         EXPECT_EQ(com_execute(&network, script.c_str()), 0);
+    }
     delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.05);
     delay_set_default_parameter(network, DELAY_ADD_WIRE_LOAD, 0.12);
     delay_set_default_parameter(network, DELAY_DEFAULT_OUTPUT_LOAD, 0.4);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "maxflow/maxflow.h"
+#include "../exact_text.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
 #include "xl_test_support.h"
@@ -56,13 +57,6 @@ std::vector<int> columns_of(sm_row_t* row) {
     for (sm_element_t* element = row->first_col; element; element = element->next_col)
         columns.push_back(element->col_num);
     return columns;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 /* ------------------------------------------------------------------------ */
@@ -152,10 +146,10 @@ TEST(XlCover, TraceFilesAndSqueeze) {
     size_t at = printed.find(prefix);
     ASSERT_NE(at, std::string::npos) << printed;
     std::string path = printed.substr(at + 18, printed.find('\n', at) - at - 18);
-    EXPECT_NE(read_file(path).find("1"), std::string::npos);
+    EXPECT_NE(quor_test::file_text(path).find("1"), std::string::npos);
     EXPECT_NE(printed.find("matrix written to " + std::string(directory) + "/xln.merge.sup_matrix."),
               std::string::npos);
-    EXPECT_EQ(read_file(guessable), "kept\n");
+    EXPECT_EQ(quor_test::file_text(guessable), "kept\n");
 
     setenv("TMPDIR", (std::string(directory) + "/missing").c_str(), 1);
     network = network_of_blif(chain);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../exact_text.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
 #include "util/util.h"
@@ -22,17 +23,6 @@ using pld_test::network_of_blif;
 using pld_test::network_ptr;
 using pld_test::owned;
 using pld_test::same_functions;
-
-std::string read_file(const std::string& name) {
-    std::string text;
-    if (FILE* file = fopen(name.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;)
-            text.append(buffer, n);
-        fclose(file);
-    }
-    return text;
-}
 
 void write_file(const std::string& name, const std::string& text) {
     FILE* file = fopen(name.c_str(), "w");
@@ -75,7 +65,7 @@ TEST(XlMerge, PairLimitsAreInclusive) {
         EXPECT_EQ(array_length(first), c.pairs) << c.common << " " << c.union_limit;
         std::string expected = c.pairs ? "Merging two CLB's into one CLB\nMerge node f and g\n\n# of CLB's = 1\n"
                                         : "Merging two CLB's into one CLB\n\n# of CLB's = 2\n";
-        EXPECT_EQ(read_file(path), expected);
+        EXPECT_EQ(quor_test::file_text(path), expected);
         array_free(first);
         array_free(second);
     }
@@ -107,7 +97,7 @@ TEST(XlMerge, GreedyTakesShortestRowAndShortestPartner) {
 TEST(XlMerge, SolverProgramWrapsAfterFiveTerms) {
     sm_matrix_t* matrix = pair_matrix({{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}});
     char* name = formulate_Lindo(matrix);
-    std::string text = read_file(name);
+    std::string text = quor_test::file_text(name);
     std::string expected = "MAX x0 + x1 + x2 + x3 + x4 \n + x5 + x6 \nST\n"
                            "x0 + x1 + x2 + x3 + x4 \n + x5 + x6 <= 1\n";
     for (int k = 0; k < 7; k++)
@@ -151,7 +141,7 @@ TEST(XlMerge, SolverAnswerReading) {
             EXPECT_EQ(candidate_index(first, p), pairs[c.chosen[p]].first);
             EXPECT_EQ(candidate_index(second, p), pairs[c.chosen[p]].second);
         }
-        EXPECT_EQ(read_file(merge_path), "Total number of matching = " + std::to_string(count) + "\n\n");
+        EXPECT_EQ(quor_test::file_text(merge_path), "Total number of matching = " + std::to_string(count) + "\n\n");
         sm_free_space(matrix);
         for (array_t* a : {candidates, first, second})
             array_free(a);
@@ -204,7 +194,7 @@ TEST(XlMergeFile, NodesNamedByTheirSingleOutput) {
         array_t* first = array_make(node_t*, 0);
         array_t* second = array_make(node_t*, 0);
         ASSERT_EQ(merge_node(network.get(), 4, 4, 5, path.c_str(), 0, 0, first, second), 0);
-        EXPECT_EQ(read_file(path),
+        EXPECT_EQ(quor_test::file_text(path),
                   "Merging two CLB's into one CLB\nMerge node " + f_name + " and g\n\n# of CLB's = 1\n");
         array_free(first);
         array_free(second);

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "../stream_text.h"
 #include "command/command.h"
 #include "pld/xln_internal.h"
 #include "pld_test_support.h"
@@ -122,14 +123,7 @@ TEST(XlPartialCollapse, GainMustBePositive) {
 
 // The printed node as node_print writes it.
 std::string printed(node_t* node) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&text, &size);
-    node_print(stream, node);
-    fclose(stream);
-    std::string result(text, size);
-    free(text);
-    return result;
+    return stream_text([&](FILE* stream) { node_print(stream, node); });
 }
 
 // The trial's trace: the collapse taken shows at level 1; above level 3 the
