@@ -4,7 +4,8 @@
 //
 //   astg_bench [part ...]   parts: read components flow cycles lock syn stg to_f
 //                           partition
-//                           (default: all of them)
+//                           ring_components ring_flow
+//                           (default: all but the ring_ parts)
 //
 // read:       rings of a+/k b+/k a-/k b-/k with 10^4, 10^5 and 10^6
 //             transitions: read_astg and write_astg. Targets: 10^5 read in
@@ -36,6 +37,7 @@
 //             to 8 stages: astg_to_f and astg_to_f -h, with the subsets
 //             that gave a cube and the cubes of F and R of an untimed run.
 //             Targets: the 6-stage pipeline in under 5 s, k = 5 in under 30 s.
+// ring_components, ring_flow: only the ring rows of components and flow.
 // partition:  k independent handshakes (4^k states), k = 3 to 7, converted
 //             to a state transition graph with two classes (all states, and
 //             every other state): one check_partitions with every signal
@@ -194,11 +196,60 @@ void bench_read() {
     }
 }
 
+// Processor seconds of `step`, added to `figures`.
+template <typename Step>
+void time_step(std::vector<double>& figures, Step step) {
+    double start = cpu_seconds();
+    step();
+    figures.push_back(cpu_seconds() - start);
+}
+
+// The rings through astg_current, and before it, in the same process on the
+// graph read, the connected and the strong component search on their own.
+void bench_ring_components() {
+    for (int n : {100000, 1000000}) {
+        std::string file = g_file_of(ring(n));
+        std::vector<double> figures = timed_commands::run(
+            "read_astg " + file, {}, {"astg_current"}, false, 2,
+            [](network_t* network, std::vector<double>& figures) {
+                astg_graph_t* graph = astg_current(network);
+                time_step(figures, [&] { astg_connected_comp(graph, nullptr, nullptr, 0); });
+                time_step(figures, [&] { astg_strong_comp(graph, nullptr, nullptr, 0); });
+            });
+        unlink(file.c_str());
+        printf("%-22s  components %8.3f s  strong components %8.3f s  astg_current %8.3f s"
+               "  peak %7.1f MiB  status %g\n",
+               ("ring " + std::to_string(n)).c_str(), figures[0], figures[1], figures[2],
+               figures[3], figures[4]);
+        fflush(stdout);
+    }
+}
+
 void bench_components() {
     for (int k = 8; k <= 14; k++)
         row("fork-joins " + std::to_string(k), {"_astg_smc"}, measure(fork_joins(k), {}, {"_astg_smc"}));
-    for (int n : {100000, 1000000})
-        row("ring " + std::to_string(n), {"astg_current"}, measure(ring(n), {}, {"astg_current"}));
+    bench_ring_components();
+}
+
+// The rings through _astg_flow and astg_print_stat, and before them, in the
+// same process on the graph read, the copy the interpreter keeps for undo
+// (astg_duplicate, then astg_delete of the copy) on its own.
+void bench_ring_flow() {
+    std::vector<std::string> timed = {"_astg_flow -q -o /dev/null", "astg_print_stat"};
+    for (int n : {1000, 10000, 100000}) {
+        std::string file = g_file_of(ring(n));
+        std::vector<double> figures = timed_commands::run(
+            "read_astg " + file, {}, timed, false, 2,
+            [](network_t* network, std::vector<double>& figures) {
+                astg_graph_t* copy = nullptr;
+                time_step(figures, [&] { copy = astg_duplicate(astg_current(network), nullptr); });
+                time_step(figures, [&] { astg_delete(copy); });
+            });
+        unlink(file.c_str());
+        printf("%-22s  duplicate %8.3f s  delete %8.3f s", ("ring " + std::to_string(n)).c_str(),
+               figures[0], figures[1]);
+        row("", timed, std::vector<double>(figures.begin() + 2, figures.end()));
+    }
 }
 
 void bench_flow() {
@@ -207,8 +258,7 @@ void bench_flow() {
         row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
     for (int n : {4, 8, 12})
         row("muller " + std::to_string(n), timed, measure(muller(n), {}, timed));
-    for (int n : {1000, 10000, 100000})
-        row("ring " + std::to_string(n), timed, measure(ring(n), {}, timed));
+    bench_ring_flow();
 }
 
 void bench_cycles() {
@@ -419,11 +469,13 @@ int main(int argc, char** argv) {
         {"syn", bench_syn},
         {"stg", bench_stg},
         {"to_f", bench_to_f},
-        {"partition", bench_partition}};
+        {"partition", bench_partition},
+        {"ring_components", bench_ring_components},
+        {"ring_flow", bench_ring_flow}};
     define_cube_size(64);
     init_quor(0);
     for (const auto& [name, run] : parts) {
-        bool wanted = argc == 1;
+        bool wanted = argc == 1 && name.compare(0, 5, "ring_") != 0;
         for (int i = 1; i < argc; i++)
             wanted = wanted || name == argv[i];
         if (wanted) {

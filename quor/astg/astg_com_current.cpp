@@ -47,9 +47,10 @@ int com_astg_current(network_t** network, int argc, char** argv) {
     /* the structural classes */
     int pure = astg_is_pure(graph);
     printf("\tPure: %c  Place-simple: %c\n", yes_no(pure), yes_no(astg_is_place_simple(graph)));
-    int connected = astg_connected_comp(graph, nullptr, nullptr, 0) == 1;
-    printf("\tConnected: %c  Strongly Connected: %c\n", yes_no(connected),
-           yes_no(astg_strong_comp(graph, nullptr, nullptr, 0) == 1));
+    int connected = 0;
+    int strong = astg_strong_and_connected(graph, &connected);
+    printf("\tConnected: %c  Strongly Connected: %c\n", yes_no(connected == 1),
+           yes_no(strong == 1));
     int free_choice = astg_is_free_choice_net(graph);
     int marked_graph = astg_is_marked_graph(graph);
     printf("\tFree Choice: %c  Marked Graph: %c  State Machine: %c\n", yes_no(free_choice),

@@ -211,6 +211,12 @@ void bwd_print_cover(const char* title, set_family_t* cover);
 bool bwd_addition_sets(astg_scode cheap, astg_scode costly,
                        const std::function<bool(astg_scode)>& try_set);
 
+// The number of strong components of the whole graph, and in `connected`
+// the number of connected ones, leaving every vertex as
+// astg_connected_comp and then astg_strong_comp (both without callback)
+// leave it, in fewer walks.
+int astg_strong_and_connected(astg_graph_t* graph, int* connected);
+
 // The marks of the graph algorithms in a vertex's walk_flags.
 inline bool astg_has_mark(astg_vertex_t* v, int bit) { return (v->walk_flags & bit) != 0; }
 inline void astg_set_mark(astg_vertex_t* v, int bit, bool on) {

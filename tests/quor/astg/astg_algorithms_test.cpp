@@ -66,6 +66,76 @@ TEST(AstgAlgorithms, ConnectedAndStrongComponents) {
     astg_delete(chain);
 }
 
+int ignore_component(array_t*, int, void*) { return 0; }
+
+// A vertex's number and marks, in graph order.
+std::vector<std::pair<int, int>> numbers_and_marks(astg_graph_t* g) {
+    std::vector<std::pair<int, int>> state;
+    for (astg_vertex_t* v = g->first_vertex; v; v = v->next)
+        state.push_back({v->number, v->walk_flags});
+    return state;
+}
+
+// Random nets (places and dummy transitions, arcs drawn at random, some
+// vertices outside the subset, with stale numbers and marks): the strong
+// components counted without a callback leave the numbers and marks that
+// the walks collecting them leave, and so does the connected and strong
+// count of astg_current.
+TEST(AstgAlgorithms, CountingLeavesWhatCollectingLeaves) {
+    unsigned seed = 12345;
+    auto next = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 300; round++) {
+        astg_graph_t* g = astg_new("random");
+        astg_find_signal(g, "t", ASTG_DUMMY_SIG, 1);
+        int n = 1 + next(12), arcs = next(3 * n);
+        std::vector<astg_vertex_t*> places, transitions;
+        for (int i = 0; i < n; i++) {
+            places.push_back(astg_new_place(g, nullptr, 0));
+            transitions.push_back(astg_find_trans(g, "t", ASTG_DUMMY_X, i + 1, 1));
+        }
+        for (int i = 0; i < arcs; i++) {
+            astg_vertex_t* p = places[next(n)];
+            astg_vertex_t* t = transitions[next(n)];
+            if (next(2))
+                astg_new_edge(p, t);
+            else
+                astg_new_edge(t, p);
+        }
+        std::vector<unsigned char> flags;
+        for (astg_vertex_t* v = g->first_vertex; v; v = v->next) {
+            v->walk_flags = (unsigned char)next(256);
+            v->number = (int)next(1000);
+            flags.push_back(v->walk_flags);
+        }
+        auto restore = [&] {
+            size_t i = 0;
+            for (astg_vertex_t* v = g->first_vertex; v; v = v->next)
+                v->walk_flags = flags[i++];
+        };
+        for (int subset : {0, 1}) {
+            restore();
+            int collected = astg_strong_comp(g, ignore_component, nullptr, subset);
+            auto expected = numbers_and_marks(g);
+            restore();
+            EXPECT_EQ(astg_strong_comp(g, nullptr, nullptr, subset), collected);
+            EXPECT_EQ(numbers_and_marks(g), expected) << "round " << round << " subset " << subset;
+        }
+        restore();
+        int connected = astg_connected_comp(g, nullptr, nullptr, 0);
+        int strong = astg_strong_comp(g, ignore_component, nullptr, 0);
+        auto expected = numbers_and_marks(g);
+        restore();
+        int counted = -1;
+        EXPECT_EQ(astg_strong_and_connected(g, &counted), strong);
+        EXPECT_EQ(counted, connected) << "round " << round;
+        EXPECT_EQ(numbers_and_marks(g), expected) << "round " << round;
+        astg_delete(g);
+    }
+}
+
 // The cycle net of dummies t1, t2 with places p1, p2 and a self-loop of t2
 // with p3, vertices in the order t1, p1, t2, p2, p3.
 astg_graph_t* cycle_net() {
