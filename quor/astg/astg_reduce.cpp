@@ -2,7 +2,9 @@
 // of one input place per join transition (SM) or one output transition per
 // choice place (MG) the unchosen vertices are deleted with what depends on
 // them, and the connected pieces left are components, cached in the graph.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "astg/astg_internal.h"
@@ -81,6 +83,47 @@ bool is_choice(const direction& d, astg_vertex_t* v) {
     return (d.backwards ? astg_in_degree(v) : astg_out_degree(v)) > 1;
 }
 
+// A copy of the component in the order of cmp_vertex (decreasing `work`,
+// equal ones in their order), sorted on the numbers read once.
+array_t* sorted_by_number(array_t* component) {
+    int n = array_length(component);
+    std::vector<std::pair<int, astg_vertex_t*>> keyed(n);
+    for (int i = 0; i < n; i++) {
+        astg_vertex_t* v = array_item(astg_vertex_t*, component, i);
+        keyed[i] = {v->work, v};
+    }
+    auto before = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before))
+        std::stable_sort(keyed.begin(), keyed.end(), before);
+    array_t* copy = array_make(astg_vertex_t*, n);
+    for (const auto& [work, v] : keyed)
+        array_store_last(astg_vertex_t*, copy, v);
+    return copy;
+}
+
+// The connected pieces of the vertices left, numbered as the component
+// search numbers them, to add_component in their order. add_component sorts
+// a piece by decreasing `work` (the list position), so the order inside a
+// piece does not matter: each is handed over in reverse list order, already
+// sorted, instead of being collected along the walk.
+void add_pieces(astg_graph_t* graph, array_t* family) {
+    int count = astg_connected_comp(graph, nullptr, nullptr, 1);
+    std::vector<int> sizes(count, 0);
+    for (astg_vertex_t* v = graph->first_vertex; v; v = v->next)
+        if (!deleted(v))
+            sizes[v->number]++;
+    std::vector<array_t*> pieces(count);
+    for (int i = 0; i < count; i++)
+        pieces[i] = array_make(astg_vertex_t*, sizes[i]);
+    for (astg_vertex_t* v = graph->last_vertex; v; v = v->prev)
+        if (!deleted(v))
+            array_store_last(astg_vertex_t*, pieces[v->number], v);
+    for (int i = 0; i < count; i++) {
+        add_component(pieces[i], i, family);
+        array_free(pieces[i]);
+    }
+}
+
 // One complete allocation: the reduced net's connected pieces join the
 // family.
 void add_allocation(astg_graph_t* graph, const direction& d, array_t* family) {
@@ -99,7 +142,7 @@ void add_allocation(astg_graph_t* graph, const direction& d, array_t* family) {
         else
             v->walk_flags |= ASTG_UNVISITED;
     }
-    astg_connected_comp(graph, add_component, family, 1);
+    add_pieces(graph, family);
 }
 
 // Every allocation of the first `count` choices, in order.
@@ -192,8 +235,7 @@ int cmp_vertex(const void* a, const void* b) {
 
 int add_component(array_t* component, int number, void* data) {
     array_t* family = (array_t*)data;
-    array_t* copy = array_dup(component);
-    array_sort(copy, cmp_vertex);
+    array_t* copy = sorted_by_number(component);
     if (++n_tried % 25000 == 0 && astg_debug_flag > 0)
         printf("checking component %d/%d\n", n_tried, array_length(family));
 
