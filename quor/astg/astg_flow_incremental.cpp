@@ -3,7 +3,6 @@
 // blocked by one place and the marking's hash follow every firing, so a new
 // marking costs what its firing touched instead of a pass over the graph.
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "astg/astg_internal.h"
@@ -61,25 +60,43 @@ struct explorer {
     void build() {
         for (astg_vertex_t* v = graph->first_vertex; v; v = v->next)
             (v->kind == ASTG_TRANS ? trans : places).push_back(v);
-        std::unordered_map<astg_vertex_t*, int> number;
-        for (int t = 0; t < (int)trans.size(); t++)
-            number[trans[t]] = t;
-        int n_places = (int)places.size();
-        std::vector<std::vector<int>> by_place(n_places), in(trans.size()), near(trans.size());
-        for (int t = 0; t < (int)trans.size(); t++) {
+        int n_trans = (int)trans.size(), n_places = (int)places.size();
+
+        /* the rows of consumers and inputs: sized, then filled in
+           transition order */
+        consumers.start.assign(n_places + 1, 0);
+        inputs.start.assign(n_trans + 1, 0);
+        for (int t = 0; t < n_trans; t++)
             for (astg_edge_t* e = trans[t]->in_arcs; e; e = e->next_in) {
-                by_place[e->tail->index].push_back(t);
-                in[t].push_back(e->tail->index);
-                near[t].push_back(e->tail->index);
+                consumers.start[e->tail->index + 1]++;
+                inputs.start[t + 1]++;
             }
+        for (int p = 0; p < n_places; p++)
+            consumers.start[p + 1] += consumers.start[p];
+        for (int t = 0; t < n_trans; t++)
+            inputs.start[t + 1] += inputs.start[t];
+        consumers.items.resize(consumers.start[n_places]);
+        inputs.items.resize(inputs.start[n_trans]);
+        std::vector<int> next_consumer(consumers.start.begin(), consumers.start.end() - 1);
+        for (int t = 0, k = 0; t < n_trans; t++)
+            for (astg_edge_t* e = trans[t]->in_arcs; e; e = e->next_in) {
+                consumers.items[next_consumer[e->tail->index]++] = t;
+                inputs.items[k++] = e->tail->index;
+            }
+
+        /* the places each transition touches, once each */
+        touched.start.assign(1, 0);
+        for (int t = 0; t < n_trans; t++) {
+            auto first = touched.items.size();
+            for (astg_edge_t* e = trans[t]->in_arcs; e; e = e->next_in)
+                touched.items.push_back(e->tail->index);
             for (astg_edge_t* e = trans[t]->out_arcs; e; e = e->next_out)
-                near[t].push_back(e->head->index);
-            std::sort(near[t].begin(), near[t].end());
-            near[t].erase(std::unique(near[t].begin(), near[t].end()), near[t].end());
+                touched.items.push_back(e->head->index);
+            std::sort(touched.items.begin() + first, touched.items.end());
+            touched.items.erase(std::unique(touched.items.begin() + first, touched.items.end()),
+                                touched.items.end());
+            touched.start.push_back((int)touched.items.size());
         }
-        fill(consumers, by_place);
-        fill(inputs, in);
-        fill(touched, near);
 
         enabled.init((int)trans.size());
         blocked_by_one.init((int)trans.size());
@@ -96,14 +113,6 @@ struct explorer {
                 empty_inputs[t] += counts[*p] == 0;
             settled[t] = all_inputs_useful(t);
             classify(t);
-        }
-    }
-
-    static void fill(rows& r, const std::vector<std::vector<int>>& lists) {
-        r.start.assign(1, 0);
-        for (const auto& list : lists) {
-            r.items.insert(r.items.end(), list.begin(), list.end());
-            r.start.push_back((int)r.items.size());
         }
     }
 
