@@ -17,6 +17,10 @@ void copy_signals(astg_graph_t* source, astg_graph_t* copy) {
 // Places, then transitions, in source order; each source vertex records its
 // copy.
 void copy_vertices(astg_graph_t* source, astg_graph_t* copy) {
+    int places = 0;
+    for (astg_vertex_t* v = source->first_vertex; v; v = v->next)
+        places += v->kind == ASTG_PLACE;
+    astg_index_reserve(copy, places, source->n_vertex - places);
     for (astg_vertex_t* v = source->first_vertex; v; v = v->next) {
         if (v->kind != ASTG_PLACE)
             continue;

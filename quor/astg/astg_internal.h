@@ -13,6 +13,8 @@
 /* name indexes, kept up to date by creation, naming and deletion */
 astg_name_index_t* astg_index_new();
 void astg_index_free(astg_name_index_t* index);
+// Room for `places` places and `transitions` transitions without regrowing.
+void astg_index_reserve(astg_graph_t* graph, int places, int transitions);
 // Places by name: every named place, in creation (= list) order.
 void astg_index_add_place(astg_graph_t* graph, astg_vertex_t* place);
 void astg_index_remove_place(astg_graph_t* graph, astg_vertex_t* place);

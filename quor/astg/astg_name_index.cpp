@@ -77,6 +77,11 @@ astg_name_index_t* astg_index_new() { return new astg_name_index_t; }
 
 void astg_index_free(astg_name_index_t* index) { delete index; }
 
+void astg_index_reserve(astg_graph_t* graph, int places, int transitions) {
+    graph->names->places.reserve(graph->names->places.size() + places);
+    graph->names->transitions.reserve(graph->names->transitions.size() + transitions);
+}
+
 void astg_index_add_place(astg_graph_t* graph, astg_vertex_t* place) {
     if (place->name)
         chain_add(graph->names->places, std::string_view(place->name), place);
