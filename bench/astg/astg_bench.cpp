@@ -13,12 +13,15 @@
 //             10^5, under 1 KB per vertex.
 // components: k disjoint fork-joins (2^k state-machine allocations), k = 8
 //             to 14: _astg_smc, at most 2.5 times per step up to k = 12;
-//             rings of 10^5 and 10^6 transitions: astg_current (connected
-//             and strong components among its tests), 10^6 under 1 s.
+//             rings of 10^5 and 10^6 transitions: the connected and the
+//             strong component search on their own (in the process, on the
+//             graph read), then astg_current; linear, 10^6 under 1 s.
 // flow:       k independent handshakes (4^k states), k = 6 to 9, Muller
 //             pipelines and rings of 10^3 to 10^5 transitions: _astg_flow
-//             -o /dev/null and astg_print_stat. Targets: k = 8 in under 1 s,
-//             at most 5 times per step, the 10^5 ring in under 1 s.
+//             -o /dev/null and astg_print_stat (on the rings first the copy
+//             the interpreter keeps for undo, made and released on its own).
+//             Targets: k = 8 in under 1 s, at most 5 times per step, the
+//             10^5 ring in under 1 s.
 // cycles:     k diamonds in series on a ring (2^k simple cycles), k = 10 to
 //             16: _astg_cycle -c, k + 2 at most 5 times k.
 // lock:       Muller pipelines of 4 to 12 stages: astg_lockgraph and
