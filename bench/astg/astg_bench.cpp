@@ -200,8 +200,7 @@ void bench_read() {
 }
 
 // Processor seconds of `step`, added to `figures`.
-template <typename Step>
-void time_step(std::vector<double>& figures, Step step) {
+template <typename Step> void time_step(std::vector<double>& figures, Step step) {
     double start = cpu_seconds();
     step();
     figures.push_back(cpu_seconds() - start);

@@ -128,8 +128,8 @@ void reset_for_finishing(astg_graph_t* graph, int subset) {
 int number_strong_only(astg_graph_t* graph, int subset) {
     reset_for_finishing(graph, subset);
     std::unique_ptr<uintptr_t[]> space(new uintptr_t[graph->n_vertex]);
-    uintptr_t* path = space.get();                       // grows upwards
-    uintptr_t* waiting = space.get() + graph->n_vertex;  // grows downwards
+    uintptr_t* path = space.get();                      // grows upwards
+    uintptr_t* waiting = space.get() + graph->n_vertex; // grows downwards
     size_t on_path = 0;
     int discovered = 0, out = 0;
     const uintptr_t lowered = 1;
@@ -158,7 +158,8 @@ int number_strong_only(astg_graph_t* graph, int subset) {
             return;
         }
         out++;
-        while (waiting < space.get() + graph->n_vertex && ((astg_vertex_t*)*waiting)->number >= v->number)
+        while (waiting < space.get() + graph->n_vertex &&
+               ((astg_vertex_t*)*waiting)->number >= v->number)
             ((astg_vertex_t*)*waiting++)->number = -out;
         v->number = -out;
     };
