@@ -93,21 +93,8 @@ double retime_get_gate_load(node_t* node, lib_gate_t* flip_flop) {
 }
 
 int retime_node_num_fanout(node_t* node) {
-    int count = 0;
-    std::vector<node_t*> pending{node};
-    while (!pending.empty()) {
-        node_t* current = pending.back();
-        pending.pop_back();
-        lsGen_t* gen;
-        node_t* fanout;
-        foreach_fanout(current, gen, fanout) {
-            if (node_t* end = retime_network_latch_end(fanout, nullptr))
-                pending.push_back(end);
-            else
-                count++;
-        }
-    }
-    return count;
+    return re_count_fanouts(
+        node, [](node_t* fanout) { return retime_network_latch_end(fanout, nullptr); });
 }
 
 double retime_simulate_gate(lib_gate_t* gate, double load) {
