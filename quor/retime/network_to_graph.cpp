@@ -26,11 +26,10 @@ struct connection_t {
 
 // A new vertex for the node, appended to the graph: an input or output
 // with its given time, a gate with its area and its delay at the load it
-// drives (mapped), or a node with its literals and 1.0 + 0.2 per fanout
-// counted by `fanouts` (unmapped).
-template <typename FanoutCount>
-re_node_t* new_vertex(re_graph_t* graph, node_t* node, int mapped, lib_gate_t* flip_flop,
-                      FanoutCount fanouts) {
+// drives as `load` finds it (mapped), or a node with its literals and 1.0 +
+// 0.2 per fanout counted by `fanouts` (unmapped).
+template <typename FanoutCount, typename Load>
+re_node_t* new_vertex(re_graph_t* graph, node_t* node, int mapped, FanoutCount fanouts, Load load) {
     re_node_t* vertex = retime_alloc_node();
     vertex->id = array_length(graph->nodes);
     vertex->node = node;
@@ -47,8 +46,7 @@ re_node_t* new_vertex(re_graph_t* graph, node_t* node, int mapped, lib_gate_t* f
     } else if (mapped) {
         lib_gate_t* gate = lib_gate_of(node);
         vertex->area = lib_gate_area(gate);
-        vertex->delay =
-            gate ? retime_simulate_gate(gate, retime_get_gate_load(node, flip_flop)) : 0.0;
+        vertex->delay = gate ? retime_simulate_gate(gate, load(node)) : 0.0;
     } else {
         vertex->area = node_num_literal(node);
         vertex->delay = 1.0 + 0.2 * fanouts(node);
@@ -181,8 +179,11 @@ class graph_builder_t {
 
     // The vertex of a node (unit-fanout delays counted through latches).
     re_node_t* add_vertex(node_t* node) {
-        re_node_t* vertex = new_vertex(graph, node, mapped, flip_flop,
-                                       [this](node_t* node) { return fanout_count(node); });
+        re_node_t* vertex = new_vertex(
+            graph, node, mapped, [this](node_t* node) { return fanout_count(node); },
+            [this](node_t* node) {
+                return re_gate_load(node, [this](node_t* fanout) { return register_end(fanout); });
+            });
         info(node).vertex = vertex->id;
         return vertex;
     }
@@ -198,6 +199,14 @@ class graph_builder_t {
     int add_number(node_t* node) {
         nodes.emplace_back();
         return numbers.add(node);
+    }
+
+    // The other end of the latch of a latch end or of a flip-flop node.
+    node_t* register_end(node_t* node) {
+        node_info_t& entry = info(node);
+        if (entry.latch >= 0)
+            return end(node);
+        return entry.flip_flop ? end(((fanout_t*)node->fanout->first->data)->fanout) : nullptr;
     }
 
     // The gate in front of a latch in a mapped network.
@@ -345,7 +354,9 @@ node_t* add_temporary_node(network_t* network, node_t* output) {
 
 void re_graph_add_node(re_graph_t* graph, node_t* node, int mapped, lib_gate_t* flip_flop,
                        st_table_t* node_table) {
-    re_node_t* vertex = new_vertex(graph, node, mapped, flip_flop, retime_node_num_fanout);
+    re_node_t* vertex =
+        new_vertex(graph, node, mapped, retime_node_num_fanout,
+                   [flip_flop](node_t* node) { return retime_get_gate_load(node, flip_flop); });
     st_insert(node_table, (const char*)node, (char*)(long)vertex->id);
 }
 

@@ -56,6 +56,38 @@ template <typename LatchEnd> int re_count_fanouts(node_t* node, LatchEnd end) {
     }
     return count;
 }
+// The load one fanout adds when it is no latch end: its pin's load, or an
+// output's given load.
+double re_pin_load(node_t* fanout, int pin);
+// The load a node drives through any number of latches, `end(node)` giving
+// the other end of the latch a node (or the flip-flop node in front of one)
+// belongs to, or null. A walk with its own stack: the load behind a latch is
+// summed on its own and then added, as each node's load is the sum over its
+// fanouts in fanout order.
+template <typename LatchEnd> double re_gate_load(node_t* node, LatchEnd end) {
+    struct frame_t {
+        lsHandle_t* next;
+        double load;
+    };
+    std::vector<frame_t> stack{{node->fanout->first, 0.0}};
+    for (;;) {
+        frame_t& top = stack.back();
+        if (!top.next) {
+            double load = top.load;
+            stack.pop_back();
+            if (stack.empty())
+                return load;
+            stack.back().load += load;
+            continue;
+        }
+        fanout_t* record = (fanout_t*)top.next->data;
+        top.next = top.next->next;
+        if (node_t* other = end(record->fanout))
+            stack.push_back({other->fanout->first, 0.0});
+        else
+            top.load += re_pin_load(record->fanout, record->pin);
+    }
+}
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index);
