@@ -134,7 +134,7 @@ struct node_info_t {
 class graph_builder_t {
   public:
     graph_builder_t(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop)
-        : graph(graph), network(network), mapped(mapped), flip_flop(flip_flop), numbers(network) {
+        : graph(graph), mapped(mapped), flip_flop(flip_flop), numbers(network) {
         nodes.resize(numbers.count());
         for (lsHandle_t* item = network->latch->first; item; item = item->next) {
             latch_t* latch = (latch_t*)item->data;
@@ -229,7 +229,6 @@ class graph_builder_t {
         queue.push_back(node);
     }
 
-    network_t* network;
     int mapped;
     lib_gate_t* flip_flop;
     node_numbers_t numbers;
