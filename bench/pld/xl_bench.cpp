@@ -31,14 +31,17 @@
 //   at most four inputs;
 // - time against size: xl_part_coll -n 5 after xl_imp on adders and parity
 //   trees of tenfold size, xl_merge -l after the flow for k = 4 (every LUT
-//   a candidate) on doubling sizes.
+//   a candidate) on doubling sizes, and after xl_partition -n 4 alone on
+//   larger ones; xl_partition -n 5 on tenfold sizes and xl_rl -n 5 after it
+//   on doubling sizes.
 //
 // - the whole flow step by step (the LUTs after each command) on the parity
 //   trees with k = 4 and the adders with k = 5, the adder also with its
 //   carry gates built the other way round; small gate networks covered
 //   with k = 5 by each solver code.
 //
-//   xl_bench [ao|kdecomp|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
+//   xl_bench [ao|kdecomp|quality|flow_steps|cover|improve|merge|scaling|merge_time|
+//             partition_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -691,7 +694,8 @@ void run_scaling(const std::string& title, const std::string& before, const std:
             std::string circuit = family.name + std::to_string(size);
             auto build = [&] {
                 network_t* network = decomposed(family.build, size);
-                com_execute(&network, before.c_str());
+                if (!before.empty())
+                    com_execute(&network, before.c_str());
                 return network;
             };
             if (!map_run(build, line, &r)) {
@@ -774,5 +778,15 @@ int main(int argc, char** argv) {
     if (part == "scaling" || part == "merge_time" || part == "all")
         run_scaling("merging", full_flow(4), "xl_merge -l -o /dev/null", {64, 128, 256, 512},
                     {128, 256, 512, 1024});
+    /* the same on larger networks, whose LUTs come from the partition alone
+       (the whole flow's covering takes minutes beyond 512 bits) */
+    if (part == "scaling" || part == "merge_time" || part == "all")
+        run_scaling("merging, larger", "xl_partition -n 4", "xl_merge -l -o /dev/null", {512, 1024, 2048, 4096},
+                    {1024, 2048, 4096, 8192});
+    if (part == "scaling" || part == "partition_time" || part == "all") {
+        run_scaling("partition", "", "xl_partition -n 5", {10, 100, 1000}, {16, 160, 1600});
+        run_scaling("level reduction", "xl_partition -n 5", "xl_rl -n 5", {64, 128, 256, 512},
+                    {128, 256, 512, 1024});
+    }
     return 0;
 }
