@@ -2,9 +2,10 @@
 // from it, on generated KISS2 tables, each run in a child process of its own:
 // the processor time of astg_stg_scr and stg_to_astg and the peak memory.
 //
-//   scr_bench
+//   scr_bench [ring|random]... [states]...
 //
-// Tables of 10^3, 10^4 and 10^5 states of one input and one output:
+// Tables of 10^3, 10^4 and 10^5 states (or the sizes given) of one input
+// and one output, of both families or those named:
 //   ring:   state k goes on to k + 1 when the input takes k's parity and
 //           stays otherwise;
 //   random: input 1 goes on round the ring, input 0 to a random state.
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,13 +81,31 @@ void measure(const std::string& name, const std::string& text) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    /* the families and sizes asked for, all by default */
+    std::vector<std::string> families;
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "ring" || arg == "random")
+            families.push_back(arg);
+        else if (atoi(argv[i]) > 0)
+            sizes.push_back(atoi(argv[i]));
+        else {
+            fprintf(stderr, "usage: scr_bench [ring|random]... [states]...\n");
+            return 2;
+        }
+    }
+    if (families.empty())
+        families = {"ring", "random"};
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+
     define_cube_size(64);
     init_quor(0);
-    for (int n : {1000, 10000, 100000}) {
-        measure("ring " + std::to_string(n), ring(n));
-        measure("random " + std::to_string(n), random_machine(n));
-    }
+    for (int n : sizes)
+        for (const std::string& family : families)
+            measure(family + " " + std::to_string(n), family == "ring" ? ring(n) : random_machine(n));
     end_quor();
     return 0;
 }
