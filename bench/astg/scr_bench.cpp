@@ -2,8 +2,9 @@
 // from it, on generated KISS2 tables, each run in a child process of its own:
 // the processor time of astg_stg_scr and stg_to_astg and the peak memory.
 //
-//   scr_bench [ring|random]... [states]...
+//   scr_bench [-r] [ring|random]... [states]...
 //
+// -r times astg_stg_scr alone.
 // Tables of 10^3, 10^4 and 10^5 states (or the sizes given) of one input
 // and one output, of both families or those named:
 //   ring:   state k goes on to k + 1 when the input takes k's parity and
@@ -61,8 +62,10 @@ std::string random_machine(int n) {
 // keeps a copy of the network for every command that changes it), then of
 // each command after read_kiss, the peak MiB and the status of the last
 // command.
-void measure(const std::string& name, const std::string& text) {
-    const std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
+void measure(const std::string& name, const std::string& text, bool restriction_only) {
+    std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
+    if (restriction_only)
+        timed.pop_back();
     std::string file = timed_commands::temp_file_of(text, "scr_bench");
     std::vector<double> figures = timed_commands::run(
         "read_kiss " + file, {}, timed, true, 1, [](network_t* network, std::vector<double>& results) {
@@ -85,14 +88,17 @@ int main(int argc, char** argv) {
     /* the families and sizes asked for, all by default */
     std::vector<std::string> families;
     std::vector<int> sizes;
+    bool restriction_only = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if (arg == "ring" || arg == "random")
+        if (arg == "-r")
+            restriction_only = true;
+        else if (arg == "ring" || arg == "random")
             families.push_back(arg);
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
         else {
-            fprintf(stderr, "usage: scr_bench [ring|random]... [states]...\n");
+            fprintf(stderr, "usage: scr_bench [-r] [ring|random]... [states]...\n");
             return 2;
         }
     }
@@ -105,7 +111,8 @@ int main(int argc, char** argv) {
     init_quor(0);
     for (int n : sizes)
         for (const std::string& family : families)
-            measure(family + " " + std::to_string(n), family == "ring" ? ring(n) : random_machine(n));
+            measure(family + " " + std::to_string(n), family == "ring" ? ring(n) : random_machine(n),
+                    restriction_only);
     end_quor();
     return 0;
 }

@@ -59,36 +59,34 @@ bool cubes_meet(const char* a, const char* b) {
 // The graph can be restricted: no output don't care, and no state left by
 // two transitions whose different cubes overlap (unless both are
 // self-loops), which would make the result non-deterministic.
+// One pass over the states finds both; an output don't care is reported
+// before any overlap.
 bool check_restrictable(stg_t* stg) {
-    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
-        for (lsHandle_t* out = g_get_out_edges((vertex_t*)item->data)->first; out;
-             out = out->next) {
-            edge_t* transition = (edge_t*)out->data;
-            if (strchr(bwd_output(transition), '-')) {
-                stream_text out(quorerr);
-                out << "invalid output don't care:";
-                out.end_line();
-                print_transition(out, transition);
-                return false;
-            }
-        }
-    }
+    vertex_t* overlapping = nullptr;
     for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
         vertex_t* state = (vertex_t*)item->data;
         for (lsHandle_t* one = g_get_out_edges(state)->first; one; one = one->next) {
-            for (lsHandle_t* two = one->next; two; two = two->next) {
-                edge_t* t1 = (edge_t*)one->data;
+            edge_t* t1 = (edge_t*)one->data;
+            if (strchr(bwd_output(t1), '-')) {
+                stream_text out(quorerr);
+                out << "invalid output don't care:";
+                out.end_line();
+                print_transition(out, t1);
+                return false;
+            }
+            for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
                     strcmp(bwd_cube(t1), bwd_cube(t2)) == 0 ||
                     !cubes_meet(bwd_cube(t1), bwd_cube(t2)))
                     continue;
-                fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(state));
-                return false;
+                overlapping = state;
             }
         }
     }
-    return true;
+    if (overlapping)
+        fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(overlapping));
+    return !overlapping;
 }
 
 // The labels a new state is made for: the old state's name and the input
@@ -177,17 +175,16 @@ struct restriction {
             return known;
         vertex_t* old = g_e_dest(entering);
         record_key key{bwd_state_name(old), bwd_cube(entering), bwd_output(entering)};
-        auto found = records.find(key);
-        if (found != records.end())
-            return known = found->second;
+        auto record = records.try_emplace(key, nullptr);
+        if (!record.second)
+            return known = record.first->second;
         *made = true;
         name.assign(key.name).append(1, '_').append(key.cube).append(1, '_').append(key.output);
         known = stg_create_state(result, name.c_str(),
                                  (const char*)g_get_v_slot_static(old, STG_STATE_ENCODING));
         if (old == old_start && !new_start)
             new_start = known;
-        records.emplace(key, known);
-        return known;
+        return record.first->second = known;
     }
 
     // The copy of an old transition from `from` to `to`, unless it is there.

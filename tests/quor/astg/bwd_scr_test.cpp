@@ -160,6 +160,9 @@ TEST(BwdStgScr, RefusesOutputDontCaresAndOverlappingCubes) {
         {".i 1\n.o 2\n.r a\n1 a b 1-\n0 b a 00\n.e\n", "invalid output don't care:\n1 a b 1-\n"},
         {".i 2\n.o 1\n.r a\n1- a b 1\n-1 a b 1\n00 b a 0\n.e\n",
          "overlapping transitions leave state a\n"},
+        // an output don't care is reported before an overlap met earlier
+        {".i 2\n.o 1\n.r a\n1- a b 1\n-1 a b 1\n00 b a -\n.e\n",
+         "invalid output don't care:\n00 b a -\n"},
         {".i 2\n.o 1\n.r a\n1- a a 1\n01 a b 0\n-- b a 0\n.e\n", ""},
     };
     for (const auto& c : cases) {
