@@ -469,6 +469,10 @@ void speed_print_negative_arrival(node_t* node, delay_time_t arrival);
 delay_time_t speed_combine_fanin_arrivals(node_t* node, const std::vector<delay_time_t>& arrivals,
                                           speed_options_t* options, const char* warning,
                                           int report_unknown_phase);
+// Whether `speed_delay_arrival_time` reads the node's arrival without a
+// message: an input under debugging with a negative delay, or a node whose
+// stored arrival is negative (not computed), prints one.
+bool speed_arrival_read_is_silent(node_t* node, speed_options_t* options);
 
 /* ------------------------------------------------------------------------ */
 /* Library gates                                                             */
@@ -487,6 +491,14 @@ void speed_print_decomp_header(node_t* node, speed_options_t* options);
 // The arrival below which an input of the node counts as early in decomposition
 // attempt `attempt`; 10000 when the inputs arrive within 0.001 of each other.
 double speed_criticality_limit(node_t* node, speed_options_t* options, int attempt);
+// The AND tree of a node's cube of more than two literals: its two earliest
+// literals meet in a timed 2-input AND added to the network, which takes
+// their place, until two literals are left. Built directly where the cover
+// algebra would give the same cube, else one substitution per step.
+void speed_and_tree(network_t* network, node_t* node, speed_options_t* options);
+// One step of the AND tree through the cover algebra: the pair of the two
+// earliest literals is substituted into the node.
+void speed_pair_by_substitution(network_t* network, node_t* node, speed_options_t* options);
 // The fallback of both divisor searches: AND-OR decomposition, then (without
 // explicit inverters) a node left with one fanin is collapsed away.
 void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* options,
