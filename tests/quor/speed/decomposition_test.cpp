@@ -5,8 +5,10 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <set>
 
 #include "command/command.h"
+#include "extract/extract.h"
 #include "speed/speed_internal.h"
 #include "speed_test_support.h"
 
@@ -346,6 +348,116 @@ TEST(DivisorDecomposition, CandidateValuesAndTheCriticalityLimit) {
 
 // One of the divisor searches run on a node of a network.
 using divisor_search_t = int (*)(network_t*, node_t*, speed_options_t*, int);
+
+// A node of `cubes` distinct random cubes of `size` literals over n inputs
+// (cubes of one size never contain one another), the inputs arriving at
+// 0 to 9.
+std::string random_cover_blif(int n, int cubes, int size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::set<std::string> rows;
+    while ((int)rows.size() < cubes) {
+        std::string row(n, '-');
+        for (int placed = 0; placed < size;) {
+            int i = (int)(random() % n);
+            if (row[i] == '-') {
+                row[i] = random() % 3 == 0 ? '0' : '1';
+                placed++;
+            }
+        }
+        rows.insert(row);
+    }
+    std::string blif = ".model r\n.inputs", names = ".names";
+    for (int i = 0; i < n; i++) {
+        blif += " x" + std::to_string(i);
+        names += " x" + std::to_string(i);
+    }
+    blif += "\n.outputs f\n" + names + " f\n";
+    for (const std::string& row : rows)
+        blif += row + " 1\n";
+    return blif + ".end\n";
+}
+
+// Every kernel and subkernel of a node priced on masks and through its
+// nodes, as the search would price it.
+struct pricing_check_t {
+    node_t* node;
+    speed_options_t* options;
+    double limit;
+    speed_kernel_pricing_t pricing;
+    int priced = 0, kernels = 0;
+};
+
+int check_kernel_price(node_t* kernel, node_t* cokernel, void* arg) {
+    pricing_check_t* check = (pricing_check_t*)arg;
+    check->kernels++;
+    speed_kernel_price_t price;
+    if (speed_kernel_price(check->pricing, kernel, &price)) {
+        check->priced++;
+        /* through the nodes */
+        speed_kernel_price_t expected;
+        if (check->options->del_crit_cubes)
+            speed_del_critical_cubes(kernel, check->options, check->limit);
+        node_t* remainder = nullptr;
+        node_t* quotient = node_function(kernel) == FUNC_ZERO
+                               ? nullptr
+                               : node_div(check->node, kernel, &remainder);
+        if (quotient && node_function(quotient) != FUNC_ONE) {
+            if (check->options->del_crit_cubes)
+                speed_del_critical_cubes(quotient, check->options, check->limit);
+            expected.candidates = 2;
+            node_evaluate(kernel, quotient, check->options, &expected.kernel_t, &expected.kernel_a);
+            if (node_function(quotient) == FUNC_ZERO)
+                expected.quotient_t = expected.quotient_a = 10000.0;
+            else
+                node_evaluate(quotient, kernel, check->options, &expected.quotient_t,
+                              &expected.quotient_a);
+        }
+        EXPECT_EQ(price.candidates, expected.candidates) << node_num_cube(kernel) << " cubes";
+        if (price.candidates == 2 && expected.candidates == 2) {
+            EXPECT_EQ(price.kernel_t, expected.kernel_t);
+            EXPECT_EQ(price.kernel_a, expected.kernel_a);
+            EXPECT_EQ(price.quotient_t, expected.quotient_t);
+            EXPECT_EQ(price.quotient_a, expected.quotient_a);
+        }
+        if (quotient)
+            node_free(quotient);
+        if (remainder)
+            node_free(remainder);
+    }
+    node_free(kernel);
+    node_free(cokernel);
+    return 1;
+}
+
+// Kernels priced on literal masks get the figures their nodes get: the
+// kernel and the quotient reduced to cubes on early inputs, division,
+// delay estimates and literal savings.
+TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
+    struct pricing_case {
+        int inputs, cubes, size;
+        double limit; // inputs arriving later are late
+        int del_crit_cubes;
+    } cases[] = {
+        {6, 12, 2, 10000.0, 1}, {8, 30, 3, 5.5, 1}, {10, 60, 4, 7.5, 1},
+        {10, 60, 4, 3.5, 0},    {12, 80, 5, 8.5, 1},
+    };
+    for (const pricing_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cubes) + " cubes, limit " + std::to_string(c.limit));
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        options.del_crit_cubes = c.del_crit_cubes;
+        std::map<std::string, double> arrivals;
+        for (int i = 0; i < c.inputs; i++)
+            arrivals["x" + std::to_string(i)] = (i * 7) % 10;
+        network_ptr network =
+            with_arrivals(random_cover_blif(c.inputs, c.cubes, c.size, c.cubes).c_str(), arrivals,
+                          &options);
+        pricing_check_t check{driver_of(network.get(), "f"), &options, c.limit, {}};
+        ASSERT_TRUE(speed_kernel_pricing_init(check.node, &options, c.limit, &check.pricing));
+        ex_kernel_gen(check.node, check_kernel_price, &check);
+        ex_subkernel_gen(check.node, check_kernel_price, 0, &check);
+        EXPECT_GT(check.priced, check.kernels / 2);
+    }
+}
 
 TEST(DivisorDecomposition, LateInputsStayNearTheOutput) {
     struct search_case {
