@@ -73,9 +73,14 @@ bool reduced_kernel_and_quotient(kernel_context_t* context, node_t* kernel, node
 }
 
 // The node of a priced candidate, built from its kernel as the search
-// builds every other candidate.
+// builds every other candidate (the kernel side needs no quotient).
 node_t* candidate_node(kernel_context_t* context, const candidate_t& candidate) {
     node_t* kernel = node_dup(context->priced_kernels[candidate.kernel]);
+    if (!candidate.quotient) {
+        if (context->options->del_crit_cubes)
+            speed_del_critical_cubes(kernel, context->options, context->limit);
+        return kernel;
+    }
     node_t* quotient;
     if (!reduced_kernel_and_quotient(context, kernel, &quotient))
         fail(KERNEL_FILE, 120, "a priced kernel offers no divisor");
