@@ -83,9 +83,9 @@ void bwd_renew_tables() {
     }
     if (global_marking_state)
         st_free_table(global_marking_state);
-    global_edge_trans = st_init_table(st_ptrcmp, st_ptrhash);
-    global_marking_state = st_init_table(bwd_marking_cmp, bwd_marking_hash);
-    global_state_marking = st_init_table(st_ptrcmp, st_ptrhash);
+    global_edge_trans = bwd_lookup_table(st_ptrcmp, st_ptrhash);
+    global_marking_state = bwd_lookup_table(bwd_marking_cmp, bwd_marking_hash);
+    global_state_marking = bwd_lookup_table(st_ptrcmp, st_ptrhash);
 }
 
 vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name) {
