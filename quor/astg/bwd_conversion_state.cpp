@@ -96,7 +96,9 @@ vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name) {
         for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
             state_cache.emplace(bwd_state_name((vertex_t*)item->data), (vertex_t*)item->data);
     }
-    auto found = state_cache.find(name);
+    static std::string key; // the name as a key, its room kept between calls
+    key.assign(name);
+    auto found = state_cache.find(key);
     return found == state_cache.end() ? nullptr : found->second;
 }
 

@@ -104,6 +104,16 @@ TEST(BwdConversion, StatesAreNamedAfterTheirMarkings) {
     EXPECT_EQ(state_names(c.stg), state_names(global_orig_stg));
     EXPECT_STREQ(bwd_state_name((vertex_t*)g_get_g_slot_static(c.stg, STG_START_STATE)),
                  "s_0_0_0_1");
+
+    /* counters in lower-case hex, one group per place (the last counter
+       belongs to no place) */
+    astg_ba_t* counts = astg_ba_new(6);
+    const int values[] = {0, 9, 10, 255, 4096, 0x7fffffff, 3};
+    for (int i = 0; i < 7; i++)
+        counts->counts[i] = values[i];
+    astg_marking_t marking{0, 0, counts, 0};
+    EXPECT_STREQ(bwd_marking_string(&marking), "_0_9_a_ff_1000_7fffffff");
+    astg_ba_dispose(counts);
 }
 
 // Every table of the conversion names only states and transitions of the
