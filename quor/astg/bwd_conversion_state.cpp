@@ -127,6 +127,7 @@ astg_scode bwd_new_enabled_signals(edge_t* transition, st_table_t* edge_trans,
     if (stg != new_enabled_cached_stg) {
         watch_releases();
         new_enabled_cache.clear();
+        new_enabled_cache.reserve((size_t)lsLength(g_get_edges(stg)));
         new_enabled_cached_stg = stg;
     }
     auto cached = new_enabled_cache.find(transition);
