@@ -116,6 +116,46 @@ TEST(BwdConversion, StatesAreNamedAfterTheirMarkings) {
     astg_ba_dispose(counts);
 }
 
+// Every move carries the outputs of the state it reaches, which that state's
+// self-loop got when it was made: over enough states that the per-state
+// table of outputs grows several times (5 handshakes, 1,024 states, 5
+// outputs whose values differ from state to state).
+TEST(BwdConversion, MovesCarryTheOutputsOfTheStateTheyReach) {
+    std::string text = ".inputs";
+    for (int i = 0; i < 5; i++)
+        text += " r" + std::to_string(i);
+    text += "\n.outputs";
+    for (int i = 0; i < 5; i++)
+        text += " a" + std::to_string(i);
+    text += "\n.graph\n";
+    std::string marking;
+    for (int i = 0; i < 5; i++) {
+        std::string r = "r" + std::to_string(i), a = "a" + std::to_string(i);
+        text += r + "+ " + a + "+\n" + a + "+ " + r + "-\n" + r + "- " + a + "-\n" + a + "- " +
+                r + "+\n";
+        marking += " <" + a + "-," + r + "+>";
+    }
+    text += ".marking {" + marking.substr(1) + "}\n.end\n";
+    converted c(text, 0, 0);
+    ASSERT_NE(c.stg, nullptr);
+    ASSERT_EQ(lsLength(g_get_vertices(global_orig_stg)), 1024);
+    int moves = 0;
+    for (lsHandle_t* item = g_get_edges(global_orig_stg)->first; item; item = item->next) {
+        edge_t* move = (edge_t*)item->data;
+        vertex_t* dest = g_e_dest(move);
+        if (g_e_source(move) == dest)
+            continue;
+        const char* self = nullptr;
+        for (lsHandle_t* out = g_get_out_edges(dest)->first; out && !self; out = out->next)
+            if (g_e_dest((edge_t*)out->data) == dest)
+                self = bwd_output((edge_t*)out->data);
+        ASSERT_NE(self, nullptr) << bwd_state_name(dest);
+        ASSERT_STREQ(bwd_output(move), self) << bwd_state_name(dest);
+        moves++;
+    }
+    EXPECT_EQ(moves, 1024 * 5);
+}
+
 // Every table of the conversion names only states and transitions of the
 // unreduced graph, and every marking sits in its state's list.
 void expect_consistent_tables() {
