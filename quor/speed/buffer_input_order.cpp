@@ -79,7 +79,8 @@ void sp_input_order_build(network_t* network, sp_input_order_t* order) {
     }
     foreach_node(network, gen, node) {
         int mark = slot_of(order->mark, node);
-        if (node->type != NODE_PI && node_num_fanin(node) == 0 && mark != stamp && mark != stamp + 1)
+        if (node->type != NODE_PI && node_num_fanin(node) == 0 && mark != stamp &&
+            mark != stamp + 1)
             visit_from(order, node, stamp, &order->nodes, &order->starts, none);
     }
     index_positions(order, 0);

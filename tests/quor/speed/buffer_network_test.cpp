@@ -303,8 +303,9 @@ TEST(InputOrder, FollowsRebuiltFanouts) {
 
     network_ptr network = network_of_blif(blif);
     node_t* n1 = network_find_node(network.get(), "n1");
+    node_t* a = network_find_node(network.get(), "a");
     std::vector<std::pair<node_t*, int>> anchor = sp_input_order_anchor(n1);
-    node_patch_fanin(n1, network_find_node(network.get(), "a"), network_find_node(network.get(), "a"));
+    node_patch_fanin(n1, a, a);
     EXPECT_NE(sp_input_order_anchor(n1), anchor);
 }
 
