@@ -61,6 +61,12 @@ void index_positions(sp_input_order_t* order, int first) {
         slot_of(order->position, order->nodes[i]) = i;
 }
 
+// The node's position in the order, or -1 when it is not in it.
+int position_of(sp_input_order_t* order, node_t* node) {
+    int position = slot_of(order->position, node);
+    return position < (int)order->nodes.size() && order->nodes[position] == node ? position : -1;
+}
+
 } // namespace
 
 void sp_input_order_build(network_t* network, sp_input_order_t* order) {
@@ -86,7 +92,21 @@ void sp_input_order_build(network_t* network, sp_input_order_t* order) {
     index_positions(order, 0);
 }
 
-void sp_input_order_refresh(sp_input_order_t* order, int index) {
+void sp_input_order_refresh(sp_input_order_t* order, int index, int fanins_moved) {
+    /* when the node moved among its fanins' fanouts, the order changes from
+       the outermost fanin whose visit took it in */
+    if (fanins_moved) {
+        node_t* node = order->nodes[index];
+        int outermost = index;
+        for (int i = 0; i < node->nin; i++) {
+            int position = position_of(order, node->fanin[i]);
+            /* a visit covering the node's; the outermost ends last */
+            if (position > outermost && order->starts[position] <= index)
+                outermost = position;
+        }
+        index = outermost;
+    }
+
     /* the nodes the search had taken before it reached the changed node stay
        where they are; so do the ones after it: what the node reaches is
        finished when it is, before and after the change */
@@ -95,9 +115,8 @@ void sp_input_order_refresh(sp_input_order_t* order, int index) {
     std::vector<node_t*> segment;
     std::vector<int> starts;
     auto earlier = [order, first](node_t* node) {
-        int position = slot_of(order->position, node);
-        return position < first && position < (int)order->nodes.size() &&
-               order->nodes[position] == node;
+        int position = position_of(order, node);
+        return position >= 0 && position < first;
     };
     visit_from(order, changed, fresh_stamp(order), &segment, &starts, earlier);
 
@@ -117,7 +136,7 @@ void sp_input_order_refresh(sp_input_order_t* order, int index) {
     index_positions(order, first);
 }
 
-std::vector<std::pair<node_t*, int>> sp_input_order_anchor(node_t* node) {
+std::vector<std::pair<node_t*, int>> sp_fanin_records(node_t* node) {
     std::vector<std::pair<node_t*, int>> records;
     for (int i = 0; i < node->nin; i++) {
         lsGen_t* gen;

@@ -84,14 +84,12 @@ int buffer_first_critical(network_t* network, buf_options_t* options, st_table_t
         node_t* node = order->nodes[i];
         if (node->type == NODE_PO || !buf_critical(node, options) || in_set(set, node))
             continue;
-        std::vector<std::pair<node_t*, int>> anchor = sp_input_order_anchor(node);
+        std::vector<std::pair<node_t*, int>> fanin_records = sp_fanin_records(node);
         if (!speed_buffer_node(network, node, options, constrained))
             continue;
         /* a new gate may have moved the node among its fanins' fanouts */
-        if (sp_input_order_anchor(node) != anchor)
-            sp_input_order_build(network, order);
-        else if (!options->decompose)
-            sp_input_order_refresh(order, i);
+        if (!options->decompose)
+            sp_input_order_refresh(order, i, sp_fanin_records(node) != fanin_records);
         after_buffering(network, options, node, set, constrained, current);
         return 1;
     }

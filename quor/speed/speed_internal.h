@@ -744,11 +744,13 @@ struct sp_input_order_t {
 void sp_input_order_build(network_t* network, sp_input_order_t* order);
 // The order again after the fanouts of the node at `index` were rebuilt with
 // new nodes that only it reaches (every node it reached before it still
-// reaches): only the stretch its visit covers is searched again.
-void sp_input_order_refresh(sp_input_order_t* order, int index);
-// What the search sees of a node before it reaches it: the fanout records of
-// its fanins, in order. Rebinding a node's gate may move its own records.
-std::vector<std::pair<node_t*, int>> sp_input_order_anchor(node_t* node);
+// reaches): only the stretch its visit covers is searched again; with
+// `fanins_moved` (its records among its fanins' fanouts were replaced) the
+// stretch of the outermost fanin whose visit covers it.
+void sp_input_order_refresh(sp_input_order_t* order, int index, int fanins_moved);
+// The fanout records of a node's fanins, in order: rebinding a node's gate
+// may move its own records there.
+std::vector<std::pair<node_t*, int>> sp_fanin_records(node_t* node);
 // The aim of buffering one node and the largest input load its new version
 // may present.
 delay_time_t sp_buf_get_target(node_t* node, buf_options_t* options, int constrained,
