@@ -271,11 +271,12 @@ int speed_buffer_network(network_t* network, buf_options_t* options) {
     delay_trace(network, options->model);
     int constrained = sp_po_req_times_set(network);
     int buffered = 0;
+    /* one order for the whole run: its tables by node id are sized once */
+    sp_input_order_t order;
     for (int pass = 1;; pass++) {
         st_table_t* set = st_init_table(st_ptrcmp, st_ptrhash);
         if (options->trace)
             fprintf(quorout, "\nLOOP NUMBER %d\n---------------\n", pass);
-        sp_input_order_t order;
         sp_input_order_build(network, &order);
         for (node_t* node : order.nodes)
             buffer_of(node)->kind = BUF_KIND_NONE;
