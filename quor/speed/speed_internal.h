@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/network.h"
@@ -838,6 +839,27 @@ int sp_cutset_node_flagged(node_t* node, speed_options_t* options, st_table_t* i
 // The nodes in depth-first order from the inputs (every node after its
 // fanouts).
 std::vector<node_t*> sp_nodes_from_input(network_t* network);
+// The same order kept across buffering steps: with each node the position
+// where its visit started, the nodes' positions and the visit marks, both by
+// node id.
+struct sp_input_order_t {
+    std::vector<node_t*> nodes;
+    std::vector<int> starts;
+    std::vector<int> position;
+    std::vector<int> mark;
+    int stamp = 0;
+};
+// Searches the order of the network anew.
+void sp_input_order_build(network_t* network, sp_input_order_t* order);
+// The order again after the fanouts of the node at `index` were rebuilt with
+// new nodes that only it reaches (every node it reached before it still
+// reaches): only the stretch its visit covers is searched again; with
+// `fanins_moved` (its records among its fanins' fanouts were replaced) the
+// stretch of the outermost fanin whose visit covers it.
+void sp_input_order_refresh(sp_input_order_t* order, int index, int fanins_moved);
+// The fanout records of a node's fanins, in order: rebinding a node's gate
+// may move its own records there.
+std::vector<std::pair<node_t*, int>> sp_fanin_records(node_t* node);
 // The aim of buffering one node and the largest input load its new version
 // may present.
 delay_time_t sp_buf_get_target(node_t* node, buf_options_t* options, int constrained,
