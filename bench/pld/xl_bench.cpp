@@ -38,7 +38,7 @@
 //   carry gates built the other way round; small gate networks covered
 //   with k = 5 by each solver code.
 //
-//   xl_bench [ao|kdecomp|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
+//   xl_bench [ao|ao_nodes|kdecomp|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -249,7 +249,8 @@ void run_wide_ands() {
 
 /* random single-node functions */
 
-void run_random_nodes() {
+// `only_ao`: xl_ao alone, without the slower scripts beside it.
+void run_random_nodes(bool only_ao) {
     print_header("random node");
     struct Size {
         int inputs;
@@ -259,6 +260,8 @@ void run_random_nodes() {
     for (int k : {4, 5}) {
         for (const Size& size : sizes) {
             std::vector<std::string> scripts = scripts_for(k);
+            if (only_ao)
+                scripts.resize(1);
             std::vector<double> previous(scripts.size(), 0.0);
             int previous_cubes = 0;
             for (int cubes : size.cubes) {
@@ -754,8 +757,10 @@ int main(int argc, char** argv) {
     std::string part = argc > 1 ? argv[1] : "all";
     if (part == "ao" || part == "all") {
         run_wide_ands();
-        run_random_nodes();
+        run_random_nodes(false);
     }
+    if (part == "ao_nodes")
+        run_random_nodes(true);
     if (part == "kdecomp" || part == "all")
         run_k_decomp();
     if (part == "quality" || part == "all")
