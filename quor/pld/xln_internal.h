@@ -160,6 +160,10 @@ int xln_exhaustive_k_decomp_network(network_t* network, xln_options_t* options);
 // The classes of f's bound set; with print_matrix the matrix's upper
 // triangle first.
 xln_karp_classes_t xln_karp_classes(node_t* f, const int* lambda, int k, int print_matrix);
+// The OR of the nodes (released, the list emptied): the very node that
+// adding them one by one from constant 0 gives, in O(n log n) ORs of
+// growing covers instead of n ORs with the whole sum.
+node_t* xln_or_all(std::vector<node_t*>& terms);
 // Marks every pair of bound minterms of an on-set and an off-set cube that
 // meet on the free fanins as incompatible.
 void form_incompatibility_graph(node_t* f, node_t* f_complement, const int table[3][3],

@@ -251,18 +251,7 @@ std::string network_listing(network_t* network) {
     lsGen_t* gen;
     node_t* node;
     foreach_node(network, gen, node) {
-        text += node_long_name(node);
-        text += " <-";
-        for (int i = 0; i < node_num_fanin(node); i++)
-            text += std::string(" ") + node_long_name(node_get_fanin(node, i));
-        if (node->F) {
-            for (int c = 0; c < node_num_cube(node); c++) {
-                text += " |";
-                for (int i = 0; i < node_num_fanin(node); i++)
-                    text += "?01-"[pld_cube_literal(node_get_cube(node, c), i)];
-            }
-        }
-        text += " ->";
+        text += std::string(node_long_name(node)) + " " + xl_test::cover_text(node) + " ->";
         lsGen_t* fanouts;
         node_t* fanout;
         foreach_fanout(node, fanouts, fanout) {

@@ -36,6 +36,73 @@ std::string rhs_of(node_t* node) {
     return text;
 }
 
+// OR-ing many nodes in rounds gives the very node that adding them one by
+// one gives (fanins and cubes in the same order): covers as read (any cube
+// order, contained cubes), minimised ones, constants among them, a single
+// node, sums whose cubes contain others.
+TEST(XlKarp, OrOfManyNodesEqualsAddingThemOneByOne) {
+    network_ptr network = one_node("abcdegh", {"1------"});
+    std::vector<node_t*> inputs;
+    for (const char* name : {"a", "b", "c", "d", "e", "g"})
+        inputs.push_back(network_find_node(network.get(), name));
+    std::mt19937 random(7);
+    auto random_term = [&]() -> node_t* {
+        switch (random() % 8) {
+        case 0:
+            return node_constant(random() % 4 == 0);
+        default: {
+            node_t* sum = node_constant(0);
+            for (int c = 1 + (int)(random() % 3); c > 0; c--) {
+                node_t* product = node_constant(1);
+                for (node_t* input : inputs) {
+                    if (random() % 3 != 0)
+                        continue;
+                    node_t* literal = node_literal(input, (int)(random() % 2));
+                    node_t* next = node_and(product, literal);
+                    node_free(product);
+                    node_free(literal);
+                    product = next;
+                }
+                node_t* next = node_or(sum, product);
+                node_free(sum);
+                node_free(product);
+                sum = next;
+            }
+            if (random() % 2) {
+                node_t* cube = node_sort_for_printing(sum); // another cube order
+                node_free(sum);
+                sum = cube;
+            }
+            return sum;
+        }
+        }
+    };
+    for (int count : {1, 2, 3, 5, 8, 13, 40}) {
+        for (int round = 0; round < 6; round++) {
+            std::vector<node_t*> terms;
+            for (int i = 0; i < count; i++)
+                terms.push_back(random_term());
+            node_t* expected = node_constant(0);
+            for (node_t* term : terms) {
+                node_t* next = node_or(expected, term);
+                node_free(expected);
+                expected = next;
+            }
+            std::vector<node_t*> copies;
+            for (node_t* term : terms)
+                copies.push_back(node_dup(term));
+            for (node_t* term : terms)
+                node_free(term);
+            node_t* actual = xln_or_all(copies);
+            EXPECT_TRUE(copies.empty());
+            EXPECT_EQ(xl_test::cover_text(actual), xl_test::cover_text(expected))
+                << count << " terms, round " << round;
+            node_free(actual);
+            node_free(expected);
+        }
+    }
+}
+
 // Puts a decomposition {G, alphas} of a network node in place: the alphas
 // join the network, the node takes G. The array is released.
 void apply_decomposition(network_t* network, node_t* node, array_t* result) {
