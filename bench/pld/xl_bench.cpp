@@ -38,7 +38,7 @@
 //   carry gates built the other way round; small gate networks covered
 //   with k = 5 by each solver code.
 //
-//   xl_bench [ao|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [n]|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
+//   xl_bench [ao|ao_wide|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [n]|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -263,7 +263,8 @@ void run_wide_ands() {
 
 /* random single-node functions */
 
-// `only_ao`: xl_ao alone, without the slower scripts beside it.
+// `only_ao`: xl_ao alone, without the slower scripts beside it, each run
+// the least of three.
 void run_random_nodes(bool only_ao) {
     print_header("random node");
     struct Size {
@@ -290,8 +291,8 @@ void run_random_nodes(bool only_ao) {
                         continue;
                     }
                     unsigned seed = (unsigned)(size.inputs * 10007 + cubes);
-                    if (!map_run([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
-                                 &r)) {
+                    if (!map_run_least([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
+                                       &r, only_ao ? 3 : 1)) {
                         printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[s].c_str());
                         previous[s] = 0;
                         continue;
@@ -808,6 +809,8 @@ int main(int argc, char** argv) {
         run_wide_ands();
         run_random_nodes(false);
     }
+    if (part == "ao_wide")
+        run_wide_ands();
     if (part == "ao_nodes")
         run_random_nodes(true);
     if (part == "kdecomp" || part == "all")
