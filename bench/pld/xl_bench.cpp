@@ -38,7 +38,7 @@
 //   carry gates built the other way round; small gate networks covered
 //   with k = 5 by each solver code.
 //
-//   xl_bench [ao|ao_wide|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [n]|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
+//   xl_bench [ao|ao_wide|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [largest [smallest [k]]]|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -417,12 +417,15 @@ void run_k_decomp(bool only_scaling) {
 // The plain variant on collapsed parity of one input more at each step:
 // the node and its complement each have 2^(n-1) cubes, so every step
 // doubles both cube counts.
-void run_k_decomp_parity_scaling(int largest) {
+// From `smallest` to `largest` inputs, for k = 4 and 5 or for `only_k`.
+void run_k_decomp_parity_scaling(int largest, int smallest, int only_k) {
     print_header("Roth-Karp");
     for (int k : {4, 5}) {
+        if (only_k && k != only_k)
+            continue;
         std::string line = "xl_k_decomp -n " + std::to_string(k);
         double before = 0;
-        for (int inputs = 9; inputs <= largest; inputs++) {
+        for (int inputs = smallest; inputs <= largest; inputs++) {
             MapResult r{};
             std::string circuit = "par" + std::to_string(inputs) + " k=" + std::to_string(k);
             if (!map_run_least([&] { return collapsed_parity(inputs); }, line, &r, inputs < 14 ? 3 : 1)) {
@@ -818,7 +821,8 @@ int main(int argc, char** argv) {
     if (part == "kdecomp_scaling")
         run_k_decomp(true);
     if (part == "kdecomp_parity")
-        run_k_decomp_parity_scaling(argc > 2 ? atoi(argv[2]) : 16);
+        run_k_decomp_parity_scaling(argc > 2 ? atoi(argv[2]) : 16, argc > 3 ? atoi(argv[3]) : 9,
+                                    argc > 4 ? atoi(argv[4]) : 0);
     if (part == "quality" || part == "all")
         run_quality();
     if (part == "flow_steps" || part == "all")
