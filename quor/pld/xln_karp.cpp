@@ -288,42 +288,52 @@ void form_incompatibility_graph(node_t* f, node_t* f_complement, const int table
     for (int i = 0; i < n; i++)
         identity[i] = i;
 
-    /* the codes and bound minterms of every cube, once */
-    struct cube_codes_t {
-        std::vector<int> codes;
-        std::vector<unsigned long long> minterms;
-    };
-    auto cubes_of = [&](node_t* g, const std::vector<int>& positions) {
-        std::vector<cube_codes_t> cubes;
-        for (int c = node_num_cube(g) - 1; c >= 0; c--) {
-            cube_codes_t cube;
-            cube.codes = codes_at(node_get_cube(g, c), positions);
-            cube.minterms = bound_minterms(cube.codes, lambda, k);
-            cubes.push_back(std::move(cube));
-        }
-        return cubes;
-    };
-    std::vector<cube_codes_t> on_set = cubes_of(f, identity);
-    std::vector<cube_codes_t> off_set = cubes_of(f_complement, position_in_complement);
+    /* the free codes of every cube side by side (one row per cube) and its
+       bound minterms, once */
     std::vector<int> free_positions;
     for (int i = 0; i < n; i++)
         if (is_free[i])
             free_positions.push_back(i);
+    std::size_t width = free_positions.size();
+    struct cubes_t {
+        std::vector<unsigned char> free_codes;
+        std::vector<std::vector<unsigned long long>> minterms;
+    };
+    auto cubes_of = [&](node_t* g, const std::vector<int>& positions) {
+        cubes_t cubes;
+        for (int c = node_num_cube(g) - 1; c >= 0; c--) {
+            std::vector<int> codes = codes_at(node_get_cube(g, c), positions);
+            for (int i : free_positions)
+                cubes.free_codes.push_back((unsigned char)codes[i]);
+            cubes.minterms.push_back(bound_minterms(codes, lambda, k));
+        }
+        return cubes;
+    };
+    cubes_t on_set = cubes_of(f, identity);
+    cubes_t off_set = cubes_of(f_complement, position_in_complement);
 
     /* every on-set cube against every off-set cube, last to first: when they
-       meet on the free fanins their bound minterms conflict */
-    for (const cube_codes_t& cube1 : on_set) {
-        for (const cube_codes_t& cube2 : off_set) {
+       meet on the free fanins their bound minterms conflict. A pair of one
+       minterm each whose conflict is marked already adds nothing. */
+    for (std::size_t c1 = 0; c1 < on_set.minterms.size(); c1++) {
+        const std::vector<unsigned long long>& minterms1 = on_set.minterms[c1];
+        const unsigned char* free1 = on_set.free_codes.data() + c1 * width;
+        for (std::size_t c2 = 0; c2 < off_set.minterms.size(); c2++) {
+            const std::vector<unsigned long long>& minterms2 = off_set.minterms[c2];
+            if (minterms1.size() == 1 && minterms2.size() == 1 &&
+                matrix->get(minterms1[0], minterms2[0]))
+                continue;
+            const unsigned char* free2 = off_set.free_codes.data() + c2 * width;
             bool intersect = true;
-            for (int i : free_positions)
-                if (table[cube1.codes[i]][cube2.codes[i]] == -1) {
+            for (std::size_t i = 0; i < width; i++)
+                if (table[free1[i]][free2[i]] == -1) {
                     intersect = false;
                     break;
                 }
             if (!intersect)
                 continue;
-            for (unsigned long long m1 : cube1.minterms)
-                for (unsigned long long m2 : cube2.minterms) {
+            for (unsigned long long m1 : minterms1)
+                for (unsigned long long m2 : minterms2) {
                     matrix->set(m1, m2);
                     matrix->set(m2, m1);
                 }

@@ -262,6 +262,77 @@ TEST(XlKarp, IncompatibleMatrixUpperTriangle) {
     EXPECT_EQ(texts.first, "1 0 1 \n0 0 \n1 \n\n");
 }
 
+// Whether the node's cover holds the assignment (bit i the value of fanin i).
+bool cover_holds(node_t* f, unsigned assignment) {
+    for (int c = 0; c < node_num_cube(f); c++) {
+        bool holds = true;
+        for (int i = 0; i < node_num_fanin(f) && holds; i++) {
+            unsigned int bits = pld_cube_literal(node_get_cube(f, c), i);
+            bool value = (assignment >> i) & 1u;
+            holds = bits == 3 || (bits == 2 && value) || (bits == 1 && !value);
+        }
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
+// The matrix marks exactly the bound minterm pairs that some values of the
+// free fanins tell apart (from the truth table), on random covers (many
+// cubes of one minterm and cubes spanning several) and bound sets.
+TEST(XlKarp, IncompatibleMatrixMarksThePairsTheFreeFaninsTellApart) {
+    const int table[3][3] = {{0, -1, 0}, {-1, 1, 1}, {0, 1, 2}};
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; round++) {
+        int inputs = 4 + round % 4, k = 2 + round % 3;
+        std::vector<std::string> rows;
+        for (int c = 2 + (int)(random() % 12); c > 0; c--) {
+            std::string row, values = round % 2 ? "01" : "01-";
+            for (int i = 0; i < inputs; i++)
+                row += values[random() % values.size()];
+            rows.push_back(row);
+        }
+        network_ptr network = one_node(std::string("abcdeghi").substr(0, inputs), rows);
+        node_t* f = internal_named(network.get(), "f");
+        int n = node_num_fanin(f);
+        if (n <= k)
+            continue;
+        std::vector<int> lambda(n);
+        for (int i = 0; i < n; i++)
+            lambda[i] = i;
+        std::shuffle(lambda.begin(), lambda.end(), random);
+        lambda.resize(k);
+
+        /* the matrix */
+        node_t* complement = node_not(f);
+        st_table_t* bound_free = st_init_table(st_ptrcmp, st_ptrhash);
+        for (int i = 0; i < n; i++)
+            st_insert(bound_free, (const char*)node_get_fanin(f, i),
+                      (char*)(long)(std::find(lambda.begin(), lambda.end(), i) != lambda.end()));
+        std::vector<unsigned long long> bits((std::size_t)1 << k, 0);
+        xln_incompatibility_t matrix{1ull << k, 1, bits.data()};
+        form_incompatibility_graph(f, complement, table, &matrix, bound_free, lambda.data(), k);
+        st_free_table(bound_free);
+        node_free(complement);
+
+        /* the truth table: minterm m sets lambda[0] as its highest bit */
+        for (unsigned m1 = 0; m1 < (1u << k); m1++)
+            for (unsigned m2 = 0; m2 < (1u << k); m2++) {
+                bool apart = false;
+                for (unsigned x = 0; x < (1u << n) && !apart; x++) {
+                    unsigned x1 = x, x2 = x;
+                    for (int b = 0; b < k; b++) {
+                        unsigned bit = 1u << lambda[b];
+                        x1 = (m1 >> (k - 1 - b)) & 1u ? x1 | bit : x1 & ~bit;
+                        x2 = (m2 >> (k - 1 - b)) & 1u ? x2 | bit : x2 & ~bit;
+                    }
+                    apart = cover_holds(f, x1) != cover_holds(f, x2);
+                }
+                EXPECT_EQ(matrix.get(m1, m2), apart) << "round " << round << ": " << m1 << " " << m2;
+            }
+    }
+}
+
 TEST(XlKarp, SplitsOfAFaninArray) {
     network_ptr network = one_node("abc", {"111"});
     array_t* X = pld_get_array_of_fanins(internal_named(network.get(), "f"));
