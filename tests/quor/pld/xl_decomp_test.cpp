@@ -242,8 +242,6 @@ TEST(XlAoMap, CubeOfFiveLiteralsIsCutTwiceThenOnce) {
     EXPECT_TRUE(same_functions(network.get(), original.get()));
 }
 
-// f = a b + c d with k = 2: both cubes are full blocks, join the network and
-// come back as literals that fit one block, which the node becomes.
 // The network as text: per node in list order its name, fanins, cubes and
 // fanouts, all in their order.
 std::string network_listing(network_t* network) {
@@ -308,6 +306,8 @@ TEST(XlAoMap, CuttingOnACopyMatchesCuttingOnTheNode) {
     EXPECT_GT(on_the_copy, 0);
 }
 
+// f = a b + c d with k = 2: both cubes are full blocks, join the network and
+// come back as literals that fit one block, which the node becomes.
 TEST(XlAoMap, FullBlocksArePackedAgainIntoOneBlock) {
     network_ptr network = one_node("abcd", {"11--", "--11"});
     network_ptr original = owned(network_dup(network.get()));
