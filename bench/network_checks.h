@@ -86,3 +86,38 @@ inline int internal_count(network_t* network) {
     foreach_node(network, gen, node) count += node->type == NODE_INTERNAL;
     return count;
 }
+
+// A hash of the network's structure, independent of ids and generated
+// names: for every node in the network's order its type, the terminal
+// names, its fanins and fanouts (as positions in that order) and its cubes.
+// Two runs that build the same network give the same value.
+inline uint64_t structure_fingerprint(network_t* network) {
+    std::map<node_t*, uint64_t> position;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        uint64_t next = position.size();
+        position[node] = next;
+    }
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    foreach_node(network, gen, node) {
+        mix(node->type);
+        if (node->type != NODE_INTERNAL)
+            for (const char* c = node->name; *c; c++)
+                mix((unsigned char)*c);
+        mix(node->nin);
+        for (int i = 0; i < node->nin; i++)
+            mix(position[node->fanin[i]]);
+        lsGen_t* fanouts;
+        node_t* fanout;
+        foreach_fanout(node, fanouts, fanout) mix(position[fanout] + 7919);
+        if (node->F) {
+            mix(node->F->count);
+            for (int c = 0; c < node->F->count; c++)
+                for (int i = 0; i < node->nin; i++)
+                    mix(node_get_literal(sf_set(node->F, c), i));
+        }
+    }
+    return hash;
+}

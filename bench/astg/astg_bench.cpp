@@ -6,6 +6,8 @@
 //                           partition
 //                           ring_components ring_flow
 //                           (default: all but the ring_ parts)
+//   ASTG_BENCH_K, ASTG_BENCH_K_MAX: the range of k of the handshakes of the
+//                           stg and partition parts (stg: no rings then)
 //
 // read:       rings of a+/k b+/k a-/k b-/k with 10^4, 10^5 and 10^6
 //             transitions: read_astg and write_astg. Targets: 10^5 read in
@@ -41,10 +43,12 @@
 //             that gave a cube and the cubes of F and R of an untimed run.
 //             Targets: the 6-stage pipeline in under 5 s, k = 5 in under 30 s.
 // ring_components, ring_flow: only the ring rows of components and flow.
-// partition:  k independent handshakes (4^k states), k = 3 to 7, converted
-//             to a state transition graph with two classes (all states, and
-//             every other state): one check_partitions with every signal
-//             (10^4 states in under 0.1 s), and partition_states greedy,
+// partition:  k independent handshakes (4^k states), k = 3 to 7, and 5
+//             handshakes beside a ring of 5 signals (10,240 states),
+//             converted to a state transition graph with two classes (all
+//             states, and every other state): one check_partitions with
+//             every signal (10^4 states in under 0.1 s), and
+//             partition_states greedy,
 //             greedy after narrowing (k up to 5) and exhaustive (k up to
 //             4): a failing test runs the class closure from every state,
 //             quadratic in the states.
@@ -335,10 +339,16 @@ void bench_syn() {
     }
 }
 
+// The range of k of a family: ASTG_BENCH_K and ASTG_BENCH_K_MAX override
+// the defaults.
+int k_from_env(const char* name, int k) { return getenv(name) ? atoi(getenv(name)) : k; }
+
 void bench_stg() {
     std::vector<std::string> timed = {"astg_to_stg", "astg_to_stg -m", "_write_sg /dev/null"};
-    for (int k = 6; k <= 9; k++)
+    for (int k = k_from_env("ASTG_BENCH_K", 6); k <= k_from_env("ASTG_BENCH_K_MAX", 9); k++)
         row("handshakes " + std::to_string(k), timed, measure(handshakes(k), {}, timed));
+    if (getenv("ASTG_BENCH_K_MAX"))
+        return;
     for (int n : {10000, 20000})
         row("ring " + std::to_string(n), timed, measure(ring(n), {}, timed));
 }
@@ -396,14 +406,35 @@ bwd_classes_t two_classes() {
     return record;
 }
 
-void bench_partition() {
-    for (int k = getenv("ASTG_BENCH_K") ? atoi(getenv("ASTG_BENCH_K")) : 3; k <= 7; k++) {
+// k handshakes beside a ring that raises and then lowers the n signals
+// x0 (an input) .. x(n-1) in turn: 4^k * 2n states.
+std::string handshakes_and_ring(int k, int n) {
+    std::string text = handshakes(k);
+    auto x = [](int i) { return "x" + std::to_string(i); };
+    std::string inputs = " " + x(0), outputs, ring;
+    for (int i = 1; i < n; i++)
+        outputs += " " + x(i);
+    for (int i = 0; i < 2 * n; i++) {
+        std::string from = x(i % n) + (i < n ? "+" : "-");
+        std::string to = x((i + 1) % n) + ((i + 1) % (2 * n) < n ? "+" : "-");
+        ring += from + " " + to + "\n";
+    }
+    text.insert(text.find("\n.outputs"), inputs);
+    text.insert(text.find("\n.graph"), outputs);
+    text.insert(text.find(".marking"), ring);
+    text.insert(text.find("}\n.end"), " <" + x(n - 1) + "-," + x(0) + "+>");
+    return text;
+}
+
+// One row of the partition part: the graph converted, one check_partitions
+// with every signal, and the searches up to the sizes `k` allows.
+void partition_row(const std::string& name, const std::string& text, int k) {
+    {
         double figures[6];
         in_child(
             [&](int out) {
                 int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
-                std::string text = handshakes(k);
                 FILE* file = fmemopen((void*)text.data(), text.size(), "r");
                 astg_graph_t* astg = astg_read(file, "bench.g");
                 fclose(file);
@@ -452,11 +483,19 @@ void bench_partition() {
                 (void)reduced;
             },
             figures, 6);
-        printf("handshakes %d  states %6.0f  check %8.4f s  greedy %8.3f s  narrowed %8.3f s  "
+        printf("%-18s  states %6.0f  check %8.4f s  greedy %8.3f s  narrowed %8.3f s  "
                "exhaustive %8.3f s  peak %7.1f MiB\n",
-               k, figures[0], figures[1], figures[2], figures[3], figures[4], figures[5]);
+               name.c_str(), figures[0], figures[1], figures[2], figures[3], figures[4],
+               figures[5]);
         fflush(stdout);
     }
+}
+
+void bench_partition() {
+    for (int k = k_from_env("ASTG_BENCH_K", 3); k <= k_from_env("ASTG_BENCH_K_MAX", 7); k++)
+        partition_row("handshakes " + std::to_string(k), handshakes(k), k);
+    /* 10^4 states: 5 handshakes beside a ring of 10 transitions */
+    partition_row("handshakes 5+ring 5", handshakes_and_ring(5, 5), 7);
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // from it, on generated KISS2 tables, each run in a child process of its own:
 // the processor time of astg_stg_scr and stg_to_astg and the peak memory.
 //
-//   scr_bench
+//   scr_bench [-r] [ring|random]... [states]...
 //
-// Tables of 10^3, 10^4 and 10^5 states of one input and one output:
+// -r times astg_stg_scr alone.
+// Tables of 10^3, 10^4 and 10^5 states (or the sizes given) of one input
+// and one output, of both families or those named:
 //   ring:   state k goes on to k + 1 when the input takes k's parity and
 //           stays otherwise;
 //   random: input 1 goes on round the ring, input 0 to a random state.
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,8 +62,10 @@ std::string random_machine(int n) {
 // keeps a copy of the network for every command that changes it), then of
 // each command after read_kiss, the peak MiB and the status of the last
 // command.
-void measure(const std::string& name, const std::string& text) {
-    const std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
+void measure(const std::string& name, const std::string& text, bool restriction_only) {
+    std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
+    if (restriction_only)
+        timed.pop_back();
     std::string file = timed_commands::temp_file_of(text, "scr_bench");
     std::vector<double> figures = timed_commands::run(
         "read_kiss " + file, {}, timed, true, 1, [](network_t* network, std::vector<double>& results) {
@@ -79,13 +84,35 @@ void measure(const std::string& name, const std::string& text) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    /* the families and sizes asked for, all by default */
+    std::vector<std::string> families;
+    std::vector<int> sizes;
+    bool restriction_only = false;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "-r")
+            restriction_only = true;
+        else if (arg == "ring" || arg == "random")
+            families.push_back(arg);
+        else if (atoi(argv[i]) > 0)
+            sizes.push_back(atoi(argv[i]));
+        else {
+            fprintf(stderr, "usage: scr_bench [-r] [ring|random]... [states]...\n");
+            return 2;
+        }
+    }
+    if (families.empty())
+        families = {"ring", "random"};
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+
     define_cube_size(64);
     init_quor(0);
-    for (int n : {1000, 10000, 100000}) {
-        measure("ring " + std::to_string(n), ring(n));
-        measure("random " + std::to_string(n), random_machine(n));
-    }
+    for (int n : sizes)
+        for (const std::string& family : families)
+            measure(family + " " + std::to_string(n), family == "ring" ? ring(n) : random_machine(n),
+                    restriction_only);
     end_quor();
     return 0;
 }

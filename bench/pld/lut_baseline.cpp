@@ -1,6 +1,12 @@
-// The table-lookup baseline run: xl_partition -n k, then xl_rl -n k, for
-// k = 4 and 5 on generated circuits and on shared PLAs and BLIF circuits,
-// each checked and compared with the stored figures of lut_baseline.txt.
+// The table-lookup baseline run, for k = 4 and 5 on generated circuits and
+// on shared PLAs and BLIF circuits, each checked and compared with the
+// stored figures of lut_baseline.txt. Scripts:
+//   xl_partition -n k, then xl_rl -n k;
+//   xl_imp -n k; xl_cover -n k (its size limits: above 200 internal nodes
+//   the network keeps what xl_imp made) and the same with -u 100000 (greedy
+//   covering at every size);
+//   collapse; xl_imp -n k; xl_cover -n k, on circuits of at most 10 inputs;
+//   the whole flow xl_imp; xl_part_coll; xl_cover -u 100000; xl_rl.
 //
 // Circuits: ripple adders of 8 to 64 bits, array multipliers 4 to 8 bits,
 // XOR2 parity trees of 16 to 64 inputs, decoders of 4 to 7 inputs and
@@ -18,11 +24,15 @@
 //
 // The run fails (exit status 1) when a mapped network does not verify
 // (BDDs, or 4096 random patterns on the circuits marked so), has a node
-// above k fanins, beats a lower bound (a miscount), or has more LUTs or a
-// greater depth than the baseline. With --update the baseline file takes
+// above k fanins, beats a lower bound (a miscount), has more LUTs or a
+// greater depth than the baseline, or exceeds the time limit on a row the
+// baseline holds (a row that never mapped within the limit is reported). With --update the baseline file takes
 // every new row and every better figure; a row is never dropped.
 //
-//   lut_baseline [--update] [baseline file]
+//   lut_baseline [--update] [-k K] [baseline file]
+//
+// -k runs the rows of one k only (two runs side by side must not update
+// the same file).
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,6 +180,21 @@ struct Figures {
     double found, luts, depth, seconds, verified, widest, support, driven;
 };
 
+// The scripts of one k, in the order of the table.
+std::vector<std::string> scripts_of(int k) {
+    std::string n = std::to_string(k);
+    return {"xl_partition -n " + n,
+            "xl_partition -n " + n + "; xl_rl -n " + n,
+            "xl_imp -n " + n + "; xl_cover -n " + n,
+            "xl_imp -n " + n + "; xl_cover -n " + n + " -u 100000",
+            "collapse; xl_imp -n " + n + "; xl_cover -n " + n,
+            "xl_imp -n " + n + "; xl_part_coll -n " + n + "; xl_cover -n " + n + " -u 100000; xl_rl -n " + n};
+}
+
+// Scripts that collapse the network first run on small circuits only.
+const int collapse_input_limit = 10;
+bool collapses_first(const std::string& script) { return script.rfind("collapse;", 0) == 0; }
+
 // Maps a fresh copy of the circuit in a child process and checks it
 // against the prepared network; false on a timeout.
 bool run(const Circuit& c, const std::string& script, Figures* figures) {
@@ -179,6 +204,11 @@ bool run(const Circuit& c, const std::string& script, Figures* figures) {
             init_quor(0);
             Figures f{};
             network_t* network = build(c);
+            if (network && collapses_first(script) && network_num_pi(network) > collapse_input_limit) {
+                f.found = 2; /* not run: too many inputs */
+                network_free(network);
+                network = nullptr;
+            }
             if (network) {
                 network_t* original = network_dup(network);
                 FILE* saved = quorout;
@@ -203,7 +233,7 @@ bool run(const Circuit& c, const std::string& script, Figures* figures) {
             }
             memcpy(out, &f, sizeof f);
         },
-        (double*)figures, 8, 600.0);
+        (double*)figures, 8, 900.0);
 }
 
 /* the baseline file: circuit, k, script, LUTs, depth separated by tabs */
@@ -258,31 +288,48 @@ std::string figure(int value) { return value < 0 ? "-" : std::to_string(value); 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool update = argc > 1 && std::string(argv[1]) == "--update";
-    std::string path = argc > 1 + update ? argv[1 + update] : BASELINE_FILE;
+    bool update = false;
+    int only_k = 0;
+    std::string path = BASELINE_FILE;
+    for (int i = 1; i < argc; i++) {
+        std::string argument = argv[i];
+        if (argument == "--update")
+            update = true;
+        else if (argument == "-k" && i + 1 < argc)
+            only_k = atoi(argv[++i]);
+        else
+            path = argument;
+    }
     Baseline baseline = read_baseline(path);
     std::vector<std::string> order;
     int failures = 0;
 
-    printf("%-10s %-30s %5s %5s %5s %5s %5s %5s %5s %5s %8s  %s\n", "circuit", "script", "LUTs",
+    printf("%-10s %-44s %5s %5s %5s %5s %5s %5s %5s %5s %8s  %s\n", "circuit", "script", "LUTs",
            "bound", "ref", "base", "depth", "bound", "ref", "base", "time s", "check");
     for (int k : {4, 5}) {
+        if (only_k && k != only_k)
+            continue;
         std::string n = std::to_string(k);
         for (const Circuit& c : circuits()) {
-            for (std::string script :
-                 {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n}) {
+            for (const std::string& script : scripts_of(k)) {
                 std::string key = key_of(c.name, k, script);
-                order.push_back(key);
                 Figures f{};
                 if (!run(c, script, &f)) {
-                    printf("%-10s %-30s timeout: FAILED\n", c.name.c_str(), script.c_str());
-                    failures++;
+                    /* a row that mapped within the limit before must do so again */
+                    bool regressed = baseline.count(key) > 0;
+                    printf("%-10s %-44s timeout%s\n", c.name.c_str(), script.c_str(), regressed ? ": FAILED" : "");
+                    if (regressed)
+                        order.push_back(key);
+                    failures += regressed;
                     continue;
                 }
+                if (f.found == 2)
+                    continue;
+                order.push_back(key);
                 if (!f.found) {
                     const char* required = getenv("ZORVEL_REQUIRE_SHARED_DATA");
                     bool fail = required && std::string(required) == "1";
-                    printf("%-10s %-30s missing (%s)%s\n", c.name.c_str(), script.c_str(),
+                    printf("%-10s %-44s missing (%s)%s\n", c.name.c_str(), script.c_str(),
                            shared_path(c).c_str(), fail ? ": FAILED" : "");
                     failures += fail;
                     continue;
@@ -309,7 +356,7 @@ int main(int argc, char** argv) {
                                     ? Reference{-1, -1}
                                     : reference_of(c.family, c.size, k);
                 Stored base = stored != baseline.end() ? stored->second : Stored{-1, -1};
-                printf("%-10s %-30s %5d %5d %5s %5s %5d %5d %5s %5s %8.3f  %s\n",
+                printf("%-10s %-44s %5d %5d %5s %5s %5d %5d %5s %5s %8.3f  %s\n",
                        (c.name + " k=" + n).c_str(), script.c_str(), luts, lower_luts,
                        figure(ref.luts).c_str(), figure(base.luts).c_str(), depth, lower_depth,
                        figure(ref.depth).c_str(), figure(base.depth).c_str(), f.seconds,

@@ -31,14 +31,17 @@
 //   at most four inputs;
 // - time against size: xl_part_coll -n 5 after xl_imp on adders and parity
 //   trees of tenfold size, xl_merge -l after the flow for k = 4 (every LUT
-//   a candidate) on doubling sizes.
+//   a candidate) on doubling sizes, and after xl_partition -n 4 alone on
+//   larger ones; xl_partition -n 5 on tenfold sizes and xl_rl -n 5 after it
+//   on doubling sizes.
 //
 // - the whole flow step by step (the LUTs after each command) on the parity
 //   trees with k = 4 and the adders with k = 5, the adder also with its
 //   carry gates built the other way round; small gate networks covered
 //   with k = 5 by each solver code.
 //
-//   xl_bench [ao|kdecomp|quality|flow_steps|cover|improve|merge|scaling|merge_time|all]
+//   xl_bench [ao|ao_wide|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [largest [smallest [k]]]|
+//             quality|flow_steps|cover|improve|merge|scaling|merge_time|partition_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -195,6 +198,20 @@ template <typename Build> bool map_run(Build build, const std::string& line, Map
         (double*)result, 7, 300.0);
 }
 
+// map_run repeated, the least time kept: the scaling figures of runs of
+// tens of milliseconds are otherwise noise.
+template <typename Build>
+bool map_run_least(Build build, const std::string& line, MapResult* result, int runs) {
+    for (int run = 0; run < runs; run++) {
+        MapResult r{};
+        if (!map_run(build, line, &r))
+            return false;
+        if (run == 0 || r.seconds < result->seconds)
+            *result = r;
+    }
+    return true;
+}
+
 void print_header(const char* circuit) {
     printf("%-16s %-44s %6s %6s %6s %6s %9s  %s\n", circuit, "script", "LUTs", "bound", "depth",
            "bound", "time s", "check");
@@ -249,7 +266,9 @@ void run_wide_ands() {
 
 /* random single-node functions */
 
-void run_random_nodes() {
+// `only_ao`: xl_ao alone, without the slower scripts beside it, each run
+// the least of three.
+void run_random_nodes(bool only_ao) {
     print_header("random node");
     struct Size {
         int inputs;
@@ -259,6 +278,8 @@ void run_random_nodes() {
     for (int k : {4, 5}) {
         for (const Size& size : sizes) {
             std::vector<std::string> scripts = scripts_for(k);
+            if (only_ao)
+                scripts.resize(1);
             std::vector<double> previous(scripts.size(), 0.0);
             int previous_cubes = 0;
             for (int cubes : size.cubes) {
@@ -273,8 +294,8 @@ void run_random_nodes() {
                         continue;
                     }
                     unsigned seed = (unsigned)(size.inputs * 10007 + cubes);
-                    if (!map_run([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
-                                 &r)) {
+                    if (!map_run_least([&] { return random_function(size.inputs, cubes, seed); }, scripts[s],
+                                       &r, only_ao ? 3 : 1)) {
                         printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[s].c_str());
                         previous[s] = 0;
                         continue;
@@ -308,14 +329,23 @@ network_t* shared_pla(const std::string& name) {
     return network;
 }
 
-void run_k_decomp() {
+// `only_scaling`: the time ratios alone (random nodes and doubled cube
+// counts), each run the least of three.
+void run_k_decomp(bool only_scaling) {
     print_header("Roth-Karp");
+    int runs = only_scaling ? 3 : 1;
     for (int k : {4, 5}) {
         std::string n = std::to_string(k);
         std::vector<std::string> scripts = {"xl_k_decomp -n " + n, "xl_k_decomp -e -n " + n};
+        std::vector<int> parity_sizes = {9, 11, 13, 15, 17, 19, 21};
+        std::vector<const char*> plas = {"9sym", "rd73", "rd84"};
+        if (only_scaling) {
+            parity_sizes.clear();
+            plas.clear();
+        }
 
         /* collapsed parity: the LUT bound, a chain as deep */
-        for (int inputs : {9, 11, 13, 15, 17, 19, 21}) {
+        for (int inputs : parity_sizes) {
             for (const std::string& script : scripts) {
                 MapResult r{};
                 std::string circuit = "par" + std::to_string(inputs) + " k=" + n;
@@ -335,7 +365,7 @@ void run_k_decomp() {
         }
 
         /* the symmetric PLAs, each output collapsed first */
-        for (const char* name : {"9sym", "rd73", "rd84"}) {
+        for (const char* name : plas) {
             for (const std::string& script : scripts) {
                 MapResult r{};
                 std::string circuit = std::string(name) + " k=" + n;
@@ -356,7 +386,8 @@ void run_k_decomp() {
                 MapResult r{};
                 std::string circuit = "rand" + f + "in k=" + n;
                 unsigned seed = (unsigned)(inputs * 31 + k);
-                if (!map_run([&] { return random_function(inputs, 2 * inputs, seed); }, lines[s], &r)) {
+                if (!map_run_least([&] { return random_function(inputs, 2 * inputs, seed); }, lines[s], &r,
+                                   runs)) {
                     printf("%-16s %-44s timeout\n", circuit.c_str(), lines[s].c_str());
                     previous[s] = 0;
                     continue;
@@ -374,12 +405,40 @@ void run_k_decomp() {
         for (int cubes : {25, 50, 100, 200, 400}) {
             MapResult r{};
             std::string circuit = "12in/" + std::to_string(cubes) + "c k=" + n;
-            if (!map_run([&] { return random_function(12, cubes, (unsigned)cubes); }, scripts[0], &r)) {
+            if (!map_run_least([&] { return random_function(12, cubes, (unsigned)cubes); }, scripts[0], &r,
+                               runs)) {
                 printf("%-16s %-44s timeout\n", circuit.c_str(), scripts[0].c_str());
                 before = 0;
                 continue;
             }
             print_result(circuit, scripts[0], k, r, before, "");
+            before = r.seconds;
+        }
+    }
+}
+
+// The plain variant on collapsed parity of one input more at each step:
+// the node and its complement each have 2^(n-1) cubes, so every step
+// doubles both cube counts.
+// From `smallest` to `largest` inputs, for k = 4 and 5 or for `only_k`.
+void run_k_decomp_parity_scaling(int largest, int smallest, int only_k) {
+    print_header("Roth-Karp");
+    for (int k : {4, 5}) {
+        if (only_k && k != only_k)
+            continue;
+        std::string line = "xl_k_decomp -n " + std::to_string(k);
+        double before = 0;
+        for (int inputs = smallest; inputs <= largest; inputs++) {
+            MapResult r{};
+            std::string circuit = "par" + std::to_string(inputs) + " k=" + std::to_string(k);
+            if (!map_run_least([&] { return collapsed_parity(inputs); }, line, &r, inputs < 14 ? 3 : 1)) {
+                printf("%-16s %-44s timeout\n", circuit.c_str(), line.c_str());
+                break;
+            }
+            std::string remark = r.luts == lut_bound(inputs, k) ? "  (bound reached)" : "  (BOUND MISSED)";
+            if (before > 0)
+                remark += "  x" + std::to_string(r.seconds / before).substr(0, 4) + " for both cube counts doubled";
+            print_result(circuit, line, k, r, 0, remark);
             before = r.seconds;
         }
     }
@@ -691,7 +750,8 @@ void run_scaling(const std::string& title, const std::string& before, const std:
             std::string circuit = family.name + std::to_string(size);
             auto build = [&] {
                 network_t* network = decomposed(family.build, size);
-                com_execute(&network, before.c_str());
+                if (!before.empty())
+                    com_execute(&network, before.c_str());
                 return network;
             };
             if (!map_run(build, line, &r)) {
@@ -754,10 +814,19 @@ int main(int argc, char** argv) {
     std::string part = argc > 1 ? argv[1] : "all";
     if (part == "ao" || part == "all") {
         run_wide_ands();
-        run_random_nodes();
+        run_random_nodes(false);
     }
+    if (part == "ao_wide")
+        run_wide_ands();
+    if (part == "ao_nodes")
+        run_random_nodes(true);
     if (part == "kdecomp" || part == "all")
-        run_k_decomp();
+        run_k_decomp(false);
+    if (part == "kdecomp_scaling")
+        run_k_decomp(true);
+    if (part == "kdecomp_parity")
+        run_k_decomp_parity_scaling(argc > 2 ? atoi(argv[2]) : 16, argc > 3 ? atoi(argv[3]) : 9,
+                                    argc > 4 ? atoi(argv[4]) : 0);
     if (part == "quality" || part == "all")
         run_quality();
     if (part == "flow_steps" || part == "all")
@@ -774,5 +843,15 @@ int main(int argc, char** argv) {
     if (part == "scaling" || part == "merge_time" || part == "all")
         run_scaling("merging", full_flow(4), "xl_merge -l -o /dev/null", {64, 128, 256, 512},
                     {128, 256, 512, 1024});
+    /* the same on larger networks, whose LUTs come from the partition alone
+       (the whole flow's covering takes minutes beyond 512 bits) */
+    if (part == "scaling" || part == "merge_time" || part == "all")
+        run_scaling("merging, larger", "xl_partition -n 4", "xl_merge -l -o /dev/null", {512, 1024, 2048, 4096},
+                    {1024, 2048, 4096, 8192});
+    if (part == "scaling" || part == "partition_time" || part == "all") {
+        run_scaling("partition", "", "xl_partition -n 5", {10, 100, 1000}, {16, 160, 1600});
+        run_scaling("level reduction", "xl_partition -n 5", "xl_rl -n 5", {64, 128, 256, 512},
+                    {128, 256, 512, 1024});
+    }
     return 0;
 }

@@ -29,7 +29,8 @@
 //   of 50 to 2,000 vertices; the share of the initial-state computation is
 //   the difference of the two times.
 //
-//   retime_bench [translate|retime|minreg|initial|all [circuit_prefix]]
+//   retime_bench [translate|retime|minreg|initial|all [circuit_prefix [model]]]
+// (a model, mapped or unmapped, keeps only its rows of the translate table)
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -384,7 +385,7 @@ void initial_table(const char* prefix) {
     });
 }
 
-void translation_table(const char* prefix) {
+void translation_table(const char* prefix, const std::string& model) {
     std::vector<circuit_t> circuits;
     for (int nodes : {1000, 10000, 100000})
         for (int stages : {2, 4, 8}) {
@@ -403,7 +404,8 @@ void translation_table(const char* prefix) {
         if (circuit.name.rfind(prefix, 0) != 0)
             continue;
         for (int mapped : {0, 1})
-            measure(circuit, mapped);
+            if (model.empty() || model == (mapped ? "mapped" : "unmapped"))
+                measure(circuit, mapped);
     }
 }
 
@@ -429,12 +431,13 @@ void retime_table(const char* prefix, const std::vector<const char*>& runs,
 int main(int argc, char** argv) {
     std::string table = argc > 1 ? argv[1] : "all";
     const char* prefix = argc > 2 ? argv[2] : "";
+    std::string model = argc > 3 ? argv[3] : "";
     define_cube_size(64);
     init_quor(0);
     load_library();
 
     if (table == "translate" || table == "all")
-        translation_table(prefix);
+        translation_table(prefix, model);
     if (table == "retime" || table == "all")
         retime_table(prefix, {"-i", "-i -f"}, {50, 100, 250, 500, 1000, 2000});
     if (table == "minreg" || table == "all")

@@ -10,7 +10,8 @@
 //       to 10,000 literals: time and output arrival before and after.
 //   speed_up_bench decomp [seconds] : the decompositions, each wide node
 //       in a child process given that many seconds (default 120).
-//   speed_up_bench andtree : the AND trees alone.
+//   speed_up_bench andtree [literals] : the AND trees alone (or the one of
+//       that size).
 //   speed_up_bench node <cubes> <inputs> <tries> : one kernel decomposition
 //       in this process (for profiling).
 // Without an argument everything runs.
@@ -127,7 +128,8 @@ template <typename Make> network_t* single_node_network(int inputs, unsigned see
 node_t* root_of(network_t* network) { return node_get_fanin(network_get_po(network, 0), 0); }
 
 // One kernel decomposition of a random node: seconds, arrival before and
-// after, and 1 when the result simulates equal.
+// after, 1 when the result simulates equal, and the result's structure
+// fingerprint (low 32 bits, so the child process can hand it back).
 void decompose_random_node(int cubes, int inputs, int tries, double* figures) {
     network_t* network =
         single_node_network(inputs, cubes * 31 + inputs, [&](std::mt19937& r, auto& f) {
@@ -146,6 +148,7 @@ void decompose_random_node(int cubes, int inputs, int tries, double* figures) {
     figures[0] = seconds_since(start);
     figures[2] = latest_arrival(network, DELAY_MODEL_UNIT);
     figures[3] = simulated_equal(original, network, 8, 3);
+    figures[4] = (double)(structure_fingerprint(network) & 0xffffffffu);
     network_free(original);
     network_free(network);
 }
@@ -158,18 +161,19 @@ void decompositions(double limit) {
             double largest = 0.0;
             bool over = false;
             for (int inputs = 12; inputs <= 16 && !over; inputs += 2) {
-                double figures[4];
+                double figures[5];
                 if (!within_limit([&](double* f) { decompose_random_node(cubes, inputs, tries, f); },
-                                  figures, 4, limit)) {
+                                  figures, 5, limit)) {
                     printf("decomp %3d cubes %2d inputs tries %d  over %.0f s\n", cubes, inputs,
                            tries, limit);
                     over = true;
                     break;
                 }
                 largest = std::max(largest, figures[0]);
-                printf("decomp %3d cubes %2d inputs tries %d  %8.3f s  arrival %6.2f -> %6.2f  %s\n",
+                printf("decomp %3d cubes %2d inputs tries %d  %8.3f s  arrival %6.2f -> %6.2f  %s"
+                       "  structure %08lx\n",
                        cubes, inputs, tries, figures[0], figures[1], figures[2],
-                       figures[3] ? "equal" : "DIFFERENT");
+                       figures[3] ? "equal" : "DIFFERENT", (unsigned long)figures[4]);
             }
             printf("decomp %3d cubes tries %d  largest %s%.3f s%s\n", cubes, tries,
                    over ? "over " : "", over ? limit : largest,
@@ -179,23 +183,29 @@ void decompositions(double limit) {
     }
 }
 
-void and_trees() {
+void and_trees(int only_size) {
     /* the AND tree of one cube */
     double previous = 0.0;
     for (int literals : {100, 1000, 10000}) {
+        if (only_size > 0 && literals != only_size)
+            continue;
         network_t* network =
             single_node_network(literals, literals, [&](std::mt19937&, std::vector<node_t*>& f) {
                 return cube_node(f, std::vector<std::string>{std::string(f.size(), '1')});
             });
         speed_options_t options = default_options(DELAY_MODEL_UNIT);
         double before = latest_arrival(network, DELAY_MODEL_UNIT);
+        network_t* original = network_dup(network);
         speed_delay_trace(network, &options);
         auto start = clock_type::now();
         speed_and_decomp(network, root_of(network), &options, 0);
         double seconds = seconds_since(start);
         double after = latest_arrival(network, DELAY_MODEL_UNIT);
-        printf("and tree %5d literals  %8.3f s  arrival %6.2f -> %6.2f", literals, seconds, before,
-               after);
+        printf("and tree %5d literals  %8.3f s  arrival %6.2f -> %6.2f  %s  structure %016llx",
+               literals, seconds, before, after,
+               simulated_equal(original, network, 4, 5) ? "equal" : "DIFFERENT",
+               (unsigned long long)structure_fingerprint(network));
+        network_free(original);
         if (previous > 0)
             printf("  %.1fx the previous size (target 120x)", seconds / previous);
         if (literals == 10000)
@@ -217,13 +227,14 @@ int main(int argc, char** argv) {
     if (all || strcmp(argv[1], "decomp") == 0)
         decompositions(argc > 2 ? atof(argv[2]) : 120.0);
     if (all || strcmp(argv[1], "decomp") == 0 || strcmp(argv[1], "andtree") == 0)
-        and_trees();
+        and_trees(!all && argc > 2 && strcmp(argv[1], "andtree") == 0 ? atoi(argv[2]) : 0);
     if (!all && strcmp(argv[1], "node") == 0 && argc > 4) {
-        double figures[4];
+        double figures[5];
         decompose_random_node(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), figures);
-        printf("node %s cubes %s inputs tries %s  %8.3f s  arrival %6.2f -> %6.2f  %s\n", argv[2],
-               argv[3], argv[4], figures[0], figures[1], figures[2],
-               figures[3] ? "equal" : "DIFFERENT");
+        printf("node %s cubes %s inputs tries %s  %8.3f s  arrival %6.2f -> %6.2f  %s  structure "
+               "%08lx\n",
+               argv[2], argv[3], argv[4], figures[0], figures[1], figures[2],
+               figures[3] ? "equal" : "DIFFERENT", (unsigned long)figures[4]);
     }
     end_quor();
     return 0;

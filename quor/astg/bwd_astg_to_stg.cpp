@@ -4,8 +4,8 @@
 // into classes and reduced to one deterministic state per class.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "astg/astg_internal.h"
@@ -49,29 +49,106 @@ struct frame {
     std::vector<astg_vertex_t*>* child_stack; // owned new stack, or null
 };
 
+// The outputs of each state's self-loop as first made, by state: open
+// addressing over a power-of-two table of slots, each the state and its
+// text of a fixed width; a state merged away leaves its slot marked.
+class state_outputs {
+  public:
+    explicit state_outputs(size_t width) : width_(width), stride_(sizeof(vertex_t*) + width + 1) {
+        resize(1024);
+    }
+    void set(vertex_t* state, const std::string& outputs) {
+        if (2 * (used_ + 1) > capacity_)
+            resize(2 * capacity_);
+        char* slot = find(state);
+        if (key(slot) != state) {
+            used_++;
+            memcpy(slot, &state, sizeof state);
+        }
+        memcpy(slot + sizeof state, outputs.data(), width_);
+    }
+    // The text of a state that has one, else "".
+    const char* get(vertex_t* state) {
+        char* slot = find(state);
+        return key(slot) == state ? slot + sizeof state : "";
+    }
+    void erase(vertex_t* state) {
+        char* slot = find(state);
+        if (key(slot) == state) {
+            vertex_t* gone = removed();
+            memcpy(slot, &gone, sizeof gone);
+        }
+    }
+
+  private:
+    static vertex_t* removed() { return (vertex_t*)(uintptr_t)1; }
+    static vertex_t* key(const char* slot) {
+        vertex_t* state;
+        memcpy(&state, slot, sizeof state);
+        return state;
+    }
+    // The slot of the state, or the empty slot that ends its probe.
+    char* find(vertex_t* state) {
+        size_t mask = capacity_ - 1;
+        size_t at = (size_t)(((uintptr_t)state * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (true) {
+            char* slot = &slots_[at * stride_];
+            vertex_t* k = key(slot);
+            if (k == state || !k)
+                return slot;
+            at = (at + 1) & mask;
+        }
+    }
+    void resize(size_t capacity) {
+        std::vector<char> old;
+        old.swap(slots_);
+        size_t old_capacity = capacity_;
+        capacity_ = capacity;
+        slots_.assign(capacity_ * stride_, 0);
+        used_ = 0;
+        for (size_t i = 0; i < old_capacity; i++) {
+            const char* slot = &old[i * stride_];
+            vertex_t* state = key(slot);
+            if (!state || state == removed())
+                continue;
+            char* to = find(state);
+            memcpy(to, slot, stride_);
+            used_++;
+        }
+    }
+    size_t width_, stride_;
+    size_t capacity_ = 0, used_ = 0; // used_ counts removed slots too
+    std::vector<char> slots_;
+};
+
 struct conversion {
     astg_graph_t* astg;
     stg_t* stg;
     std::vector<astg_signal_t*> inputs;
     std::vector<astg_signal_t*> outputs;
     astg_flow_t flow;
-    std::unordered_map<vertex_t*, std::string> self_out;
+    state_outputs* self_out;
     std::vector<frame> frames;
+    std::string name; // the name of the state being entered
+    std::string cube; // the input cube of the move being made
 };
 
 /* labels */
 
-std::string input_cube(conversion& work, astg_scode code) {
-    std::string cube;
-    for (astg_signal_t* signal : work.inputs)
-        cube += (code & bwd_astg_state_bit(signal)) ? '1' : '0';
+// The values of the input signals in `code`, into the work's cube text.
+const std::string& input_cube(conversion& work, astg_scode code) {
+    std::string& cube = work.cube;
+    cube.resize(work.inputs.size());
+    for (size_t i = 0; i < work.inputs.size(); i++)
+        cube[i] = (code & bwd_astg_state_bit(work.inputs[i])) ? '1' : '0';
     return cube;
 }
 
 std::string implied_outputs(conversion& work, astg_scode code, astg_scode excited) {
-    std::string outputs;
-    for (astg_signal_t* signal : work.outputs)
-        outputs += ((code ^ excited) & bwd_astg_state_bit(signal)) ? '1' : '0';
+    std::string outputs(work.outputs.size(), '0');
+    for (size_t i = 0; i < work.outputs.size(); i++)
+        if ((code ^ excited) & bwd_astg_state_bit(work.outputs[i]))
+            outputs[i] = '1';
     return outputs;
 }
 
@@ -91,10 +168,12 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
     }
 
     /* the state named after the naming marking */
-    std::string name = std::string("s") + bwd_marking_string(naming ? naming : work.flow.marking);
-    vertex_t* state = bwd_get_state_by_name(work.stg, name.c_str());
-    if (!state) {
-        state = stg_create_state(work.stg, name.c_str(), nullptr);
+    work.name.assign(1, 's');
+    work.name += bwd_marking_string(naming ? naming : work.flow.marking);
+    vertex_t* state = bwd_get_state_by_name(work.stg, work.name.c_str());
+    bool made = !state;
+    if (made) {
+        state = stg_create_state(work.stg, work.name.c_str(), nullptr);
         bwd_cache_new_state(work.stg, state);
     }
 
@@ -109,19 +188,20 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
     }
     astg_marking_t* copy = astg_dup_marking(work.flow.marking);
     copy->enabled = excited;
-    array_t* markings = list_of(global_state_marking, state);
+    /* (a state just made has no list, and a new marking no entry yet) */
+    array_t* markings = made ? nullptr : list_of(global_state_marking, state);
     if (!markings) {
         markings = array_make(astg_marking_t*, 0);
-        st_insert(global_state_marking, (const char*)state, (char*)markings);
+        st_add_direct(global_state_marking, (const char*)state, (char*)markings);
     }
     array_store_last(astg_marking_t*, markings, copy);
     st_insert(global_marking_state, (const char*)copy, (char*)state);
 
     /* the self-loop: present values in, implied values out */
-    std::string cube = input_cube(work, code);
+    const std::string& cube = input_cube(work, code);
     std::string outputs = implied_outputs(work, code, excited);
     stg_create_nfa_transition(state, state, cube.c_str(), outputs.c_str());
-    work.self_out[state] = outputs;
+    work.self_out->set(state, outputs);
     if (astg_debug_flag > 2)
         fprintf(quorout, "%s %s -(self)> %s %s\n", cube.c_str(), bwd_state_name(state),
                 bwd_state_name(state), outputs.c_str());
@@ -235,7 +315,7 @@ void replace_leaving(stg_t* stg, vertex_t* gone, vertex_t* kept) {
 void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
     patch_stack(work, gone, kept, depth);
     move_markings(gone, kept);
-    work.self_out.erase(gone);
+    work.self_out->erase(gone);
     replace_entering(work.stg, gone, kept);
     replace_leaving(work.stg, gone, kept);
     bwd_forget_state(work.stg, gone);
@@ -289,14 +369,12 @@ void finish_move(conversion& work, vertex_t* reached) {
     f.child_stack = nullptr;
 
     /* the move, with the transitions fired along it */
-    std::string cube = input_cube(work, f.fired_code);
-    const std::string& outputs = work.self_out[reached];
-    edge_t* move = stg_create_nfa_transition(f.current, reached, cube.c_str(), outputs.c_str());
-    array_t* fired = list_of(global_edge_trans, move);
-    if (!fired) {
-        fired = array_make(astg_vertex_t*, 0);
-        st_insert(global_edge_trans, (const char*)move, (char*)fired);
-    }
+    const std::string& cube = input_cube(work, f.fired_code);
+    const char* outputs = work.self_out->get(reached);
+    edge_t* move = stg_create_nfa_transition(f.current, reached, cube.c_str(), outputs);
+    /* a move just made has no list yet */
+    array_t* fired = array_make(astg_vertex_t*, 1 + f.pending);
+    st_add_direct(global_edge_trans, (const char*)move, (char*)fired);
     array_store_last(astg_vertex_t*, fired, trans);
     for (int i = 0; i < f.pending; i++)
         array_store_last(astg_vertex_t*, fired, (*f.dummy_stack)[(size_t)i]);
@@ -305,7 +383,7 @@ void finish_move(conversion& work, vertex_t* reached) {
                 astg_trans_name(trans));
         for (int i = 0; i < f.pending; i++)
             fprintf(quorout, " %s", astg_trans_name((*f.dummy_stack)[(size_t)i]));
-        fprintf(quorout, " > %s %s\n", bwd_state_name(reached), outputs.c_str());
+        fprintf(quorout, " > %s %s\n", bwd_state_name(reached), outputs);
     }
 
     astg_unfire(work.flow.marking, trans);
@@ -382,6 +460,8 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
         if (signal->type == ASTG_OUTPUT_SIG || signal->type == ASTG_INTERNAL_SIG)
             work.outputs.push_back(signal);
     }
+    state_outputs self_out(work.outputs.size());
+    work.self_out = &self_out;
     work.stg = stg_alloc();
     bwd_set_int_slot(work.stg, STG_NUM_INPUTS, (int)work.inputs.size());
     bwd_set_int_slot(work.stg, STG_NUM_OUTPUTS, (int)work.outputs.size());

@@ -64,27 +64,32 @@ void remove_class(array_t* candidates, int index, int klass) {
 
 /* ---- the class closure ---- */
 
+// A move between two states of the record, with their indices.
+struct indexed_move {
+    edge_t* move;
+    int from, to;
+};
+
 // Intersects every destination's candidate set of the moves of one input
 // cube that leave class `klass` and carry no excluded transition; 1 when
 // some destination's set changed.
-int narrow_cube(bwd_classes_t* record, array_t* moves, int klass, array_t* candidates,
-                st_table_t* edge_trans, st_table_t* excluded, int n_classes) {
+int narrow_cube(bwd_classes_t* record, const std::vector<indexed_move>& moves, int klass,
+                array_t* candidates, st_table_t* edge_trans, st_table_t* excluded,
+                int n_classes) {
     set_t common = set_fill(set_new(n_classes), n_classes);
+    set_t members = sf_set(record->classes, klass);
     std::vector<int> destinations;
-    for (int i = 0; i < array_length(moves); i++) {
-        edge_t* move = array_item(edge_t*, moves, i);
-        int from = bwd_state_index(record, g_e_source(move));
-        int to = bwd_state_index(record, g_e_dest(move));
-        if (from < 0 || to < 0 || bwd_carries_excluded(move, edge_trans, excluded) ||
-            !is_in_set(sf_set(record->classes, klass), from))
+    for (const indexed_move& m : moves) {
+        if (!is_in_set(members, m.from) ||
+            (excluded->num_entries > 0 && bwd_carries_excluded(m.move, edge_trans, excluded)))
             continue;
         if (astg_debug_flag > 3)
-            fprintf(quorout, "%s -> %s part %s ", bwd_state_name(g_e_source(move)),
-                    bwd_state_name(g_e_dest(move)), ps1(candidate(candidates, to)));
-        set_and(common, common, candidate(candidates, to));
+            fprintf(quorout, "%s -> %s part %s ", bwd_state_name(g_e_source(m.move)),
+                    bwd_state_name(g_e_dest(m.move)), ps1(candidate(candidates, m.to)));
+        set_and(common, common, candidate(candidates, m.to));
         if (astg_debug_flag > 3)
             fprintf(quorout, "intersection %s\n", ps1(common));
-        destinations.push_back(to);
+        destinations.push_back(m.to);
     }
     int changed = 0;
     for (size_t i = 0; i < destinations.size(); i++) {
@@ -102,10 +107,11 @@ int narrow_cube(bwd_classes_t* record, array_t* moves, int klass, array_t* candi
     return changed;
 }
 
-// The moves that are no self-loops, by input cube in the order the cubes
-// first appear.
-std::vector<std::pair<std::string, array_t*>> moves_by_cube(stg_t* stg) {
-    std::vector<std::pair<std::string, array_t*>> cubes;
+// The moves between states of the record that are no self-loops, by input
+// cube in the order the cubes first appear.
+std::vector<std::pair<std::string, std::vector<indexed_move>>> moves_by_cube(
+    stg_t* stg, bwd_classes_t* record) {
+    std::vector<std::pair<std::string, std::vector<indexed_move>>> cubes;
     st_table_t* index = st_init_table(strcmp, st_strhash);
     for (lsHandle_t* item = g_get_edges(stg)->first; item; item = item->next) {
         edge_t* move = (edge_t*)item->data;
@@ -114,13 +120,50 @@ std::vector<std::pair<std::string, array_t*>> moves_by_cube(stg_t* stg) {
         int at;
         if (!st_lookup_int(index, bwd_cube(move), &at)) {
             at = (int)cubes.size();
-            cubes.push_back({bwd_cube(move), array_make(edge_t*, 0)});
+            cubes.push_back({bwd_cube(move), {}});
             st_insert(index, bwd_cube(move), (char*)(intptr_t)at); // the move keeps the text
         }
-        array_store_last(edge_t*, cubes[at].second, move);
+        int from = bwd_state_index(record, g_e_source(move));
+        int to = bwd_state_index(record, g_e_dest(move));
+        if (from >= 0 && to >= 0)
+            cubes[(size_t)at].second.push_back({move, from, to});
     }
     st_free_table(index);
     return cubes;
+}
+
+// The moves a closure may follow, by the record index of their source: the
+// silent moves to other states of the record, in the order of each state's
+// outgoing moves. Made once per test, as the closures follow them many times.
+struct silent_moves {
+    std::vector<int> first; // per state index, its first move; one past the end last
+    std::vector<int> to;
+    std::vector<vertex_t*> dest;
+};
+
+// The silent moves of the record's states; false when the record lists a
+// state twice (its index then names one of the places only).
+bool find_silent_moves(bwd_classes_t* record, astg_scode signals, st_table_t* edge_trans,
+                       st_table_t* state_marking, silent_moves* moves) {
+    int n = array_length(record->states);
+    moves->first.assign((size_t)n + 1, 0);
+    for (int i = 0; i < n; i++) {
+        vertex_t* state = array_item(vertex_t*, record->states, i);
+        if (bwd_state_index(record, state) != i)
+            return false;
+        moves->first[(size_t)i] = (int)moves->to.size();
+        for (lsHandle_t* item = g_get_out_edges(state)->first; item; item = item->next) {
+            edge_t* move = (edge_t*)item->data;
+            vertex_t* to = g_e_dest(move);
+            int to_index = bwd_state_index(record, to);
+            if (to == state || to_index < 0 || !silent(move, signals, edge_trans, state_marking))
+                continue;
+            moves->to.push_back(to_index);
+            moves->dest.push_back(to);
+        }
+    }
+    moves->first[(size_t)n] = (int)moves->to.size();
+    return true;
 }
 
 void clear_visited(unsigned int* visited, int n) { set_clear(visited, n); }
@@ -130,43 +173,66 @@ void clear_visited(unsigned int* visited, int n) { set_clear(visited, n); }
 namespace {
 
 // The closure; the indices it marks visited are added to `touched` when
-// given, so that the caller can clear just those.
-int closure(vertex_t* state, int klass, bwd_classes_t* record, astg_scode signals,
+// given, so that the caller can clear just those. With `moves` the silent
+// moves come from there, else from the graph.
+int closure(vertex_t* state, int index, int klass, bwd_classes_t* record, astg_scode signals,
             unsigned int* visited, array_t* candidates, int remove, st_table_t* edge_trans,
-            st_table_t* state_marking, std::vector<int>* touched) {
+            st_table_t* state_marking, const silent_moves* moves, std::vector<int>* touched) {
     /* a frame per state on the path: its next outgoing move and its result
        so far; a child's result is taken by its parent when it returns */
     struct frame {
         vertex_t* state;
         int index;
-        lsHandle_t* next;
+        lsHandle_t* next; // the next move of the graph, or
+        int at;           // the next of the silent moves
         int result;
         vertex_t* child;
     };
-    auto enter = [&](vertex_t* u, std::vector<frame>& stack) -> int {
-        int index = bwd_state_index(record, u);
-        if (!remove && !is_in_set(candidate(candidates, index), klass))
+    auto enter = [&](vertex_t* u, int u_index, std::vector<frame>& stack) -> int {
+        if (!remove && !is_in_set(candidate(candidates, u_index), klass))
             return 0;
-        set_insert(visited, index);
+        set_insert(visited, u_index);
         if (touched)
-            touched->push_back(index);
-        stack.push_back({u, index, g_get_out_edges(u)->first, 1, nullptr});
+            touched->push_back(u_index);
+        stack.push_back({u, u_index, moves ? nullptr : g_get_out_edges(u)->first,
+                         moves ? moves->first[(size_t)u_index] : 0, 1, nullptr});
         return -1; // entered: the result comes when the frame ends
     };
-    std::vector<frame> stack;
-    int answer = enter(state, stack);
-    while (!stack.empty()) {
-        frame& top = stack.back();
-        if (top.next) {
+    // The frame's next move to a state not yet visited that a closure
+    // follows; false when there is none left.
+    auto next_move = [&](frame& top, vertex_t** to, int* to_index) {
+        if (moves) {
+            while (top.at < moves->first[(size_t)top.index + 1]) {
+                int k = top.at++;
+                if (is_in_set(visited, moves->to[(size_t)k]))
+                    continue;
+                *to = moves->dest[(size_t)k];
+                *to_index = moves->to[(size_t)k];
+                return true;
+            }
+            return false;
+        }
+        while (top.next) {
             edge_t* move = (edge_t*)top.next->data;
             top.next = top.next->next;
-            vertex_t* to = g_e_dest(move);
-            int to_index = bwd_state_index(record, to);
-            if (to == top.state || to_index < 0 || is_in_set(visited, to_index) ||
+            *to = g_e_dest(move);
+            *to_index = bwd_state_index(record, *to);
+            if (*to == top.state || *to_index < 0 || is_in_set(visited, *to_index) ||
                 !silent(move, signals, edge_trans, state_marking))
                 continue;
+            return true;
+        }
+        return false;
+    };
+    std::vector<frame> stack;
+    int answer = enter(state, index, stack);
+    while (!stack.empty()) {
+        frame& top = stack.back();
+        vertex_t* to;
+        int to_index;
+        if (next_move(top, &to, &to_index)) {
             top.child = to;
-            int result = enter(to, stack);
+            int result = enter(to, to_index, stack);
             if (result < 0)
                 continue;
             answer = result;
@@ -201,8 +267,8 @@ int closure(vertex_t* state, int klass, bwd_classes_t* record, astg_scode signal
 int check_this_partition_recur(vertex_t* state, int klass, bwd_classes_t* record,
                                astg_scode signals, unsigned int* visited, array_t* candidates,
                                int remove, st_table_t* edge_trans, st_table_t* state_marking) {
-    return closure(state, klass, record, signals, visited, candidates, remove, edge_trans,
-                   state_marking, nullptr);
+    return closure(state, bwd_state_index(record, state), klass, record, signals, visited,
+                   candidates, remove, edge_trans, state_marking, nullptr, nullptr);
 }
 
 int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, unsigned int* visited,
@@ -219,26 +285,31 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
     }
 
     /* 2. closures and the narrowing along input cubes until nothing changes */
-    std::vector<std::pair<std::string, array_t*>> cubes = moves_by_cube(stg);
+    std::vector<std::pair<std::string, std::vector<indexed_move>>> cubes = moves_by_cube(stg, record);
+    silent_moves moves;
+    bool indexed = find_silent_moves(record, signals, edge_trans, state_marking, &moves);
     std::vector<int> touched; // visited by the last closure
     clear_visited(visited, n);
     for (bool changed = true; changed;) {
         changed = false;
-        for (int i = 0; i < n; i++)
+        for (int i = 0; i < n; i++) {
+            vertex_t* state = array_item(vertex_t*, record->states, i);
+            int index = bwd_state_index(record, state);
             for (int c = 0; c < n_classes; c++) {
-                vertex_t* state = array_item(vertex_t*, record->states, i);
                 auto run = [&](int remove) {
-                    for (int index : touched)
-                        set_remove(visited, index);
+                    for (int visited_index : touched)
+                        set_remove(visited, visited_index);
                     touched.clear();
-                    return closure(state, c, record, signals, visited, candidates, remove,
-                                   edge_trans, state_marking, &touched);
+                    return closure(state, index, c, record, signals, visited, candidates, remove,
+                                   edge_trans, state_marking, indexed ? &moves : nullptr,
+                                   &touched);
                 };
                 if (run(0) || run(0))
                     continue;
                 run(1);
                 run(1);
             }
+        }
         for (bool pass_changed = true; pass_changed;) {
             pass_changed = false;
             for (int x = 0; x < array_length(exclusions); x++) {
@@ -262,9 +333,6 @@ int* check_partitions(stg_t* stg, bwd_classes_t* record, astg_scode signals, uns
             changed = changed || pass_changed;
         }
     }
-    for (auto& entry : cubes)
-        array_free(entry.second);
-
     /* 3. one class per group: the lowest its states have in common */
     int* assignment = ALLOC(int, n > 0 ? n : 1);
     for (int i = 0; i < n; i++)

@@ -90,7 +90,7 @@ stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize) {
     bwd_release_class_members(global_orig_stg_names);
     global_orig_stg_names = st_init_table(strcmp, st_strhash);
 
-    classing work{stg, pre_minimize, st_init_table(st_ptrcmp, st_ptrhash),
+    classing work{stg, pre_minimize, bwd_lookup_table(st_ptrcmp, st_ptrhash),
                   array_make(char*, 0)};
     for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
         vertex_t* state = (vertex_t*)item->data;

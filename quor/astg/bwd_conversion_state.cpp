@@ -83,9 +83,9 @@ void bwd_renew_tables() {
     }
     if (global_marking_state)
         st_free_table(global_marking_state);
-    global_edge_trans = st_init_table(st_ptrcmp, st_ptrhash);
-    global_marking_state = st_init_table(bwd_marking_cmp, bwd_marking_hash);
-    global_state_marking = st_init_table(st_ptrcmp, st_ptrhash);
+    global_edge_trans = bwd_lookup_table(st_ptrcmp, st_ptrhash);
+    global_marking_state = bwd_lookup_table(bwd_marking_cmp, bwd_marking_hash);
+    global_state_marking = bwd_lookup_table(st_ptrcmp, st_ptrhash);
 }
 
 vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name) {
@@ -96,7 +96,9 @@ vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name) {
         for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
             state_cache.emplace(bwd_state_name((vertex_t*)item->data), (vertex_t*)item->data);
     }
-    auto found = state_cache.find(name);
+    static std::string key; // the name as a key, its room kept between calls
+    key.assign(name);
+    auto found = state_cache.find(key);
     return found == state_cache.end() ? nullptr : found->second;
 }
 
@@ -125,6 +127,7 @@ astg_scode bwd_new_enabled_signals(edge_t* transition, st_table_t* edge_trans,
     if (stg != new_enabled_cached_stg) {
         watch_releases();
         new_enabled_cache.clear();
+        new_enabled_cache.reserve((size_t)lsLength(g_get_edges(stg)));
         new_enabled_cached_stg = stg;
     }
     auto cached = new_enabled_cache.find(transition);

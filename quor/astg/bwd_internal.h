@@ -18,6 +18,11 @@ void bwd_renew_tables();
 // graph as the conversion's unreduced graph and returns the graph of one
 // state per class.
 stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize);
+// A table for the many lookups of a conversion: at most one entry per bin
+// on average (short chains; the tables are only walked to release them).
+inline st_table_t* bwd_lookup_table(st_compare_t compare, st_hash_t hash) {
+    return st_init_table_with_params(compare, hash, 11, 1, 2.0, 0);
+}
 // Releases a name list of the class table (an array of owned strings).
 void bwd_free_name_list(array_t* names);
 // Releases a class table (owned names -> name lists) with its lists.

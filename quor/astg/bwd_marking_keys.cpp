@@ -27,12 +27,23 @@ char* bwd_marking_string(astg_marking_t* marking) {
     /* a group per place (indices 0 to n-1; index n belongs to no place),
        so two markings that differ anywhere get different names */
     static std::string text;
-    text.clear();
-    char group[16];
-    for (int i = 0; i < marking->counts->n; i++) {
-        snprintf(group, sizeof group, "_%x", (unsigned int)marking->counts->counts[i]);
-        text += group;
+    int n = marking->counts->n > 0 ? marking->counts->n : 0;
+    text.resize((size_t)n * 9 + 1); // "_" and at most 8 hex digits per counter
+    char* out = &text[0];
+    for (int i = 0; i < n; i++) {
+        /* "_%x" of the counter, written directly (this names every state) */
+        char digits[8];
+        int count = 0;
+        unsigned int value = (unsigned int)marking->counts->counts[i];
+        do {
+            digits[count++] = "0123456789abcdef"[value & 15];
+            value >>= 4;
+        } while (value);
+        *out++ = '_';
+        while (count > 0)
+            *out++ = digits[--count];
     }
+    text.resize((size_t)(out - &text[0]));
     return &text[0];
 }
 

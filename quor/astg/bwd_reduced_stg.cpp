@@ -48,7 +48,11 @@ std::vector<vertex_t*> make_class_states(stg_t* reduced, array_t* class_names, i
     for (int j = 0; j < n_classes; j++) {
         if (merged[(size_t)j])
             continue;
-        std::string name = class_names ? array_item(char*, class_names, j) : "s" + std::to_string(j);
+        if (class_names) {
+            states[(size_t)j] = stg_create_state(reduced, array_item(char*, class_names, j), nullptr);
+            continue;
+        }
+        std::string name = "s" + std::to_string(j);
         states[(size_t)j] = stg_create_state(reduced, name.c_str(), nullptr);
     }
     return states;
@@ -106,10 +110,14 @@ stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_me
                 break;
             for (lsHandle_t* t = g_get_out_edges(state)->first; t; t = t->next) {
                 edge_t* move = (edge_t*)t->data;
+                int k = class_of(state_class, g_e_dest(move));
+                /* a move between classes has its cube there now, so the test
+                   would only say so again */
+                if (k != j)
+                    continue;
                 vertex_t* from = states[(size_t)j];
-                vertex_t* to = states[(size_t)class_of(state_class, g_e_dest(move))];
-                if (!duplicate(reduced, from, to, bwd_cube(move), bwd_output(move)))
-                    stg_create_transition(from, to, bwd_cube(move), bwd_output(move));
+                if (!duplicate(reduced, from, from, bwd_cube(move), bwd_output(move)))
+                    stg_create_transition(from, from, bwd_cube(move), bwd_output(move));
             }
         }
         if (restart) {

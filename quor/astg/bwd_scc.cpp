@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "astg/astg_internal.h"
@@ -32,46 +31,47 @@ void debug_line(int depth, const char* format, const char* text, int number) {
         fprintf(quorout, format, number);
 }
 
+// A visited state: its visit number and whether it is on the stack.
+struct visit {
+    int number;
+    bool on_stack;
+};
+
 struct scc_work {
-    std::unordered_map<vertex_t*, int> number;
-    std::unordered_set<vertex_t*> on_stack;
+    std::unordered_map<vertex_t*, visit> visits;
     array_t* components;
     array_t* stack;
 };
 
-// Numbers v, puts it on the stack and returns its frame data.
+// A state being visited: its next outgoing transition, its number and its
+// low-link so far.
 struct frame {
     vertex_t* v;
-    std::vector<vertex_t*> dests;
-    size_t next;
+    lsHandle_t* next;
+    int number;
     int low;
     int depth;
 };
 
+// Numbers v, puts it on the stack and returns its frame.
 frame enter(scc_work& work, vertex_t* v, int depth) {
-    work.number[v] = count++;
-    work.on_stack.insert(v);
+    int number = count++;
+    work.visits[v] = {number, true};
     array_store(vertex_t*, work.stack, sp++, v);
     debug_line(depth, "v %s\n", state_name(v), 0);
-    frame f{v, {}, 0, work.number[v], depth};
-    lsGen_t* gen = lsStart(g_get_out_edges(v));
-    lsGeneric edge;
-    while (lsNext(gen, &edge, nullptr) == LS_OK)
-        f.dests.push_back(g_e_dest((edge_t*)edge));
-    lsFinish(gen);
-    return f;
+    return {v, g_get_out_edges(v)->first, number, number, depth};
 }
 
 // v closes a component when its low-link is its own number.
 void close_component(scc_work& work, const frame& f) {
-    if (f.low != work.number[f.v])
+    if (f.low != f.number)
         return;
     array_t* component = array_make(vertex_t*, 0);
     array_store_last(array_t*, work.components, component);
     vertex_t* popped;
     do {
         popped = array_item(vertex_t*, work.stack, --sp);
-        work.on_stack.erase(popped);
+        work.visits[popped].on_stack = false;
         array_store_last(vertex_t*, component, popped);
         debug_line(f.depth, "c %s\n", state_name(popped), 0);
     } while (popped != f.v);
@@ -90,21 +90,21 @@ int scc_search(vertex_t* root, scc_work& work) {
             f.low = std::min(f.low, returned);
             returned = -1;
             debug_line(f.depth, "low_v %d\n", nullptr, f.low);
-            f.next++;
+            f.next = f.next->next;
         }
-        if (f.next < f.dests.size()) {
-            vertex_t* w = f.dests[f.next];
+        if (f.next) {
+            vertex_t* w = g_e_dest((edge_t*)f.next->data);
             debug_line(f.depth, "w %s\n", state_name(w), 0);
-            auto seen = work.number.find(w);
-            if (seen == work.number.end()) {
+            auto seen = work.visits.find(w);
+            if (seen == work.visits.end()) {
                 int depth = f.depth + 1;
                 frames.push_back(enter(work, w, depth));
                 continue;
             }
-            if (seen->second < work.number[f.v] && work.on_stack.count(w))
-                f.low = std::min(f.low, seen->second);
+            if (seen->second.number < f.number && seen->second.on_stack)
+                f.low = std::min(f.low, seen->second.number);
             debug_line(f.depth, "low_v %d\n", nullptr, f.low);
-            f.next++;
+            f.next = f.next->next;
             continue;
         }
         close_component(work, f);
@@ -122,12 +122,13 @@ array_t* graph_scc(stg_t* stg) {
     count = 0;
     sp = 0;
     scc_work work;
+    work.visits.reserve((size_t)lsLength(g_get_vertices(stg)));
     work.components = array_make(array_t*, 0);
     work.stack = array_make(vertex_t*, 0);
     lsGen_t* gen = lsStart(g_get_vertices(stg));
     lsGeneric state;
     while (lsNext(gen, &state, nullptr) == LS_OK)
-        if (!work.number.count((vertex_t*)state))
+        if (!work.visits.count((vertex_t*)state))
             scc_search((vertex_t*)state, work);
     lsFinish(gen);
     array_free(work.stack);

@@ -1,5 +1,6 @@
 // The single cube restriction of a state transition graph: every state is
 // split by the labels of the transition that enters it.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,9 +16,36 @@ namespace {
 
 bool is_self_loop(edge_t* transition) { return g_e_source(transition) == g_e_dest(transition); }
 
-void print_transition(FILE* file, edge_t* transition) {
-    fprintf(file, "%s %s %s %s\n", bwd_cube(transition), bwd_state_name(g_e_source(transition)),
-            bwd_state_name(g_e_dest(transition)), bwd_output(transition));
+// Text bound for a stream, written in large pieces: the warnings on a big
+// graph run to hundreds of thousands of lines, and the error stream writes
+// every call straight through.
+struct stream_text {
+    FILE* file;
+    std::string text;
+
+    explicit stream_text(FILE* to) : file(to) {}
+    ~stream_text() { flush(); }
+    void flush() {
+        fwrite(text.data(), 1, text.size(), file);
+        text.clear();
+    }
+    stream_text& operator<<(const char* piece) {
+        text += piece;
+        return *this;
+    }
+    // The end of a line, and a write once enough text has gathered.
+    void end_line() {
+        text += '\n';
+        if (text.size() >= 1 << 16)
+            flush();
+    }
+};
+
+// A transition as "cube source destination output".
+void print_transition(stream_text& out, edge_t* transition) {
+    out << bwd_cube(transition) << " " << bwd_state_name(g_e_source(transition)) << " "
+        << bwd_state_name(g_e_dest(transition)) << " " << bwd_output(transition);
+    out.end_line();
 }
 
 // Two cubes meet when no position holds 0 in one and 1 in the other.
@@ -31,35 +59,96 @@ bool cubes_meet(const char* a, const char* b) {
 // The graph can be restricted: no output don't care, and no state left by
 // two transitions whose different cubes overlap (unless both are
 // self-loops), which would make the result non-deterministic.
+// One pass over the states finds both; an output don't care is reported
+// before any overlap.
 bool check_restrictable(stg_t* stg) {
-    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
-        for (lsHandle_t* out = g_get_out_edges((vertex_t*)item->data)->first; out;
-             out = out->next) {
-            edge_t* transition = (edge_t*)out->data;
-            if (strchr(bwd_output(transition), '-')) {
-                fprintf(quorerr, "invalid output don't care:\n");
-                print_transition(quorerr, transition);
-                return false;
-            }
-        }
-    }
+    vertex_t* overlapping = nullptr;
     for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
         vertex_t* state = (vertex_t*)item->data;
         for (lsHandle_t* one = g_get_out_edges(state)->first; one; one = one->next) {
-            for (lsHandle_t* two = one->next; two; two = two->next) {
-                edge_t* t1 = (edge_t*)one->data;
+            edge_t* t1 = (edge_t*)one->data;
+            if (strchr(bwd_output(t1), '-')) {
+                stream_text out(quorerr);
+                out << "invalid output don't care:";
+                out.end_line();
+                print_transition(out, t1);
+                return false;
+            }
+            for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
                     strcmp(bwd_cube(t1), bwd_cube(t2)) == 0 ||
                     !cubes_meet(bwd_cube(t1), bwd_cube(t2)))
                     continue;
-                fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(state));
-                return false;
+                overlapping = state;
             }
         }
     }
-    return true;
+    if (overlapping)
+        fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(overlapping));
+    return !overlapping;
 }
+
+// The labels a new state is made for: the old state's name and the input
+// cube and output string of the transition entering it. The strings belong
+// to the old graph, which stays unchanged while the restriction runs.
+struct record_key {
+    const char* name;
+    const char* cube;
+    const char* output;
+};
+
+struct record_key_hash {
+    size_t operator()(const record_key& key) const {
+        size_t hash = 14695981039346656037ull;
+        for (const char* text : {key.name, key.cube, key.output}) {
+            for (const char* c = text; *c; c++)
+                hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
+            hash = (hash ^ 0xff) * 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct record_key_equal {
+    bool operator()(const record_key& a, const record_key& b) const {
+        return strcmp(a.name, b.name) == 0 && strcmp(a.cube, b.cube) == 0 &&
+               strcmp(a.output, b.output) == 0;
+    }
+};
+
+// The new state each old transition enters, once known, so that the
+// search by names runs once per old transition. Transitions are indexed by
+// their graph ids where these lie close together (a graph read or built in
+// one go), by address otherwise.
+struct entered_states {
+    bool by_number = false;
+    int first_id = 0;
+    std::vector<vertex_t*> by_id;
+    std::unordered_map<edge_t*, vertex_t*> by_address;
+
+    explicit entered_states(stg_t* old) {
+        lsList_t* transitions = g_get_edges(old);
+        if (!transitions->first)
+            return;
+        int low = ((edge_t*)transitions->first->data)->id, high = low;
+        for (lsHandle_t* item = transitions->first; item; item = item->next) {
+            low = std::min(low, ((edge_t*)item->data)->id);
+            high = std::max(high, ((edge_t*)item->data)->id);
+        }
+        long long span = (long long)high - low + 1;
+        by_number = span <= 4LL * lsLength(transitions) + 1024;
+        if (by_number) {
+            first_id = low;
+            by_id.assign((size_t)span, nullptr);
+        } else {
+            by_address.reserve((size_t)lsLength(transitions));
+        }
+    }
+    vertex_t*& of(edge_t* transition) {
+        return by_number ? by_id[(size_t)(transition->id - first_id)] : by_address[transition];
+    }
+};
 
 // The restriction under way: the new graph and one new state per (old
 // state name, input cube, output string).
@@ -67,25 +156,35 @@ struct restriction {
     stg_t* result;
     vertex_t* old_start;
     vertex_t* new_start = nullptr; // the first state made for the old start
-    std::unordered_map<std::string, vertex_t*> records;
+    std::unordered_map<record_key, vertex_t*, record_key_hash, record_key_equal> records;
+    entered_states entered;
+    std::string name; // the name being made, kept to reuse its storage
 
-    // The new state for the old state entered with these labels; `made`
-    // tells whether it was made now.
-    vertex_t* state_for(vertex_t* old, edge_t* entering, bool* made) {
-        std::string key = std::string(bwd_cube(entering)) + ' ' + bwd_output(entering) + ' ' +
-                          bwd_state_name(old);
-        auto found = records.find(key);
-        *made = found == records.end();
-        if (!*made)
-            return found->second;
-        std::string name = std::string(bwd_state_name(old)) + '_' + bwd_cube(entering) + '_' +
-                           bwd_output(entering);
-        vertex_t* state = stg_create_state(
-            result, name.c_str(), (const char*)g_get_v_slot_static(old, STG_STATE_ENCODING));
+    restriction(stg_t* old, stg_t* made)
+        : result(made), old_start((vertex_t*)g_get_g_slot_static(old, STG_START_STATE)),
+          entered(old) {
+        records.reserve((size_t)lsLength(g_get_edges(old)));
+    }
+
+    // The new state for the destination of an old transition entered with
+    // its labels; `made` tells whether it was made now.
+    vertex_t* state_for(edge_t* entering, bool* made) {
+        vertex_t*& known = entered.of(entering);
+        *made = false;
+        if (known)
+            return known;
+        vertex_t* old = g_e_dest(entering);
+        record_key key{bwd_state_name(old), bwd_cube(entering), bwd_output(entering)};
+        auto record = records.try_emplace(key, nullptr);
+        if (!record.second)
+            return known = record.first->second;
+        *made = true;
+        name.assign(key.name).append(1, '_').append(key.cube).append(1, '_').append(key.output);
+        known = stg_create_state(result, name.c_str(),
+                                 (const char*)g_get_v_slot_static(old, STG_STATE_ENCODING));
         if (old == old_start && !new_start)
-            new_start = state;
-        records.emplace(std::move(key), state);
-        return state;
+            new_start = known;
+        return record.first->second = known;
     }
 
     // The copy of an old transition from `from` to `to`, unless it is there.
@@ -132,7 +231,7 @@ void restrict_from(restriction& work, vertex_t* start) {
                 continue;
             }
             bool made;
-            f.state = work.state_for(f.old, (edge_t*)f.entering->data, &made);
+            f.state = work.state_for((edge_t*)f.entering->data, &made);
             f.entering = f.entering->next;
             f.leaving = g_get_out_edges(f.old)->first;
         }
@@ -146,7 +245,7 @@ void restrict_from(restriction& work, vertex_t* start) {
                 continue;
             }
             bool made;
-            vertex_t* next = work.state_for(g_e_dest(old), old, &made);
+            vertex_t* next = work.state_for(old, &made);
             if (made) {
                 f.pending = next;
                 descend = g_e_dest(old);
@@ -180,11 +279,13 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // The warnings on the new graph: states entered only by self-loops, and
 // leaving transitions that the old input values do not tell apart.
 void warn_restricted(stg_t* stg) {
+    stream_text out(quorerr);
     for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
         vertex_t* state = (vertex_t*)item->data;
         edge_t* entering = first_entering_from_other(state);
         if (!entering) {
-            fprintf(quorerr, "state %s has only self loops ?\n", bwd_state_name(state));
+            out << "state " << bwd_state_name(state) << " has only self loops ?";
+            out.end_line();
             continue;
         }
         const char* old = bwd_cube(entering);
@@ -196,11 +297,14 @@ void warn_restricted(stg_t* stg) {
                 edge_t* t2 = (edge_t*)two->data;
                 if (t2 == t1 || is_self_loop(t2) || distinguished(old, bwd_cube(t1), bwd_cube(t2)))
                     continue;
-                fprintf(quorerr, "warning: changing input signals of transition\n");
-                print_transition(quorerr, t1);
-                fprintf(quorerr, "are a subset of transition\n");
-                print_transition(quorerr, t2);
-                fprintf(quorerr, "(old input signal values %s)\n", old);
+                out << "warning: changing input signals of transition";
+                out.end_line();
+                print_transition(out, t1);
+                out << "are a subset of transition";
+                out.end_line();
+                print_transition(out, t2);
+                out << "(old input signal values " << old << ")";
+                out.end_line();
             }
         }
     }
@@ -214,10 +318,7 @@ stg_t* bwd_stg_scr(stg_t* stg) {
         return nullptr;
 
     /* the new graph, walked from the start state */
-    restriction work;
-    work.result = stg_alloc();
-    work.old_start = (vertex_t*)g_get_g_slot_static(stg, STG_START_STATE);
-    work.records.reserve((size_t)lsLength(g_get_edges(stg)));
+    restriction work(stg, stg_alloc());
     bwd_set_int_slot(work.result, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
     bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
     if (work.old_start)

@@ -185,13 +185,7 @@ void xln_node_ao_map(node_t* node, int k) {
     network_t* network = node_network(node);
 
     /* phase 1: cut the wide cubes until every cube has at most k literals */
-    int changed;
-    do {
-        changed = 0;
-        int cubes = node_num_cube(node);
-        for (int i = 0; i < cubes && i < node_num_cube(node); i++)
-            changed |= xln_extract_big_ands_from_cube(network, node, node_get_cube(node, i), k);
-    } while (changed);
+    xln_cut_wide_cubes(network, node, k);
 
     /* phase 2: pack the cubes into blocks */
     if (node_num_fanin(node) > k)

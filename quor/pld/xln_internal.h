@@ -47,6 +47,12 @@ int xln_network_ao_map(network_t* network, int k);
 void xln_node_ao_map(node_t* node, int k);
 // The packing phase alone, for a node of more than k fanins.
 void xln_ao_replace_node_with_tlus(network_t* network, node_t* node, int k);
+// The first phase of the mapping: passes over the node's cubes, each cube
+// of more than k literals cut by `xln_extract_big_ands_from_cube`, until a
+// pass changes nothing. Works on a copy of the cover where the node allows
+// (the same ANDs, names and final node), rewriting the node once; 1 when
+// cuts were made on the copy.
+int xln_cut_wide_cubes(network_t* network, node_t* node, int k);
 // Cuts a cube of the node into ANDs of k literals that join the network and
 // are substituted into the node; 1 when one was made.
 int xln_extract_big_ands_from_cube(network_t* network, node_t* node, set_t cube, int k);
@@ -154,6 +160,10 @@ int xln_exhaustive_k_decomp_network(network_t* network, xln_options_t* options);
 // The classes of f's bound set; with print_matrix the matrix's upper
 // triangle first.
 xln_karp_classes_t xln_karp_classes(node_t* f, const int* lambda, int k, int print_matrix);
+// The OR of the nodes (released, the list emptied): the very node that
+// adding them one by one from constant 0 gives, in O(n log n) ORs of
+// growing covers instead of n ORs with the whole sum.
+node_t* xln_or_all(std::vector<node_t*>& terms);
 // Marks every pair of bound minterms of an on-set and an off-set cube that
 // meet on the free fanins as incompatible.
 void form_incompatibility_graph(node_t* f, node_t* f_complement, const int table[3][3],

@@ -128,14 +128,6 @@ std::string class_code(const xln_karp_classes_t& classes, unsigned long long m) 
     return std::string(text.data());
 }
 
-// Replaces *sum by *sum + term, releasing both old nodes.
-void add_into(node_t** sum, node_t* term) {
-    node_t* next = node_or(*sum, term);
-    node_free(*sum);
-    node_free(term);
-    *sum = next;
-}
-
 // Replaces *product by *product term, releasing both old nodes.
 void and_into(node_t** product, node_t* term) {
     node_t* next = node_and(*product, term);
@@ -157,20 +149,21 @@ node_t* find_G(node_t* f, const xln_karp_classes_t& classes, const int* lambda, 
     for (int b = 0; b < k; b++)
         is_bound[lambda[b]] = true;
 
-    node_t* G = node_constant(0);
+    std::vector<node_t*> terms;
     for (int c = node_num_cube(f) - 1; c >= 0; c--) {
         set_t cube = node_get_cube(f, c);
         std::vector<int> codes = codes_at(cube, identity);
 
         /* A: the codes of the cube's bound minterms */
-        node_t* A = node_constant(0);
+        std::vector<node_t*> codes_of_minterms;
         for (unsigned long long m : bound_minterms(codes, lambda, k)) {
             std::string code = class_code(classes, m);
             node_t* product = node_constant(1);
             for (int j = 0; j < classes.t; j++)
                 and_into(&product, node_literal(array_item(node_t*, alphas, j), code[j] == '1'));
-            add_into(&A, product);
+            codes_of_minterms.push_back(product);
         }
+        node_t* A = xln_or_all(codes_of_minterms);
 
         /* B: the cube's literals on the free fanins */
         node_t* B = node_constant(1);
@@ -178,8 +171,9 @@ node_t* find_G(node_t* f, const xln_karp_classes_t& classes, const int* lambda, 
             if (!is_bound[i] && codes[i] != 2)
                 and_into(&B, node_literal(node_get_fanin(f, i), codes[i]));
         and_into(&A, B);
-        add_into(&G, A);
+        terms.push_back(A);
     }
+    node_t* G = xln_or_all(terms);
     node_t* simplified = node_simplify(G, nullptr, SIM_ESPRESSO);
     node_free(G);
     if (XLN_DEBUG > 1) {
@@ -228,6 +222,29 @@ int decompose_in_place(network_t* network, node_t* node, const int* lambda, int 
 /* Steps of the decomposition                                                */
 /* ------------------------------------------------------------------------ */
 
+node_t* xln_or_all(std::vector<node_t*>& terms) {
+    if (terms.empty())
+        return node_constant(0);
+
+    /* neighbours joined in rounds: an OR keeps the cubes of both covers
+       that no other cube contains, sorted in the node package's one cube
+       order, so the grouping changes nothing but the work */
+    while (terms.size() > 1) {
+        std::vector<node_t*> joined;
+        for (std::size_t i = 0; i + 1 < terms.size(); i += 2) {
+            joined.push_back(node_or(terms[i], terms[i + 1]));
+            node_free(terms[i]);
+            node_free(terms[i + 1]);
+        }
+        if (terms.size() % 2)
+            joined.push_back(terms.back());
+        terms.swap(joined);
+    }
+    node_t* sum = terms[0];
+    terms.clear();
+    return sum;
+}
+
 void generate_minterm_with_index(const int* codes, std::vector<unsigned long long>* list, int k) {
     /* positions of code 2 take both values, the first bound fanin the most
        significant bit */
@@ -271,42 +288,52 @@ void form_incompatibility_graph(node_t* f, node_t* f_complement, const int table
     for (int i = 0; i < n; i++)
         identity[i] = i;
 
-    /* the codes and bound minterms of every cube, once */
-    struct cube_codes_t {
-        std::vector<int> codes;
-        std::vector<unsigned long long> minterms;
-    };
-    auto cubes_of = [&](node_t* g, const std::vector<int>& positions) {
-        std::vector<cube_codes_t> cubes;
-        for (int c = node_num_cube(g) - 1; c >= 0; c--) {
-            cube_codes_t cube;
-            cube.codes = codes_at(node_get_cube(g, c), positions);
-            cube.minterms = bound_minterms(cube.codes, lambda, k);
-            cubes.push_back(std::move(cube));
-        }
-        return cubes;
-    };
-    std::vector<cube_codes_t> on_set = cubes_of(f, identity);
-    std::vector<cube_codes_t> off_set = cubes_of(f_complement, position_in_complement);
+    /* the free codes of every cube side by side (one row per cube) and its
+       bound minterms, once */
     std::vector<int> free_positions;
     for (int i = 0; i < n; i++)
         if (is_free[i])
             free_positions.push_back(i);
+    std::size_t width = free_positions.size();
+    struct cubes_t {
+        std::vector<unsigned char> free_codes;
+        std::vector<std::vector<unsigned long long>> minterms;
+    };
+    auto cubes_of = [&](node_t* g, const std::vector<int>& positions) {
+        cubes_t cubes;
+        for (int c = node_num_cube(g) - 1; c >= 0; c--) {
+            std::vector<int> codes = codes_at(node_get_cube(g, c), positions);
+            for (int i : free_positions)
+                cubes.free_codes.push_back((unsigned char)codes[i]);
+            cubes.minterms.push_back(bound_minterms(codes, lambda, k));
+        }
+        return cubes;
+    };
+    cubes_t on_set = cubes_of(f, identity);
+    cubes_t off_set = cubes_of(f_complement, position_in_complement);
 
     /* every on-set cube against every off-set cube, last to first: when they
-       meet on the free fanins their bound minterms conflict */
-    for (const cube_codes_t& cube1 : on_set) {
-        for (const cube_codes_t& cube2 : off_set) {
+       meet on the free fanins their bound minterms conflict. A pair of one
+       minterm each whose conflict is marked already adds nothing. */
+    for (std::size_t c1 = 0; c1 < on_set.minterms.size(); c1++) {
+        const std::vector<unsigned long long>& minterms1 = on_set.minterms[c1];
+        const unsigned char* free1 = on_set.free_codes.data() + c1 * width;
+        for (std::size_t c2 = 0; c2 < off_set.minterms.size(); c2++) {
+            const std::vector<unsigned long long>& minterms2 = off_set.minterms[c2];
+            if (minterms1.size() == 1 && minterms2.size() == 1 &&
+                matrix->get(minterms1[0], minterms2[0]))
+                continue;
+            const unsigned char* free2 = off_set.free_codes.data() + c2 * width;
             bool intersect = true;
-            for (int i : free_positions)
-                if (table[cube1.codes[i]][cube2.codes[i]] == -1) {
+            for (std::size_t i = 0; i < width; i++)
+                if (table[free1[i]][free2[i]] == -1) {
                     intersect = false;
                     break;
                 }
             if (!intersect)
                 continue;
-            for (unsigned long long m1 : cube1.minterms)
-                for (unsigned long long m2 : cube2.minterms) {
+            for (unsigned long long m1 : minterms1)
+                for (unsigned long long m2 : minterms2) {
                     matrix->set(m1, m2);
                     matrix->set(m2, m1);
                 }
@@ -335,16 +362,11 @@ void find_alphas_and_G(node_t* f, const xln_karp_classes_t* classes_record, cons
     /* alpha j: the minterms whose class code has a 1 at position j */
     array_t* alphas = array_make(node_t*, classes.t);
     for (int j = 0; j < classes.t; j++) {
-        node_t* sum = nullptr;
-        for (unsigned long long m = 0; m < classes.class_of.size(); m++) {
-            if (class_code(classes, m)[j] != '1')
-                continue;
-            node_t* product = product_node_for_minterm((long long)m, f, lambda, k);
-            if (sum)
-                add_into(&sum, product);
-            else
-                sum = product;
-        }
+        std::vector<node_t*> minterms;
+        for (unsigned long long m = 0; m < classes.class_of.size(); m++)
+            if (class_code(classes, m)[j] == '1')
+                minterms.push_back(product_node_for_minterm((long long)m, f, lambda, k));
+        node_t* sum = minterms.empty() ? nullptr : xln_or_all(minterms);
         node_t* alpha;
         if (!sum) {
             alpha = node_constant(0);

@@ -11,18 +11,26 @@
 
 namespace {
 
-// A divisor offered by the kernel walk and its value (smaller is better).
-struct split_candidate_t {
-    node_t* divisor;
-    int value;
-};
-
-// The state of the kernel walk over one node.
+// The state of the kernel walk over one node: the best divisor offered so
+// far (the earlier of equals) and its value (smaller is better).
 struct split_walk_t {
     node_t* node;
-    array_t* candidates; // of split_candidate_t
     int k;
+    node_t* best;
+    int best_value;
 };
+
+// Keeps an offered divisor when it beats the best so far; else releases it.
+void offer(split_walk_t* walk, node_t* divisor, int value) {
+    if (value < walk->best_value) {
+        if (walk->best)
+            node_free(walk->best);
+        walk->best = divisor;
+        walk->best_value = value;
+    } else {
+        node_free(divisor);
+    }
+}
 
 // Divides the node by a kernel and offers the quotient and the kernel: the
 // value is -100000 when quotient, kernel and remainder all have exactly k
@@ -37,11 +45,11 @@ int kernel_value(node_t* kernel, node_t* cokernel, void* arg) {
     /* the quotient, then the kernel, when narrower than the node */
     int limit = node_num_fanin(walk->node);
     if (q > 1 && q < limit)
-        array_store_last(split_candidate_t, walk->candidates, (split_candidate_t{quotient, value}));
+        offer(walk, quotient, value);
     else
         node_free(quotient);
     if (d > 1 && d < limit)
-        array_store_last(split_candidate_t, walk->candidates, (split_candidate_t{kernel, value}));
+        offer(walk, kernel, value);
     else
         node_free(kernel);
     node_free(remainder);
@@ -50,25 +58,14 @@ int kernel_value(node_t* kernel, node_t* cokernel, void* arg) {
 }
 
 // A copy of the best divisor of the kernel walk (the earlier of equals), or
-// null when none was offered; the candidates are released.
+// null when none was offered.
 node_t* best_kernel_divisor(node_t* f, int k) {
-    split_walk_t walk = {f, array_make(split_candidate_t, 0), k};
+    split_walk_t walk = {f, k, nullptr, 100000};
     ex_kernel_gen(f, kernel_value, &walk);
     ex_subkernel_gen(f, kernel_value, 0, &walk);
-
-    int best_value = 100000;
-    node_t* best = nullptr;
-    for (int i = 0; i < array_length(walk.candidates); i++) {
-        split_candidate_t candidate = array_item(split_candidate_t, walk.candidates, i);
-        if (candidate.value < best_value) {
-            best_value = candidate.value;
-            best = candidate.divisor;
-        }
-    }
-    node_t* divisor = best ? node_dup(best) : nullptr;
-    for (int i = 0; i < array_length(walk.candidates); i++)
-        node_free(array_item(split_candidate_t, walk.candidates, i).divisor);
-    array_free(walk.candidates);
+    node_t* divisor = walk.best ? node_dup(walk.best) : nullptr;
+    if (walk.best)
+        node_free(walk.best);
     return divisor;
 }
 

@@ -11,32 +11,6 @@
 #include "network/network.h"
 #include "retime/retime_internal.h"
 
-namespace {
-
-// The node's fanouts with the pins they read it at, in fanout order.
-std::vector<std::pair<node_t*, int>> fanouts_with_pins(node_t* node) {
-    std::vector<std::pair<node_t*, int>> fanouts;
-    lsGen_t* gen;
-    node_t* fanout;
-    int pin;
-    foreach_fanout_pin(node, gen, fanout, pin) fanouts.emplace_back(fanout, pin);
-    return fanouts;
-}
-
-// The load one fanout adds when it is no latch end.
-double pin_load(node_t* fanout, int pin) {
-    if (fanout->type == NODE_INTERNAL) {
-        delay_pin_t* record = lib_get_pin_delay(fanout, pin);
-        return record ? record->load : 0.0;
-    }
-    double load = 0.0;
-    if (fanout->type == NODE_PO && delay_get_po_load(fanout, &load))
-        return load;
-    return 0.0;
-}
-
-} // namespace
-
 const char* re_vertex_name(re_node_t* vertex) {
     return vertex->node ? node_name(vertex->node) : "REG_SHAR_NODE";
 }
@@ -64,50 +38,25 @@ node_t* retime_network_latch_end(node_t* node, lib_gate_t* flip_flop) {
     return nullptr;
 }
 
-double retime_get_gate_load(node_t* node, lib_gate_t* flip_flop) {
-    /* a walk with its own stack: the load behind a latch is summed on its
-       own and then added, as each node's load is the sum over its fanouts */
-    struct frame {
-        std::vector<std::pair<node_t*, int>> fanouts;
-        size_t next;
-        double load;
-    };
-    std::vector<frame> stack;
-    stack.push_back({fanouts_with_pins(node), 0, 0.0});
-    for (;;) {
-        frame& top = stack.back();
-        if (top.next == top.fanouts.size()) {
-            double load = top.load;
-            stack.pop_back();
-            if (stack.empty())
-                return load;
-            stack.back().load += load;
-            continue;
-        }
-        auto [fanout, pin] = top.fanouts[top.next++];
-        if (node_t* end = retime_network_latch_end(fanout, flip_flop))
-            stack.push_back({fanouts_with_pins(end), 0, 0.0});
-        else
-            top.load += pin_load(fanout, pin);
+double re_pin_load(node_t* fanout, int pin) {
+    if (fanout->type == NODE_INTERNAL) {
+        delay_pin_t* record = lib_get_pin_delay(fanout, pin);
+        return record ? record->load : 0.0;
     }
+    double load = 0.0;
+    if (fanout->type == NODE_PO && delay_get_po_load(fanout, &load))
+        return load;
+    return 0.0;
+}
+
+double retime_get_gate_load(node_t* node, lib_gate_t* flip_flop) {
+    return re_gate_load(
+        node, [flip_flop](node_t* fanout) { return retime_network_latch_end(fanout, flip_flop); });
 }
 
 int retime_node_num_fanout(node_t* node) {
-    int count = 0;
-    std::vector<node_t*> pending{node};
-    while (!pending.empty()) {
-        node_t* current = pending.back();
-        pending.pop_back();
-        lsGen_t* gen;
-        node_t* fanout;
-        foreach_fanout(current, gen, fanout) {
-            if (node_t* end = retime_network_latch_end(fanout, nullptr))
-                pending.push_back(end);
-            else
-                count++;
-        }
-    }
-    return count;
+    return re_count_fanouts(
+        node, [](node_t* fanout) { return retime_network_latch_end(fanout, nullptr); });
 }
 
 double retime_simulate_gate(lib_gate_t* gate, double load) {

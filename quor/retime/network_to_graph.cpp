@@ -2,9 +2,9 @@
 // combinational node, an edge per connection weighted by the latches it
 // crosses, found by searches from the inputs, the latches and, for rings
 // of latches, temporary buffer nodes.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "latch/latch.h"
@@ -24,100 +24,241 @@ struct connection_t {
     int count;
 };
 
-// The latch ends and control outputs of a network, looked up many times by
-// the searches.
-class latch_index_t {
+// A new vertex for the node, appended to the graph: an input or output
+// with its given time, a gate with its area and its delay at the load it
+// drives as `load` finds it (mapped), or a node with its literals and 1.0 +
+// 0.2 per fanout counted by `fanouts` (unmapped).
+template <typename FanoutCount, typename Load>
+re_node_t* new_vertex(re_graph_t* graph, node_t* node, int mapped, FanoutCount fanouts, Load load) {
+    re_node_t* vertex = retime_alloc_node();
+    vertex->id = array_length(graph->nodes);
+    vertex->node = node;
+    array_store_last(re_node_t*, graph->nodes, vertex);
+
+    if (node->type == NODE_PI) {
+        vertex->type = RE_PRIMARY_INPUT;
+        vertex->constraint = retime_get_user_constraint(node);
+        array_store_last(re_node_t*, graph->primary_inputs, vertex);
+    } else if (node->type == NODE_PO) {
+        vertex->type = RE_PRIMARY_OUTPUT;
+        vertex->constraint = retime_get_user_constraint(node);
+        array_store_last(re_node_t*, graph->primary_outputs, vertex);
+    } else if (mapped) {
+        lib_gate_t* gate = lib_gate_of(node);
+        vertex->area = lib_gate_area(gate);
+        vertex->delay = gate ? retime_simulate_gate(gate, load(node)) : 0.0;
+    } else {
+        vertex->area = node_num_literal(node);
+        vertex->delay = 1.0 + 0.2 * fanouts(node);
+    }
+    return vertex;
+}
+
+// Dense numbers for the nodes of a network, in the order of its node list,
+// found through the nodes' ids: a table by id while the ids lie close
+// together, else a hash table. Nodes added later get the next numbers.
+class node_numbers_t {
   public:
-    latch_index_t(network_t* network, lib_gate_t* flip_flop) : flip_flop(flip_flop) {
-        for (lsHandle_t* item = network->latch->first; item; item = item->next) {
-            latch_t* latch = (latch_t*)item->data;
-            other_end[latch->latch_input] = latch->latch_output;
-            other_end[latch->latch_output] = latch->latch_input;
-            if (latch->control)
-                controls.insert(latch->control);
+    explicit node_numbers_t(network_t* network) {
+        int count = 0, low = 0, high = -1;
+        for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+            int id = ((node_t*)item->data)->id;
+            low = count == 0 ? id : std::min(low, id);
+            high = count == 0 ? id : std::max(high, id);
+            count++;
         }
+        base = low;
+        dense = high - low < 4 * (long)count + 4096;
+        if (dense)
+            slots.assign(count > 0 ? high - low + 1 : 0, -1);
+        for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+            add((node_t*)item->data);
     }
-    node_t* end(node_t* node) const {
-        auto found = other_end.find(node);
-        return found == other_end.end() ? nullptr : found->second;
+    int count() const { return size; }
+    // The node's number, or -1.
+    int of(const node_t* node) const {
+        if (dense) {
+            long slot = (long)node->id - base;
+            return slot >= 0 && slot < (long)slots.size() ? slots[slot] : -1;
+        }
+        auto found = sparse.find(node->id);
+        return found == sparse.end() ? -1 : found->second;
     }
-    bool is_latch_input(node_t* node) const { return node->type == NODE_PO && end(node); }
-    bool is_latch_output(node_t* node) const { return node->type == NODE_PI && end(node); }
-    bool is_control(node_t* node) const { return controls.count(node) > 0; }
-    // The gate in front of a latch in a mapped network.
-    bool is_flip_flop_node(node_t* node) const {
-        return flip_flop && node->type == NODE_INTERNAL && lib_gate_of(node) == flip_flop &&
-               node->fanout->first && end(((fanout_t*)node->fanout->first->data)->fanout);
+    // Gives the node the next number.
+    int add(const node_t* node) {
+        long slot = (long)node->id - base;
+        if (dense && slot >= (long)slots.size() && slot < 4 * (long)(size + 1) + 4096)
+            slots.resize(slot + 1, -1);
+        if (dense && slot >= 0 && slot < (long)slots.size()) {
+            slots[slot] = size;
+        } else {
+            make_sparse();
+            sparse[node->id] = size;
+        }
+        return size++;
     }
 
   private:
-    lib_gate_t* flip_flop;
-    std::unordered_map<node_t*, node_t*> other_end;
-    std::unordered_set<node_t*> controls;
+    void make_sparse() {
+        if (!dense)
+            return;
+        for (size_t slot = 0; slot < slots.size(); slot++)
+            if (slots[slot] >= 0)
+                sparse[(int)(base + slot)] = slots[slot];
+        slots.clear();
+        dense = false;
+    }
+
+    long base = 0;
+    bool dense = true;
+    int size = 0;
+    std::vector<int> slots;
+    std::unordered_map<int, int> sparse;
 };
 
-// The latches a connection crossed, walking back from the sink's input,
-// the one nearest the source first; they leave the latch table.
-latch_t** crossed_latches(const connection_t& connection, st_table_t* latch_table,
-                          const latch_index_t& latches_of) {
-    latch_t** latches = ALLOC(latch_t*, connection.count);
-    for (int k = 0; k < connection.count; k++)
-        latches[k] = nullptr;
-    node_t* current = connection.sink->fanin[connection.position];
-    for (int k = connection.count - 1; k >= 0; k--) {
-        if (latches_of.is_flip_flop_node(current))
-            current = current->fanin[0];
-        latch_t* latch = latch_from_node(current);
-        if (!latch)
-            break;
-        latches[k] = latch;
-        char* key = (char*)latch;
-        st_delete(latch_table, &key, nullptr);
-        current = latch->latch_input->fanin[0];
-    }
-    return latches;
-}
+// What the searches ask of a node, by the node's number.
+struct node_info_t {
+    int latch = -1;         // a latch end: its latch by number
+    int vertex = -1;        // the node's vertex id
+    int seen = 0;           // stamp of the exploration that entered the node
+    int crossed = 0;        // latches crossed to reach it in that exploration
+    int done = 0;           // number of the search that started from it
+    bool control = false;   // the control output of a latch
+    bool flip_flop = false; // the flip-flop node in front of a latch (mapped)
+    bool unreached = false; // a latch output whose latch no edge has crossed yet
+};
 
-// The state of the explorations of one search, kept from one start node to
-// the next: the latches crossed to reach each node, valid for the nodes
-// stamped by the current exploration, and the queue.
-struct exploration_t {
-    std::unordered_map<node_t*, std::pair<int, int>> crossed; // node -> (stamp, count)
-    std::vector<node_t*> queue;
-    int stamp = 0;
+// The state of the graph construction: the network's nodes by number with
+// their latch ends, controls and vertices, the latches not crossed yet, and
+// the searches' marks and work lists.
+class graph_builder_t {
+  public:
+    graph_builder_t(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop)
+        : graph(graph), mapped(mapped), flip_flop(flip_flop), numbers(network) {
+        nodes.resize(numbers.count());
+        for (lsHandle_t* item = network->latch->first; item; item = item->next) {
+            latch_t* latch = (latch_t*)item->data;
+            info(latch->latch_input).latch = info(latch->latch_output).latch = (int)latches.size();
+            latches.push_back(latch);
+            info(latch->latch_output).unreached = true;
+            if (latch->control)
+                info(latch->control).control = true;
+        }
+        unreached = lsLength(network->latch);
+        if (flip_flop)
+            for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+                info((node_t*)item->data).flip_flop = is_flip_flop_node((node_t*)item->data);
+    }
+
+    // A node gets a number on its first use (the temporary nodes).
+    node_info_t& info(node_t* node) {
+        int number = numbers.of(node);
+        return nodes[number >= 0 ? number : add_number(node)];
+    }
+    // The latch of a latch end, or null.
+    latch_t* latch_of(node_t* node) {
+        int latch = info(node).latch;
+        return latch >= 0 ? latches[latch] : nullptr;
+    }
+    // The other end of the latch of a latch end, or null.
+    node_t* end(node_t* node) {
+        latch_t* latch = latch_of(node);
+        return !latch                       ? nullptr
+               : latch->latch_input == node ? latch->latch_output
+                                            : latch->latch_input;
+    }
+    bool is_latch_input(node_t* node) { return node->type == NODE_PO && end(node); }
+    bool is_latch_output(node_t* node) { return node->type == NODE_PI && end(node); }
+    // No vertex for latch ends, control outputs and flip-flop nodes.
+    bool has_no_vertex(node_t* node) {
+        node_info_t& entry = info(node);
+        return entry.latch >= 0 || entry.control || entry.flip_flop;
+    }
+    bool latches_left() const { return unreached > 0; }
+    bool is_unreached(latch_t* latch) { return info(latch->latch_output).unreached; }
+
+    // The vertex of a node (unit-fanout delays counted through latches).
+    re_node_t* add_vertex(node_t* node) {
+        re_node_t* vertex = new_vertex(
+            graph, node, mapped, [this](node_t* node) { return fanout_count(node); },
+            [this](node_t* node) {
+                return re_gate_load(node, [this](node_t* fanout) { return register_end(fanout); });
+            });
+        info(node).vertex = vertex->id;
+        return vertex;
+    }
+
+    void explore(node_t* start);
+    latch_t** crossed_latches(const connection_t& connection);
+
+    re_graph_t* graph;
+    std::vector<connection_t> connections; // of the last exploration
+    int search = 0;                        // number of the current search
+
+  private:
+    int add_number(node_t* node) {
+        nodes.emplace_back();
+        return numbers.add(node);
+    }
+
+    // The other end of the latch of a latch end or of a flip-flop node.
+    node_t* register_end(node_t* node) {
+        node_info_t& entry = info(node);
+        if (entry.latch >= 0)
+            return end(node);
+        return entry.flip_flop ? end(((fanout_t*)node->fanout->first->data)->fanout) : nullptr;
+    }
+
+    // The gate in front of a latch in a mapped network.
+    bool is_flip_flop_node(node_t* node) {
+        return node->type == NODE_INTERNAL && lib_gate_of(node) == flip_flop &&
+               node->fanout->first && end(((fanout_t*)node->fanout->first->data)->fanout);
+    }
+
+    int fanout_count(node_t* node) {
+        return re_count_fanouts(node, [this](node_t* fanout) { return end(fanout); });
+    }
 
     // Enters the node with the count unless the current exploration has it.
-    bool enter(node_t* node, int count) {
-        std::pair<int, int>& entry = crossed[node];
-        if (entry.first == stamp)
-            return false;
-        entry = {stamp, count};
+    void enter(node_t* node, int count) {
+        node_info_t& entry = info(node);
+        if (entry.seen == stamp)
+            return;
+        entry.seen = stamp;
+        entry.crossed = count;
         queue.push_back(node);
-        return true;
     }
+
+    int mapped;
+    lib_gate_t* flip_flop;
+    node_numbers_t numbers;
+    std::vector<node_info_t> nodes;
+    std::vector<latch_t*> latches;
+    int unreached = 0;
+    int stamp = 0;
+    std::vector<node_t*> queue;
 };
 
 // Explores from one node through latches and flip-flop nodes up to the next
 // combinational nodes; the connections in the order found.
-std::vector<connection_t> explore(node_t* start, const latch_index_t& latches_of,
-                                  exploration_t& state) {
-    state.stamp++;
-    state.queue.clear();
-    state.enter(start, 0);
-    std::vector<connection_t> connections;
+void graph_builder_t::explore(node_t* start) {
+    stamp++;
+    queue.clear();
+    connections.clear();
+    enter(start, 0);
 
-    for (size_t head = 0; head < state.queue.size(); head++) {
-        node_t* current = state.queue[head];
-        auto found = state.crossed.find(current);
-        if (found == state.crossed.end() || found->second.first != state.stamp) {
-            fprintf(quorout, latches_of.is_latch_input(current) ? "Hey !! po not in table \n"
-                                                                : "Hey !! node not in table \n");
+    for (size_t head = 0; head < queue.size(); head++) {
+        node_t* current = queue[head];
+        node_info_t& entry = info(current);
+        if (entry.seen != stamp) {
+            fprintf(quorout, is_latch_input(current) ? "Hey !! po not in table \n"
+                                                     : "Hey !! node not in table \n");
         }
-        int count = found == state.crossed.end() ? 0 : found->second.second;
+        int count = entry.crossed;
 
         /* a latch input continues at the latch's output, one latch further */
-        if (latches_of.is_latch_input(current)) {
-            state.enter(latches_of.end(current), count + 1);
+        if (is_latch_input(current)) {
+            enter(latches[entry.latch]->latch_output, count + 1);
             continue;
         }
 
@@ -126,13 +267,68 @@ std::vector<connection_t> explore(node_t* start, const latch_index_t& latches_of
         node_t* fanout;
         int pin;
         foreach_fanout_pin(current, gen, fanout, pin) {
-            if (latches_of.end(fanout) || latches_of.is_flip_flop_node(fanout))
-                state.enter(fanout, count);
-            else if (!latches_of.is_control(fanout))
+            node_info_t& reader = info(fanout);
+            if (reader.latch >= 0 || reader.flip_flop)
+                enter(fanout, count);
+            else if (!reader.control)
                 connections.push_back({fanout, pin, count});
         }
     }
-    return connections;
+}
+
+// The latches a connection crossed, walking back from the sink's input,
+// the one nearest the source first; they count as reached.
+latch_t** graph_builder_t::crossed_latches(const connection_t& connection) {
+    latch_t** latches = ALLOC(latch_t*, connection.count);
+    for (int k = 0; k < connection.count; k++)
+        latches[k] = nullptr;
+    node_t* current = connection.sink->fanin[connection.position];
+    for (int k = connection.count - 1; k >= 0; k--) {
+        if (info(current).flip_flop)
+            current = current->fanin[0];
+        latch_t* latch = latch_of(current);
+        if (!latch)
+            break;
+        latches[k] = latch;
+        node_info_t& output = info(latch->latch_output);
+        if (output.unreached) {
+            output.unreached = false;
+            unreached--;
+        }
+        current = latch->latch_input->fanin[0];
+    }
+    return latches;
+}
+
+// Creates the edges reachable from the nodes of `start` (a work list that
+// grows while it is processed): every path through latches from a node to
+// the next combinational node becomes one edge with the latches it crossed.
+void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start) {
+    re_graph_t* graph = builder.graph;
+    int search = ++builder.search;
+    for (size_t i = 0; i < start.size(); i++) {
+        node_t* node = start[i];
+        if (builder.info(node).done == search || builder.is_latch_input(node) ||
+            builder.is_latch_output(node))
+            continue;
+
+        /* the connections from the node, taken from the last found */
+        builder.explore(node);
+        int source = builder.info(node).vertex;
+        for (auto it = builder.connections.rbegin(); it != builder.connections.rend(); ++it) {
+            node_info_t& sink = builder.info(it->sink);
+            if (sink.done != search)
+                start.push_back(it->sink);
+            if (source < 0 || sink.vertex < 0)
+                continue;
+            re_edge_t* edge = re_graph_add_edge_between(
+                graph, array_item(re_node_t*, graph->nodes, source),
+                array_item(re_node_t*, graph->nodes, sink.vertex), it->count, 1.0, it->position);
+            if (it->count > 0 && !edge->latches)
+                edge->latches = builder.crossed_latches(*it);
+        }
+        builder.info(node).done = search;
+    }
 }
 
 // A temporary buffer taking over every fanout of a latch output, so that a
@@ -157,29 +353,10 @@ node_t* add_temporary_node(network_t* network, node_t* output) {
 
 void re_graph_add_node(re_graph_t* graph, node_t* node, int mapped, lib_gate_t* flip_flop,
                        st_table_t* node_table) {
-    re_node_t* vertex = retime_alloc_node();
-    vertex->id = array_length(graph->nodes);
-    vertex->node = node;
-    array_store_last(re_node_t*, graph->nodes, vertex);
+    re_node_t* vertex =
+        new_vertex(graph, node, mapped, retime_node_num_fanout,
+                   [flip_flop](node_t* node) { return retime_get_gate_load(node, flip_flop); });
     st_insert(node_table, (const char*)node, (char*)(long)vertex->id);
-
-    if (node->type == NODE_PI) {
-        vertex->type = RE_PRIMARY_INPUT;
-        vertex->constraint = retime_get_user_constraint(node);
-        array_store_last(re_node_t*, graph->primary_inputs, vertex);
-    } else if (node->type == NODE_PO) {
-        vertex->type = RE_PRIMARY_OUTPUT;
-        vertex->constraint = retime_get_user_constraint(node);
-        array_store_last(re_node_t*, graph->primary_outputs, vertex);
-    } else if (mapped) {
-        lib_gate_t* gate = lib_gate_of(node);
-        vertex->area = lib_gate_area(gate);
-        vertex->delay = gate ? retime_simulate_gate(gate, retime_get_gate_load(node, flip_flop))
-                             : 0.0;
-    } else {
-        vertex->area = node_num_literal(node);
-        vertex->delay = 1.0 + 0.2 * retime_node_num_fanout(node);
-    }
 }
 
 int re_table_to_array(char* latch, char* value, char* arg) {
@@ -193,32 +370,6 @@ int re_table_to_array(char* latch, char* value, char* arg) {
             array_store_last(node_t*, listing->list, fanout);
     }
     return 0;
-}
-
-void retime_add_bfs_nodes(re_graph_t* graph, array_t* start, st_table_t* latch_table,
-                          st_table_t* node_table, lib_gate_t* flip_flop) {
-    if (array_length(start) == 0)
-        return;
-    latch_index_t latches_of(array_item(node_t*, start, 0)->network, flip_flop);
-    exploration_t exploration;
-    std::unordered_set<node_t*> done;
-    for (int i = 0; i < array_length(start); i++) {
-        node_t* node = array_item(node_t*, start, i);
-        if (done.count(node) || latches_of.is_latch_input(node) || latches_of.is_latch_output(node))
-            continue;
-
-        /* the connections from the node, taken from the last found */
-        std::vector<connection_t> connections = explore(node, latches_of, exploration);
-        for (auto it = connections.rbegin(); it != connections.rend(); ++it) {
-            if (!done.count(it->sink))
-                array_store_last(node_t*, start, it->sink);
-            re_edge_t* edge =
-                re_graph_add_edge(graph, node, it->sink, it->count, 1.0, it->position, node_table);
-            if (edge && it->count > 0 && !edge->latches)
-                edge->latches = crossed_latches(*it, latch_table, latches_of);
-        }
-        done.insert(node);
-    }
 }
 
 re_graph_t* retime_network_to_graph(network_t* network, int flag, int mapped) {
@@ -253,56 +404,47 @@ re_graph_t* retime_network_to_graph(network_t* network, int flag, int mapped) {
     }
 
     /* a vertex for every node that is no latch end, control or flip-flop */
-    latch_index_t latches_of(network, flip_flop);
-    st_table_t* node_table = st_init_table(st_ptrcmp, st_ptrhash);
+    graph_builder_t builder(graph, network, mapped, flip_flop);
     foreach_node(network, gen, node) {
-        if (latches_of.end(node) || latches_of.is_control(node) || latches_of.is_flip_flop_node(node))
-            continue;
-        re_graph_add_node(graph, node, mapped, flip_flop, node_table);
+        if (!builder.has_no_vertex(node))
+            builder.add_vertex(node);
     }
 
     /* search from the true inputs and the constants */
-    array_t* start = array_make(node_t*, 0);
+    std::vector<node_t*> start;
     foreach_node(network, gen, node) {
-        if (!latches_of.end(node) && node->nin == 0)
-            array_store_last(node_t*, start, node);
+        if (!builder.end(node) && node->nin == 0)
+            start.push_back(node);
     }
-    st_table_t* latch_table = st_init_table(st_ptrcmp, st_ptrhash);
-    for (lsHandle_t* item = network->latch->first; item; item = item->next)
-        st_insert(latch_table, (const char*)item->data, nullptr);
-    retime_add_bfs_nodes(graph, start, latch_table, node_table, flip_flop);
-    array_free(start);
+    retime_add_bfs_nodes(builder, start);
 
     /* then from the logic behind the latches not reached, in latch order */
-    if (latch_table->num_entries > 0) {
+    if (builder.latches_left()) {
         re_listing_t listing{array_make(node_t*, 0), st_init_table(st_ptrcmp, st_ptrhash)};
         for (lsHandle_t* item = network->latch->first; item; item = item->next)
-            if (st_lookup(latch_table, (const char*)item->data, nullptr))
+            if (builder.is_unreached((latch_t*)item->data))
                 re_table_to_array((char*)item->data, nullptr, (char*)&listing);
-        retime_add_bfs_nodes(graph, listing.list, latch_table, node_table, flip_flop);
+        start.clear();
+        for (int i = 0; i < array_length(listing.list); i++)
+            start.push_back(array_item(node_t*, listing.list, i));
         array_free(listing.list);
         st_free_table(listing.listed);
+        retime_add_bfs_nodes(builder, start);
     }
 
     /* then from temporary buffers on the rings of latches still left */
-    if (latch_table->num_entries > 0) {
-        array_t* rings = array_make(node_t*, 0);
+    if (builder.latches_left()) {
+        start.clear();
         for (lsHandle_t* item = network->latch->first; item; item = item->next) {
             latch_t* latch = (latch_t*)item->data;
-            if (!st_lookup(latch_table, (const char*)latch, nullptr) ||
-                node_num_fanout(latch->latch_output) <= 1)
+            if (!builder.is_unreached(latch) || node_num_fanout(latch->latch_output) <= 1)
                 continue;
             node_t* temporary = add_temporary_node(network, latch->latch_output);
-            re_graph_add_node(graph, temporary, mapped, flip_flop, node_table);
-            re_node_t* vertex = array_item_last(re_node_t*, graph->nodes);
+            re_node_t* vertex = builder.add_vertex(temporary);
             vertex->area = vertex->delay = 0.0;
-            array_store_last(node_t*, rings, temporary);
+            start.push_back(temporary);
         }
-        retime_add_bfs_nodes(graph, rings, latch_table, node_table, flip_flop);
-        array_free(rings);
+        retime_add_bfs_nodes(builder, start);
     }
-
-    st_free_table(latch_table);
-    st_free_table(node_table);
     return graph;
 }

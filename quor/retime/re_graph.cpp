@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "retime/retime.h"
+#include "retime/retime_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -106,9 +106,13 @@ re_edge_t* re_graph_add_edge(re_graph_t* graph, node_t* from, node_t* to, int we
     if (!st_lookup_int(node_table, (const char*)from, &from_id) ||
         !st_lookup_int(node_table, (const char*)to, &to_id))
         return nullptr;
-    re_node_t* source = array_item(re_node_t*, graph->nodes, from_id);
-    re_node_t* sink = array_item(re_node_t*, graph->nodes, to_id);
+    return re_graph_add_edge_between(graph, array_item(re_node_t*, graph->nodes, from_id),
+                                     array_item(re_node_t*, graph->nodes, to_id), weight, cost,
+                                     fanin_index);
+}
 
+re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
+                                     int weight, double cost, int fanin_index) {
     /* an equal connection is made once */
     for (int i = 0; i < array_length(source->fanouts); i++) {
         re_edge_t* edge = array_item(re_edge_t*, source->fanouts, i);
@@ -202,9 +206,13 @@ re_graph_t* re_graph_dup(re_graph_t* graph) {
     return copy;
 }
 
-re_node_t* re_get_node(re_graph_t* graph, int i) { return item_or_null<re_node_t>(graph->nodes, i); }
+re_node_t* re_get_node(re_graph_t* graph, int i) {
+    return item_or_null<re_node_t>(graph->nodes, i);
+}
 
-re_edge_t* re_get_edge(re_graph_t* graph, int i) { return item_or_null<re_edge_t>(graph->edges, i); }
+re_edge_t* re_get_edge(re_graph_t* graph, int i) {
+    return item_or_null<re_edge_t>(graph->edges, i);
+}
 
 re_node_t* re_get_primary_input(re_graph_t* graph, int i) {
     return item_or_null<re_node_t>(graph->primary_inputs, i);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "node/node.h"
 #include "retime/retime.h"
 
 // The commands.
@@ -28,20 +29,68 @@ int retime_is_flip_flop_node(node_t* node, lib_gate_t* flip_flop);
 // edge, or RETIME_NOT_SET.
 double retime_get_user_constraint(node_t* node);
 
-// Creates the edges reachable from the nodes of `start` (a work list that
-// grows while it is processed): every path through latches from a node to
-// the next combinational node becomes one edge with the latches it
-// crossed, which leave `latch_table`.
-void retime_add_bfs_nodes(re_graph_t* graph, array_t* start, st_table_t* latch_table,
-                          st_table_t* node_table, lib_gate_t* flip_flop);
-// A step of the walk over the remaining latches: appends the internal
-// fanouts of the latch's output node that `listed` does not hold yet to
-// `list` (both in the pair behind `arg`); 0.
+// A step of the walk over the latches no edge has crossed: appends the
+// internal fanouts of the latch's output node that `listed` does not hold
+// yet to `list` (both in the pair behind `arg`); 0.
 struct re_listing_t {
     array_t* list;
     st_table_t* listed;
 };
 int re_table_to_array(char* latch, char* value, char* arg);
+// The fanout count of a node through any number of latches, `end(node)`
+// giving the other end of the latch a node belongs to, or null.
+template <typename LatchEnd> int re_count_fanouts(node_t* node, LatchEnd end) {
+    int count = 0;
+    std::vector<node_t*> pending{node};
+    while (!pending.empty()) {
+        node_t* current = pending.back();
+        pending.pop_back();
+        lsGen_t* gen;
+        node_t* fanout;
+        foreach_fanout(current, gen, fanout) {
+            if (node_t* other = end(fanout))
+                pending.push_back(other);
+            else
+                count++;
+        }
+    }
+    return count;
+}
+// The load one fanout adds when it is no latch end: its pin's load, or an
+// output's given load.
+double re_pin_load(node_t* fanout, int pin);
+// The load a node drives through any number of latches, `end(node)` giving
+// the other end of the latch a node (or the flip-flop node in front of one)
+// belongs to, or null. A walk with its own stack: the load behind a latch is
+// summed on its own and then added, as each node's load is the sum over its
+// fanouts in fanout order.
+template <typename LatchEnd> double re_gate_load(node_t* node, LatchEnd end) {
+    struct frame_t {
+        lsHandle_t* next;
+        double load;
+    };
+    std::vector<frame_t> stack{{node->fanout->first, 0.0}};
+    for (;;) {
+        frame_t& top = stack.back();
+        if (!top.next) {
+            double load = top.load;
+            stack.pop_back();
+            if (stack.empty())
+                return load;
+            stack.back().load += load;
+            continue;
+        }
+        fanout_t* record = (fanout_t*)top.next->data;
+        top.next = top.next->next;
+        if (node_t* other = end(record->fanout))
+            stack.push_back({other->fanout->first, 0.0});
+        else
+            top.load += re_pin_load(record->fanout, record->pin);
+    }
+}
+// re_graph_add_edge between two vertices.
+re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
+                                     int weight, double cost, int fanin_index);
 
 // "Latches with unknown synchronization type assumed ... triggered" when
 // some latch had no type and the others agree on one.

@@ -9,41 +9,9 @@
 
 namespace {
 
-// An input of a cube: the fanin, its phase and its arrival.
-struct cube_input_t {
-    node_t* fanin = nullptr;
-    int phase = 0;
-    double arrival = 0.0;
-};
-
 void update_arrival(node_t* node, speed_options_t* options) {
     delay_time_t arrival;
     speed_single_level_update(node, options, &arrival);
-}
-
-// The earliest and the second earliest input of the node's single cube.
-void two_earliest_inputs(node_t* node, speed_options_t* options, cube_input_t* best,
-                         cube_input_t* second) {
-    double best_time = 1e30, second_time = 1e30;
-    set_t cube = node_get_cube(node, 0);
-    for (int j = 0; j < node_num_fanin(node); j++) {
-        int literal = node_get_literal(cube, j);
-        if (literal != 0 && literal != 1)
-            continue;
-        node_t* fanin = node_get_fanin(node, j);
-        delay_time_t time;
-        speed_delay_arrival_time(fanin, options, &time);
-        cube_input_t input{fanin, literal, std::max(time.rise, time.fall)};
-        if (input.arrival < best_time) {
-            *second = *best;
-            second_time = best_time;
-            *best = input;
-            best_time = input.arrival;
-        } else if (input.arrival < second_time) {
-            *second = input;
-            second_time = input.arrival;
-        }
-    }
 }
 
 // A copy of the node's function under a new name, added to the network.
@@ -66,24 +34,10 @@ int speed_and_decomp(network_t* network, node_t* node, speed_options_t* options,
         return 1;
     }
 
+    /* the two earliest inputs meet in a gate of their own, until two are left */
+    if (node_num_literal(node) > 2)
+        speed_and_tree(network, node, options);
     int literals = node_num_literal(node);
-    if (literals > 2) {
-        /* the two earliest inputs meet in a gate of their own */
-        cube_input_t best, second;
-        two_earliest_inputs(node, options, &best, &second);
-        node_t* first_literal = node_literal(best.fanin, best.phase);
-        node_t* second_literal = node_literal(second.fanin, second.phase);
-        node_t* pair = node_and(first_literal, second_literal);
-        node_free(first_literal);
-        node_free(second_literal);
-        network_add_node(network, pair);
-        update_arrival(pair, options);
-        if (!node_substitute(node, pair, 1))
-            fail("speed/speed_and", 103, "substitute failed in speed_and_decomp\n");
-        if (!speed_and_decomp(network, node, options, invert))
-            fail("speed/speed_and", 99, "Failed in and_decomp ");
-        return 1;
-    }
 
     if (invert) {
         if (literals == 2) {

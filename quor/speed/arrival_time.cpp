@@ -114,6 +114,16 @@ void speed_delay_arrival_time(node_t* node, speed_options_t* options, delay_time
     }
 }
 
+bool speed_arrival_read_is_silent(node_t* node, speed_options_t* options) {
+    node = output_driver(node);
+    if (node->type != NODE_PI)
+        return is_computed(node);
+    if (!options->debug)
+        return true;
+    delay_time_t delay = speed_delay_node_pin(node, 0, options);
+    return delay.rise >= 0.0 && delay.fall >= 0.0;
+}
+
 int speed_update_arrival_time_recur(node_t* node, speed_options_t* options, delay_time_t* arrival) {
     node_t* target = output_driver(node);
     if (target->type == NODE_PI) {

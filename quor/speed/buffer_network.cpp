@@ -24,7 +24,8 @@ struct run_figure {
     double area = 0.0;
 };
 
-run_figure measure(network_t* network, int constrained) {
+// The area is only reported, so it is taken only when the run reports.
+run_figure measure(network_t* network, int constrained, int with_area) {
     run_figure figure;
     if (constrained) {
         double slack;
@@ -35,7 +36,8 @@ run_figure measure(network_t* network, int constrained) {
         figure.node = delay_latest_output(network, &latest);
         figure.value = figure.node ? delay_arrival_time(figure.node) : delay_time_t{latest, latest};
     }
-    figure.area = sp_get_netw_area(network);
+    if (with_area)
+        figure.area = sp_get_netw_area(network);
     return figure;
 }
 
@@ -54,7 +56,7 @@ void after_buffering(network_t* network, buf_options_t* options, node_t* node, s
 
     delay_trace(network, options->model);
     set_buf_thresh(network, options);
-    run_figure after = measure(network, constrained);
+    run_figure after = measure(network, constrained, options->trace);
     double old_value = figure_value(*before, constrained);
     double new_value = figure_value(after, constrained);
     if (options->trace)
@@ -68,16 +70,26 @@ void after_buffering(network_t* network, buf_options_t* options, node_t* node, s
     *before = after;
 }
 
-// One walk over the nodes, outputs first: buffers the first node that can
-// be buffered; 1 when one was.
+// One walk over the nodes in depth-first order from the inputs (outputs
+// first): buffers the first node that can be buffered; 1 when one was. The
+// order then follows the new nodes.
 int buffer_first_critical(network_t* network, buf_options_t* options, st_table_t* set,
-                          int constrained, run_figure* current) {
+                          int constrained, run_figure* current, sp_input_order_t* order) {
+    /* a decomposition, even one that is undone, gives nodes new fanins:
+       then the order is searched anew for every walk */
+    if (options->decompose)
+        sp_input_order_build(network, order);
     set_buf_thresh(network, options);
-    for (node_t* node : sp_nodes_from_input(network)) {
+    for (int i = 0; i < (int)order->nodes.size(); i++) {
+        node_t* node = order->nodes[i];
         if (node->type == NODE_PO || !buf_critical(node, options) || in_set(set, node))
             continue;
+        std::vector<std::pair<node_t*, int>> fanin_records = sp_fanin_records(node);
         if (!speed_buffer_node(network, node, options, constrained))
             continue;
+        /* a new gate may have moved the node among its fanins' fanouts */
+        if (!options->decompose)
+            sp_input_order_refresh(order, i, sp_fanin_records(node) != fanin_records);
         after_buffering(network, options, node, set, constrained, current);
         return 1;
     }
@@ -259,23 +271,26 @@ int speed_buffer_network(network_t* network, buf_options_t* options) {
     delay_trace(network, options->model);
     int constrained = sp_po_req_times_set(network);
     int buffered = 0;
+    /* one order for the whole run: its tables by node id are sized once */
+    sp_input_order_t order;
     for (int pass = 1;; pass++) {
         st_table_t* set = st_init_table(st_ptrcmp, st_ptrhash);
         if (options->trace)
             fprintf(quorout, "\nLOOP NUMBER %d\n---------------\n", pass);
-        for (node_t* node : sp_nodes_from_input(network))
+        sp_input_order_build(network, &order);
+        for (node_t* node : order.nodes)
             buffer_of(node)->kind = BUF_KIND_NONE;
 
-        run_figure start = measure(network, constrained);
+        run_figure start = measure(network, constrained, options->trace);
         run_figure current = start;
         int productive = 0;
-        while (buffer_first_critical(network, options, set, constrained, &current))
+        while (buffer_first_critical(network, options, set, constrained, &current, &order))
             productive = 1;
         st_free_table(set);
         buffered |= productive;
 
         if (speed_buffer_recover_area(network, options)) {
-            run_figure recovered = measure(network, constrained);
+            run_figure recovered = measure(network, constrained, options->trace);
             if (options->trace)
                 fprintf(quorout, "\t%s %.2f -> %.2f Area %.0f -> %.0f after Area Recovery\n",
                         constrained ? "Slack" : "Delay", figure_value(current, constrained),

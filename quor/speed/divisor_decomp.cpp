@@ -13,11 +13,14 @@ namespace {
 
 constexpr const char* KERNEL_FILE = "speed/speed_net";
 
-// A divisor with its delay estimate and literal saving.
+// A divisor with its delay estimate and literal saving: its node, or, for a
+// priced kernel, the kernel it comes from and which side it is.
 struct candidate_t {
     node_t* divisor;
     double t;
     double a;
+    int kernel = -1;       // index into the priced kernels, or -1
+    bool quotient = false; // the kernel's quotient rather than the kernel
 };
 
 // The state of one kernel search.
@@ -28,18 +31,61 @@ struct kernel_context_t {
     double max_a = -10000.0, min_a = 10000.0;
     double limit;
     speed_options_t* options;
+    bool priced = false;                // kernels priced on masks where they can be
+    speed_kernel_pricing_t pricing;
+    std::vector<node_t*> priced_kernels; // the kernels behind priced candidates
 };
 
 bool is_constant(node_t* node, node_function_t constant) { return node_function(node) == constant; }
 
-void add_candidate(kernel_context_t* context, node_t* divisor, double t, double a) {
-    context->candidates.push_back({divisor, t, a});
+void add_candidate(kernel_context_t* context, const candidate_t& candidate) {
+    context->candidates.push_back(candidate);
+    double t = candidate.t, a = candidate.a;
     if (t < 10000.0 || a < 10000.0) {
         context->max_t = std::max(context->max_t, t);
         context->min_t = std::min(context->min_t, t);
         context->max_a = std::max(context->max_a, a);
         context->min_a = std::min(context->min_a, a);
     }
+}
+
+// The kernel reduced to its cubes on early inputs and the node's quotient by
+// it, reduced too; false (both freed) when the kernel offers no divisor.
+bool reduced_kernel_and_quotient(kernel_context_t* context, node_t* kernel, node_t** quotient) {
+    speed_options_t* options = context->options;
+    if (options->del_crit_cubes)
+        speed_del_critical_cubes(kernel, options, context->limit);
+    if (is_constant(kernel, FUNC_ZERO)) {
+        node_free(kernel);
+        return false;
+    }
+    node_t* remainder;
+    *quotient = node_div(context->node, kernel, &remainder);
+    node_free(remainder);
+    if (is_constant(*quotient, FUNC_ONE)) {
+        node_free(*quotient);
+        node_free(kernel);
+        return false;
+    }
+    if (options->del_crit_cubes)
+        speed_del_critical_cubes(*quotient, options, context->limit);
+    return true;
+}
+
+// The node of a priced candidate, built from its kernel as the search
+// builds every other candidate (the kernel side needs no quotient).
+node_t* candidate_node(kernel_context_t* context, const candidate_t& candidate) {
+    node_t* kernel = node_dup(context->priced_kernels[candidate.kernel]);
+    if (!candidate.quotient) {
+        if (context->options->del_crit_cubes)
+            speed_del_critical_cubes(kernel, context->options, context->limit);
+        return kernel;
+    }
+    node_t* quotient;
+    if (!reduced_kernel_and_quotient(context, kernel, &quotient))
+        fail(KERNEL_FILE, 120, "a priced kernel offers no divisor");
+    node_free(candidate.quotient ? kernel : quotient);
+    return candidate.quotient ? quotient : kernel;
 }
 
 // The candidate of least cost (null when none is usable); the others are freed.
@@ -52,13 +98,11 @@ node_t* cheapest_candidate(kernel_context_t* context) {
     if (options->debug)
         fprintf(quorout, "\t    Evaluating the cost of divisors\n");
 
-    node_t* best = nullptr;
+    const candidate_t* best = nullptr;
     double best_cost = 10000.0;
     for (const candidate_t& candidate : context->candidates) {
-        if (candidate.t >= 10000.0 || candidate.a >= 10000.0) {
-            node_free(candidate.divisor);
+        if (candidate.t >= 10000.0 || candidate.a >= 10000.0)
             continue;
-        }
         double cost = context->max_t == context->min_t
                           ? -candidate.a
                           : (candidate.t - context->min_t) * ts +
@@ -69,16 +113,39 @@ node_t* cheapest_candidate(kernel_context_t* context) {
             fprintf(quorout, "\n");
         }
         if (cost < best_cost) {
-            if (best)
-                node_free(best);
-            best = candidate.divisor;
+            best = &candidate;
             best_cost = cost;
-        } else {
-            node_free(candidate.divisor);
         }
     }
+
+    /* the best candidate's node; every other node is released */
+    node_t* divisor = nullptr;
+    if (best)
+        divisor = best->divisor ? best->divisor : candidate_node(context, *best);
+    for (const candidate_t& candidate : context->candidates)
+        if (candidate.divisor && candidate.divisor != divisor)
+            node_free(candidate.divisor);
+    for (node_t* kernel : context->priced_kernels)
+        node_free(kernel);
     context->candidates.clear();
-    return best;
+    context->priced_kernels.clear();
+    return divisor;
+}
+
+// Offers a kernel priced on masks; false when it is left to its nodes.
+bool offer_priced_kernel(kernel_context_t* context, node_t* kernel) {
+    speed_kernel_price_t price;
+    if (!context->priced || !speed_kernel_price(context->pricing, kernel, &price))
+        return false;
+    if (price.candidates == 0) {
+        node_free(kernel);
+        return true;
+    }
+    int index = (int)context->priced_kernels.size();
+    context->priced_kernels.push_back(kernel);
+    add_candidate(context, {nullptr, price.kernel_t, price.kernel_a, index, false});
+    add_candidate(context, {nullptr, price.quotient_t, price.quotient_a, index, true});
+    return true;
 }
 
 } // namespace
@@ -113,37 +180,22 @@ int evaluate_kernel(node_t* kernel, node_t* cokernel, void* arg) {
         node_free(cokernel);
         return 0;
     }
-    if (options->del_crit_cubes)
-        speed_del_critical_cubes(kernel, options, context->limit);
-    if (is_constant(kernel, FUNC_ZERO)) {
-        node_free(kernel);
-        node_free(cokernel);
+    node_free(cokernel);
+    if (offer_priced_kernel(context, kernel))
         return 1;
-    }
-    node_t* remainder;
-    node_t* quotient = node_div(context->node, kernel, &remainder);
-    if (is_constant(quotient, FUNC_ONE)) {
-        node_free(quotient);
-        node_free(remainder);
-        node_free(kernel);
-        node_free(cokernel);
+    node_t* quotient;
+    if (!reduced_kernel_and_quotient(context, kernel, &quotient))
         return 1;
-    }
-    if (options->del_crit_cubes)
-        speed_del_critical_cubes(quotient, options, context->limit);
 
     /* the kernel and its quotient are both offered as divisors */
     double t, a;
     node_evaluate(kernel, quotient, options, &t, &a);
-    add_candidate(context, kernel, t, a);
+    add_candidate(context, {kernel, t, a});
     if (is_constant(quotient, FUNC_ZERO))
         t = a = 10000.0;
     else
         node_evaluate(quotient, kernel, options, &t, &a);
-    add_candidate(context, quotient, t, a);
-
-    node_free(cokernel);
-    node_free(remainder);
+    add_candidate(context, {quotient, t, a});
     return 1;
 }
 
@@ -166,6 +218,7 @@ int speed_decomp_network(network_t* network, node_t* node, speed_options_t* opti
     context.node = node;
     context.limit = speed_criticality_limit(node, options, attempt);
     context.options = options;
+    context.priced = speed_kernel_pricing_init(node, options, context.limit, &context.pricing);
     ex_kernel_gen(node, evaluate_kernel, &context);
     ex_subkernel_gen(node, evaluate_kernel, 0, &context);
     node_t* divisor = cheapest_candidate(&context);

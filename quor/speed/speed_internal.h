@@ -1,8 +1,10 @@
 // Helpers shared inside the speed package.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/network.h"
@@ -469,6 +471,10 @@ void speed_print_negative_arrival(node_t* node, delay_time_t arrival);
 delay_time_t speed_combine_fanin_arrivals(node_t* node, const std::vector<delay_time_t>& arrivals,
                                           speed_options_t* options, const char* warning,
                                           int report_unknown_phase);
+// Whether `speed_delay_arrival_time` reads the node's arrival without a
+// message: an input under debugging with a negative delay, or a node whose
+// stored arrival is negative (not computed), prints one.
+bool speed_arrival_read_is_silent(node_t* node, speed_options_t* options);
 
 /* ------------------------------------------------------------------------ */
 /* Library gates                                                             */
@@ -487,6 +493,110 @@ void speed_print_decomp_header(node_t* node, speed_options_t* options);
 // The arrival below which an input of the node counts as early in decomposition
 // attempt `attempt`; 10000 when the inputs arrive within 0.001 of each other.
 double speed_criticality_limit(node_t* node, speed_options_t* options, int attempt);
+// The AND tree of a node's cube of more than two literals: its two earliest
+// literals meet in a timed 2-input AND added to the network, which takes
+// their place, until two literals are left. Built directly where the cover
+// algebra would give the same cube, else one substitution per step.
+void speed_and_tree(network_t* network, node_t* node, speed_options_t* options);
+// One step of the AND tree through the cover algebra: the pair of the two
+// earliest literals is substituted into the node.
+void speed_pair_by_substitution(network_t* network, node_t* node, speed_options_t* options);
+// The literals of a cube over up to 256 fanins: bit 2i for the complemented
+// literal of fanin i, bit 2i+1 for the positive one.
+struct literal_mask_t {
+    static constexpr int words = 8;
+    static constexpr int max_fanins = 32 * words;
+    uint64_t word[words] = {};
+
+    static literal_mask_t of_variable(int i) {
+        literal_mask_t mask;
+        mask.word[i / 32] = 3ull << (2 * (i % 32));
+        return mask;
+    }
+    void set(int bit) { word[bit / 64] |= 1ull << (bit % 64); }
+    literal_mask_t operator|(const literal_mask_t& other) const {
+        literal_mask_t mask;
+        for (int w = 0; w < words; w++)
+            mask.word[w] = word[w] | other.word[w];
+        return mask;
+    }
+    literal_mask_t without(const literal_mask_t& other) const {
+        literal_mask_t mask;
+        for (int w = 0; w < words; w++)
+            mask.word[w] = word[w] & ~other.word[w];
+        return mask;
+    }
+    // Every literal of this one is in `other`.
+    bool within(const literal_mask_t& other) const {
+        for (int w = 0; w < words; w++)
+            if (word[w] & ~other.word[w])
+                return false;
+        return true;
+    }
+    // Restricted to `on`, this one is exactly `other`.
+    bool within_on(const literal_mask_t& on, const literal_mask_t& other) const {
+        for (int w = 0; w < words; w++)
+            if ((word[w] & on.word[w]) != other.word[w])
+                return false;
+        return true;
+    }
+    bool meets(const literal_mask_t& other) const {
+        for (int w = 0; w < words; w++)
+            if (word[w] & other.word[w])
+                return true;
+        return false;
+    }
+    bool empty() const {
+        for (int w = 0; w < words; w++)
+            if (word[w])
+                return false;
+        return true;
+    }
+    int count() const {
+        int bits = 0;
+        for (int w = 0; w < words; w++)
+            bits += __builtin_popcountll(word[w]);
+        return bits;
+    }
+    bool operator<(const literal_mask_t& other) const {
+        for (int w = 0; w < words; w++)
+            if (word[w] != other.word[w])
+                return word[w] < other.word[w];
+        return false;
+    }
+    bool operator==(const literal_mask_t& other) const {
+        for (int w = 0; w < words; w++)
+            if (word[w] != other.word[w])
+                return false;
+        return true;
+    }
+};
+
+// The node of a kernel search as literal masks of its cubes, with its
+// fanins' arrivals, to price kernels without building their nodes.
+struct speed_kernel_pricing_t {
+    node_t* node = nullptr;
+    std::vector<std::pair<node_t*, int>> fanins; // (fanin, position), by fanin
+    std::vector<literal_mask_t> cubes;           // the node's cubes
+    std::vector<double> earliest, latest;        // per fanin, earlier and later arrival
+    literal_mask_t late;                         // the literals of late fanins
+};
+// What a kernel offers: no divisor, or the kernel and its quotient (each
+// reduced to its cubes on early inputs) with their delay estimates (t) and
+// literal savings (a), as the kernel search prices their nodes.
+struct speed_kernel_price_t {
+    int candidates = 0; // 0 or 2
+    double kernel_t = 0, kernel_a = 0, quotient_t = 0, quotient_a = 0;
+};
+// Sets up the pricing of the node's kernels under the lateness limit; false
+// when the node is outside what masks price exactly (more than 256 fanins, a
+// repeated fanin, a cube containing another, an arrival read that warns, or
+// debugging output, which lists every candidate's node).
+bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double limit,
+                               speed_kernel_pricing_t* pricing);
+// The price of a kernel of the node; false when it is left to its nodes.
+bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
+                        speed_kernel_price_t* price);
 // The fallback of both divisor searches: AND-OR decomposition, then (without
 // explicit inverters) a node left with one fanin is collapsed away.
 void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* options,
@@ -729,6 +839,27 @@ int sp_cutset_node_flagged(node_t* node, speed_options_t* options, st_table_t* i
 // The nodes in depth-first order from the inputs (every node after its
 // fanouts).
 std::vector<node_t*> sp_nodes_from_input(network_t* network);
+// The same order kept across buffering steps: with each node the position
+// where its visit started, the nodes' positions and the visit marks, both by
+// node id.
+struct sp_input_order_t {
+    std::vector<node_t*> nodes;
+    std::vector<int> starts;
+    std::vector<int> position;
+    std::vector<int> mark;
+    int stamp = 0;
+};
+// Searches the order of the network anew.
+void sp_input_order_build(network_t* network, sp_input_order_t* order);
+// The order again after the fanouts of the node at `index` were rebuilt with
+// new nodes that only it reaches (every node it reached before it still
+// reaches): only the stretch its visit covers is searched again; with
+// `fanins_moved` (its records among its fanins' fanouts were replaced) the
+// stretch of the outermost fanin whose visit covers it.
+void sp_input_order_refresh(sp_input_order_t* order, int index, int fanins_moved);
+// The fanout records of a node's fanins, in order: rebinding a node's gate
+// may move its own records there.
+std::vector<std::pair<node_t*, int>> sp_fanin_records(node_t* node);
 // The aim of buffering one node and the largest input load its new version
 // may present.
 delay_time_t sp_buf_get_target(node_t* node, buf_options_t* options, int constrained,

@@ -104,6 +104,56 @@ TEST(BwdConversion, StatesAreNamedAfterTheirMarkings) {
     EXPECT_EQ(state_names(c.stg), state_names(global_orig_stg));
     EXPECT_STREQ(bwd_state_name((vertex_t*)g_get_g_slot_static(c.stg, STG_START_STATE)),
                  "s_0_0_0_1");
+
+    /* counters in lower-case hex, one group per place (the last counter
+       belongs to no place) */
+    astg_ba_t* counts = astg_ba_new(6);
+    const int values[] = {0, 9, 10, 255, 4096, 0x7fffffff, 3};
+    for (int i = 0; i < 7; i++)
+        counts->counts[i] = values[i];
+    astg_marking_t marking{0, 0, counts, 0};
+    EXPECT_STREQ(bwd_marking_string(&marking), "_0_9_a_ff_1000_7fffffff");
+    astg_ba_dispose(counts);
+}
+
+// Every move carries the outputs of the state it reaches, which that state's
+// self-loop got when it was made: over enough states that the per-state
+// table of outputs grows several times (5 handshakes, 1,024 states, 5
+// outputs whose values differ from state to state).
+TEST(BwdConversion, MovesCarryTheOutputsOfTheStateTheyReach) {
+    std::string text = ".inputs";
+    for (int i = 0; i < 5; i++)
+        text += " r" + std::to_string(i);
+    text += "\n.outputs";
+    for (int i = 0; i < 5; i++)
+        text += " a" + std::to_string(i);
+    text += "\n.graph\n";
+    std::string marking;
+    for (int i = 0; i < 5; i++) {
+        std::string r = "r" + std::to_string(i), a = "a" + std::to_string(i);
+        text += r + "+ " + a + "+\n" + a + "+ " + r + "-\n" + r + "- " + a + "-\n" + a + "- " +
+                r + "+\n";
+        marking += " <" + a + "-," + r + "+>";
+    }
+    text += ".marking {" + marking.substr(1) + "}\n.end\n";
+    converted c(text, 0, 0);
+    ASSERT_NE(c.stg, nullptr);
+    ASSERT_EQ(lsLength(g_get_vertices(global_orig_stg)), 1024);
+    int moves = 0;
+    for (lsHandle_t* item = g_get_edges(global_orig_stg)->first; item; item = item->next) {
+        edge_t* move = (edge_t*)item->data;
+        vertex_t* dest = g_e_dest(move);
+        if (g_e_source(move) == dest)
+            continue;
+        const char* self = nullptr;
+        for (lsHandle_t* out = g_get_out_edges(dest)->first; out && !self; out = out->next)
+            if (g_e_dest((edge_t*)out->data) == dest)
+                self = bwd_output((edge_t*)out->data);
+        ASSERT_NE(self, nullptr) << bwd_state_name(dest);
+        ASSERT_STREQ(bwd_output(move), self) << bwd_state_name(dest);
+        moves++;
+    }
+    EXPECT_EQ(moves, 1024 * 5);
 }
 
 // Every table of the conversion names only states and transitions of the

@@ -187,6 +187,38 @@ TEST(BwdCheckPartitions, RemovalsAreTracedInClosureOrder) {
     EXPECT_NE(out.find("aborting due to state " + b + "\n"), std::string::npos) << out;
 }
 
+// One closure on its own walks the graph's moves. With r only, A->B is
+// silent and B is not in class 0: without the removal flag B is not entered
+// and A loses class 0 because of it (answer 0); with the flag B is entered
+// and keeps its class 1, and A loses class 0 as its frame ends (answer 1).
+TEST(BwdCheckPartitions, ASingleClosureFollowsTheSilentMovesOfTheGraph) {
+    partitioned p(handshake_text);
+    p.classes({"DA", "BC"});
+    const int start[4] = {0, 1, 1, 0}; // A, B, C, D: the class each starts in
+    for (int remove = 0; remove < 2; remove++) {
+        array_t* candidates = array_make(set_t, 4);
+        for (int i = 0; i < 4; i++) {
+            set_t set = set_new(2);
+            set_insert(set, start[i]);
+            array_store_last(set_t, candidates, set);
+        }
+        set_t visited = set_new(4);
+        int answer = check_this_partition_recur(p.states[0], 0, &p.record, r_bit, visited,
+                                                candidates, remove, global_edge_trans,
+                                                global_state_marking);
+        EXPECT_EQ(answer, remove) << remove;
+        EXPECT_TRUE(setp_empty(array_item(set_t, candidates, 0))) << remove;
+        EXPECT_TRUE(is_in_set(array_item(set_t, candidates, 1), 1)) << remove;
+        EXPECT_TRUE(is_in_set(visited, 0)) << remove;
+        EXPECT_EQ(is_in_set(visited, 1) != 0, remove == 1);
+        EXPECT_FALSE(is_in_set(visited, 2) || is_in_set(visited, 3)) << remove;
+        set_free(visited);
+        for (int i = 0; i < 4; i++)
+            set_free(array_item(set_t, candidates, i));
+        array_free(candidates);
+    }
+}
+
 TEST(BwdExclusionSets, ChoicePlacesForbidTheirTransitionsInTurn) {
     const struct {
         const char* what;

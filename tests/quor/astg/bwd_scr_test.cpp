@@ -160,6 +160,9 @@ TEST(BwdStgScr, RefusesOutputDontCaresAndOverlappingCubes) {
         {".i 1\n.o 2\n.r a\n1 a b 1-\n0 b a 00\n.e\n", "invalid output don't care:\n1 a b 1-\n"},
         {".i 2\n.o 1\n.r a\n1- a b 1\n-1 a b 1\n00 b a 0\n.e\n",
          "overlapping transitions leave state a\n"},
+        // an output don't care is reported before an overlap met earlier
+        {".i 2\n.o 1\n.r a\n1- a b 1\n-1 a b 1\n00 b a -\n.e\n",
+         "invalid output don't care:\n00 b a -\n"},
         {".i 2\n.o 1\n.r a\n1- a a 1\n01 a b 0\n-- b a 0\n.e\n", ""},
     };
     for (const auto& c : cases) {
@@ -184,6 +187,75 @@ TEST(BwdStgScr, WarnsOfStatesWithoutMovesInAndOfUndistinguishedMoves) {
                                "are a subset of transition\n"
                                "0- b_11_0 c_0-_1 1\n"
                                "(old input signal values 11)\n");
+}
+
+// States s0..s(n-1) of one input: 1 goes on to the next state, 0 to a
+// random one (the seed fixes the table).
+std::string random_machine(int n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text = ".i 1\n.o 1\n.r s0\n";
+    for (int k = 0; k < n; k++) {
+        text += "1 s" + std::to_string(k) + " s" + std::to_string((k + 1) % n) + " " +
+                std::to_string(random() & 1) + "\n";
+        text += "0 s" + std::to_string(k) + " s" + std::to_string(random() % n) + " " +
+                std::to_string(random() & 1) + "\n";
+    }
+    return text + ".e\n";
+}
+
+TEST(BwdStgScr, WritesEveryWarningOfALargeGraph) {
+    /* state k goes on to k + 1 with 1 and to k + 2 with 0: each of its two
+       copies warns once, far more text than one write takes */
+    const int n = 2000;
+    std::string text = ".i 1\n.o 1\n.r s0\n";
+    for (int k = 0; k < n; k++) {
+        std::string from = " s" + std::to_string(k) + " s";
+        text += "1" + from + std::to_string((k + 1) % n) + " 0\n";
+        text += "0" + from + std::to_string((k + 2) % n) + " 0\n";
+    }
+    restricted r(text + ".e\n");
+    ASSERT_TRUE(r.result);
+    ASSERT_EQ(lsLength(g_get_vertices(r.result)), 2 * n);
+
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    for (size_t end; (end = r.messages.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.push_back(r.messages.substr(begin, end - begin));
+    EXPECT_EQ(begin, r.messages.size()) << "text after the last line";
+    ASSERT_EQ(lines.size(), 5u * 2 * n);
+    for (size_t k = 0; k < lines.size(); k += 5) {
+        ASSERT_EQ(lines[k], "warning: changing input signals of transition") << k;
+        ASSERT_EQ(lines[k + 2], "are a subset of transition") << k;
+        ASSERT_EQ(lines[k + 4].rfind("(old input signal values ", 0), 0u) << k;
+        /* both transitions leave the same state */
+        ASSERT_EQ(lines[k + 1].substr(1, lines[k + 1].find(' ', 2)),
+                  lines[k + 3].substr(1, lines[k + 3].find(' ', 2)))
+            << k;
+    }
+}
+
+TEST(BwdStgScr, SameResultWhateverTheTransitionRecordsLookLike) {
+    /* a table as read, and the same table with one more transition made
+       long after the others (an unreached state's self-loop): its record
+       numbers then lie far apart */
+    const std::string table = random_machine(60, 3);
+    restricted plain(table);
+    ASSERT_TRUE(plain.result);
+
+    stg_t* spread = kiss(table);
+    graph_t* other = g_alloc();
+    for (int k = 0; k < 5000; k++)
+        g_add_vertex(other);
+    g_free(other, nullptr, nullptr, nullptr);
+    vertex_t* unreached = stg_create_state(spread, "z", nullptr);
+    stg_create_transition(unreached, unreached, "0", "0");
+    stg_t* result = nullptr;
+    std::string messages = astg_test::quorerr_of([&] { result = bwd_stg_scr(spread); });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(kiss_text(result), kiss_text(plain.result));
+    EXPECT_EQ(messages, plain.messages);
+    stg_free(result);
+    stg_free(spread);
 }
 
 // The signal transition graph of a table, with what it printed on quorerr.

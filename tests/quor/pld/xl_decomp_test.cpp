@@ -242,6 +242,70 @@ TEST(XlAoMap, CubeOfFiveLiteralsIsCutTwiceThenOnce) {
     EXPECT_TRUE(same_functions(network.get(), original.get()));
 }
 
+// The network as text: per node in list order its name, fanins, cubes and
+// fanouts, all in their order.
+std::string network_listing(network_t* network) {
+    std::string text;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        text += std::string(node_long_name(node)) + " " + xl_test::cover_text(node) + " ->";
+        lsGen_t* fanouts;
+        node_t* fanout;
+        foreach_fanout(node, fanouts, fanout) {
+            text += std::string(" ") + node_long_name(fanout);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The cutting phase as passes over the node's own cubes, each cut
+// substituting its ANDs into the node at once.
+void cut_on_the_node(network_t* network, node_t* node, int k) {
+    int changed;
+    do {
+        changed = 0;
+        int cubes = node_num_cube(node);
+        for (int i = 0; i < cubes && i < node_num_cube(node); i++)
+            changed |= xln_extract_big_ands_from_cube(network, node, node_get_cube(node, i), k);
+    } while (changed);
+}
+
+// Cutting on a copy of the cover gives the very network the cuts on the node
+// give: the same ANDs in the same order, the node's fanins, cubes and
+// fanouts in the same order. Nodes as read (contained cubes, any cube
+// order: cut on the node until it takes the sorted form) and minimised
+// (cut on the copy throughout); single wide cubes and cubes sharing groups
+// of literals among them.
+TEST(XlAoMap, CuttingOnACopyMatchesCuttingOnTheNode) {
+    struct {
+        int inputs, cubes;
+        bool minimised;
+    } cases[] = {{8, 12, false}, {8, 12, true},   {12, 40, false}, {12, 40, true},
+                 {16, 80, true}, {20, 1, true},   {20, 1, false},  {7, 60, true}};
+    int on_the_copy = 0;
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 3; seed++) {
+            network_ptr original = random_network(seed * 131 + c.inputs, c.inputs, 1, c.cubes);
+            if (c.minimised)
+                node_scc(internal_named(original.get(), "y0"));
+            for (int k = 2; k <= 5; k++) {
+                network_ptr expected = owned(network_dup(original.get()));
+                network_ptr actual = owned(network_dup(original.get()));
+                cut_on_the_node(expected.get(), internal_named(expected.get(), "y0"), k);
+                on_the_copy += xln_cut_wide_cubes(actual.get(), internal_named(actual.get(), "y0"), k);
+                network_reset_long_name(expected.get());
+                network_reset_long_name(actual.get());
+                EXPECT_EQ(network_listing(actual.get()), network_listing(expected.get()))
+                    << c.inputs << " inputs, " << c.cubes << " cubes, seed " << seed << ", k " << k;
+                EXPECT_TRUE(same_functions(actual.get(), original.get()));
+            }
+        }
+    }
+    EXPECT_GT(on_the_copy, 0);
+}
+
 // f = a b + c d with k = 2: both cubes are full blocks, join the network and
 // come back as literals that fit one block, which the node becomes.
 TEST(XlAoMap, FullBlocksArePackedAgainIntoOneBlock) {

@@ -36,6 +36,73 @@ std::string rhs_of(node_t* node) {
     return text;
 }
 
+// OR-ing many nodes in rounds gives the very node that adding them one by
+// one gives (fanins and cubes in the same order): covers as read (any cube
+// order, contained cubes), minimised ones, constants among them, a single
+// node, sums whose cubes contain others.
+TEST(XlKarp, OrOfManyNodesEqualsAddingThemOneByOne) {
+    network_ptr network = one_node("abcdegh", {"1------"});
+    std::vector<node_t*> inputs;
+    for (const char* name : {"a", "b", "c", "d", "e", "g"})
+        inputs.push_back(network_find_node(network.get(), name));
+    std::mt19937 random(7);
+    auto random_term = [&]() -> node_t* {
+        switch (random() % 8) {
+        case 0:
+            return node_constant(random() % 4 == 0);
+        default: {
+            node_t* sum = node_constant(0);
+            for (int c = 1 + (int)(random() % 3); c > 0; c--) {
+                node_t* product = node_constant(1);
+                for (node_t* input : inputs) {
+                    if (random() % 3 != 0)
+                        continue;
+                    node_t* literal = node_literal(input, (int)(random() % 2));
+                    node_t* next = node_and(product, literal);
+                    node_free(product);
+                    node_free(literal);
+                    product = next;
+                }
+                node_t* next = node_or(sum, product);
+                node_free(sum);
+                node_free(product);
+                sum = next;
+            }
+            if (random() % 2) {
+                node_t* cube = node_sort_for_printing(sum); // another cube order
+                node_free(sum);
+                sum = cube;
+            }
+            return sum;
+        }
+        }
+    };
+    for (int count : {1, 2, 3, 5, 8, 13, 40}) {
+        for (int round = 0; round < 6; round++) {
+            std::vector<node_t*> terms;
+            for (int i = 0; i < count; i++)
+                terms.push_back(random_term());
+            node_t* expected = node_constant(0);
+            for (node_t* term : terms) {
+                node_t* next = node_or(expected, term);
+                node_free(expected);
+                expected = next;
+            }
+            std::vector<node_t*> copies;
+            for (node_t* term : terms)
+                copies.push_back(node_dup(term));
+            for (node_t* term : terms)
+                node_free(term);
+            node_t* actual = xln_or_all(copies);
+            EXPECT_TRUE(copies.empty());
+            EXPECT_EQ(xl_test::cover_text(actual), xl_test::cover_text(expected))
+                << count << " terms, round " << round;
+            node_free(actual);
+            node_free(expected);
+        }
+    }
+}
+
 // Puts a decomposition {G, alphas} of a network node in place: the alphas
 // join the network, the node takes G. The array is released.
 void apply_decomposition(network_t* network, node_t* node, array_t* result) {
@@ -193,6 +260,77 @@ TEST(XlKarp, IncompatibleMatrixUpperTriangle) {
     }
     auto texts = quor_test::quor_streams_of([&] { xln_print_incompatible_matrix(&matrix); });
     EXPECT_EQ(texts.first, "1 0 1 \n0 0 \n1 \n\n");
+}
+
+// Whether the node's cover holds the assignment (bit i the value of fanin i).
+bool cover_holds(node_t* f, unsigned assignment) {
+    for (int c = 0; c < node_num_cube(f); c++) {
+        bool holds = true;
+        for (int i = 0; i < node_num_fanin(f) && holds; i++) {
+            unsigned int bits = pld_cube_literal(node_get_cube(f, c), i);
+            bool value = (assignment >> i) & 1u;
+            holds = bits == 3 || (bits == 2 && value) || (bits == 1 && !value);
+        }
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
+// The matrix marks exactly the bound minterm pairs that some values of the
+// free fanins tell apart (from the truth table), on random covers (many
+// cubes of one minterm and cubes spanning several) and bound sets.
+TEST(XlKarp, IncompatibleMatrixMarksThePairsTheFreeFaninsTellApart) {
+    const int table[3][3] = {{0, -1, 0}, {-1, 1, 1}, {0, 1, 2}};
+    std::mt19937 random(11);
+    for (int round = 0; round < 40; round++) {
+        int inputs = 4 + round % 4, k = 2 + round % 3;
+        std::vector<std::string> rows;
+        for (int c = 2 + (int)(random() % 12); c > 0; c--) {
+            std::string row, values = round % 2 ? "01" : "01-";
+            for (int i = 0; i < inputs; i++)
+                row += values[random() % values.size()];
+            rows.push_back(row);
+        }
+        network_ptr network = one_node(std::string("abcdeghi").substr(0, inputs), rows);
+        node_t* f = internal_named(network.get(), "f");
+        int n = node_num_fanin(f);
+        if (n <= k)
+            continue;
+        std::vector<int> lambda(n);
+        for (int i = 0; i < n; i++)
+            lambda[i] = i;
+        std::shuffle(lambda.begin(), lambda.end(), random);
+        lambda.resize(k);
+
+        /* the matrix */
+        node_t* complement = node_not(f);
+        st_table_t* bound_free = st_init_table(st_ptrcmp, st_ptrhash);
+        for (int i = 0; i < n; i++)
+            st_insert(bound_free, (const char*)node_get_fanin(f, i),
+                      (char*)(long)(std::find(lambda.begin(), lambda.end(), i) != lambda.end()));
+        std::vector<unsigned long long> bits((std::size_t)1 << k, 0);
+        xln_incompatibility_t matrix{1ull << k, 1, bits.data()};
+        form_incompatibility_graph(f, complement, table, &matrix, bound_free, lambda.data(), k);
+        st_free_table(bound_free);
+        node_free(complement);
+
+        /* the truth table: minterm m sets lambda[0] as its highest bit */
+        for (unsigned m1 = 0; m1 < (1u << k); m1++)
+            for (unsigned m2 = 0; m2 < (1u << k); m2++) {
+                bool apart = false;
+                for (unsigned x = 0; x < (1u << n) && !apart; x++) {
+                    unsigned x1 = x, x2 = x;
+                    for (int b = 0; b < k; b++) {
+                        unsigned bit = 1u << lambda[b];
+                        x1 = (m1 >> (k - 1 - b)) & 1u ? x1 | bit : x1 & ~bit;
+                        x2 = (m2 >> (k - 1 - b)) & 1u ? x2 | bit : x2 & ~bit;
+                    }
+                    apart = cover_holds(f, x1) != cover_holds(f, x2);
+                }
+                EXPECT_EQ(matrix.get(m1, m2), apart) << "round " << round << ": " << m1 << " " << m2;
+            }
+    }
 }
 
 TEST(XlKarp, SplitsOfAFaninArray) {

@@ -1,6 +1,6 @@
 // Helpers of the table-lookup mapping tests: one-node networks from BLIF
-// rows, random networks of two-input nodes, the widest node of a network
-// and a network's BLIF text.
+// rows, random networks of two-input nodes, the widest node of a network,
+// a network's BLIF text and a node's fanins and cubes as they stand.
 #pragma once
 
 #include <random>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../stream_text.h"
+#include "pld/pld_internal.h"
 #include "pld_test_support.h"
 
 namespace xl_test {
@@ -61,6 +62,21 @@ inline pld_test::network_ptr random_two_input_network(std::mt19937& random, int 
 
 inline std::string blif_text(network_t* network) {
     return stream_text([&](FILE* fp) { write_blif(fp, network, 0, 0); });
+}
+
+// A node's fanins and cubes in their order: "<- a b |1-0 |-11".
+inline std::string cover_text(node_t* node) {
+    std::string text = "<-";
+    for (int i = 0; i < node_num_fanin(node); i++)
+        text += std::string(" ") + node_long_name(node_get_fanin(node, i));
+    if (node->F) {
+        for (int c = 0; c < node_num_cube(node); c++) {
+            text += " |";
+            for (int i = 0; i < node_num_fanin(node); i++)
+                text += "?01-"[pld_cube_literal(node_get_cube(node, c), i)];
+        }
+    }
+    return text;
 }
 
 } // namespace xl_test

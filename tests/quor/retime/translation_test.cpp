@@ -193,6 +193,39 @@ TEST(RetimeTranslation, TemporaryNodeOnARingIsABuffer) {
     EXPECT_EQ(lsLength(pipe->nodes), pipe_nodes);
 }
 
+// Every edge as "from>to:input/weight" (vertex ids) with the outputs of its
+// latches, in id order.
+std::string edges_of(re_graph_t* graph) {
+    std::string text;
+    for (int i = 0; i < array_length(graph->edges); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, graph->edges, i);
+        text += std::to_string(edge->from->id) + ">" + std::to_string(edge->to->id) + ":" +
+                std::to_string(edge->fanin_index) + "/" + std::to_string(edge->weight);
+        for (int k = 0; edge->latches && k < edge->weight; k++)
+            text += std::string(" ") +
+                    (edge->latches[k] ? node_long_name(edge->latches[k]->latch_output) : "-");
+        text += "\n";
+    }
+    return text;
+}
+
+TEST(RetimeTranslation, NodeIdsFarApartGiveTheSameGraph) {
+    /* the temporary node of the ring is made after many other nodes came and
+       went, so its id lies far from those of the network's nodes */
+    network_ptr close = own(read_fixture("ring2.blif"));
+    graph_ptr expected = graph_of(close.get());
+    network_ptr apart = own(read_fixture("ring2.blif"));
+    std::vector<node_t*> others;
+    for (int i = 0; i < 20000; i++)
+        others.push_back(node_alloc());
+    for (node_t* node : others)
+        node_free(node);
+    graph_ptr graph = graph_of(apart.get());
+    EXPECT_EQ(array_length(graph->nodes), array_length(expected->nodes));
+    EXPECT_EQ(edges_of(graph.get()), edges_of(expected.get()));
+    EXPECT_NE(edges_of(graph.get()).find("/2 q1 q2"), std::string::npos);
+}
+
 TEST(RetimeTranslation, GateDelays) {
     load_library();
     library_t* library = lib_get_library();

@@ -259,4 +259,60 @@ TEST(MaxLoadListing, ListsOnlyOverloadedGates) {
     }
 }
 
+// The order kept across buffering steps equals a new search after nodes'
+// fanouts were rebuilt one after the other: a buffer taking over all but the
+// first fanout (of an input, of an inner node, of an input whose fanouts were
+// reached earlier, of a node that also moved among its fanins' fanouts), or
+// the inverter node n2 replaced by a new one. A node moved among its fanin's
+// fanouts changes what the search sees before it.
+TEST(InputOrder, FollowsRebuiltFanouts) {
+    const char* blif = ".model r\n.inputs a b c\n.outputs n4 n5 n3 m\n"
+                       ".names a b n1\n11 1\n.names n1 n2\n0 1\n.names n1 c n3\n1- 1\n-1 1\n"
+                       ".names n2 n3 a n4\n111 1\n.names n1 b n5\n11 1\n.names a c m\n11 1\n"
+                       ".end\n";
+    // Edits in turn: a node's name; "+" before it replaces n2 instead, "*"
+    // also moves the node to the end of its fanins' fanouts.
+    const std::vector<std::vector<std::string>> cases = {
+        {"n1", "b"}, {"a", "c"}, {"c", "n1", "a"}, {"+n1", "b", "n1"}, {"*n1", "*n5", "n3"}};
+    for (const std::vector<std::string>& edits : cases) {
+        network_ptr network = network_of_blif(blif);
+        network_t* net = network.get();
+        sp_input_order_t order;
+        sp_input_order_build(net, &order);
+        ASSERT_EQ(order.nodes, sp_nodes_from_input(net));
+        for (const std::string& edit : edits) {
+            bool replace_inverter = edit[0] == '+', move = edit[0] == '*';
+            node_t* node =
+                network_find_node(net, edit.c_str() + (replace_inverter || move ? 1 : 0));
+            for (int i = 0; move && i < node_num_fanin(node); i++)
+                node_patch_fanin_index(node, i, node_get_fanin(node, i));
+            if (replace_inverter) {
+                node_t* old_inverter = network_find_node(net, "n2");
+                node_t* inverter = node_literal(node, 0);
+                network_add_node(net, inverter);
+                for (node_t* fanout : node_fanouts(old_inverter))
+                    node_patch_fanin(fanout, old_inverter, inverter);
+                network_delete_node(net, old_inverter);
+            } else {
+                std::vector<node_t*> fanouts = node_fanouts(node);
+                node_t* buffer = node_literal(node, 1);
+                network_add_node(net, buffer);
+                for (size_t i = 1; i < fanouts.size(); i++)
+                    node_patch_fanin(fanouts[i], node, buffer);
+            }
+            int index = (int)(std::find(order.nodes.begin(), order.nodes.end(), node) -
+                              order.nodes.begin());
+            sp_input_order_refresh(&order, index, move);
+            EXPECT_EQ(order.nodes, sp_nodes_from_input(net)) << edits[0] << " then " << edit;
+        }
+    }
+
+    network_ptr network = network_of_blif(blif);
+    node_t* n1 = network_find_node(network.get(), "n1");
+    node_t* a = network_find_node(network.get(), "a");
+    std::vector<std::pair<node_t*, int>> fanin_records = sp_fanin_records(n1);
+    node_patch_fanin(n1, a, a);
+    EXPECT_NE(sp_fanin_records(n1), fanin_records);
+}
+
 } // namespace

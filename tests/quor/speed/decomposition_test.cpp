@@ -3,9 +3,12 @@
 // and the decomposition of a node in a subnetwork of its own.
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <regex>
+#include <set>
 
 #include "command/command.h"
+#include "extract/extract.h"
 #include "speed/speed_internal.h"
 #include "speed_test_support.h"
 
@@ -111,6 +114,131 @@ TEST(AndDecomposition, EarliestInputsMeetFirst) {
         for (const auto& [name, time] : c.arrivals)
             latest = std::max(latest, time);
         EXPECT_GE(arrival.rise, latest + 1);
+    }
+}
+
+// A cube f over `literals` inputs, read in shuffled order and mixed phases,
+// beside a node g sharing some of its inputs (so the inputs feed other
+// nodes too); with `internal_fanin` one of f's fanins is a node m reading
+// two inputs.
+std::string wide_cube_blif(int literals, bool internal_fanin) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < literals; i++)
+        inputs.push_back("x" + std::to_string(i));
+    std::string blif = ".model wide\n.inputs";
+    for (const std::string& name : inputs)
+        blif += " " + name;
+    blif += "\n.outputs f g\n.names x0 x2 g\n1- 1\n-1 1\n";
+    if (internal_fanin) {
+        blif += ".names x0 x1 m\n11 1\n";
+        inputs[1] = "m";
+    }
+    std::shuffle(inputs.begin(), inputs.end(), std::mt19937(literals));
+    std::string row;
+    blif += ".names";
+    for (int i = 0; i < literals; i++) {
+        blif += " " + inputs[i];
+        row += i % 3 == 1 ? '0' : '1';
+    }
+    return blif + " f\n" + row + " 1\n.end\n";
+}
+
+// What a decomposition leaves in the network, node by node in the network's
+// order, nodes named by position (the two routes name their new nodes
+// apart): type, terminal names, fanins, the cover word by word with its
+// flags, the fanout records, the stored arrivals and loads.
+std::string network_state(network_t* network) {
+    std::map<node_t*, int> position;
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) position.emplace(node, (int)position.size());
+    std::string state;
+    foreach_node(network, gen, node) {
+        state += "\n" + std::to_string(node->type) + " ";
+        if (node->type != NODE_INTERNAL)
+            state += node->name;
+        state += " fanins";
+        for (int i = 0; i < node->nin; i++)
+            state += " " + std::to_string(position[node->fanin[i]]);
+        if (node->F) {
+            state += " cover " + std::to_string(node->F->count) + "x" +
+                     std::to_string(node->F->set_words) + "/" + std::to_string(node->F->sf_size) +
+                     " active " + std::to_string(node->F->active_sets) + ":";
+            for (int c = 0; c < node->F->count; c++)
+                for (int w = 0; w < node->F->set_words; w++)
+                    state += " " + std::to_string(sf_set(node->F, c)[w]);
+        }
+        state += " flags " + std::to_string(node->fanins_distinct) +
+                 std::to_string(node->cover_minimal) + " fanouts";
+        lsGen_t* fanouts;
+        node_t* fanout;
+        int pin;
+        foreach_fanout_pin(node, fanouts, fanout, pin) state +=
+            " " + std::to_string(position[fanout]) + ":" + std::to_string(pin);
+        char times[96];
+        snprintf(times, sizeof times, " arrival %g %g load %g",
+                 delay_get_parameter(node, DELAY_ARRIVAL_RISE),
+                 delay_get_parameter(node, DELAY_ARRIVAL_FALL), delay_load(node));
+        state += times;
+    }
+    return state;
+}
+
+// The AND tree built directly leaves the network (nodes, covers bit for bit,
+// fanout lists, arrivals, loads and messages) as pairing through the cover
+// algebra does.
+TEST(AndDecomposition, DirectTreeEqualsTheAlgebra) {
+    struct tree_case {
+        int literals;
+        delay_model_t model;
+        bool internal_fanin;
+        bool untimed_fanin; // m's arrival cleared: every read of it warns
+        bool flags_unset;   // f's cover not known to be minimal, nor its fanins distinct
+    } cases[] = {
+        {3, DELAY_MODEL_UNIT, false, false, false},
+        {4, DELAY_MODEL_UNIT_FANOUT, false, false, true},
+        {9, DELAY_MODEL_UNIT, true, false, false},
+        {40, DELAY_MODEL_UNIT_FANOUT, true, false, false},
+        {40, DELAY_MODEL_UNIT, true, true, false},
+        {300, DELAY_MODEL_UNIT, false, false, true},
+        {300, DELAY_MODEL_UNIT_FANOUT, true, false, false},
+    };
+    for (const tree_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.literals) + " literals, model " + std::to_string(c.model));
+        speed_options_t options = options_for(c.model);
+        std::string result[2], messages[2];
+        for (int direct : {0, 1}) {
+            network_ptr network = network_of_blif(wide_cube_blif(c.literals, c.internal_fanin).c_str());
+            lsGen_t* gen;
+            node_t* input;
+            int i = 0;
+            foreach_primary_input(network.get(), gen, input) {
+                delay_set_parameter(input, DELAY_ARRIVAL_RISE, (i * 7) % 3);
+                delay_set_parameter(input, DELAY_ARRIVAL_FALL, (i++ * 5) % 3);
+            }
+            ASSERT_EQ(speed_delay_trace(network.get(), &options), 1);
+            if (c.untimed_fanin)
+                speed_reset_arrival_time(node_named(network.get(), "m"));
+            node_t* f = driver_of(network.get(), "f");
+            if (c.flags_unset)
+                f->fanins_distinct = f->cover_minimal = 0;
+            messages[direct] = quor_streams_of([&] {
+                if (direct) {
+                    speed_and_decomp(network.get(), f, &options, 0);
+                    return;
+                }
+                while (node_num_literal(f) > 2)
+                    speed_pair_by_substitution(network.get(), f, &options);
+                delay_time_t arrival;
+                speed_single_level_update(f, &options, &arrival);
+            }).first;
+            result[direct] = network_state(network.get());
+            EXPECT_EQ(widest_internal_node(network.get()), 2);
+            EXPECT_EQ(network_check(network.get()), 1) << error_string();
+        }
+        EXPECT_EQ(result[1], result[0]);
+        EXPECT_EQ(messages[1], messages[0]);
+        EXPECT_EQ(messages[0].empty(), !c.untimed_fanin);
     }
 }
 
@@ -220,6 +348,116 @@ TEST(DivisorDecomposition, CandidateValuesAndTheCriticalityLimit) {
 
 // One of the divisor searches run on a node of a network.
 using divisor_search_t = int (*)(network_t*, node_t*, speed_options_t*, int);
+
+// A node of `cubes` distinct random cubes of `size` literals over n inputs
+// (cubes of one size never contain one another), the inputs arriving at
+// 0 to 9.
+std::string random_cover_blif(int n, int cubes, int size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::set<std::string> rows;
+    while ((int)rows.size() < cubes) {
+        std::string row(n, '-');
+        for (int placed = 0; placed < size;) {
+            int i = (int)(random() % n);
+            if (row[i] == '-') {
+                row[i] = random() % 3 == 0 ? '0' : '1';
+                placed++;
+            }
+        }
+        rows.insert(row);
+    }
+    std::string blif = ".model r\n.inputs", names = ".names";
+    for (int i = 0; i < n; i++) {
+        blif += " x" + std::to_string(i);
+        names += " x" + std::to_string(i);
+    }
+    blif += "\n.outputs f\n" + names + " f\n";
+    for (const std::string& row : rows)
+        blif += row + " 1\n";
+    return blif + ".end\n";
+}
+
+// Every kernel and subkernel of a node priced on masks and through its
+// nodes, as the search would price it.
+struct pricing_check_t {
+    node_t* node;
+    speed_options_t* options;
+    double limit;
+    speed_kernel_pricing_t pricing;
+    int priced = 0, kernels = 0;
+};
+
+int check_kernel_price(node_t* kernel, node_t* cokernel, void* arg) {
+    pricing_check_t* check = (pricing_check_t*)arg;
+    check->kernels++;
+    speed_kernel_price_t price;
+    if (speed_kernel_price(check->pricing, kernel, &price)) {
+        check->priced++;
+        /* through the nodes */
+        speed_kernel_price_t expected;
+        if (check->options->del_crit_cubes)
+            speed_del_critical_cubes(kernel, check->options, check->limit);
+        node_t* remainder = nullptr;
+        node_t* quotient = node_function(kernel) == FUNC_ZERO
+                               ? nullptr
+                               : node_div(check->node, kernel, &remainder);
+        if (quotient && node_function(quotient) != FUNC_ONE) {
+            if (check->options->del_crit_cubes)
+                speed_del_critical_cubes(quotient, check->options, check->limit);
+            expected.candidates = 2;
+            node_evaluate(kernel, quotient, check->options, &expected.kernel_t, &expected.kernel_a);
+            if (node_function(quotient) == FUNC_ZERO)
+                expected.quotient_t = expected.quotient_a = 10000.0;
+            else
+                node_evaluate(quotient, kernel, check->options, &expected.quotient_t,
+                              &expected.quotient_a);
+        }
+        EXPECT_EQ(price.candidates, expected.candidates) << node_num_cube(kernel) << " cubes";
+        if (price.candidates == 2 && expected.candidates == 2) {
+            EXPECT_EQ(price.kernel_t, expected.kernel_t);
+            EXPECT_EQ(price.kernel_a, expected.kernel_a);
+            EXPECT_EQ(price.quotient_t, expected.quotient_t);
+            EXPECT_EQ(price.quotient_a, expected.quotient_a);
+        }
+        if (quotient)
+            node_free(quotient);
+        if (remainder)
+            node_free(remainder);
+    }
+    node_free(kernel);
+    node_free(cokernel);
+    return 1;
+}
+
+// Kernels priced on literal masks get the figures their nodes get: the
+// kernel and the quotient reduced to cubes on early inputs, division,
+// delay estimates and literal savings.
+TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
+    struct pricing_case {
+        int inputs, cubes, size;
+        double limit; // inputs arriving later are late
+        int del_crit_cubes;
+    } cases[] = {
+        {6, 12, 2, 10000.0, 1}, {8, 30, 3, 5.5, 1}, {10, 60, 4, 7.5, 1},
+        {10, 60, 4, 3.5, 0},    {12, 80, 5, 8.5, 1},
+    };
+    for (const pricing_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cubes) + " cubes, limit " + std::to_string(c.limit));
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        options.del_crit_cubes = c.del_crit_cubes;
+        std::map<std::string, double> arrivals;
+        for (int i = 0; i < c.inputs; i++)
+            arrivals["x" + std::to_string(i)] = (i * 7) % 10;
+        network_ptr network =
+            with_arrivals(random_cover_blif(c.inputs, c.cubes, c.size, c.cubes).c_str(), arrivals,
+                          &options);
+        pricing_check_t check{driver_of(network.get(), "f"), &options, c.limit, {}};
+        ASSERT_TRUE(speed_kernel_pricing_init(check.node, &options, c.limit, &check.pricing));
+        ex_kernel_gen(check.node, check_kernel_price, &check);
+        ex_subkernel_gen(check.node, check_kernel_price, 0, &check);
+        EXPECT_GT(check.priced, check.kernels / 2);
+    }
+}
 
 TEST(DivisorDecomposition, LateInputsStayNearTheOutput) {
     struct search_case {
