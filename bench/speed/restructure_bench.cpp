@@ -15,7 +15,10 @@
 //   restructure_bench script  : speed_up (the script), -f, -C 10, -l 2 and
 //       the script with every logic transformation, on adders, multipliers,
 //       parity and comparator trees and random DAGs under the three models;
-//       the figures also go to the file given after the mode.
+//       the figures also go to the file given after the mode; with
+//       RESTRUCTURE_ONLY only the runs it names, with RESTRUCTURE_TRACE
+//       the output of each run, with RESTRUCTURE_SAVE the starting network
+//       written as BLIF to the file it names.
 //   restructure_bench bypass  : do_bypass_transform on adders and carry
 //       chains of 8 to 64 bits under the unit and unit-fanout models, both
 //       searches, with use_cutset 0 and 1.
@@ -261,6 +264,10 @@ void speed_up_run(const circuit_t& circuit, delay_model_t model, const std::stri
                   const prefixes_t& counted, const std::string& count_line, double* f) {
     network_t* original = starting_network(circuit, model);
     network_t* network = network_dup(original);
+    if (const char* save = getenv("RESTRUCTURE_SAVE")) {
+        std::string command = std::string("write_blif ") + save;
+        com_execute(&network, command.c_str());
+    }
     f[F_BEFORE] = latest_arrival(network, model);
     f[F_AREA_BEFORE] = sp_get_netw_area(network);
     std::string text;
@@ -278,6 +285,8 @@ void speed_up_run(const circuit_t& circuit, delay_model_t model, const std::stri
     f[F_COUNT] = 0;
     for (const std::string& prefix : counted)
         f[F_COUNT] += lines_starting(text, prefix);
+    if (getenv("RESTRUCTURE_TRACE"))
+        fputs(text.c_str(), stdout);
     network_free(network);
     network_free(original);
 }
@@ -327,6 +336,17 @@ void engine() {
         }
 }
 
+// With RESTRUCTURE_ONLY set ("circuit model label", each part optional from
+// the right, e.g. "adder8 unit-fanout script"), only the runs it names.
+bool selected(const std::string& circuit, delay_model_t model, const std::string& label) {
+    const char* only = getenv("RESTRUCTURE_ONLY");
+    if (!only || !*only)
+        return true;
+    std::string wanted = only, run = circuit + " " + model_name(model) + " " + label;
+    return run.compare(0, wanted.size(), wanted) == 0 &&
+           (run.size() == wanted.size() || run[wanted.size()] == ' ');
+}
+
 void script(const char* figures_file) {
     std::string logic;
     for (const char* name : names_of_types({0, 1, 2}, true))
@@ -349,6 +369,8 @@ void script(const char* figures_file) {
         for (const circuit_t& circuit : circuits) {
             printf("%-10s %s\n", circuit.name.c_str(), model_name(model));
             for (auto& [label, line] : runs) {
+                if (!selected(circuit.name, model, label))
+                    continue;
                 double f[F_FIGURES];
                 bool done = limited_run(circuit, model, line + model_option(model), {"\tDelay", "\tSlack"}, "", f);
                 char row[512];

@@ -79,7 +79,7 @@ void print_trace(const set_family_t* F, const char* name, int time) {
 }
 
 void totals(int start, int step, const set_family_t* F, cost_t* cost) {
-    int elapsed = util_cpu_time() - start;
+    int elapsed = trace ? util_cpu_time() - start : 0;
     total_time[step] += elapsed;
     total_calls[step]++;
     cover_cost(F, cost);

@@ -98,10 +98,18 @@ mf_graph_t* mf_create_flow_network(network_t* network, st_table_t* weights, int 
     const std::string sink = flow_names.sink;
     mf_read_node(graph, source.c_str(), MF_SOURCE);
     mf_read_node(graph, sink.c_str(), MF_SINK);
-    st_foreach(weights, speed_add_node_to_graph, reinterpret_cast<char*>(graph));
+
+    /* the halves in the network's order from the inputs, so that the cut
+       found does not depend on where the nodes lie in memory */
+    array_t* order = network_dfs_from_input(network);
+    for (int k = 0; k < array_length(order); k++) {
+        node_t* node = array_item(node_t*, order, k);
+        if (in_region(weights, node))
+            speed_add_node_to_graph(reinterpret_cast<char*>(node), nullptr,
+                                    reinterpret_cast<char*>(graph));
+    }
 
     /* the edges of the internal region nodes, from the inputs on */
-    array_t* order = network_dfs_from_input(network);
     for (int k = 0; k < array_length(order); k++) {
         node_t* node = array_item(node_t*, order, k);
         int weight;

@@ -4,6 +4,11 @@
 #pragma once
 
 #include "minimize/minimize.h"
+#include "util/util.h"
+
+// The processor time for a step's trace line and totals: 0 when not
+// tracing, as the clock (a system call) is read only for the trace.
+inline int trace_clock() { return trace ? util_cpu_time() : 0; }
 
 /* ------------------------------------------------------------------------ */
 /* Covers and lists                                                          */

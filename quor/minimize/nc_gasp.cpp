@@ -85,37 +85,37 @@ set_family_t* nc_expand_gasp(set_family_t* F, const set_family_t* D, const set_f
 }
 
 set_family_t* nc_last_gasp(set_family_t* F, set_family_t* D, cost_t* cost) {
-    int start = util_cpu_time();
+    int start = trace_clock();
     set_family_t* G1 = nc_reduce_gasp(F, D);
     totals(start, GREDUCE_TIME, G1, cost);
 
-    start = util_cpu_time();
+    start = trace_clock();
     set_family_t* G = nc_expand_gasp(G1, D, F);
     totals(start, GEXPAND_TIME, G, cost);
     sf_free(G1);
 
-    start = util_cpu_time();
+    start = trace_clock();
     F = irred_gasp(F, D, G);
     totals(start, GIRRED_TIME, F, cost);
     return F;
 }
 
 set_family_t* nc_super_gasp(set_family_t* F, set_family_t* D, cost_t* cost) {
-    int start = util_cpu_time();
+    int start = trace_clock();
     set_family_t* G1 = nc_reduce_gasp(F, D);
     totals(start, GREDUCE_TIME, G1, cost);
 
-    start = util_cpu_time();
+    start = trace_clock();
     set_family_t* G = nc_all_primes(G1);
     totals(start, GEXPAND_TIME, G, cost);
     sf_free(G1);
 
-    start = util_cpu_time();
+    start = trace_clock();
     F = sf_dupl(sf_append(F, G));
     if (trace)
         print_trace(F, "NEWPRIMES", util_cpu_time() - start);
 
-    start = util_cpu_time();
+    start = trace_clock();
     F = irredundant(F, D);
     totals(start, IRRED_TIME, F, cost);
     return F;

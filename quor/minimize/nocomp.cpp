@@ -37,17 +37,17 @@ set_family_t* improve(set_family_t* F, set_family_t* D1, cost_t* cost) {
         do {
             copy_cost(cost, &last);
             set_family_t* RC;
-            int start = util_cpu_time();
+            int start = trace_clock();
             F = nc_reduce(F, &RC, D1);
             totals(start, REDUCE_TIME, F, cost);
-            start = util_cpu_time();
+            start = trace_clock();
             F = ncp_expand(F, RC, 0);
             totals(start, EXPAND_TIME, F, cost);
             if (F->count == 1) {
                 one_cube = true;
                 break;
             }
-            start = util_cpu_time();
+            start = trace_clock();
             F = irredundant(F, D1);
             totals(start, IRRED_TIME, F, cost);
             if (better(*cost, ref))
@@ -90,10 +90,10 @@ set_family_t* nocomp_pass(set_family_t* F, set_family_t* D) {
     /* the first primes and an irredundant cover of them */
     for (int i = 0; i < F->count; i++)
         reset_flag(sf_set(F, i), PRIME_FLAG);
-    int start = util_cpu_time();
+    int start = trace_clock();
     F = F->count > small_cover ? ncp_expand(F, nullptr, 0) : nc_first_expand(F, 0);
     totals(start, EXPAND_TIME, F, &cost);
-    start = util_cpu_time();
+    start = trace_clock();
     F = irredundant(F, D1);
     totals(start, IRRED_TIME, F, &cost);
 
@@ -101,7 +101,7 @@ set_family_t* nocomp_pass(set_family_t* F, set_family_t* D) {
         /* essential primes wait in D1 while the loop runs */
         set_family_t* E;
         if (remove_essential) {
-            start = util_cpu_time();
+            start = trace_clock();
             E = essential(&F, &D1);
             totals(start, ESSEN_TIME, E, &cost);
         } else {
@@ -150,7 +150,7 @@ set_family_t* nc_essentials(set_family_t** F, set_family_t** D, cost_t* cost) {
         set_flag(p, RELESSEN_FLAG);
         reset_flag(p, NONESSEN_FLAG);
     }
-    int start = util_cpu_time();
+    int start = trace_clock();
     set_family_t* E = essential(F, D);
     totals(start, ESSEN_TIME, E, cost);
     return E;
@@ -165,17 +165,17 @@ set_family_t* snocomp(set_family_t* F, set_family_t* D) {
 
     /* one reduce, expand and irredundant */
     set_family_t* RC;
-    int start = util_cpu_time();
+    int start = trace_clock();
     F = nc_reduce(F, &RC, D1);
     totals(start, REDUCE_TIME, F, &cost);
     for (int i = 0; i < F->count; i++)
         reset_flag(sf_set(F, i), PRIME_FLAG);
-    start = util_cpu_time();
+    start = trace_clock();
     F = ncp_expand(F, RC, 0);
     if (trace)
         print_trace(F, "PRIMES     ", util_cpu_time() - start);
     if (F->count > 1) {
-        start = util_cpu_time();
+        start = trace_clock();
         F = irredundant(F, D1);
         if (trace)
             print_trace(F, "IRRED_TIME     ", util_cpu_time() - start);
@@ -194,7 +194,7 @@ set_family_t* nc_make_sparse(set_family_t* F, const set_family_t* D) {
     cover_cost(F, &best);
     do {
         /* lower the sparse variables */
-        int start = util_cpu_time();
+        int start = trace_clock();
         F = mv_reduce(F, D);
         totals(start, MV_REDUCE_TIME, F, &cost);
         if (cost.total_literals == best.total_literals)
@@ -202,7 +202,7 @@ set_family_t* nc_make_sparse(set_family_t* F, const set_family_t* D) {
         copy_cost(&cost, &best);
 
         /* raise the others */
-        start = util_cpu_time();
+        start = trace_clock();
         F = ncp_expand(F, nullptr, 1);
         totals(start, RAISE_IN_TIME, F, &cost);
         if (cost.total_literals == best.total_literals)

@@ -86,7 +86,7 @@ void init_ROS(set_family_t* F, set_family_t* D, int level, int n_level, int zero
     nc_setup_tmp_cubes(NC_TMP_CUBE_COUNT);
 
     /* the cover, and its cofactor tree down to `level` */
-    int start = util_cpu_time();
+    int start = trace_clock();
     Tree_cover = sf_append(sf_save(F), sf_save(D));
     cubelist_t list = cube1list(Tree_cover);
     Max_level = level;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "cuPort/cuPort.h"
@@ -92,15 +93,6 @@ struct numbering_t {
     st_table_t* nodes;   // number -> bdd_t
 };
 
-int number_of(st_table_t* numbers, bdd_t* f) {
-    int complemented;
-    bdd_node_t* regular = bdd_get_node(f, &complemented);
-    char* value;
-    if (!st_lookup(numbers, (char*)regular, &value))
-        return -1;
-    return ((int*)value)[complemented ? 1 : 0];
-}
-
 int dfs_number(bdd_t* f, st_table_t* numbers, st_table_t* nodes, int* next) {
     if (bdd_is_tautology(f, 0))
         return -1;
@@ -129,6 +121,47 @@ int dfs_number(bdd_t* f, st_table_t* numbers, st_table_t* nodes, int* next) {
     st_insert(nodes, (char*)(intptr_t)number, (char*)bdd_dup(f));
     return number;
 }
+
+// A BDD's nodes numbered as dfs_number numbers them (children first, the
+// then-child before the else-child, the constant 0 left out), with each
+// node's variable and its children's numbers kept for the path search.
+struct numbered_node_t {
+    int var = -1;
+    int children[2] = {-1, -1}; // then, else; -1 for the constant 0
+    bool one = false;
+};
+
+struct bdd_numbering_t {
+    std::unordered_map<std::uintptr_t, int> numbers; // regular node and phase -> number
+    std::vector<numbered_node_t> nodes;
+
+    int number(bdd_t* f) {
+        if (bdd_is_tautology(f, 0))
+            return -1;
+        int complemented;
+        bdd_node_t* regular = bdd_get_node(f, &complemented);
+        std::uintptr_t key = ((std::uintptr_t)regular << 1) | (complemented ? 1 : 0);
+        auto known = numbers.find(key);
+        if (known != numbers.end())
+            return known->second;
+        numbered_node_t node;
+        if (bdd_is_tautology(f, 1)) {
+            node.one = true;
+        } else {
+            bdd_t* then_child = bdd_then(f);
+            node.children[0] = number(then_child);
+            bdd_free(then_child);
+            bdd_t* else_child = bdd_else(f);
+            node.children[1] = number(else_child);
+            bdd_free(else_child);
+            node.var = bdd_top_var_id(f);
+        }
+        int number = (int)nodes.size();
+        nodes.push_back(node);
+        numbers.emplace(key, number);
+        return number;
+    }
+};
 
 int free_stored_block(char*, char* value, char*) {
     FREE(value);
@@ -411,12 +444,10 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
         return array_make(node_t*, 0);
 
     /* the BDD's nodes numbered, every node above its children */
-    st_table_t* numbers = st_init_table(st_ptrcmp, st_ptrhash);
-    st_table_t* nodes = st_init_table(st_numcmp, st_numhash);
-    bdd_t* copy = bdd_dup(f);
-    int count = 0;
-    nsp_dfs_bdd(copy, numbers, nodes, 0, &count);
-    bdd_free(copy);
+    bdd_numbering_t numbering;
+    numbering.number(f);
+    const std::vector<numbered_node_t>& nodes = numbering.nodes;
+    int count = (int)nodes.size();
 
     /* cheapest paths from the root, then-edges costing their variable */
     std::vector<long long> distance(count, UNREACHED);
@@ -425,28 +456,23 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
     distance[count - 1] = 0;
     int one = -1;
     for (int u = count - 1; u >= 0; u--) {
-        char* value;
-        st_lookup(nodes, (char*)(intptr_t)u, &value);
-        bdd_t* node = (bdd_t*)value;
-        if (bdd_is_tautology(node, 1)) {
+        const numbered_node_t& node = nodes[u];
+        if (node.one) {
             one = u;
             continue;
         }
         if (distance[u] >= UNREACHED)
             continue;
-        int var = bdd_top_var_id(node);
-        bdd_t* children[2] = {bdd_then(node), bdd_else(node)};
         for (int side = 0; side < 2; side++) {
-            int child = number_of(numbers, children[side]);
-            if (child >= 0 && !bdd_is_tautology(children[side], 0)) {
-                long long through = distance[u] + (side == 0 ? costs[var] : else_cost);
-                if (through < distance[child]) {
-                    distance[child] = through;
-                    predecessor[child] = u;
-                    through_then[child] = side == 0;
-                }
+            int child = node.children[side];
+            if (child < 0)
+                continue;
+            long long through = distance[u] + (side == 0 ? costs[node.var] : else_cost);
+            if (through < distance[child]) {
+                distance[child] = through;
+                predecessor[child] = u;
+                through_then[child] = side == 0;
             }
-            bdd_free(children[side]);
         }
     }
 
@@ -455,18 +481,12 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
     for (int at = one; at >= 0 && predecessor[at] >= 0; at = predecessor[at]) {
         if (!through_then[at])
             continue;
-        char* value;
-        st_lookup(nodes, (char*)(intptr_t)predecessor[at], &value);
-        int var = bdd_top_var_id((bdd_t*)value);
+        int var = nodes[predecessor[at]].var;
         char* node;
         if (st_lookup(variables, (char*)(intptr_t)var, &node))
             array_store_last(node_t*, chosen, (node_t*)node);
         *total += costs[var];
     }
-    st_foreach(numbers, free_stored_block, nullptr);
-    st_foreach(nodes, free_stored_bdd, nullptr);
-    st_free_table(numbers);
-    st_free_table(nodes);
     return chosen;
 }
 

@@ -164,6 +164,55 @@ TEST(NetworkCutset, CutNodes) {
     }
 }
 
+// The names of the cut nodes in the order of the cut, separated by blanks.
+std::string names_in_order(array_t* nodes) {
+    std::string text;
+    for (int i = 0; i < array_length(nodes); i++)
+        text += (text.empty() ? "" : " ") + std::string(array_item(node_t*, nodes, i)->name);
+    return text;
+}
+
+// The cut, its order included, is the same for copies of a network that lie
+// elsewhere in memory: the callers rebuild the cut nodes in this order.
+TEST(NetworkCutset, SameCutWhereverTheNodesLie) {
+    network_t* network = network_alloc();
+    std::vector<std::pair<std::string, int>> names;
+    for (int k = 0; k < 24; k++) {
+        std::string a = "a" + std::to_string(k), b = "b" + std::to_string(k);
+        node_t* input = add_input(network, ("i" + std::to_string(k)).c_str());
+        node_t* first = add_internal(network, a.c_str(), {input}, {"1"});
+        add_output(network, add_internal(network, b.c_str(), {first}, {"1"}),
+                   ("o" + std::to_string(k)).c_str());
+        names.push_back({a, 2});
+        names.push_back({b, 3});
+    }
+    std::string first_cut;
+    std::vector<network_t*> copies;
+    std::vector<void*> padding;
+    for (int copy = 0; copy < 6; copy++) {
+        /* each copy after blocks of another size, so that it lies elsewhere */
+        padding.push_back(malloc(64 * (copy + 1)));
+        network_t* current = copy == 0 ? network : network_dup(network);
+        copies.push_back(current);
+        std::vector<std::pair<const char*, int>> weights;
+        for (const auto& entry : names)
+            weights.push_back({entry.first.c_str(), entry.second});
+        region_t region = region_of(current, weights);
+        array_t* nodes = cutset(region.network, region.weights);
+        std::string cut = names_in_order(nodes);
+        if (copy == 0)
+            first_cut = cut;
+        EXPECT_EQ(cut, first_cut) << "copy " << copy;
+        array_free(nodes);
+        st_free_table(region.weights);
+    }
+    EXPECT_EQ(std::count(first_cut.begin(), first_cut.end(), 'a'), 24) << first_cut;
+    for (network_t* copy : copies)
+        network_free(copy);
+    for (void* block : padding)
+        free(block);
+}
+
 // Split edges carry the weights, every other edge the given capacity.
 TEST(NetworkCutset, FlowNetworkOfARegion) {
     region_t region = region_of(fork_join(), {{"i", 1}, {"q", 2}, {"r", 3}});
