@@ -51,13 +51,22 @@
 //             partition_states greedy,
 //             greedy after narrowing (k up to 5) and exhaustive (k up to
 //             4): a failing test runs the class closure from every state,
-//             quadratic in the states.
+//             quadratic in the states. Then k handshakes sharing a pulsing
+//             output (2k + 1 signals, coding conflicts), k = 4 to 7
+//             (ASTG_BENCH_SHARED_K, ASTG_BENCH_SHARED_K_MAX), under two
+//             records: "blocks" (states joined by silent moves or one code)
+//             and "halves" (all states, and every other state):
+//             partition_states greedy, very greedy, cover and exhaustive,
+//             each under a time limit, with the tests each ran (calls of
+//             check_partitions) and whether greedy stays within the
+//             signals plus one.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,6 +80,24 @@
 #include "network/network.h"
 #include "node/node.h"
 #include "quor.h"
+
+// The calls of check_partitions, counted through the linker's wrapping of
+// the symbol (see CMakeLists.txt): the tests a partition search runs.
+long g_partition_tests = 0;
+
+extern "C" {
+int* __real__Z16check_partitionsP7graph_tP13bwd_classes_tjPjP7array_tS5_P10st_table_tS7_S7_(
+    stg_t*, bwd_classes_t*, astg_scode, unsigned int*, array_t*, array_t*, st_table_t*,
+    st_table_t*, st_table_t*);
+int* __wrap__Z16check_partitionsP7graph_tP13bwd_classes_tjPjP7array_tS5_P10st_table_tS7_S7_(
+    stg_t* stg, bwd_classes_t* record, astg_scode signals, unsigned int* visited,
+    array_t* candidates, array_t* exclusions, st_table_t* edge_trans, st_table_t* state_marking,
+    st_table_t* groups) {
+    g_partition_tests++;
+    return __real__Z16check_partitionsP7graph_tP13bwd_classes_tjPjP7array_tS5_P10st_table_tS7_S7_(
+        stg, record, signals, visited, candidates, exclusions, edge_trans, state_marking, groups);
+}
+}
 
 namespace {
 
@@ -491,11 +518,152 @@ void partition_row(const std::string& name, const std::string& text, int k) {
     }
 }
 
+// k parallel handshakes r_i/a_i that share the output z: when every a_i
+// has risen, z pulses (z+ then z-), then every handshake returns to zero
+// and all of them start again. 2k + 1 signals; the code with every r_i and
+// a_i high and z low comes twice (before z+ and after z-): a coding
+// conflict.
+std::string shared_output(int k) {
+    std::string text = ".model shared" + std::to_string(k) + "\n.inputs", marking;
+    for (int i = 0; i < k; i++)
+        text += " r" + std::to_string(i);
+    text += "\n.outputs";
+    for (int i = 0; i < k; i++)
+        text += " a" + std::to_string(i);
+    text += " z\n.graph\nz+ z-\n";
+    for (int i = 0; i < k; i++) {
+        std::string r = "r" + std::to_string(i), a = "a" + std::to_string(i);
+        text += r + "+ " + a + "+\n" + a + "+ z+\nz- " + r + "-\n" + r + "- " + a + "-\n" + a + "-";
+        for (int j = 0; j < k; j++) {
+            text += " r" + std::to_string(j) + "+";
+            marking += " <" + a + "-,r" + std::to_string(j) + "+>";
+        }
+        text += "\n";
+    }
+    return text + ".marking {" + marking.substr(1) + "}\n.end\n";
+}
+
+// The class record of a shared-output graph's conversion, as a flow-table
+// minimiser would merge it: the states joined by moves that enable no new
+// signal form one class each.
+bwd_classes_t classes_by_output(astg_graph_t* astg) {
+    bwd_classes_t record{array_make(vertex_t*, 0), st_init_table(st_ptrcmp, st_ptrhash), nullptr};
+    for (lsHandle_t* item = g_get_vertices(global_orig_stg)->first; item; item = item->next) {
+        st_insert(record.index, (const char*)item->data,
+                  (char*)(intptr_t)array_length(record.states));
+        array_store_last(vertex_t*, record.states, (vertex_t*)item->data);
+    }
+    int n = array_length(record.states);
+    std::vector<int> parent(n);
+    for (int i = 0; i < n; i++)
+        parent[i] = i;
+    std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    for (lsHandle_t* item = g_get_edges(global_orig_stg)->first; item; item = item->next) {
+        edge_t* move = (edge_t*)item->data;
+        char *from = nullptr, *to = nullptr;
+        st_lookup(record.index, (const char*)g_e_source(move), &from);
+        st_lookup(record.index, (const char*)g_e_dest(move), &to);
+        if (bwd_new_enabled_signals(move, global_edge_trans, global_state_marking) == 0)
+            parent[root((int)(intptr_t)from)] = root((int)(intptr_t)to);
+    }
+    /* the states of one code, merged by the conversion, join too */
+    std::map<astg_scode, int> first_of_code;
+    for (int i = 0; i < n; i++) {
+        char* markings = nullptr;
+        st_lookup(global_state_marking, array_item(char*, record.states, i), &markings);
+        auto [at, fresh] =
+            first_of_code.insert({array_item(astg_marking_t*, (array_t*)markings, 0)->code, i});
+        if (!fresh)
+            parent[root(i)] = root(at->second);
+    }
+    std::vector<int> klass(n, -1);
+    int classes = 0;
+    for (int i = 0; i < n; i++)
+        if (klass[root(i)] < 0)
+            klass[root(i)] = classes++;
+    record.classes = sf_new(classes, n);
+    set_t empty = set_new(n);
+    for (int c = 0; c < classes; c++)
+        sf_addset(record.classes, empty);
+    set_free(empty);
+    for (int i = 0; i < n; i++)
+        set_insert(sf_set(record.classes, klass[root(i)]), i);
+    return record;
+}
+
+// One search of partition_states per mode on the converted graph, each in a
+// child of its own under a time limit: the processor seconds and the tests
+// (calls of check_partitions) it ran; greedy modes test each signal once
+// and the final set, so at most the signals plus one.
+void search_rows(const std::string& name, const std::string& text, int signals, bool blocks) {
+    struct mode {
+        const char* name;
+        int cover_mode, greedy_mode;
+        double limit;
+    };
+    const mode modes[] = {{"greedy", 0, 1, 60}, {"very greedy", 0, 2, 60}, {"cover", 2, 0, 20},
+                          {"exhaustive", 0, 0, 20}};
+    for (const mode& m : modes) {
+        double figures[5] = {0, 0, 0, 0, 0};
+        bool done = within_limit(
+            [&](double* out) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+                astg_graph_t* astg = astg_read(file, "bench.g");
+                fclose(file);
+                astg_scode code = 0;
+                astg_initial_state(astg, &code);
+                bwd_astg_to_stg(astg, code, 0, 0);
+                bwd_classes_t record = blocks ? classes_by_output(astg) : two_classes();
+                out[0] = array_length(record.states);
+                st_table_t* codes = st_init_table(st_numcmp, st_numhash);
+                for (int i = 0; i < out[0]; i++) {
+                    char* markings = nullptr;
+                    st_lookup(global_state_marking, array_item(char*, record.states, i), &markings);
+                    st_insert(codes,
+                              (char*)(intptr_t)array_item(astg_marking_t*, (array_t*)markings, 0)
+                                  ->code,
+                              nullptr);
+                }
+                out[1] = codes->num_entries;
+                st_free_table(codes);
+                g_partition_tests = 0;
+                double start = cpu_seconds();
+                st_table_t* table = partition_states(
+                    astg, global_orig_stg, &record, m.cover_mode, m.greedy_mode, 1, 4096, 0,
+                    global_edge_trans, global_state_marking, global_orig_stg_names);
+                out[2] = cpu_seconds() - start;
+                out[3] = g_partition_tests;
+                out[4] = table != nullptr;
+            },
+            figures, 5, m.limit);
+        printf("%-18s  signals %2d  %-11s  ", name.c_str(), signals, m.name);
+        if (!done) {
+            printf("skipped: over the %.0f s limit\n", m.limit);
+        } else {
+            printf("states %6.0f  codes %6.0f  %8.3f s  tests %5.0f  %s", figures[0], figures[1],
+                   figures[2], figures[3], figures[4] ? "partition found" : "no partition");
+            if (m.greedy_mode)
+                printf("  greedy <= signals + 1: %s", figures[3] <= signals + 1 ? "yes" : "NO");
+            printf("\n");
+        }
+        fflush(stdout);
+    }
+}
+
 void bench_partition() {
     for (int k = k_from_env("ASTG_BENCH_K", 3); k <= k_from_env("ASTG_BENCH_K_MAX", 7); k++)
         partition_row("handshakes " + std::to_string(k), handshakes(k), k);
     /* 10^4 states: 5 handshakes beside a ring of 10 transitions */
     partition_row("handshakes 5+ring 5", handshakes_and_ring(5, 5), 7);
+    /* the four searches on graphs with coding conflicts, 9 to 15 signals */
+    for (int k = k_from_env("ASTG_BENCH_SHARED_K", 4); k <= k_from_env("ASTG_BENCH_SHARED_K_MAX", 7);
+         k++)
+        for (bool blocks : {true, false})
+            search_rows((blocks ? "shared blocks " : "shared halves ") + std::to_string(k),
+                        shared_output(k), 2 * k + 1, blocks);
 }
 
 } // namespace
