@@ -133,15 +133,21 @@ std::string fork_joins(int k) {
     return text;
 }
 
-// k handshakes r_i/a_i that share nothing.
-std::string handshakes(int k) {
-    std::string text = ".model hs" + std::to_string(k) + "\n.inputs", marking;
+// The model line and the signals of k handshakes: inputs r_i, outputs a_i
+// and the given further outputs.
+std::string handshake_signals(const std::string& model, int k, const std::string& more_outputs) {
+    std::string text = ".model " + model + "\n.inputs";
     for (int i = 0; i < k; i++)
         text += " r" + std::to_string(i);
     text += "\n.outputs";
     for (int i = 0; i < k; i++)
         text += " a" + std::to_string(i);
-    text += "\n.graph\n";
+    return text + more_outputs + "\n";
+}
+
+// k handshakes r_i/a_i that share nothing.
+std::string handshakes(int k) {
+    std::string text = handshake_signals("hs" + std::to_string(k), k, "") + ".graph\n", marking;
     for (int i = 0; i < k; i++) {
         std::string r = "r" + std::to_string(i), a = "a" + std::to_string(i);
         text += r + "+ " + a + "+\n" + a + "+ " + r + "-\n" + r + "- " + a + "-\n" + a + "- " + r +
@@ -524,13 +530,7 @@ void partition_row(const std::string& name, const std::string& text, int k) {
 // a_i high and z low comes twice (before z+ and after z-): a coding
 // conflict.
 std::string shared_output(int k) {
-    std::string text = ".model shared" + std::to_string(k) + "\n.inputs", marking;
-    for (int i = 0; i < k; i++)
-        text += " r" + std::to_string(i);
-    text += "\n.outputs";
-    for (int i = 0; i < k; i++)
-        text += " a" + std::to_string(i);
-    text += " z\n.graph\nz+ z-\n";
+    std::string text = handshake_signals("shared" + std::to_string(k), k, " z") + ".graph\nz+ z-\n", marking;
     for (int i = 0; i < k; i++) {
         std::string r = "r" + std::to_string(i), a = "a" + std::to_string(i);
         text += r + "+ " + a + "+\n" + a + "+ z+\nz- " + r + "-\n" + r + "- " + a + "-\n" + a + "-";
