@@ -415,15 +415,22 @@ void bench_to_f() {
     }
 }
 
-// The class record over the unreduced graph of a conversion: class 0 all
-// states, class 1 every other one.
-bwd_classes_t two_classes() {
+// A class record over the states of the unreduced graph of the last
+// conversion, in graph order, without classes yet.
+bwd_classes_t states_of_conversion() {
     bwd_classes_t record{array_make(vertex_t*, 0), st_init_table(st_ptrcmp, st_ptrhash), nullptr};
     for (lsHandle_t* item = g_get_vertices(global_orig_stg)->first; item; item = item->next) {
         st_insert(record.index, (const char*)item->data,
                   (char*)(intptr_t)array_length(record.states));
         array_store_last(vertex_t*, record.states, (vertex_t*)item->data);
     }
+    return record;
+}
+
+// The class record over the unreduced graph of a conversion: class 0 all
+// states, class 1 every other one.
+bwd_classes_t two_classes() {
+    bwd_classes_t record = states_of_conversion();
     int n = array_length(record.states);
     record.classes = sf_new(2, n);
     set_t all = set_new(n), half = set_new(n);
@@ -547,12 +554,7 @@ std::string shared_output(int k) {
 // minimiser would merge it: the states joined by moves that enable no new
 // signal form one class each.
 bwd_classes_t classes_by_output(astg_graph_t* astg) {
-    bwd_classes_t record{array_make(vertex_t*, 0), st_init_table(st_ptrcmp, st_ptrhash), nullptr};
-    for (lsHandle_t* item = g_get_vertices(global_orig_stg)->first; item; item = item->next) {
-        st_insert(record.index, (const char*)item->data,
-                  (char*)(intptr_t)array_length(record.states));
-        array_store_last(vertex_t*, record.states, (vertex_t*)item->data);
-    }
+    bwd_classes_t record = states_of_conversion();
     int n = array_length(record.states);
     std::vector<int> parent(n);
     for (int i = 0; i < n; i++)
