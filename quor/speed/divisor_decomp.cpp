@@ -84,8 +84,8 @@ node_t* candidate_node(kernel_context_t* context, const candidate_t& candidate) 
     node_t* quotient;
     if (!reduced_kernel_and_quotient(context, kernel, &quotient))
         fail(KERNEL_FILE, 120, "a priced kernel offers no divisor");
-    node_free(candidate.quotient ? kernel : quotient);
-    return candidate.quotient ? quotient : kernel;
+    node_free(kernel);
+    return quotient;
 }
 
 // The candidate of least cost (null when none is usable); the others are freed.
