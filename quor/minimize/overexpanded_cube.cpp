@@ -60,7 +60,7 @@ void oc_leaf_rules(const unsigned int* c, set_t OC, const cubelist_t list,
 } // namespace
 
 void get_OC(const unsigned int* c, set_t OC, const unsigned int* mask) {
-    int start = trace ? util_cpu_time() : 0;
+    int start = trace_clock();
     if (mask) {
         set_diff(OC, cube.full_cube, mask);
         set_or(OC, OC, c);

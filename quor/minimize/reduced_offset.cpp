@@ -141,7 +141,7 @@ set_family_t* mv_halves(const unsigned int* c, const unsigned int* OC, cubelist_
 } // namespace
 
 set_family_t* get_ROS1(const unsigned int* c, const unsigned int* OC, nc_tree_node_t* node) {
-    int start = trace ? util_cpu_time() : 0;
+    int start = trace_clock();
 
     /* the binary variables c fixes, and the multiple-valued variables */
     set_t with_mv = set_or(new_cube(), c, cube.mv_parts);
