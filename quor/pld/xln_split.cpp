@@ -57,16 +57,13 @@ int kernel_value(node_t* kernel, node_t* cokernel, void* arg) {
     return 1;
 }
 
-// A copy of the best divisor of the kernel walk (the earlier of equals), or
-// null when none was offered.
+// The best divisor of the kernel walk (the earlier of equals), or null when
+// none was offered.
 node_t* best_kernel_divisor(node_t* f, int k) {
     split_walk_t walk = {f, k, nullptr, 100000};
     ex_kernel_gen(f, kernel_value, &walk);
     ex_subkernel_gen(f, kernel_value, 0, &walk);
-    node_t* divisor = walk.best ? node_dup(walk.best) : nullptr;
-    if (walk.best)
-        node_free(walk.best);
-    return divisor;
+    return walk.best;
 }
 
 } // namespace
