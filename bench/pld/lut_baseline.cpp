@@ -180,20 +180,6 @@ struct Figures {
     double found, luts, depth, seconds, verified, widest, support, driven;
 };
 
-// The scripts of one k, in the order of the table.
-std::vector<std::string> scripts_of(int k) {
-    std::string n = std::to_string(k);
-    return {"xl_partition -n " + n,
-            "xl_partition -n " + n + "; xl_rl -n " + n,
-            "xl_imp -n " + n + "; xl_cover -n " + n,
-            "xl_imp -n " + n + "; xl_cover -n " + n + " -u 100000",
-            "collapse; xl_imp -n " + n + "; xl_cover -n " + n,
-            "xl_imp -n " + n + "; xl_part_coll -n " + n + "; xl_cover -n " + n + " -u 100000; xl_rl -n " + n};
-}
-
-// Scripts that collapse the network first run on small circuits only.
-const int collapse_input_limit = 10;
-bool collapses_first(const std::string& script) { return script.rfind("collapse;", 0) == 0; }
 
 // Maps a fresh copy of the circuit in a child process and checks it
 // against the prepared network; false on a timeout.
@@ -311,7 +297,7 @@ int main(int argc, char** argv) {
             continue;
         std::string n = std::to_string(k);
         for (const Circuit& c : circuits()) {
-            for (const std::string& script : scripts_of(k)) {
+            for (const std::string& script : quality_scripts(k)) {
                 std::string key = key_of(c.name, k, script);
                 Figures f{};
                 if (!run(c, script, &f)) {

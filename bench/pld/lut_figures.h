@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "network/network.h"
 #include "node/node.h"
@@ -60,5 +62,25 @@ inline int level_bound(int s, int k) {
         levels++;
     return levels;
 }
+
+// The whole table-lookup flow for k-input LUTs.
+inline std::string full_flow(int k) {
+    std::string n = std::to_string(k);
+    return "xl_imp -n " + n + "; xl_part_coll -n " + n + "; xl_cover -n " + n + " -u 100000; xl_rl -n " + n;
+}
+
+// The scripts of the quality table for one k, in the order of the table;
+// the one that collapses the network first runs on small circuits only.
+inline std::vector<std::string> quality_scripts(int k) {
+    std::string n = std::to_string(k);
+    return {"xl_partition -n " + n,
+            "xl_partition -n " + n + "; xl_rl -n " + n,
+            "xl_imp -n " + n + "; xl_cover -n " + n,
+            "xl_imp -n " + n + "; xl_cover -n " + n + " -u 100000",
+            "collapse; xl_imp -n " + n + "; xl_cover -n " + n,
+            full_flow(k)};
+}
+const int collapse_input_limit = 10;
+inline bool collapses_first(const std::string& script) { return script.rfind("collapse;", 0) == 0; }
 
 }  // namespace lut_figures

@@ -446,12 +446,6 @@ void run_k_decomp_parity_scaling(int largest, int smallest, int only_k) {
 
 /* the quality table */
 
-// The whole table-lookup flow for k-input LUTs.
-std::string full_flow(int k) {
-    std::string n = std::to_string(k);
-    return "xl_imp -n " + n + "; xl_part_coll -n " + n + "; xl_cover -n " + n + " -u 100000; xl_rl -n " + n;
-}
-
 // A generated circuit broken into two-input gates.
 network_t* decomposed(network_t* (*build)(int), int size) {
     network_t* network = build(size);
@@ -480,14 +474,10 @@ void run_quality() {
     for (int k : {4, 5}) {
         std::string n = std::to_string(k);
         for (const Circuit& c : circuits) {
-            std::vector<std::string> scripts = {"xl_partition -n " + n, "xl_partition -n " + n + "; xl_rl -n " + n,
-                                                "xl_imp -n " + n + "; xl_cover -n " + n,
-                                                "xl_imp -n " + n + "; xl_cover -n " + n + " -u 100000"};
-            if (c.inputs <= 10)
-                scripts.push_back("collapse; xl_imp -n " + n + "; xl_cover -n " + n);
-            scripts.push_back(full_flow(k));
             double fewest = 1e30; // the fewest LUTs of the earlier scripts
-            for (const std::string& script : scripts) {
+            for (const std::string& script : quality_scripts(k)) {
+                if (collapses_first(script) && c.inputs > collapse_input_limit)
+                    continue;
                 MapResult r{};
                 std::string circuit = c.name + " k=" + n;
                 auto build = [&] { return decomposed(c.build, c.size); };
