@@ -11,13 +11,8 @@ void check_literal(sat_t* sat, int literal) {
         fail("atpg/sat.c", 60, "literal out of range");
 }
 
-// Column headers of released matrices, chained through next_col: a solver
-// makes and drops thousands of columns per fault.
-sm_col_t* column_freelist = nullptr;
-
-// Releases the implication tree of every literal column and keeps the
-// column headers for later problems; the matrix then holds only its rows
-// (every column header is empty, since the rows go with the matrix).
+// Releases the implication tree and the header of every literal column;
+// the matrix then holds only its rows, which keep the elements.
 void release_columns(sm_matrix_t* clauses) {
     sm_col_t* col = clauses->first_col;
     while (col) {
@@ -25,8 +20,8 @@ void release_columns(sm_matrix_t* clauses) {
         if (col->user_word)
             fast_avl_free_tree((fast_avl_tree_t*)col->user_word, nullptr, nullptr);
         clauses->cols[col->col_num] = nullptr;
-        col->next_col = column_freelist;
-        column_freelist = col;
+        col->first_row = col->last_row = nullptr; /* the header alone */
+        sm_col_free(col);
         col = next;
     }
     clauses->first_col = clauses->last_col = nullptr;
@@ -37,12 +32,7 @@ void release_columns(sm_matrix_t* clauses) {
 // the column list, holding an empty implication tree.
 void add_literal_column(sm_matrix_t* clauses, int n) {
     sm_resize(clauses, 0, n);
-    sm_col_t* col = column_freelist;
-    if (col)
-        column_freelist = col->next_col;
-    else
-        col = ALLOC(sm_col_t, 1);
-    *col = sm_col_t{};
+    sm_col_t* col = sm_col_alloc();
     col->col_num = n;
     col->user_word = fast_avl_init_tree(fast_avl_numcmp);
     col->prev_col = clauses->last_col;
@@ -106,10 +96,6 @@ void sat_reset(sat_t* sat) {
 void sat_delete(sat_t* sat) {
     release_columns(sat->clauses);
     sm_free_space(sat->clauses); /* the rows, their elements and the indexes */
-    while (sm_col_t* col = column_freelist) {
-        column_freelist = col->next_col;
-        FREE(col);
-    }
     array_free(sat->unit_literals);
     array_free(sat->assigned);
     array_free(sat->shortened);

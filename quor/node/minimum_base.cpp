@@ -7,8 +7,6 @@
 
 namespace {
 
-// Merges repeated fanins: the cover re-expressed over the distinct fanins in
-// id order. Afterwards no fanin stands twice.
 // 1 when no fanin stands twice, found by comparing every pair of a short
 // fanin list; 0 when one repeats or the list is too long to compare so.
 bool surely_distinct(const node_t* f) {
@@ -21,6 +19,8 @@ bool surely_distinct(const node_t* f) {
     return true;
 }
 
+// Merges repeated fanins: the cover re-expressed over the distinct fanins in
+// id order. Afterwards no fanin stands twice.
 void merge_repeated_fanins(node_t* f) {
     if (f->fanins_distinct)
         return;
