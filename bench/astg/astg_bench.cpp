@@ -415,6 +415,18 @@ void bench_to_f() {
     }
 }
 
+// The graph of the text, read and converted from its initial state; the
+// conversion leaves its unreduced graph and tables in the globals.
+astg_graph_t* converted(const std::string& text) {
+    FILE* file = fmemopen((void*)text.data(), text.size(), "r");
+    astg_graph_t* astg = astg_read(file, "bench.g");
+    fclose(file);
+    astg_scode code = 0;
+    astg_initial_state(astg, &code);
+    bwd_astg_to_stg(astg, code, 0, 0);
+    return astg;
+}
+
 // A class record over the states of the unreduced graph of the last
 // conversion, in graph order, without classes yet.
 bwd_classes_t states_of_conversion() {
@@ -475,12 +487,7 @@ void partition_row(const std::string& name, const std::string& text, int k) {
             [&](int out) {
                 int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
-                FILE* file = fmemopen((void*)text.data(), text.size(), "r");
-                astg_graph_t* astg = astg_read(file, "bench.g");
-                fclose(file);
-                astg_scode code = 0;
-                astg_initial_state(astg, &code);
-                stg_t* reduced = bwd_astg_to_stg(astg, code, 0, 0);
+                astg_graph_t* astg = converted(text);
                 bwd_classes_t record = two_classes();
                 int n = array_length(record.states);
                 double results[6] = {(double)n, -1, -1, -1, -1, 0};
@@ -520,7 +527,6 @@ void partition_row(const std::string& name, const std::string& text, int k) {
                 }
                 results[5] = peak_rss_mib();
                 write(out, results, sizeof results);
-                (void)reduced;
             },
             figures, 6);
         printf("%-18s  states %6.0f  check %8.4f s  greedy %8.3f s  narrowed %8.3f s  "
@@ -612,12 +618,7 @@ void search_rows(const std::string& name, const std::string& text, int signals, 
                 int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
                 dup2(null, STDERR_FILENO);
-                FILE* file = fmemopen((void*)text.data(), text.size(), "r");
-                astg_graph_t* astg = astg_read(file, "bench.g");
-                fclose(file);
-                astg_scode code = 0;
-                astg_initial_state(astg, &code);
-                bwd_astg_to_stg(astg, code, 0, 0);
+                astg_graph_t* astg = converted(text);
                 bwd_classes_t record = blocks ? classes_by_output(astg) : two_classes();
                 out[0] = array_length(record.states);
                 st_table_t* codes = st_init_table(st_numcmp, st_numhash);

@@ -41,9 +41,6 @@ edge_t* new_edge_record(int slot_count);
 // Releases the record with the items of its edge lists.
 void free_vertex_record(vertex_t* vertex);
 void free_edge_record(edge_t* edge);
-// The slot array in the record's block, or null.
-gGeneric* inline_slots(vertex_t* vertex);
-gGeneric* inline_slots(edge_t* edge);
 // Releases the record's slot array unless it is the one in its block (the
 // block goes with the record); the user data becomes null.
 void drop_slots(vertex_t* vertex);

@@ -110,8 +110,6 @@ void free_vertex_record(vertex_t* vertex) {
 }
 
 void free_edge_record(edge_t* edge) { free_record(edge); }
-gGeneric* inline_slots(vertex_t* vertex) { return slots_in_block(vertex); }
-gGeneric* inline_slots(edge_t* edge) { return slots_in_block(edge); }
 void drop_slots(vertex_t* vertex) { drop(vertex); }
 void drop_slots(edge_t* edge) { drop(edge); }
 void adopt_slots(vertex_t* vertex, gGeneric* slots, int count) { adopt(vertex, slots, count); }
