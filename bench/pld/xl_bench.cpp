@@ -41,6 +41,7 @@
 //   with k = 5 by each solver code.
 //
 //   xl_bench [ao|ao_wide|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [largest [smallest [k]]]|
+//             merge_once adder|parity size [merge file]|
 //             quality|flow_steps|cover|improve|merge|scaling|merge_time|partition_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
@@ -798,6 +799,22 @@ void run_improve() {
     }
 }
 
+// One merging run in this process (for a profiler): the adder or parity
+// tree of the given size after xl_partition -n 4, xl_merge -l writing its
+// merge file to `merge_file`; prints the LUTs and the time.
+void run_merge_once(const std::string& family, int size, const std::string& merge_file) {
+    start_quor();
+    network_t* network =
+        decomposed(family == "parity" ? pld_circuits::parity_tree : pld_circuits::ripple_adder_gates, size);
+    com_execute(&network, "xl_partition -n 4");
+    std::string line = "xl_merge -l -o " + merge_file;
+    double start = cpu_seconds();
+    com_execute(&network, line.c_str());
+    printf("%s%d: %d LUTs, xl_merge -l %.3f s\n", family.c_str(), size, network_num_internal(network),
+           cpu_seconds() - start);
+    network_free(network);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -838,6 +855,8 @@ int main(int argc, char** argv) {
     if (part == "scaling" || part == "merge_time" || part == "all")
         run_scaling("merging, larger", "xl_partition -n 4", "xl_merge -l -o /dev/null", {512, 1024, 2048, 4096},
                     {1024, 2048, 4096, 8192});
+    if (part == "merge_once" && argc > 3)
+        run_merge_once(argv[2], atoi(argv[3]), argc > 4 ? argv[4] : "/dev/null");
     if (part == "scaling" || part == "partition_time" || part == "all") {
         run_scaling("partition", "", "xl_partition -n 5", {10, 100, 1000}, {16, 160, 1600});
         run_scaling("level reduction", "xl_partition -n 5", "xl_rl -n 5", {64, 128, 256, 512},

@@ -2,6 +2,7 @@
 // trees, AND-OR packing of covers and decomposition for merging.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "pld/pld_internal.h"
@@ -495,6 +496,29 @@ int get_Lindo_result(array_t* candidates, sm_matrix_t* matrix, array_t* first, a
                      const char* answer_file_name, FILE* merge_file);
 // Order of pointers by address.
 int comp_ptr(const void* a, const void* b);
+// What decides whether two merging candidates fit one block: their
+// address-sorted fanins side by side, with a signature (a bit per fanin) to
+// see disjoint sets at once, and the limits.
+struct xln_pair_test_t {
+    struct candidate_t {
+        long start = 0; // its fanins are fanins[start] .. fanins[start + count - 1]
+        int count = 0;
+        uint64_t signature = 0;
+    };
+    std::vector<candidate_t> candidates;
+    std::vector<node_t*> fanins;
+    int MAX_COMMON_FANIN = 0;
+    int MAX_UNION_FANIN = 0;
+};
+// The test for candidates with the given sorted fanin arrays: a pair fits
+// with at most MAX_COMMON_FANIN fanins in common and MAX_UNION_FANIN in all.
+xln_pair_test_t xln_merge_pair_test(array_t* fanins, int MAX_COMMON_FANIN, int MAX_UNION_FANIN);
+// The pair matrix: for candidates i < j that fit (i, then j ascending) a new
+// column holding rows i and j.
+sm_matrix_t* xln_merge_pair_matrix(const xln_pair_test_t& test);
+// The greedy matching of xln_merge_nodes_without_lindo on the pair matrix
+// of the test, without building it.
+void xln_merge_greedy(const xln_pair_test_t& test, array_t* candidates, array_t* first, array_t* second);
 // 0 for an input or output, else whether every fanout is in the table.
 int xln_merge_are_fanouts_in_table(node_t* node, st_table_t* table);
 // Collapses unmatched nodes whose fanouts are all unmatched into them when

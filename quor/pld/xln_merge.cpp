@@ -101,10 +101,6 @@ sm_row_t* row_of(sm_matrix_t* matrix, int i) {
     return i >= 0 && i < matrix->rows_size ? matrix->rows[i] : nullptr;
 }
 
-sm_col_t* col_of(sm_matrix_t* matrix, int j) {
-    return j >= 0 && j < matrix->cols_size ? matrix->cols[j] : nullptr;
-}
-
 } // namespace
 
 int comp_ptr(const void* a, const void* b) {
@@ -128,30 +124,6 @@ void xln_merge_update_neighbor_info(sm_matrix_t* matrix, sm_row_t* row_a, sm_row
         sm_delete_cols_covered_by_row(matrix, still);
     sm_delrow(matrix, a);
     sm_delrow(matrix, b);
-}
-
-int xln_merge_nodes_without_lindo(sm_matrix_t* matrix, array_t* candidates, array_t* first,
-                                  array_t* second) {
-    for (sm_row_t* row; (row = sm_shortest_row(matrix)) != nullptr;) {
-        /* the shortest row and its shortest partner */
-        sm_row_t* partner = nullptr;
-        for (sm_element_t* p = row->first_col; p; p = p->next_col) {
-            sm_col_t* col = col_of(matrix, p->col_num);
-            int other = col->first_row->row_num == row->row_num ? col->last_row->row_num
-                                                                 : col->first_row->row_num;
-            sm_row_t* candidate = row_of(matrix, other);
-            if (!partner || candidate->length < partner->length)
-                partner = candidate;
-        }
-        if (!partner) {
-            sm_delrow(matrix, row->row_num);
-            continue;
-        }
-        array_store_last(node_t*, first, array_item(node_t*, candidates, row->row_num));
-        array_store_last(node_t*, second, array_item(node_t*, candidates, partner->row_num));
-        xln_merge_update_neighbor_info(matrix, row, partner);
-    }
-    return 0;
 }
 
 char* formulate_Lindo(sm_matrix_t* matrix) {
@@ -263,29 +235,17 @@ int merge_node(network_t* network, int MAX_FANIN, int MAX_COMMON_FANIN, int MAX_
         array_store_last(node_t*, candidates, node);
         array_store_last(array_t*, fanins, sorted);
     }
-    sm_matrix_t* matrix = sm_allocate();
-    int column = 0;
-    for (int i = 0; i < array_length(candidates); i++) {
-        for (int j = i + 1; j < array_length(candidates); j++) {
-            int common, union_size;
-            count_intsec_union(array_item(array_t*, fanins, i), array_item(array_t*, fanins, j),
-                                      &common, &union_size);
-            if (common > MAX_COMMON_FANIN || union_size > MAX_UNION_FANIN)
-                continue;
-            sm_insert(matrix, i, column);
-            sm_insert(matrix, j, column);
-            column++;
-        }
-    }
+    xln_pair_test_t pair_test = xln_merge_pair_test(fanins, MAX_COMMON_FANIN, MAX_UNION_FANIN);
 
-    /* 3. the pair matrix trace */
+    /* 3. the pair matrix, which the trace and the solver read */
+    sm_matrix_t* matrix = XLN_DEBUG || use_lindo ? xln_merge_pair_matrix(pair_test) : nullptr;
     if (XLN_DEBUG)
         trace_pair_matrix(matrix);
 
     /* 4-5. the matching */
     int count = use_lindo ? match_with_solver(matrix, candidates, first, second, merge_file) : -1;
     if (count < 0) {
-        xln_merge_nodes_without_lindo(matrix, candidates, first, second);
+        xln_merge_greedy(pair_test, candidates, first, second);
         count = array_length(first);
     }
     if (verbose)
@@ -313,7 +273,8 @@ int merge_node(network_t* network, int MAX_FANIN, int MAX_COMMON_FANIN, int MAX_
         array_free(array_item(array_t*, fanins, i));
     array_free(fanins);
     array_free(candidates);
-    sm_free_space(matrix);
+    if (matrix)
+        sm_free_space(matrix);
     return 0;
 }
 

@@ -3,8 +3,10 @@
 // collapse of unmatched nodes afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,173 @@ sm_matrix_t* pair_matrix(const std::vector<std::pair<int, int>>& pairs) {
         sm_insert(matrix, pairs[k].second, (int)k);
     }
     return matrix;
+}
+
+// The greedy matching as read off the pair matrix itself: the shortest row
+// and its shortest partner, their columns and rows deleted, until no row
+// is left. The reference for the matching that does not build the matrix.
+void matrix_greedy(sm_matrix_t* matrix, array_t* candidates, array_t* first, array_t* second) {
+    for (sm_row_t* row; (row = sm_shortest_row(matrix)) != nullptr;) {
+        sm_row_t* partner = nullptr;
+        for (sm_element_t* p = row->first_col; p; p = p->next_col) {
+            sm_col_t* col = matrix->cols[p->col_num];
+            int other = col->first_row->row_num == row->row_num ? col->last_row->row_num
+                                                                : col->first_row->row_num;
+            if (!partner || matrix->rows[other]->length < partner->length)
+                partner = matrix->rows[other];
+        }
+        array_store_last(node_t*, first, array_item(node_t*, candidates, row->row_num));
+        array_store_last(node_t*, second, array_item(node_t*, candidates, partner->row_num));
+        xln_merge_update_neighbor_info(matrix, row, partner);
+    }
+}
+
+// The candidates of a network (internal nodes of at most max_fanin fanins,
+// in node order) and their address-sorted fanin arrays.
+void merge_candidates(network_t* network, int max_fanin, array_t* candidates, array_t* fanins) {
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node_type(node) != NODE_INTERNAL || node_num_fanin(node) > max_fanin)
+            continue;
+        array_t* sorted = array_make(node_t*, 0);
+        for (int i = 0; i < node_num_fanin(node); i++)
+            array_store_last(node_t*, sorted, node_get_fanin(node, i));
+        array_sort(sorted, comp_ptr);
+        array_store_last(node_t*, candidates, node);
+        array_store_last(array_t*, fanins, sorted);
+    }
+}
+
+// The pair matrix counted out pair by pair with count_intsec_union.
+sm_matrix_t* counted_pair_matrix(array_t* fanins, int max_common, int max_union) {
+    sm_matrix_t* matrix = sm_allocate();
+    int column = 0;
+    for (int i = 0; i < array_length(fanins); i++) {
+        for (int j = i + 1; j < array_length(fanins); j++) {
+            int common, union_size;
+            count_intsec_union(array_item(array_t*, fanins, i), array_item(array_t*, fanins, j),
+                               &common, &union_size);
+            if (common <= max_common && union_size <= max_union) {
+                sm_insert(matrix, i, column);
+                sm_insert(matrix, j, column);
+                column++;
+            }
+        }
+    }
+    return matrix;
+}
+
+// Each column's rows, in column order: "0:1 2|1:0 3|...".
+std::string columns_text(sm_matrix_t* matrix) {
+    std::string text;
+    for (sm_col_t* col = matrix->first_col; col; col = col->next_col) {
+        text += std::to_string(col->col_num) + ":";
+        for (sm_element_t* e = col->first_row; e; e = e->next_row)
+            text += " " + std::to_string(e->row_num);
+        text += "|";
+    }
+    return text;
+}
+
+// Random networks of nodes with one to six fanins over eight inputs and
+// the nodes before (each node an output): the pairs, the pair matrix and
+// the greedy matching of merge_node are those counted out on the matrix.
+TEST(XlMerge, MatchingEqualsTheGreedyOnThePairMatrix) {
+    struct {
+        int max_fanin, max_common, max_union;
+    } limits[] = {{4, 4, 5}, {4, 1, 5}, {5, 2, 6}, {3, 0, 4}, {6, 4, 8}, {4, 4, 3}};
+    const std::string path = testing::TempDir() + "xl_merge_random.txt";
+    std::mt19937 random(11);
+    for (int round = 0; round < 12; round++) {
+        /* a random network */
+        std::string text = ".model r\n.inputs i0 i1 i2 i3 i4 i5 i6 i7\n.outputs";
+        std::string nodes;
+        std::vector<std::string> signals = {"i0", "i1", "i2", "i3", "i4", "i5", "i6", "i7"};
+        for (int n = 0; n < 40; n++) {
+            std::vector<std::string> fanins;
+            int wanted = 1 + (int)(random() % 6);
+            while ((int)fanins.size() < wanted) {
+                std::string s = signals[random() % signals.size()];
+                if (std::find(fanins.begin(), fanins.end(), s) == fanins.end())
+                    fanins.push_back(s);
+            }
+            std::string name = "n" + std::to_string(n);
+            text += " " + name;
+            nodes += ".names";
+            for (const std::string& f : fanins)
+                nodes += " " + f;
+            nodes += " " + name + "\n" + std::string(fanins.size(), '1') + " 1\n";
+            signals.push_back(name);
+        }
+        network_ptr network = network_of_blif(text + "\n" + nodes + ".end\n");
+
+        for (const auto& l : limits) {
+            /* counted out on the matrix */
+            array_t* candidates = array_make(node_t*, 0);
+            array_t* fanins = array_make(array_t*, 0);
+            merge_candidates(network.get(), l.max_fanin, candidates, fanins);
+            sm_matrix_t* counted = counted_pair_matrix(fanins, l.max_common, l.max_union);
+            sm_matrix_t* built =
+                xln_merge_pair_matrix(xln_merge_pair_test(fanins, l.max_common, l.max_union));
+            EXPECT_EQ(columns_text(built), columns_text(counted)) << round << " " << l.max_common;
+            array_t* expected_first = array_make(node_t*, 0);
+            array_t* expected_second = array_make(node_t*, 0);
+            matrix_greedy(counted, candidates, expected_first, expected_second);
+
+            /* merge_node's matching */
+            array_t* first = array_make(node_t*, 0);
+            array_t* second = array_make(node_t*, 0);
+            ASSERT_EQ(merge_node(network.get(), l.max_fanin, l.max_common, l.max_union,
+                                 path.c_str(), 0, 0, first, second),
+                      0);
+            EXPECT_EQ(pld_test::names_of(first), pld_test::names_of(expected_first)) << round;
+            EXPECT_EQ(pld_test::names_of(second), pld_test::names_of(expected_second)) << round;
+
+            for (int i = 0; i < array_length(fanins); i++)
+                array_free(array_item(array_t*, fanins, i));
+            for (array_t* a : {candidates, fanins, expected_first, expected_second, first, second})
+                array_free(a);
+            sm_free_space(counted);
+            sm_free_space(built);
+        }
+    }
+    remove(path.c_str());
+}
+
+// On any matrix of two-row columns, duplicates included, the greedy
+// matching takes the pairs that the matrix greedy takes, and empties it.
+TEST(XlMerge, GreedyOnRandomPairMatrices) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; round++) {
+        int rows = 2 + (int)(random() % 30), columns = (int)(random() % 80);
+        std::vector<std::pair<int, int>> pairs;
+        for (int k = 0; k < columns; k++) {
+            int a = (int)(random() % rows), b = (int)(random() % rows);
+            if (a != b)
+                pairs.push_back({std::min(a, b), std::max(a, b)});
+        }
+        array_t* candidates = fake_candidates(rows);
+        array_t* expected_first = array_make(node_t*, 0);
+        array_t* expected_second = array_make(node_t*, 0);
+        array_t* first = array_make(node_t*, 0);
+        array_t* second = array_make(node_t*, 0);
+        sm_matrix_t* reference = pair_matrix(pairs);
+        matrix_greedy(reference, candidates, expected_first, expected_second);
+        sm_matrix_t* matrix = pair_matrix(pairs);
+        EXPECT_EQ(xln_merge_nodes_without_lindo(matrix, candidates, first, second), 0);
+        ASSERT_EQ(array_length(first), array_length(expected_first)) << round;
+        for (int p = 0; p < array_length(first); p++) {
+            EXPECT_EQ(candidate_index(first, p), candidate_index(expected_first, p)) << round;
+            EXPECT_EQ(candidate_index(second, p), candidate_index(expected_second, p)) << round;
+        }
+        EXPECT_EQ(matrix->first_row, nullptr);
+        EXPECT_EQ(matrix->first_col, nullptr);
+        for (sm_matrix_t* m : {reference, matrix})
+            sm_free_space(m);
+        for (array_t* a : {candidates, expected_first, expected_second, first, second})
+            array_free(a);
+    }
 }
 
 // f over a b c and g over a b d: two common fanins, four in the union.
