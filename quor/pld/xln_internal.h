@@ -500,12 +500,10 @@ int comp_ptr(const void* a, const void* b);
 // address-sorted fanins side by side, with a signature (a bit per fanin) to
 // see disjoint sets at once, and the limits.
 struct xln_pair_test_t {
-    struct candidate_t {
-        long start = 0; // its fanins are fanins[start] .. fanins[start + count - 1]
-        int count = 0;
-        uint64_t signature = 0;
-    };
-    std::vector<candidate_t> candidates;
+    // candidate i: its fanins are fanins[start[i]] .. fanins[start[i] + count[i] - 1]
+    std::vector<int> count;
+    std::vector<uint64_t> signature;
+    std::vector<long> start;
     std::vector<node_t*> fanins;
     int MAX_COMMON_FANIN = 0;
     int MAX_UNION_FANIN = 0;

@@ -39,18 +39,17 @@ bool common_within(const node_t* const* x, int nx, const node_t* const* y, int n
 // with the limits matters: the sizes settle most pairs, disjoint signatures
 // show that there is nothing in common, and only the rest are walked.
 inline bool pair_fits(const xln_pair_test_t& test, int i, int j) {
-    const xln_pair_test_t::candidate_t& a = test.candidates[i];
-    const xln_pair_test_t::candidate_t& b = test.candidates[j];
-    int needed = a.count + b.count - test.MAX_UNION_FANIN;
-    int most = a.count < b.count ? a.count : b.count;
+    int na = test.count[i], nb = test.count[j];
+    int needed = na + nb - test.MAX_UNION_FANIN;
+    int most = na < nb ? na : nb;
     if (needed > most || needed > test.MAX_COMMON_FANIN)
         return false;
     if (needed <= 0 && most <= test.MAX_COMMON_FANIN)
         return true;
-    if (needed > 0 && (a.signature & b.signature) == 0)
+    if (needed > 0 && (test.signature[i] & test.signature[j]) == 0)
         return false;
-    return common_within(test.fanins.data() + a.start, a.count, test.fanins.data() + b.start,
-                         b.count, needed, test.MAX_COMMON_FANIN);
+    return common_within(test.fanins.data() + test.start[i], na, test.fanins.data() + test.start[j],
+                         nb, needed, test.MAX_COMMON_FANIN);
 }
 
 // The greedy matching over a source of pairs. `length` holds every
@@ -125,17 +124,17 @@ xln_pair_test_t xln_merge_pair_test(array_t* fanins, int MAX_COMMON_FANIN, int M
     xln_pair_test_t test;
     test.MAX_COMMON_FANIN = MAX_COMMON_FANIN;
     test.MAX_UNION_FANIN = MAX_UNION_FANIN;
-    test.candidates.resize(array_length(fanins));
     for (int i = 0; i < array_length(fanins); i++) {
         array_t* sorted = array_item(array_t*, fanins, i);
-        xln_pair_test_t::candidate_t& c = test.candidates[i];
-        c.start = (long)test.fanins.size();
-        c.count = array_length(sorted);
-        for (int f = 0; f < c.count; f++) {
+        uint64_t signature = 0;
+        test.start.push_back((long)test.fanins.size());
+        test.count.push_back(array_length(sorted));
+        for (int f = 0; f < array_length(sorted); f++) {
             node_t* fanin = array_item(node_t*, sorted, f);
             test.fanins.push_back(fanin);
-            c.signature |= signature_bit(fanin);
+            signature |= signature_bit(fanin);
         }
+        test.signature.push_back(signature);
     }
     return test;
 }
@@ -143,7 +142,7 @@ xln_pair_test_t xln_merge_pair_test(array_t* fanins, int MAX_COMMON_FANIN, int M
 sm_matrix_t* xln_merge_pair_matrix(const xln_pair_test_t& test) {
     /* column k is the k-th pair by lower, then higher member */
     sm_matrix_t* matrix = sm_allocate();
-    int candidates = (int)test.candidates.size(), column = 0;
+    int candidates = (int)test.count.size(), column = 0;
     for (int i = 0; i < candidates; i++) {
         for (int j = i + 1; j < candidates; j++) {
             if (!pair_fits(test, i, j))
@@ -159,7 +158,7 @@ sm_matrix_t* xln_merge_pair_matrix(const xln_pair_test_t& test) {
 void xln_merge_greedy(const xln_pair_test_t& test, array_t* candidates, array_t* first,
                       array_t* second) {
     /* every candidate's number of pairs */
-    int count = (int)test.candidates.size();
+    int count = (int)test.count.size();
     std::vector<int> length(count, 0);
     for (int i = 0; i < count; i++) {
         for (int j = i + 1; j < count; j++) {
