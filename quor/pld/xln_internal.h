@@ -496,6 +496,10 @@ int get_Lindo_result(array_t* candidates, sm_matrix_t* matrix, array_t* first, a
                      const char* answer_file_name, FILE* merge_file);
 // Order of pointers by address.
 int comp_ptr(const void* a, const void* b);
+// The merging candidates (the internal nodes of at most MAX_FANIN fanins,
+// in node order) appended to `candidates`, their fanins sorted by address
+// (new arrays) to `fanins`.
+void xln_merge_candidates(network_t* network, int MAX_FANIN, array_t* candidates, array_t* fanins);
 // What decides whether two merging candidates fit one block: their
 // address-sorted fanins side by side, with a signature (a bit per fanin) to
 // see disjoint sets at once, and the limits.

@@ -205,6 +205,21 @@ int get_Lindo_result(array_t* candidates, sm_matrix_t* matrix, array_t* first, a
     return count;
 }
 
+void xln_merge_candidates(network_t* network, int MAX_FANIN, array_t* candidates, array_t* fanins) {
+    lsGen_t* gen;
+    node_t* node;
+    foreach_node(network, gen, node) {
+        if (node_type(node) != NODE_INTERNAL || node_num_fanin(node) > MAX_FANIN)
+            continue;
+        array_t* sorted = array_make(node_t*, 0);
+        for (int i = 0; i < node_num_fanin(node); i++)
+            array_store_last(node_t*, sorted, node_get_fanin(node, i));
+        array_sort(sorted, comp_ptr);
+        array_store_last(node_t*, candidates, node);
+        array_store_last(array_t*, fanins, sorted);
+    }
+}
+
 int merge_node(network_t* network, int MAX_FANIN, int MAX_COMMON_FANIN, int MAX_UNION_FANIN,
                const char* merge_file_name, int verbose, int use_lindo, array_t* first, array_t* second) {
     /* the merge file first: without it nothing is matched */
@@ -220,21 +235,10 @@ int merge_node(network_t* network, int MAX_FANIN, int MAX_COMMON_FANIN, int MAX_
         use_lindo = 0;
     }
 
-    /* 2. candidates, their address-sorted fanins and the pair matrix */
+    /* 2. candidates, their address-sorted fanins and the test of a pair */
     array_t* candidates = array_make(node_t*, 0);
     array_t* fanins = array_make(array_t*, 0);
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) != NODE_INTERNAL || node_num_fanin(node) > MAX_FANIN)
-            continue;
-        array_t* sorted = array_make(node_t*, 0);
-        for (int i = 0; i < node_num_fanin(node); i++)
-            array_store_last(node_t*, sorted, node_get_fanin(node, i));
-        array_sort(sorted, comp_ptr);
-        array_store_last(node_t*, candidates, node);
-        array_store_last(array_t*, fanins, sorted);
-    }
+    xln_merge_candidates(network, MAX_FANIN, candidates, fanins);
     xln_pair_test_t pair_test = xln_merge_pair_test(fanins, MAX_COMMON_FANIN, MAX_UNION_FANIN);
 
     /* 3. the pair matrix, which the trace and the solver read */

@@ -71,23 +71,6 @@ void matrix_greedy(sm_matrix_t* matrix, array_t* candidates, array_t* first, arr
     }
 }
 
-// The candidates of a network (internal nodes of at most max_fanin fanins,
-// in node order) and their address-sorted fanin arrays.
-void merge_candidates(network_t* network, int max_fanin, array_t* candidates, array_t* fanins) {
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node_type(node) != NODE_INTERNAL || node_num_fanin(node) > max_fanin)
-            continue;
-        array_t* sorted = array_make(node_t*, 0);
-        for (int i = 0; i < node_num_fanin(node); i++)
-            array_store_last(node_t*, sorted, node_get_fanin(node, i));
-        array_sort(sorted, comp_ptr);
-        array_store_last(node_t*, candidates, node);
-        array_store_last(array_t*, fanins, sorted);
-    }
-}
-
 // The pair matrix counted out pair by pair with count_intsec_union.
 sm_matrix_t* counted_pair_matrix(array_t* fanins, int max_common, int max_union) {
     sm_matrix_t* matrix = sm_allocate();
@@ -155,7 +138,7 @@ TEST(XlMerge, MatchingEqualsTheGreedyOnThePairMatrix) {
             /* counted out on the matrix */
             array_t* candidates = array_make(node_t*, 0);
             array_t* fanins = array_make(array_t*, 0);
-            merge_candidates(network.get(), l.max_fanin, candidates, fanins);
+            xln_merge_candidates(network.get(), l.max_fanin, candidates, fanins);
             sm_matrix_t* counted = counted_pair_matrix(fanins, l.max_common, l.max_union);
             sm_matrix_t* built =
                 xln_merge_pair_matrix(xln_merge_pair_test(fanins, l.max_common, l.max_union));
