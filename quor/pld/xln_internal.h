@@ -519,7 +519,8 @@ xln_pair_test_t xln_merge_pair_test(array_t* fanins, int MAX_COMMON_FANIN, int M
 // column holding rows i and j.
 sm_matrix_t* xln_merge_pair_matrix(const xln_pair_test_t& test);
 // The greedy matching of xln_merge_nodes_without_lindo on the pair matrix
-// of the test, without building it.
+// of the test, without building it: the pairs of a candidate are found
+// where the matching reads them.
 void xln_merge_greedy(const xln_pair_test_t& test, array_t* candidates, array_t* first, array_t* second);
 // 0 for an input or output, else whether every fanout is in the table.
 int xln_merge_are_fanouts_in_table(node_t* node, st_table_t* table);

@@ -101,6 +101,10 @@ sm_row_t* row_of(sm_matrix_t* matrix, int i) {
     return i >= 0 && i < matrix->rows_size ? matrix->rows[i] : nullptr;
 }
 
+sm_col_t* col_of(sm_matrix_t* matrix, int j) {
+    return j >= 0 && j < matrix->cols_size ? matrix->cols[j] : nullptr;
+}
+
 } // namespace
 
 int comp_ptr(const void* a, const void* b) {
@@ -124,6 +128,30 @@ void xln_merge_update_neighbor_info(sm_matrix_t* matrix, sm_row_t* row_a, sm_row
         sm_delete_cols_covered_by_row(matrix, still);
     sm_delrow(matrix, a);
     sm_delrow(matrix, b);
+}
+
+int xln_merge_nodes_without_lindo(sm_matrix_t* matrix, array_t* candidates, array_t* first,
+                                  array_t* second) {
+    for (sm_row_t* row; (row = sm_shortest_row(matrix)) != nullptr;) {
+        /* the shortest row and its shortest partner */
+        sm_row_t* partner = nullptr;
+        for (sm_element_t* p = row->first_col; p; p = p->next_col) {
+            sm_col_t* col = col_of(matrix, p->col_num);
+            int other = col->first_row->row_num == row->row_num ? col->last_row->row_num
+                                                                 : col->first_row->row_num;
+            sm_row_t* candidate = row_of(matrix, other);
+            if (!partner || candidate->length < partner->length)
+                partner = candidate;
+        }
+        if (!partner) {
+            sm_delrow(matrix, row->row_num);
+            continue;
+        }
+        array_store_last(node_t*, first, array_item(node_t*, candidates, row->row_num));
+        array_store_last(node_t*, second, array_item(node_t*, candidates, partner->row_num));
+        xln_merge_update_neighbor_info(matrix, row, partner);
+    }
+    return 0;
 }
 
 char* formulate_Lindo(sm_matrix_t* matrix) {

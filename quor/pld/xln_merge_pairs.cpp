@@ -1,7 +1,10 @@
 // The pairs of merging candidates that fit one block and the greedy
-// matching over them. The pairs are tested again wherever the matching
-// reads them rather than kept: their number grows with the square of the
-// candidates, while a test takes a few instructions.
+// matching over them. The pairs are found again wherever the matching reads
+// them rather than kept: their number grows with the square of the
+// candidates. Two candidates without a common fanin fit by their sizes
+// alone, so the matching reaches them through lists by size and finds the
+// others through the candidates that share each fanin.
+#include <algorithm>
 #include <cstdint>
 
 #include "pld/xln_internal.h"
@@ -52,70 +55,132 @@ inline bool pair_fits(const xln_pair_test_t& test, int i, int j) {
                          nb, needed, test.MAX_COMMON_FANIN);
 }
 
-// The greedy matching over a source of pairs. `length` holds every
-// candidate's number of pairs; `partners(c, rows, visit)` calls visit(j)
-// for every partner j of c with open pairs, in the pair matrix's column
-// order along row c (others it may pass over), until visit returns false;
-// `rows` lists in order the candidates that may still have open pairs. A
-// pair is open while neither member is matched; matched candidates and
-// those without open pairs have length 0, as rows gone from the matrix.
-template <class Partners>
-void greedy_matching(std::vector<int>& length, Partners partners, array_t* candidates,
-                     array_t* first, array_t* second) {
-    std::vector<int> rows, open;
-    for (int i = 0; i < (int)length.size(); i++)
-        if (length[i] > 0)
-            rows.push_back(i);
-    for (;;) {
-        /* the candidate with the fewest open pairs, the first among equals;
-           rows without open pairs leave the list */
-        int a = -1;
-        std::size_t kept = 0;
-        for (int i : rows) {
-            if (length[i] == 0)
-                continue;
-            rows[kept++] = i;
-            if (a < 0 || length[i] < length[a])
-                a = i;
-        }
-        rows.resize(kept);
-        if (a < 0)
-            break;
+// The candidates that share each fanin, and for one candidate at a time the
+// number of fanins it has in common with each of those (0 for the others).
+struct shared_fanins {
+    const xln_pair_test_t& test;
+    std::vector<int> group_of;    // per entry of test.fanins: the group of its fanin
+    std::vector<int> group_start; // group g: members[group_start[g] .. group_start[g + 1] - 1]
+    std::vector<int> members;     // candidates, ascending within a group (once per listing)
+    std::vector<int> common;      // per candidate, for the candidate last shared
+    std::vector<int> sharing;     // the candidates with common > 0
 
-        /* its open partners (all met once there are as many as its length);
-           the one with the fewest open pairs, the first met */
-        open.clear();
-        partners(a, rows, [&](int j) {
-            if (length[j] > 0)
-                open.push_back(j);
-            return (int)open.size() < length[a];
-        });
-        int b = -1;
-        for (int j : open)
-            if (b < 0 || length[j] < length[b])
-                b = j;
-        if (b < 0) {
-            length[a] = 0;
-            continue;
-        }
+    explicit shared_fanins(const xln_pair_test_t& pairs)
+        : test(pairs), common(pairs.count.size(), 0) {
+        /* the fanin entries ordered by fanin, then by candidate */
+        int candidates = (int)test.count.size();
+        std::vector<std::pair<uintptr_t, int>> entries;
+        for (int c = 0; c < candidates; c++)
+            for (int f = 0; f < test.count[c]; f++)
+                entries.push_back({(uintptr_t)test.fanins[test.start[c] + f], c});
+        std::vector<long> entry_of(entries.size());
+        for (std::size_t e = 0; e < entries.size(); e++)
+            entry_of[e] = (long)e;
+        std::sort(entry_of.begin(), entry_of.end(),
+                  [&](long x, long y) { return entries[x] < entries[y]; });
 
-        /* the pair; every other pair of its two members closed */
-        array_store_last(node_t*, first, array_item(node_t*, candidates, a));
-        array_store_last(node_t*, second, array_item(node_t*, candidates, b));
-        for (int j : open)
-            length[j]--;
-        length[a] = 0;
-        int closing = length[b];
-        if (closing > 0)
-            partners(b, rows, [&](int j) {
-                if (length[j] > 0) {
-                    length[j]--;
-                    closing--;
-                }
-                return closing > 0;
-            });
-        length[b] = 0;
+        /* a group per distinct fanin */
+        group_of.resize(entries.size());
+        for (std::size_t k = 0; k < entry_of.size(); k++) {
+            long e = entry_of[k];
+            if (k == 0 || entries[e].first != entries[entry_of[k - 1]].first)
+                group_start.push_back((int)members.size());
+            group_of[e] = (int)group_start.size() - 1;
+            members.push_back(entries[e].second);
+        }
+        group_start.push_back((int)members.size());
     }
+
+    // Counts the fanins each other candidate has in common with c. A fanin
+    // that a node lists more than once counts as often as the one of the
+    // two that lists it fewer times, as in a walk along both sorted lists.
+    void share(int c) {
+        long end = test.start[c] + test.count[c];
+        for (long e = test.start[c]; e < end;) {
+            /* a fanin of c, listed `times` times */
+            int g = group_of[e], times = 0;
+            for (; e < end && group_of[e] == g; e++)
+                times++;
+            /* the candidates listing it, each in a run of its own */
+            for (int k = group_start[g]; k < group_start[g + 1];) {
+                int j = members[k], listed = 0;
+                for (; k < group_start[g + 1] && members[k] == j; k++)
+                    listed++;
+                if (j == c)
+                    continue;
+                if (common[j] == 0)
+                    sharing.push_back(j);
+                common[j] += std::min(times, listed);
+            }
+        }
+    }
+
+    void unshare() {
+        for (int j : sharing)
+            common[j] = 0;
+        sharing.clear();
+    }
+
+    // Whether c and j, sharing `common[j]` fanins, fit one block.
+    bool fits(int c, int j) const {
+        int needed = test.count[c] + test.count[j] - test.MAX_UNION_FANIN;
+        return common[j] >= needed && common[j] <= test.MAX_COMMON_FANIN;
+    }
+
+    // The largest size of a candidate that fits c without a common fanin,
+    // or -1.
+    int largest_free_partner(int c) const {
+        if (test.MAX_COMMON_FANIN < 0)
+            return -1;
+        return std::max(-1, test.MAX_UNION_FANIN - test.count[c]);
+    }
+};
+
+// The candidates with open pairs by size, each list ascending; a candidate
+// without open pairs leaves its list when the list is next read whole.
+struct open_rows {
+    std::vector<std::vector<int>> of_size;
+
+    // The candidate with the fewest open pairs, the first among equals, or
+    // -1; the lists are cleared of candidates without open pairs.
+    int shortest(const std::vector<int>& length) {
+        int a = -1;
+        for (std::vector<int>& rows : of_size) {
+            std::size_t kept = 0;
+            for (int i : rows) {
+                if (length[i] == 0)
+                    continue;
+                rows[kept++] = i;
+                if (a < 0 || length[i] < length[a] || (length[i] == length[a] && i < a))
+                    a = i;
+            }
+            rows.resize(kept);
+        }
+        return a;
+    }
+};
+
+// Calls visit(j) for every partner j of c with open pairs, until visit
+// returns false: first those sharing a fanin with c, then by size those
+// that fit without one.
+template <class Visit>
+void visit_open_partners(shared_fanins& shared, open_rows& rows, const std::vector<int>& length,
+                         int c, Visit visit) {
+    shared.share(c);
+    bool going = true;
+    for (std::size_t k = 0; going && k < shared.sharing.size(); k++) {
+        int j = shared.sharing[k];
+        if (length[j] > 0 && shared.fits(c, j))
+            going = visit(j);
+    }
+    int largest = std::min(shared.largest_free_partner(c), (int)rows.of_size.size() - 1);
+    for (int size = 0; going && size <= largest; size++)
+        for (std::size_t k = 0; going && k < rows.of_size[size].size(); k++) {
+            int j = rows.of_size[size][k];
+            if (j != c && length[j] > 0 && shared.common[j] == 0)
+                going = visit(j);
+        }
+    shared.unshare();
 }
 
 } // namespace
@@ -157,45 +222,73 @@ sm_matrix_t* xln_merge_pair_matrix(const xln_pair_test_t& test) {
 
 void xln_merge_greedy(const xln_pair_test_t& test, array_t* candidates, array_t* first,
                       array_t* second) {
-    /* every candidate's number of pairs */
     int count = (int)test.count.size();
+    shared_fanins shared(test);
+    int largest_size = 0;
+    for (int c = 0; c < count; c++)
+        largest_size = std::max(largest_size, test.count[c]);
+
+    /* every candidate's number of pairs: those without a common fanin
+       counted by size, less those among them that share one, plus the
+       sharing ones that fit */
+    std::vector<int> up_to_size(largest_size + 1, 0);
+    for (int c = 0; c < count; c++)
+        up_to_size[test.count[c]]++;
+    for (int size = 1; size <= largest_size; size++)
+        up_to_size[size] += up_to_size[size - 1];
     std::vector<int> length(count, 0);
-    for (int i = 0; i < count; i++) {
-        for (int j = i + 1; j < count; j++) {
-            if (pair_fits(test, i, j)) {
-                length[i]++;
-                length[j]++;
-            }
+    for (int c = 0; c < count; c++) {
+        int largest = std::min(shared.largest_free_partner(c), largest_size);
+        int pairs = largest >= 0 ? up_to_size[largest] : 0;
+        if (test.count[c] <= largest)
+            pairs--; /* c itself */
+        shared.share(c);
+        for (int j : shared.sharing) {
+            if (test.count[j] <= largest)
+                pairs--;
+            if (shared.fits(c, j))
+                pairs++;
         }
+        shared.unshare();
+        length[c] = pairs;
     }
-    /* the partners of a candidate with open pairs, in increasing order as
-       along its row */
-    auto partners = [&](int c, const std::vector<int>& rows, auto visit) {
-        for (int j : rows)
-            if (length[j] > 0 && j != c && pair_fits(test, c, j) && !visit(j))
-                return;
-    };
-    greedy_matching(length, partners, candidates, first, second);
-}
 
-int xln_merge_nodes_without_lindo(sm_matrix_t* matrix, array_t* candidates, array_t* first,
-                                  array_t* second) {
-    /* the rows' lengths; a row's partners are the other rows of its columns */
-    std::vector<int> length(matrix->last_row ? matrix->last_row->row_num + 1 : 0, 0);
-    for (sm_row_t* row = matrix->first_row; row; row = row->next_row)
-        length[row->row_num] = row->length;
-    auto partners = [&](int c, const std::vector<int>&, auto visit) {
-        for (sm_element_t* p = matrix->rows[c]->first_col; p; p = p->next_col) {
-            sm_col_t* col = matrix->cols[p->col_num];
-            if (!visit(col->first_row->row_num == c ? col->last_row->row_num
-                                                    : col->first_row->row_num))
-                return;
+    /* the candidates with pairs, by size */
+    open_rows rows;
+    rows.of_size.resize(largest_size + 1);
+    for (int c = 0; c < count; c++)
+        if (length[c] > 0)
+            rows.of_size[test.count[c]].push_back(c);
+
+    /* as on the pair matrix, where a row's partners are in increasing order:
+       the shortest row and its shortest partner (the first among equals),
+       then every other pair of the two closed */
+    std::vector<int> open;
+    for (int a; (a = rows.shortest(length)) >= 0;) {
+        open.clear();
+        visit_open_partners(shared, rows, length, a, [&](int j) {
+            open.push_back(j);
+            return (int)open.size() < length[a];
+        });
+        int b = -1;
+        for (int j : open)
+            if (b < 0 || length[j] < length[b] || (length[j] == length[b] && j < b))
+                b = j;
+        if (b < 0) {
+            length[a] = 0;
+            continue;
         }
-    };
-    greedy_matching(length, partners, candidates, first, second);
-
-    /* the matching takes every row and column */
-    while (matrix->first_row)
-        sm_delrow(matrix, matrix->first_row->row_num);
-    return 0;
+        array_store_last(node_t*, first, array_item(node_t*, candidates, a));
+        array_store_last(node_t*, second, array_item(node_t*, candidates, b));
+        for (int j : open)
+            length[j]--;
+        length[a] = 0;
+        int closing = length[b];
+        if (closing > 0)
+            visit_open_partners(shared, rows, length, b, [&](int j) {
+                length[j]--;
+                return --closing > 0;
+            });
+        length[b] = 0;
+    }
 }
