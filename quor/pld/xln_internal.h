@@ -499,7 +499,8 @@ int comp_ptr(const void* a, const void* b);
 // The merging candidates (the internal nodes of at most MAX_FANIN fanins,
 // in node order) appended to `candidates`, their fanins sorted by address
 // (new arrays) to `fanins`.
-void xln_merge_candidates(network_t* network, int MAX_FANIN, array_t* candidates, array_t* fanins);
+void xln_merge_candidates(network_t* network, int MAX_FANIN, array_t* candidates,
+                          array_t* fanins);
 // What decides whether two merging candidates fit one block: their
 // address-sorted fanins side by side, with a signature (a bit per fanin) to
 // see disjoint sets at once, and the limits.
@@ -521,7 +522,8 @@ sm_matrix_t* xln_merge_pair_matrix(const xln_pair_test_t& test);
 // The greedy matching of xln_merge_nodes_without_lindo on the pair matrix
 // of the test, without building it: the pairs of a candidate are found
 // where the matching reads them.
-void xln_merge_greedy(const xln_pair_test_t& test, array_t* candidates, array_t* first, array_t* second);
+void xln_merge_greedy(const xln_pair_test_t& test, array_t* candidates, array_t* first,
+                      array_t* second);
 // 0 for an input or output, else whether every fanout is in the table.
 int xln_merge_are_fanouts_in_table(node_t* node, st_table_t* table);
 // Collapses unmatched nodes whose fanouts are all unmatched into them when
