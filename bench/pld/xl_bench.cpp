@@ -41,7 +41,7 @@
 //   with k = 5 by each solver code.
 //
 //   xl_bench [ao|ao_wide|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [largest [smallest [k]]]|
-//             merge_once adder|parity size [merge file]|
+//             merge_once adder|parity size [merge file [runs]]|
 //             quality|flow_steps|cover|improve|merge|scaling|merge_time|partition_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
@@ -799,19 +799,28 @@ void run_improve() {
     }
 }
 
-// One merging run in this process (for a profiler): the adder or parity
-// tree of the given size after xl_partition -n 4, xl_merge -l writing its
-// merge file to `merge_file`; prints the LUTs and the time.
-void run_merge_once(const std::string& family, int size, const std::string& merge_file) {
+// Merging in this process (for a profiler): the adder or parity tree of the
+// given size after xl_partition -n 4, xl_merge -l writing its merge file to
+// `merge_file`, run `runs` times on copies of the network; prints the LUTs
+// and the least time (runs of tens of milliseconds are otherwise noise).
+void run_merge_once(const std::string& family, int size, const std::string& merge_file, int runs) {
     start_quor();
     network_t* network =
         decomposed(family == "parity" ? pld_circuits::parity_tree : pld_circuits::ripple_adder_gates, size);
     com_execute(&network, "xl_partition -n 4");
     std::string line = "xl_merge -l -o " + merge_file;
-    double start = cpu_seconds();
-    com_execute(&network, line.c_str());
-    printf("%s%d: %d LUTs, xl_merge -l %.3f s\n", family.c_str(), size, network_num_internal(network),
-           cpu_seconds() - start);
+    double least = 0;
+    int luts = 0;
+    for (int run = 0; run < std::max(1, runs); run++) {
+        network_t* copy = network_dup(network);
+        double start = cpu_seconds();
+        com_execute(&copy, line.c_str());
+        double seconds = cpu_seconds() - start;
+        least = run == 0 ? seconds : std::min(least, seconds);
+        luts = network_num_internal(copy);
+        network_free(copy);
+    }
+    printf("%s%d: %d LUTs, xl_merge -l %.3f s\n", family.c_str(), size, luts, least);
     network_free(network);
 }
 
@@ -856,7 +865,7 @@ int main(int argc, char** argv) {
         run_scaling("merging, larger", "xl_partition -n 4", "xl_merge -l -o /dev/null", {512, 1024, 2048, 4096},
                     {1024, 2048, 4096, 8192});
     if (part == "merge_once" && argc > 3)
-        run_merge_once(argv[2], atoi(argv[3]), argc > 4 ? argv[4] : "/dev/null");
+        run_merge_once(argv[2], atoi(argv[3]), argc > 4 ? argv[4] : "/dev/null", argc > 5 ? atoi(argv[5]) : 1);
     if (part == "scaling" || part == "partition_time" || part == "all") {
         run_scaling("partition", "", "xl_partition -n 5", {10, 100, 1000}, {16, 160, 1600});
         run_scaling("level reduction", "xl_partition -n 5", "xl_rl -n 5", {64, 128, 256, 512},
