@@ -2,7 +2,6 @@
 // display name with its brace forms, and renumbering and rehashing of the
 // name tables of a network.
 #include <cstdio>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -13,16 +12,6 @@
 int name_mode = LONG_NAME_MODE;
 
 namespace {
-
-// The bin of a node name: a multiplicative hash of every byte, mixed so that
-// names differing only in their last digits spread over all bins.
-int name_hash(const char* name, int modulus) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const unsigned char* c = (const unsigned char*)name; *c; c++)
-        h = (h ^ *c) * 1099511628211ull;
-    h ^= h >> 32;
-    return (int)(h % (std::uint64_t)modulus);
-}
 
 // Counters of made-up long names and of short names, process-wide.
 int long_name_index = 0;
@@ -156,7 +145,7 @@ char* node_long_name(node_t* node) { return node->name; }
 st_table_t* node_name_table_alloc(int count) {
     /* about one name per bin, growing twofold (so that at most half the
        bins of a large table stand empty) */
-    return st_init_table_with_params(strcmp, name_hash, count | 1, 1, 2.0, 0);
+    return st_init_table_with_params(strcmp, st_strhash, count | 1, 1, 2.0, 0);
 }
 
 void node_assign_name(node_t* node) {
