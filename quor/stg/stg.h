@@ -66,6 +66,12 @@ stg_t* stg_alloc();
 // Releases the graph with every string, both name arrays and the clock
 // record; null is ignored. The registered release hooks see the graph first.
 void stg_free(stg_t* stg);
+// Releases the two strings of a state's or a transition's slots (null
+// slots are ignored). The labels that the graph's own functions made are
+// kept once per distinct text by the graph and go with it, so they are
+// left alone here: this is the function to give g_delete_vertex_static and
+// g_delete_edge_static for a state transition graph.
+void stg_free_slot_strings(gGeneric* slots);
 // Adds a function that stg_free calls with every graph it releases, so that
 // a cache keyed by a graph's address can forget the graph (a hook added
 // twice is kept once).
