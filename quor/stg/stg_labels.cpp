@@ -38,11 +38,14 @@ std::uint64_t text_hash(const char* text, std::size_t* length) {
 namespace stg_internal {
 
 struct label_store_t {
-    // open addressing: a power of two of bins, each a label or null, with
-    // the label's hash beside it
-    char** labels = nullptr;
-    std::uint64_t* hashes = nullptr;
-    std::size_t bins = 0;
+    // open addressing: a power of two of bins, each a label (or null) with
+    // its hash
+    struct bin_t {
+        std::uint64_t hash;
+        char* label;
+    };
+    bin_t* bins = nullptr;
+    std::size_t bin_count = 0;
     std::size_t count = 0;
     // the chunks, linked through their first word; the free room of the
     // newest
@@ -55,26 +58,22 @@ namespace {
 
 // Room for one more label: the bins doubled when more than half are used.
 void grow(label_store_t* store) {
-    if (2 * (store->count + 1) <= store->bins)
+    if (2 * (store->count + 1) <= store->bin_count)
         return;
-    std::size_t bins = store->bins ? 2 * store->bins : 1024;
-    char** labels = ALLOC(char*, bins);
-    memset(labels, 0, bins * sizeof(char*));
-    std::uint64_t* hashes = ALLOC(std::uint64_t, bins);
-    for (std::size_t i = 0; i < store->bins; i++) {
-        if (!store->labels[i])
+    std::size_t count = store->bin_count ? 2 * store->bin_count : 1024;
+    label_store_t::bin_t* bins = ALLOC(label_store_t::bin_t, count);
+    memset(bins, 0, count * sizeof(label_store_t::bin_t));
+    for (std::size_t i = 0; i < store->bin_count; i++) {
+        if (!store->bins[i].label)
             continue;
-        std::size_t bin = store->hashes[i] & (bins - 1);
-        while (labels[bin])
-            bin = (bin + 1) & (bins - 1);
-        labels[bin] = store->labels[i];
-        hashes[bin] = store->hashes[i];
+        std::size_t bin = store->bins[i].hash & (count - 1);
+        while (bins[bin].label)
+            bin = (bin + 1) & (count - 1);
+        bins[bin] = store->bins[i];
     }
-    FREE(store->labels);
-    FREE(store->hashes);
-    store->labels = labels;
-    store->hashes = hashes;
+    FREE(store->bins);
     store->bins = bins;
+    store->bin_count = count;
 }
 
 // A copy of `length` + 1 bytes of the text in the newest chunk.
@@ -108,14 +107,14 @@ char* stored_label(label_store_t** store_slot, const char* text) {
 
     /* the label already stored, or the free bin for it */
     grow(store);
-    std::size_t bin = hash & (store->bins - 1);
-    for (; store->labels[bin]; bin = (bin + 1) & (store->bins - 1))
-        if (store->hashes[bin] == hash && strcmp(store->labels[bin], text) == 0)
-            return store->labels[bin];
-    store->labels[bin] = place(store, text, length);
-    store->hashes[bin] = hash;
+    const std::size_t mask = store->bin_count - 1;
+    std::size_t bin = hash & mask;
+    for (; store->bins[bin].label; bin = (bin + 1) & mask)
+        if (store->bins[bin].hash == hash && strcmp(store->bins[bin].label, text) == 0)
+            return store->bins[bin].label;
+    store->bins[bin] = {hash, place(store, text, length)};
     store->count++;
-    return store->labels[bin];
+    return store->bins[bin].label;
 }
 
 char* stored_label(stg_t* stg, const char* text) {
@@ -138,8 +137,7 @@ void free_label_store(label_store_t* store) {
         all_chunks().erase((std::uintptr_t)chunk);
         std::free(chunk);
     }
-    FREE(store->labels);
-    FREE(store->hashes);
+    FREE(store->bins);
     delete store;
 }
 
