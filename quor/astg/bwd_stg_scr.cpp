@@ -108,9 +108,13 @@ size_t key_hash(const record_key& key) {
     return hash ^ (hash >> 31);
 }
 
+// Equal texts are often one string (one state's name, labels kept once by
+// their graph), which spares reading them.
+bool same_text(const char* a, const char* b) { return a == b || strcmp(a, b) == 0; }
+
 bool same_key(const record_key& a, const record_key& b) {
-    return strcmp(a.name, b.name) == 0 && strcmp(a.cube, b.cube) == 0 &&
-           strcmp(a.output, b.output) == 0;
+    return same_text(a.name, b.name) && same_text(a.cube, b.cube) &&
+           same_text(a.output, b.output);
 }
 
 // One new state per key: the records in the order they were made, found
