@@ -1,10 +1,10 @@
-// The label store of a state transition graph: every distinct input cube and
-// output string that the graph's own functions put on its transitions is
-// kept once, in large chunks that go with the graph.
+// The label store of state transition graphs: every distinct input cube and
+// output string that a graph's own functions put on its transitions is kept
+// once, in large chunks that go with the last graph using the store.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "stg/stg.h"
 #include "stg/stg_internal.h"
@@ -18,10 +18,19 @@ constexpr std::uintptr_t chunk_bytes = 64 * 1024;
 // Longer labels are not stored but copied on their own.
 constexpr std::size_t longest_stored = 4096;
 
-// The chunks of every store of the process, by address.
-std::unordered_set<std::uintptr_t>& all_chunks() {
-    static std::unordered_set<std::uintptr_t> chunks;
+// The chunks of every store of the process, by address, with their store.
+std::unordered_map<std::uintptr_t, stg_internal::label_store_t*>& all_chunks() {
+    static std::unordered_map<std::uintptr_t, stg_internal::label_store_t*> chunks;
     return chunks;
+}
+
+// The store whose chunk holds the text, or null.
+stg_internal::label_store_t* owner_of(const void* text) {
+    auto& chunks = all_chunks();
+    if (chunks.empty())
+        return nullptr;
+    auto found = chunks.find((std::uintptr_t)text & ~(chunk_bytes - 1));
+    return found == chunks.end() ? nullptr : found->second;
 }
 
 std::uint64_t text_hash(const char* text, std::size_t* length) {
@@ -38,6 +47,7 @@ std::uint64_t text_hash(const char* text, std::size_t* length) {
 namespace stg_internal {
 
 struct label_store_t {
+    int references = 1; // the graphs using the store
     // open addressing: a power of two of bins, each a label (or null) with
     // its hash
     struct bin_t {
@@ -86,7 +96,7 @@ char* place(label_store_t* store, const char* text, std::size_t length) {
         store->chunks = chunk;
         store->next = chunk + sizeof(char*);
         store->end = chunk + chunk_bytes;
-        all_chunks().insert((std::uintptr_t)chunk);
+        all_chunks().emplace((std::uintptr_t)chunk, store);
     }
     char* copy = store->next;
     memcpy(copy, text, length + 1);
@@ -97,6 +107,18 @@ char* place(label_store_t* store, const char* text, std::size_t length) {
 } // namespace
 
 char* stored_label(label_store_t** store_slot, const char* text) {
+    /* a label of the graph's store is itself; a graph without a store
+       takes on the store of the first stored label it is given (a copy of
+       another graph's labels), which then lives as long as both graphs */
+    if (label_store_t* owner = owner_of(text)) {
+        if (!*store_slot) {
+            *store_slot = owner;
+            owner->references++;
+        }
+        if (*store_slot == owner)
+            return (char*)text;
+    }
+
     std::size_t length;
     const std::uint64_t hash = text_hash(text, &length);
     if (length > longest_stored)
@@ -124,13 +146,15 @@ char* stored_label(stg_t* stg, const char* text) {
     return label;
 }
 
-bool is_stored_label(const void* text) {
-    std::unordered_set<std::uintptr_t>& chunks = all_chunks();
-    return !chunks.empty() && chunks.count((std::uintptr_t)text & ~(chunk_bytes - 1));
+bool is_stored_label(const void* text) { return owner_of(text) != nullptr; }
+
+void share_label_store(label_store_t* store) {
+    if (store)
+        store->references++;
 }
 
 void free_label_store(label_store_t* store) {
-    if (!store)
+    if (!store || --store->references > 0)
         return;
     while (char* chunk = store->chunks) {
         store->chunks = *(char**)chunk;

@@ -44,7 +44,8 @@ gGeneric* copy_state_slots(gGeneric* slots) {
     return copy;
 }
 
-// The label store of the copy that stg_dup is making.
+// The label store of the copy that stg_dup is making: the original's,
+// shared, so that the labels are copied as they are.
 label_store_t* copy_store = nullptr;
 
 gGeneric* copy_transition_slots(gGeneric* slots) {
@@ -131,8 +132,9 @@ stg_t* stg_dup(stg_t* stg) {
         return nullptr;
 
     /* states and transitions in order with copies of their strings (the
-       labels in the copy's store); the counts word for word */
-    copy_store = nullptr;
+       labels shared through the store); the counts word for word */
+    copy_store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
+    share_label_store(copy_store);
     stg_t* copy = g_dup_static(stg, copy_graph_words, copy_state_slots, copy_transition_slots);
     g_set_g_slot_static(copy, STG_LABEL_STORE, copy_store);
     copy_store = nullptr;

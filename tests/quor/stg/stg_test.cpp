@@ -194,9 +194,11 @@ TEST(StgDup, AnEmptyGraphCopiesAsEmpty) {
 }
 
 // The labels of the transitions that a graph's own functions make are kept
-// once per text by the graph; labels written straight into the slots stay
+// once per text in a store that the graph shares with its copies and with
+// graphs built from its labels; labels written straight into the slots stay
 // owned strings. Both kinds, in one graph, must read back, copy and go with
-// the graph or its states; the sanitizer checks the releases.
+// the last graph using them or with their states; the sanitizer checks the
+// releases.
 TEST(StgLabels, EqualLabelsAreKeptOnceAndGoWithTheGraph) {
     const int width = 20, count = 6000; // two store chunks and several table growths
     auto cube_of = [&](int i) {
@@ -225,14 +227,26 @@ TEST(StgLabels, EqualLabelsAreKeptOnceAndGoWithTheGraph) {
     EXPECT_NE(label(raw, STG_INPUT_CUBE), label(seventh, STG_INPUT_CUBE));
     EXPECT_EQ(label(raw, STG_INPUT_CUBE), cube_of(7));
 
-    /* the copy has labels of its own, equal in text and shared in the same way */
+    /* the copy shares the stored labels and stores the raw ones */
     const std::string transitions = stg_test::transitions_text(stg);
     stg_t* copy = stg_dup(stg);
     EXPECT_EQ(stg_test::transitions_text(copy), transitions);
     edge_t* copied_again = (edge_t*)lsFetchHandle(g_get_out_edges(state_at(copy, 1))->first);
     edge_t* copied_raw = (edge_t*)lsFetchHandle(g_get_out_edges(state_at(copy, 1))->last);
-    EXPECT_NE(label(copied_again, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
-    EXPECT_EQ(label(copied_again, STG_INPUT_CUBE), label(copied_raw, STG_INPUT_CUBE));
+    EXPECT_EQ(label(copied_again, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+    EXPECT_EQ(label(copied_raw, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+
+    /* a new graph given stored labels of another graph shares that graph's
+       store; with a store of its own it copies them */
+    stg_t* other = machine(width, 1, {{"x", nullptr}}, {});
+    edge_t* shared = stg_create_transition(state_at(other, 0), state_at(other, 0),
+                                           label(again, STG_INPUT_CUBE), label(again, STG_OUTPUT_STRING));
+    EXPECT_EQ(label(shared, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+    stg_t* own = machine(width, 1, {{"y", nullptr}}, {{0, 0, cube_of(8).c_str(), "0"}});
+    edge_t* copied = stg_create_nfa_transition(state_at(own, 0), state_at(own, 0),
+                                               label(again, STG_INPUT_CUBE), "0");
+    EXPECT_NE(label(copied, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+    EXPECT_EQ(label(copied, STG_INPUT_CUBE), cube_of(7));
 
     /* a state deleted with the package's release function, self-loops and all */
     g_delete_vertex_static(b, stg_free_slot_strings, stg_free_slot_strings);
@@ -241,7 +255,12 @@ TEST(StgLabels, EqualLabelsAreKeptOnceAndGoWithTheGraph) {
     EXPECT_EQ(label((edge_t*)lsFetchHandle(g_get_edges(stg)->first), STG_INPUT_CUBE), cube_of(7));
     stg_free(stg);
     EXPECT_EQ(lsLength(g_get_edges(copy)), count + 1);
+    EXPECT_EQ(label(copied_again, STG_INPUT_CUBE), cube_of(7)); // the store outlives the original
     stg_free(copy);
+    EXPECT_EQ(label(shared, STG_INPUT_CUBE), cube_of(7));
+    stg_free(other);
+    EXPECT_EQ(label(copied, STG_INPUT_CUBE), cube_of(7));
+    stg_free(own);
 
     /* a very long label is a copy of its own each time */
     const std::string wide(5000, '1');
