@@ -18,10 +18,11 @@ constexpr std::uintptr_t chunk_bytes = 64 * 1024;
 // Longer labels are not stored but copied on their own.
 constexpr std::size_t longest_stored = 4096;
 
-// The chunks of every store of the process, by address, with their store.
+// The chunks of every store of the process, by address, with their store;
+// never destroyed, so that graphs released late in the exit still find it.
 std::unordered_map<std::uintptr_t, stg_internal::label_store_t*>& all_chunks() {
-    static std::unordered_map<std::uintptr_t, stg_internal::label_store_t*> chunks;
-    return chunks;
+    static auto* chunks = new std::unordered_map<std::uintptr_t, stg_internal::label_store_t*>();
+    return *chunks;
 }
 
 // The store whose chunk holds the text, or null.
