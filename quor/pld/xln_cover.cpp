@@ -131,18 +131,7 @@ void change_edge_capacity(mf_graph_t* graph, node_t* node, int capacity) {
     mf_reread_edge(graph, bottom_name(node).c_str(), top_name(node).c_str(), capacity);
 }
 
-void initialize_edge_capacity() {
-    if (pld_match_flow) {
-        xln_cover_flow_reset_capacities(pld_match_flow);
-        return;
-    }
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(pld_match_network, gen, node) {
-        if (in_flow_graph(node))
-            change_edge_capacity(pld_match_graph, node, 1);
-    }
-}
+void initialize_edge_capacity() { xln_cover_flow_reset_capacities(pld_match_flow); }
 
 int get_maxflow(mf_graph_t* graph) {
     maxflow(graph, 0);
