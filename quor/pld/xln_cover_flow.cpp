@@ -23,12 +23,6 @@ namespace {
 int bottom_of(int node) { return 2 * node; }
 int top_of(int node) { return 2 * node + 1; }
 
-
-} // namespace
-
-
-namespace {
-
 bool unlimited_edge(const mf_edge_t* edge) { return edge->capacity > 1; }
 
 // Marks the root's transitive fanin (nodes of the graph only).
@@ -112,7 +106,8 @@ bool search(xln_cover_flow_t* flow) {
             /* along fanout edges into the cone, back along the node edge with flow */
             for (int e = flow->fanout_begin[node]; e < flow->fanout_begin[node + 1]; e++) {
                 int fanout = flow->fanout_node[e];
-                if (flow->in_cone[fanout] == flow->cone_stamp && flow->reached[bottom_of(fanout)] != flow->search_stamp)
+                if (flow->in_cone[fanout] == flow->cone_stamp &&
+                    flow->reached[bottom_of(fanout)] != flow->search_stamp)
                     reach(flow, bottom_of(fanout), v, e, xln_cover_flow_t::along_fanout);
             }
             if (flow->node_flow[node] > 0 && flow->reached[bottom_of(node)] != flow->search_stamp)
@@ -164,7 +159,8 @@ void xln_cover_flow_build(xln_cover_flow_t* flow, nodeindex_t* index, mf_graph_t
     for (int i = 0; i < count; i++) {
         node_t* node = nodeindex_nodeof(index, i);
         std::string name = node_long_name(node);
-        flow->node_edge[i] = get_maxflow_edge(graph, (name + "_bottom").c_str(), (name + "_top").c_str());
+        flow->node_edge[i] =
+            get_maxflow_edge(graph, (name + "_bottom").c_str(), (name + "_top").c_str());
         flow->is_input[i] = node_type(node) == NODE_PI;
     }
 
@@ -239,7 +235,8 @@ array_t* xln_cover_flow_separating_set(xln_cover_flow_t* flow, nodeindex_t* inde
     std::vector<int> cut;
     for (int node : flow->cone) {
         if (node != flow->root && !unlimited_edge(flow->node_edge[node]) &&
-            flow->reached[bottom_of(node)] == flow->search_stamp && flow->reached[top_of(node)] != flow->search_stamp)
+            flow->reached[bottom_of(node)] == flow->search_stamp &&
+            flow->reached[top_of(node)] != flow->search_stamp)
             cut.push_back(node);
     }
     std::sort(cut.begin(), cut.end());
