@@ -278,11 +278,16 @@ void form_binate_matrix(network_t* network, sm_matrix_t* matrix, int* weights, a
             marks[nodeindex_indexof(pld_match_node_index, array_item(node_t*, support, s))] = 1;
         array_t* covered = array_make(node_t*, 0);
         DFS_covered_node(root, covered, marks.data());
+        /* the column's rows in increasing order: each joins its column at the end */
+        std::vector<int> rows;
         for (int c = 0; c < array_length(covered); c++) {
             node_t* node = array_item(node_t*, covered, c);
             if (node_type(node) == NODE_PI || node_num_fanin(node) > 0)
-                sm_insert(matrix, nodeindex_indexof(pld_match_node_index, node), 2 * i);
+                rows.push_back(nodeindex_indexof(pld_match_node_index, node));
         }
+        std::sort(rows.begin(), rows.end());
+        for (int row : rows)
+            sm_insert(matrix, row, 2 * i);
         if (XLN_DEBUG) {
             printf("Cover(%d) = %s(%d) | ", i, node_long_name(root), nodeindex_indexof(pld_match_node_index, root));
             print_array(covered, pld_match_node_index);
