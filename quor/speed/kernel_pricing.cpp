@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "extract/extract.h"
 #include "speed/speed_internal.h"
 
 namespace {
@@ -121,6 +122,41 @@ void evaluate_masks(const speed_kernel_pricing_t& pricing, const std::vector<lit
     *t = 0.1 * min + 0.9 * max;
 }
 
+// The price of a kernel given by its cubes' masks; false when one contains
+// another or the quotient other than the constant 1 has a cube without
+// literals.
+bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<literal_mask_t>& cubes,
+                 speed_kernel_price_t* price) {
+    if (has_contained_cube(cubes))
+        return false;
+
+    /* the kernel on early inputs; none left offers nothing */
+    std::vector<literal_mask_t> divisor = early_cubes(cubes, pricing.late);
+    price->candidates = 0;
+    if (divisor.empty())
+        return true;
+
+    /* the quotient: the constant 1 (the divisor is part of the node's
+       cubes and divides nothing else) offers nothing; any other with a cube
+       without literals is left to the nodes; then on early inputs too */
+    std::vector<literal_mask_t> quotient = quotient_of(pricing.cubes, divisor);
+    if (quotient.size() == 1 && quotient[0].empty())
+        return true;
+    if (std::any_of(quotient.begin(), quotient.end(),
+                    [](const literal_mask_t& cube) { return cube.empty(); }))
+        return false;
+    quotient = early_cubes(quotient, pricing.late);
+
+    /* both are offered */
+    price->candidates = 2;
+    evaluate_masks(pricing, divisor, quotient, &price->kernel_t, &price->kernel_a);
+    if (quotient.empty())
+        price->quotient_t = price->quotient_a = 10000.0;
+    else
+        evaluate_masks(pricing, quotient, divisor, &price->quotient_t, &price->quotient_a);
+    return true;
+}
+
 } // namespace
 
 bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double limit,
@@ -184,29 +220,28 @@ bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
         cubes.push_back(mask);
         used = used | variables_of(mask);
     }
-    if (used.count() != nin || has_contained_cube(cubes))
+    if (used.count() != nin)
         return false;
+    return price_cubes(pricing, cubes, price);
+}
 
-    /* the kernel on early inputs; none left offers nothing */
-    std::vector<literal_mask_t> divisor = early_cubes(cubes, pricing.late);
-    price->candidates = 0;
-    if (divisor.empty())
-        return true;
-
-    /* the quotient (a cube without literals in it is left to the nodes),
-       then on early inputs too */
-    std::vector<literal_mask_t> quotient = quotient_of(pricing.cubes, divisor);
-    if (std::any_of(quotient.begin(), quotient.end(),
-                    [](const literal_mask_t& cube) { return cube.empty(); }))
-        return false;
-    quotient = early_cubes(quotient, pricing.late);
-
-    /* both are offered */
-    price->candidates = 2;
-    evaluate_masks(pricing, divisor, quotient, &price->kernel_t, &price->kernel_a);
-    if (quotient.empty())
-        price->quotient_t = price->quotient_a = 10000.0;
-    else
-        evaluate_masks(pricing, quotient, divisor, &price->quotient_t, &price->quotient_a);
-    return true;
+bool speed_kernel_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
+                              speed_kernel_price_t* price) {
+    /* literal columns (2i the fanin i, 2i + 1 its complement) to masks
+       (2i + 1 the fanin i, 2i its complement); every fanin of the kernel is
+       used; none empty */
+    std::vector<literal_mask_t> cubes(kernel->count);
+    for (int c = 0; c < kernel->count; c++) {
+        const uint64_t* bits = kernel->bits + (size_t)c * kernel->words;
+        for (int w = 0; w < kernel->words; w++) {
+            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
+            if (w < literal_mask_t::words)
+                cubes[c].word[w] = swapped;
+            else if (swapped)
+                return false;
+        }
+        if (cubes[c].empty())
+            return false;
+    }
+    return price_cubes(pricing, cubes, price);
 }

@@ -11,6 +11,8 @@
 #include "node/node.h"
 #include "speed/speed.h"
 
+struct ex_kernel_cubes_t;
+
 struct bdd_t;
 
 // A pass of a speed-up engine over the network; the engine's result.
@@ -554,8 +556,14 @@ struct literal_mask_t {
     }
     int count() const {
         int bits = 0;
-        for (int w = 0; w < words; w++)
-            bits += __builtin_popcountll(word[w]);
+        for (int w = 0; w < words; w++) {
+            /* bits of each 2, 4 and 8 bits, then of the whole word */
+            uint64_t x = word[w];
+            x = x - ((x >> 1) & 0x5555555555555555ull);
+            x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+            x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+            bits += (int)((x * 0x0101010101010101ull) >> 56);
+        }
         return bits;
     }
     bool operator<(const literal_mask_t& other) const {
@@ -597,6 +605,9 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
 // The price of a kernel of the node; false when it is left to its nodes.
 bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
                         speed_kernel_price_t* price);
+// The same for a kernel handed over as cubes by the extract package.
+bool speed_kernel_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
+                              speed_kernel_price_t* price);
 // The fallback of both divisor searches: AND-OR decomposition, then (without
 // explicit inverters) a node left with one fanin is collapsed away.
 void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* options,
