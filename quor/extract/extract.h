@@ -129,6 +129,9 @@ typedef int (*ex_kernel_cubes_fn_t)(const ex_kernel_cubes_t* kernel, void* arg);
 // ex_kernel_cubes_to_node.
 void ex_kernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, void* arg);
 void ex_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, int all, void* arg);
+// ex_kernel_cubes_gen, then ex_subkernel_cubes_gen of level 0, from one
+// walk of the node's matrix.
+void ex_kernel_and_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, void* arg);
 // The node that ex_kernel_gen or ex_subkernel_gen hands over for these
 // cubes of the node's kernel.
 node_t* ex_kernel_cubes_to_node(node_t* node, const ex_kernel_cubes_t* kernel);

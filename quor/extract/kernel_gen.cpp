@@ -41,54 +41,77 @@ struct bit_matrix_t {
 // The prime rectangles of a matrix (at least two rows, every column common
 // to them, all rows holding those columns), column by column in increasing
 // order and depth first, each reached only from its first column; the
-// matrix itself last when no column is in every row. report(rows, columns)
-// returns whether to look inside the rectangle.
+// matrix itself last when no column is in every row. report(rows, columns,
+// depth) returns whether to look inside the rectangle; the rectangles
+// inside one are one deeper.
 template <typename Report> struct rectangle_walk_t {
     const bit_matrix_t& M;
     Report& report;
-    std::vector<word_t> row_sets, column_sets; // one of each per depth
+    std::vector<std::vector<word_t>> scratch; // by depth: rows, common and present columns
 
-    rectangle_walk_t(const bit_matrix_t& matrix, Report& r)
-        : M(matrix), report(r), row_sets((size_t)(M.cols + 2) * M.row_words),
-          column_sets((size_t)(M.cols + 2) * M.col_words) {}
+    rectangle_walk_t(const bit_matrix_t& matrix, Report& r) : M(matrix), report(r) {}
+
+    word_t* buffer(int depth) {
+        while ((int)scratch.size() <= depth)
+            scratch.emplace_back((size_t)M.row_words + 2 * M.col_words);
+        return scratch[depth].data();
+    }
 
     void below(const word_t* rows, const word_t* taken, int start, int depth) {
-        word_t* sub = &row_sets[(size_t)depth * M.row_words];
-        word_t* common = &column_sets[(size_t)depth * M.col_words];
-        for (int q = start; q < M.cols; q++) {
-            if (has_bit(taken, q))
-                continue;
+        word_t* sub = buffer(depth);
+        word_t* common = sub + M.row_words;
+        word_t* present = common + M.col_words;
 
-            /* the rows holding q, at least two */
-            const word_t* holding = M.rows_of(q);
-            bool one = false, two = false;
-            for (int w = 0; w < M.row_words; w++) {
-                word_t both = sub[w] = holding[w] & rows[w];
-                two = two || (both & (both - 1)) || (one && both);
-                one = one || both;
+        /* the columns of the rows, not taken, from start on */
+        std::fill(present, present + M.col_words, 0);
+        for (int w = 0; w < M.row_words; w++)
+            for (word_t rest = rows[w]; rest; rest &= rest - 1) {
+                const word_t* columns = M.columns_of(64 * w + __builtin_ctzll(rest));
+                for (int c = 0; c < M.col_words; c++)
+                    present[c] |= columns[c];
             }
-            if (!two)
-                continue;
-
-            /* the columns common to them; one before q was reached first */
-            std::fill(common, common + M.col_words, ~word_t(0));
-            for (int w = 0; w < M.row_words; w++)
-                for (word_t rest = sub[w]; rest; rest &= rest - 1) {
-                    const word_t* columns = M.columns_of(64 * w + __builtin_ctzll(rest));
-                    for (int c = 0; c < M.col_words; c++)
-                        common[c] &= columns[c];
-                }
-            bool reached_before = false;
-            for (int c = 0; c < M.col_words && 64 * c < q && !reached_before; c++) {
-                word_t fresh = common[c] & ~taken[c];
-                reached_before = fresh && 64 * c + __builtin_ctzll(fresh) < q;
-            }
-            if (reached_before)
-                continue;
-
-            if (report(sub, common))
-                below(sub, common, q, depth + 1);
+        for (int c = 0; c < M.col_words; c++) {
+            present[c] &= ~taken[c];
+            if (64 * c + 64 <= start)
+                present[c] = 0;
+            else if (64 * c < start)
+                present[c] &= ~word_t(0) << (start - 64 * c);
         }
+
+        for (int c = 0; c < M.col_words; c++)
+            for (word_t rest_q = present[c]; rest_q; rest_q &= rest_q - 1) {
+                int q = 64 * c + __builtin_ctzll(rest_q);
+
+                /* the rows holding q, at least two */
+                const word_t* holding = M.rows_of(q);
+                bool one = false, two = false;
+                for (int w = 0; w < M.row_words; w++) {
+                    word_t both = sub[w] = holding[w] & rows[w];
+                    two = two || (both & (both - 1)) || (one && both);
+                    one = one || both;
+                }
+                if (!two)
+                    continue;
+
+                /* the columns common to them; one before q was reached first */
+                std::fill(common, common + M.col_words, ~word_t(0));
+                for (int w = 0; w < M.row_words; w++)
+                    for (word_t rest = sub[w]; rest; rest &= rest - 1) {
+                        const word_t* columns = M.columns_of(64 * w + __builtin_ctzll(rest));
+                        for (int k = 0; k < M.col_words; k++)
+                            common[k] &= columns[k];
+                    }
+                bool reached_before = false;
+                for (int k = 0; k < M.col_words && 64 * k < q && !reached_before; k++) {
+                    word_t fresh = common[k] & ~taken[k];
+                    reached_before = fresh && 64 * k + __builtin_ctzll(fresh) < q;
+                }
+                if (reached_before)
+                    continue;
+
+                if (report(sub, common, depth))
+                    below(sub, common, q, depth + 1);
+            }
     }
 
     void run() {
@@ -102,7 +125,7 @@ template <typename Report> struct rectangle_walk_t {
         for (int c = 0; c < M.cols && !full_column && M.rows > 0; c++)
             full_column = std::equal(all.begin(), all.end(), M.rows_of(c));
         if (!full_column)
-            (void)report(all.data(), none.data());
+            (void)report(all.data(), none.data(), 0);
     }
 };
 
@@ -208,35 +231,55 @@ struct words_hash_t {
     }
 };
 
+// Enters the kernels (level 0 only unless `all`) one by one, then builds
+// the matrix.
+struct kernel_cube_recorder_t {
+    kernel_cube_bits_t* kcm;
+    int all;
+    std::unordered_map<std::vector<word_t>, int, words_hash_t> index;
+    std::vector<std::vector<int>> kernel_rows;
+
+    kernel_cube_recorder_t(kernel_cube_bits_t* matrix, int all_levels, int words)
+        : kcm(matrix), all(all_levels) {
+        kcm->cubes.words = kcm->co_kernels.words = words;
+    }
+
+    void record(const cube_list_t& kernel, const word_t* co_kernel) {
+        if (!all && !is_level0(kernel))
+            return;
+        std::vector<int> row;
+        for (int k = 0; k < kernel.count(); k++) {
+            const word_t* cube = &kernel.bits[(size_t)k * kernel.words];
+            auto inserted =
+                index.emplace(std::vector<word_t>(cube, cube + kernel.words), (int)index.size());
+            if (inserted.second)
+                kcm->cubes.add(cube);
+            row.push_back(inserted.first->second);
+        }
+        kernel_rows.push_back(row);
+        kcm->co_kernels.add(co_kernel);
+    }
+
+    void finish() {
+        kcm->M.resize((int)kernel_rows.size(), kcm->cubes.count());
+        for (int k = 0; k < (int)kernel_rows.size(); k++)
+            for (int j : kernel_rows[k])
+                kcm->M.insert(k, j);
+    }
+};
+
 void kernel_cube_matrix_bits(const node_matrix_t& node, int all, kernel_cube_bits_t* kcm) {
     const bit_matrix_t& M = node.M;
-    kcm->cubes.words = kcm->co_kernels.words = M.col_words;
-    std::vector<std::vector<int>> kernel_rows;
+    kernel_cube_recorder_t recorder(kcm, all, M.col_words);
     if (M.rows > 0) {
-        std::unordered_map<std::vector<word_t>, int, words_hash_t> index;
         cube_list_t kernel;
-        walk_rectangles(M, [&](const word_t* rows, const word_t* taken) {
+        walk_rectangles(M, [&](const word_t* rows, const word_t* taken, int) {
             kernel_cubes(M, rows, taken, &kernel);
-            if (!all && !is_level0(kernel))
-                return true;
-            std::vector<int> row;
-            for (int k = 0; k < kernel.count(); k++) {
-                const word_t* cube = &kernel.bits[(size_t)k * kernel.words];
-                auto inserted = index.emplace(std::vector<word_t>(cube, cube + kernel.words),
-                                              (int)index.size());
-                if (inserted.second)
-                    kcm->cubes.add(cube);
-                row.push_back(inserted.first->second);
-            }
-            kernel_rows.push_back(row);
-            kcm->co_kernels.add(taken);
+            recorder.record(kernel, taken);
             return true;
         });
     }
-    kcm->M.resize((int)kernel_rows.size(), kcm->cubes.count());
-    for (int k = 0; k < (int)kernel_rows.size(); k++)
-        for (int j : kernel_rows[k])
-            kcm->M.insert(k, j);
+    recorder.finish();
 }
 
 // The listed cubes of a cube list, in increasing order.
@@ -270,10 +313,26 @@ template <typename Visit> void kernel_walk(node_t* node, Visit visit) {
     const bit_matrix_t& M = matrix.M;
     cube_list_t kernel, co_kernel;
     co_kernel.words = M.col_words;
-    walk_rectangles(M, [&](const word_t* rows, const word_t* taken) {
+    walk_rectangles(M, [&](const word_t* rows, const word_t* taken, int) {
         kernel_cubes(M, rows, taken, &kernel);
         co_kernel.bits.assign(taken, taken + M.col_words);
         return visit(matrix, kernel, co_kernel) != 0;
+    });
+}
+
+// The sub-kernels of the kernel-cube matrix with what each hands over: its
+// cubes, and the co-kernels of the kernels it is common to.
+template <typename Visit>
+void subkernels_of(const node_matrix_t& matrix, const kernel_cube_bits_t& kcm, Visit visit) {
+    cube_list_t subkernel, co_kernels;
+    walk_rectangles(kcm.M, [&](const word_t* rows, const word_t* taken, int) {
+        chosen_cubes(kcm.cubes, taken, kcm.M.cols, &subkernel);
+        if (subkernel.count() == 0)
+            return true;
+        return visit(matrix, subkernel, [&]() -> const cube_list_t& {
+                   chosen_cubes(kcm.co_kernels, rows, kcm.M.rows, &co_kernels);
+                   return co_kernels;
+               }) != 0;
     });
 }
 
@@ -282,16 +341,7 @@ template <typename Visit> void subkernel_walk(node_t* node, int all, Visit visit
     node_to_bits(node, &matrix);
     kernel_cube_bits_t kcm;
     kernel_cube_matrix_bits(matrix, all, &kcm);
-    cube_list_t subkernel, co_kernels;
-    walk_rectangles(kcm.M, [&](const word_t* rows, const word_t* taken) {
-        chosen_cubes(kcm.cubes, taken, kcm.M.cols, &subkernel);
-        if (subkernel.count() == 0)
-            return true;
-        chosen_cubes(kcm.co_kernels, rows, kcm.M.rows, &co_kernels);
-        if (co_kernels.count() == 0)
-            return true;
-        return visit(matrix, subkernel, co_kernels) != 0;
-    });
+    subkernels_of(matrix, kcm, visit);
 }
 
 } // namespace
@@ -312,9 +362,9 @@ void ex_kernel_gen(node_t* node, ex_kernel_fn_t fn, void* arg) {
 void ex_subkernel_gen(node_t* node, ex_kernel_fn_t fn, int all, void* arg) {
     ex_setup_globals_single(node);
     subkernel_walk(node, all, [&](const node_matrix_t& matrix, const cube_list_t& subkernel,
-                                  const cube_list_t& co_kernels) {
-        return fn(cubes_to_node_of(subkernel, matrix.column_nodes),
-                  cubes_to_node_of(co_kernels, matrix.column_nodes), arg);
+                                  auto co_kernels) {
+        node_t* kernel = cubes_to_node_of(subkernel, matrix.column_nodes);
+        return fn(kernel, cubes_to_node_of(co_kernels(), matrix.column_nodes), arg);
     });
     ex_free_globals(0);
 }
@@ -330,8 +380,7 @@ void ex_kernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, void* arg) {
 
 void ex_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, int all, void* arg) {
     ex_setup_globals_single(node);
-    subkernel_walk(node, all, [&](const node_matrix_t&, const cube_list_t& subkernel,
-                                  const cube_list_t&) {
+    subkernel_walk(node, all, [&](const node_matrix_t&, const cube_list_t& subkernel, auto) {
         ex_kernel_cubes_t view = subkernel.view();
         return fn(&view, arg);
     });
@@ -348,4 +397,36 @@ node_t* ex_kernel_cubes_to_node(node_t* node, const ex_kernel_cubes_t* kernel) {
     cubes.words = kernel->words;
     cubes.bits.assign(kernel->bits, kernel->bits + (size_t)kernel->count * kernel->words);
     return cubes_to_node_of(cubes, column_nodes);
+}
+
+void ex_kernel_and_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, void* arg) {
+    ex_setup_globals_single(node);
+    node_matrix_t matrix;
+    node_to_bits(node, &matrix);
+    const bit_matrix_t& M = matrix.M;
+
+    /* the kernels, each entered in the kernel-cube matrix too; the walk
+       goes on below a kernel whose callback said 0, without calling it */
+    kernel_cube_bits_t kcm;
+    kernel_cube_recorder_t recorder(&kcm, 0, M.col_words);
+    cube_list_t kernel;
+    int quiet_below = -1;
+    walk_rectangles(M, [&](const word_t* rows, const word_t* taken, int depth) {
+        kernel_cubes(M, rows, taken, &kernel);
+        if (M.rows > 0)
+            recorder.record(kernel, taken);
+        if (quiet_below >= 0 && depth > quiet_below)
+            return true;
+        ex_kernel_cubes_t view = kernel.view();
+        quiet_below = fn(&view, arg) ? -1 : depth;
+        return true;
+    });
+    recorder.finish();
+
+    /* the level-0 sub-kernels */
+    subkernels_of(matrix, kcm, [&](const node_matrix_t&, const cube_list_t& subkernel, auto) {
+        ex_kernel_cubes_t view = subkernel.view();
+        return fn(&view, arg);
+    });
+    ex_free_globals(0);
 }

@@ -233,8 +233,7 @@ int speed_decomp_network(network_t* network, node_t* node, speed_options_t* opti
     context.limit = speed_criticality_limit(node, options, attempt);
     context.options = options;
     context.priced = speed_kernel_pricing_init(node, options, context.limit, &context.pricing);
-    ex_kernel_cubes_gen(node, evaluate_kernel_cubes, &context);
-    ex_subkernel_cubes_gen(node, evaluate_kernel_cubes, 0, &context);
+    ex_kernel_and_subkernel_cubes_gen(node, evaluate_kernel_cubes, &context);
     node_t* divisor = cheapest_candidate(&context);
     if (!divisor) {
         if (options->debug)

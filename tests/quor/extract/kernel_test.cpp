@@ -169,7 +169,7 @@ std::string kernels_only(const std::string& text) {
 TEST(ExtractKernels, BitSetWalksHandOverWhatTheSparseMatricesGive) {
     /* random covers over repeated and distinct fanins, with cubes without
        literals, repeated and containing cubes; kernels of all levels and of
-       level 0, with and without going deeper */
+       level 0, with and without going deeper; the walk of both at once */
     std::mt19937 random(11);
     std::vector<node_t*> leaves = node_test::leaves(10);
     struct Case {
@@ -203,6 +203,14 @@ TEST(ExtractKernels, BitSetWalksHandOverWhatTheSparseMatricesGive) {
                 EXPECT_EQ(cubes_only.text, kernels_only(sparse.text)) << "level " << all;
                 EXPECT_EQ(global_node_index, nullptr);
             }
+
+            /* kernels, then level-0 sub-kernels, from one walk */
+            kernel_trace_t apart, together;
+            apart.node = together.node = node;
+            ex_kernel_cubes_gen(node, trace_kernel_cubes, &apart);
+            ex_subkernel_cubes_gen(node, trace_kernel_cubes, 0, &apart);
+            ex_kernel_and_subkernel_cubes_gen(node, trace_kernel_cubes, &together);
+            EXPECT_EQ(together.text, apart.text);
             node_free(node);
         }
     }
