@@ -67,23 +67,42 @@ std::vector<literal_mask_t> early_cubes(const std::vector<literal_mask_t>& cubes
     return early;
 }
 
+// Calls visit(i) for every bit i of the words, in increasing order.
+template <typename Visit> void for_each_bit(const uint64_t* words, int count, Visit visit) {
+    for (int w = 0; w < count; w++)
+        for (uint64_t rest = words[w]; rest; rest &= rest - 1)
+            visit(64 * w + __builtin_ctzll(rest));
+}
+
 // The algebraic quotient of the node's cubes by the divisor's: a dividend
 // cube matches a divisor cube when it holds exactly that cube's literals
-// among the divisor's literals; the quotient holds what matches every
-// divisor cube, the divisor cube's literals removed.
-std::vector<literal_mask_t> quotient_of(const std::vector<literal_mask_t>& dividend,
-                                  const std::vector<literal_mask_t>& divisor) {
+// among the divisor's literals (found through the node's cubes of each
+// literal); the quotient holds what matches every divisor cube, the
+// divisor cube's literals removed.
+std::vector<literal_mask_t> quotient_of(const speed_kernel_pricing_t& pricing,
+                                        const std::vector<literal_mask_t>& divisor) {
     std::vector<literal_mask_t> quotient;
+    const std::vector<literal_mask_t>& dividend = pricing.cubes;
     if (dividend.size() < divisor.size())
         return quotient;
     literal_mask_t divisor_literals;
     for (const literal_mask_t& cube : divisor)
         divisor_literals = divisor_literals | cube;
+    int words = pricing.cube_words;
+    std::vector<uint64_t> matches(words);
     std::vector<literal_mask_t> candidates;
-    for (const literal_mask_t& d : divisor)
-        for (const literal_mask_t& c : dividend)
-            if (c.within_on(divisor_literals, d))
-                candidates.push_back(c.without(d));
+    for (const literal_mask_t& d : divisor) {
+        /* the node's cubes with d's literals and none other of the divisor's */
+        std::copy(pricing.every_cube.begin(), pricing.every_cube.end(), matches.begin());
+        for_each_bit(divisor_literals.word, literal_mask_t::words, [&](int literal) {
+            const uint64_t* holding = &pricing.cubes_with[(size_t)literal * words];
+            bool in_d = (d.word[literal / 64] >> (literal % 64)) & 1;
+            for (int w = 0; w < words; w++)
+                matches[w] &= in_d ? holding[w] : ~holding[w];
+        });
+        for_each_bit(matches.data(), words,
+                     [&](int c) { candidates.push_back(dividend[c].without(d)); });
+    }
     std::sort(candidates.begin(), candidates.end());
     for (size_t first = 0, end; first < candidates.size(); first = end) {
         for (end = first + 1; end < candidates.size() && candidates[end] == candidates[first]; end++) {
@@ -139,7 +158,7 @@ bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<litera
     /* the quotient: the constant 1 (the divisor is part of the node's
        cubes and divides nothing else) offers nothing; any other with a cube
        without literals is left to the nodes; then on early inputs too */
-    std::vector<literal_mask_t> quotient = quotient_of(pricing.cubes, divisor);
+    std::vector<literal_mask_t> quotient = quotient_of(pricing, divisor);
     if (quotient.size() == 1 && quotient[0].empty())
         return true;
     if (std::any_of(quotient.begin(), quotient.end(),
@@ -194,6 +213,18 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
         if (!literal_mask(node_get_cube(node, c), nin, identity.data(), &mask))
             return false;
         pricing->cubes.push_back(mask);
+    }
+
+    /* by literal, the cubes holding it */
+    int count = (int)pricing->cubes.size();
+    pricing->cube_words = std::max(1, (count + 63) / 64);
+    pricing->every_cube.assign(pricing->cube_words, 0);
+    pricing->cubes_with.assign((size_t)64 * literal_mask_t::words * pricing->cube_words, 0);
+    for (int c = 0; c < count; c++) {
+        pricing->every_cube[c / 64] |= 1ull << (c % 64);
+        for_each_bit(pricing->cubes[c].word, literal_mask_t::words, [&](int literal) {
+            pricing->cubes_with[(size_t)literal * pricing->cube_words + c / 64] |= 1ull << (c % 64);
+        });
     }
     return !has_contained_cube(pricing->cubes);
 }

@@ -588,6 +588,9 @@ struct speed_kernel_pricing_t {
     std::vector<literal_mask_t> cubes;           // the node's cubes
     std::vector<double> earliest, latest;        // per fanin, earlier and later arrival
     literal_mask_t late;                         // the literals of late fanins
+    int cube_words = 1;                          // words of a set of the node's cubes
+    std::vector<uint64_t> every_cube;            // the set of all of them
+    std::vector<uint64_t> cubes_with;            // by literal, the set of those holding it
 };
 // What a kernel offers: no divisor, or the kernel and its quotient (each
 // reduced to its cubes on early inputs) with their delay estimates (t) and
