@@ -260,10 +260,45 @@ struct kernel_cube_recorder_t {
         kcm->co_kernels.add(co_kernel);
     }
 
+    // A cube of one kernel only is in no rectangle of two kernels or more,
+    // nor is a kernel left without other cubes: both are left out of the
+    // matrix, the rest keeping their order.
     void finish() {
-        kcm->M.resize((int)kernel_rows.size(), kcm->cubes.count());
-        for (int k = 0; k < (int)kernel_rows.size(); k++)
+        /* the kernels each cube is in */
+        std::vector<int> uses(kcm->cubes.count(), 0);
+        for (std::vector<int>& row : kernel_rows) {
+            std::sort(row.begin(), row.end());
+            row.erase(std::unique(row.begin(), row.end()), row.end());
+            for (int j : row)
+                uses[j]++;
+        }
+
+        /* the cubes of two kernels or more, and the kernels holding one */
+        std::vector<int> column(uses.size(), -1);
+        cube_list_t cubes, co_kernels;
+        cubes.words = co_kernels.words = kcm->cubes.words;
+        for (int j = 0; j < (int)uses.size(); j++)
+            if (uses[j] >= 2) {
+                column[j] = cubes.count();
+                cubes.add(&kcm->cubes.bits[(size_t)j * cubes.words]);
+            }
+        std::vector<std::vector<int>> rows;
+        for (int k = 0; k < (int)kernel_rows.size(); k++) {
+            std::vector<int> row;
             for (int j : kernel_rows[k])
+                if (column[j] >= 0)
+                    row.push_back(column[j]);
+            if (row.empty())
+                continue;
+            rows.push_back(row);
+            co_kernels.add(&kcm->co_kernels.bits[(size_t)k * co_kernels.words]);
+        }
+        kcm->cubes = cubes;
+        kcm->co_kernels = co_kernels;
+
+        kcm->M.resize((int)rows.size(), cubes.count());
+        for (int k = 0; k < (int)rows.size(); k++)
+            for (int j : rows[k])
                 kcm->M.insert(k, j);
     }
 };
