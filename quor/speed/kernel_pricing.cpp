@@ -180,7 +180,7 @@ bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<litera
 
 bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double limit,
                                speed_kernel_pricing_t* pricing) {
-    /* nodes of up to 32 distinct fanins, their arrivals read without a
+    /* nodes of up to 512 distinct fanins, their arrivals read without a
        message, no debugging output to repeat */
     int nin = node_num_fanin(node);
     if (options->debug || nin > literal_mask_t::max_fanins || !node->F)

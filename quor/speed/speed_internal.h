@@ -503,10 +503,10 @@ void speed_and_tree(network_t* network, node_t* node, speed_options_t* options);
 // One step of the AND tree through the cover algebra: the pair of the two
 // earliest literals is substituted into the node.
 void speed_pair_by_substitution(network_t* network, node_t* node, speed_options_t* options);
-// The literals of a cube over up to 256 fanins: bit 2i for the complemented
+// The literals of a cube over up to 512 fanins: bit 2i for the complemented
 // literal of fanin i, bit 2i+1 for the positive one.
 struct literal_mask_t {
-    static constexpr int words = 8;
+    static constexpr int words = 16;
     static constexpr int max_fanins = 32 * words;
     uint64_t word[words] = {};
 
@@ -600,7 +600,7 @@ struct speed_kernel_price_t {
     double kernel_t = 0, kernel_a = 0, quotient_t = 0, quotient_a = 0;
 };
 // Sets up the pricing of the node's kernels under the lateness limit; false
-// when the node is outside what masks price exactly (more than 256 fanins, a
+// when the node is outside what masks price exactly (more than 512 fanins, a
 // repeated fanin, a cube containing another, an arrival read that warns, or
 // debugging output, which lists every candidate's node).
 bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double limit,
