@@ -7,6 +7,8 @@
 // another.
 #pragma once
 
+#include <cstdint>
+
 #include "array/array.h"
 #include "network/network.h"
 #include "node/node.h"
@@ -111,6 +113,28 @@ void ex_kernel_gen(node_t* node, ex_kernel_fn_t fn, void* arg);
 // Every sub-kernel of the node's kernels (level 0 only unless all is
 // nonzero) with the co-kernels of the kernels it is common to.
 void ex_subkernel_gen(node_t* node, ex_kernel_fn_t fn, int all, void* arg);
+
+// A kernel handed over as its cubes, each `words` 64-bit words of literal
+// columns (column 2i the i-th distinct fanin of the node, 2i + 1 its
+// complement), one after another; valid during the callback only.
+struct ex_kernel_cubes_t {
+    int count;
+    int words;
+    const uint64_t* bits;
+};
+// Nonzero continues the enumeration inside what was just reported.
+typedef int (*ex_kernel_cubes_fn_t)(const ex_kernel_cubes_t* kernel, void* arg);
+// The kernels, or sub-kernels, of ex_kernel_gen and ex_subkernel_gen in the
+// same order, as cubes and without co-kernels; nodes are built only by
+// ex_kernel_cubes_to_node.
+void ex_kernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, void* arg);
+void ex_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, int all, void* arg);
+// ex_kernel_cubes_gen, then ex_subkernel_cubes_gen of level 0, from one
+// walk of the node's matrix.
+void ex_kernel_and_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, void* arg);
+// The node that ex_kernel_gen or ex_subkernel_gen hands over for these
+// cubes of the node's kernel.
+node_t* ex_kernel_cubes_to_node(node_t* node, const ex_kernel_cubes_t* kernel);
 
 // Cubes (rows of literal columns) numbered in order of first sight.
 struct cubeindex_t {

@@ -1,5 +1,7 @@
 // The kernel-cube matrix: the kernels of nodes as rows over their distinct
 // kernel cubes, with the co-kernel of each row and the row and column costs.
+#include <vector>
+
 #include "extract/extract_internal.h"
 #include "util/util.h"
 
@@ -24,7 +26,12 @@ void record_kernel(sm_matrix_t* R, rect_t* rect) {
         int j = cubeindex_getindex(kernel_cube_table, row);
         value_cell_t* cell = array_item(value_cell_t*, function_cubes, row->row_num);
         cell->ref_count++;
-        sm_insert(kernel_cube_matrix, k, j)->user_word = cell;
+        /* two equal cubes of one kernel share an element: the cell it held
+           before gives its reference back */
+        sm_element_t* element = sm_insert(kernel_cube_matrix, k, j);
+        if (element->user_word)
+            value_cell_free((value_cell_t*)element->user_word);
+        element->user_word = cell;
     }
     array_store(sm_row_t*, co_kernel_table, k, sm_row_dup(rect->cols));
 }
@@ -107,4 +114,28 @@ int ex_is_level0_kernel(sm_matrix_t* M) {
         if (col->length > 1)
             return 0;
     return 1;
+}
+
+void ex_kernel_cube_matrix_of_node(node_t* node, int all) {
+    ex_setup_globals_single(node);
+    kernel_extract_init();
+    sm_matrix_t* M = sm_allocate();
+    ex_node_to_sm(node, M);
+    kernel_extract(M, 0, all);
+    free_value_cells(M);
+    sm_free_space(M);
+}
+
+node_t* ex_rect_to_kernel(rect_t* rect) {
+    std::vector<sm_row_t*> cubes;
+    for (sm_element_t* e = rect->cols->first_col; e; e = e->next_col)
+        cubes.push_back(cubeindex_getcube(kernel_cube_table, e->col_num));
+    return cubes_to_node(cubes.data(), (int)cubes.size());
+}
+
+node_t* ex_rect_to_cokernel(rect_t* rect) {
+    std::vector<sm_row_t*> cubes;
+    for (sm_element_t* e = rect->rows->first_row; e; e = e->next_row)
+        cubes.push_back(array_item(sm_row_t*, co_kernel_table, e->row_num));
+    return cubes_to_node(cubes.data(), (int)cubes.size());
 }

@@ -63,35 +63,14 @@ sm_matrix_t* ex_network_to_sm(network_t* network) {
 }
 
 node_t* cubes_to_node(sm_row_t* const* cubes, int count) {
-    /* one fanin per node of the literal columns, in column order */
-    std::vector<int> node_indices;
-    for (int c = 0; c < count; c++)
-        for (sm_element_t* element = cubes[c]->first_col; element; element = element->next_col)
-            node_indices.push_back(element->col_num / 2);
-    std::sort(node_indices.begin(), node_indices.end());
-    node_indices.erase(std::unique(node_indices.begin(), node_indices.end()), node_indices.end());
-    int nin = (int)node_indices.size();
-    node_t** fanin = nin ? ALLOC(node_t*, nin) : nullptr;
-    std::vector<int> position(nin ? node_indices.back() + 1 : 0);
-    for (int p = 0; p < nin; p++) {
-        fanin[p] = nodeindex_nodeof(global_node_index, node_indices[p]);
-        position[node_indices[p]] = p;
-    }
-
-    /* one cube per row: a positive literal leaves part 2p + 1, a complemented
-       one part 2p */
-    set_family_t* F = sf_new(count > 0 ? count : 1, 2 * nin);
+    std::vector<int> columns, ends;
     for (int c = 0; c < count; c++) {
-        set_t cube = set_fill(sf_set(F, F->count++), 2 * nin);
-        for (sm_element_t* element = cubes[c]->first_col; element; element = element->next_col) {
-            int p = position[element->col_num / 2];
-            set_remove(cube, element->col_num % 2 == 0 ? 2 * p : 2 * p + 1);
-        }
+        for (sm_element_t* element = cubes[c]->first_col; element; element = element->next_col)
+            columns.push_back(element->col_num);
+        ends.push_back((int)columns.size());
     }
-
-    node_t* node = node_create(F, fanin, nin);
-    node->fanins_distinct = 1;
-    return node;
+    return columns_to_node(columns, ends,
+                           [](int i) { return nodeindex_nodeof(global_node_index, i); });
 }
 
 node_t* ex_sm_to_node(sm_matrix_t* M) {

@@ -1,6 +1,7 @@
 // Timing-driven decomposition by kernels: the node is factored by the kernel
 // (or quotient) that best keeps late inputs near the output, recursively.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "extract/extract.h"
@@ -23,6 +24,12 @@ struct candidate_t {
     bool quotient = false; // the kernel's quotient rather than the kernel
 };
 
+// A kernel priced on masks, kept as its cubes until its node is needed.
+struct priced_kernel_t {
+    int count, words;
+    std::vector<uint64_t> bits;
+};
+
 // The state of one kernel search.
 struct kernel_context_t {
     node_t* node;
@@ -31,9 +38,9 @@ struct kernel_context_t {
     double max_a = -10000.0, min_a = 10000.0;
     double limit;
     speed_options_t* options;
-    bool priced = false;                // kernels priced on masks where they can be
+    bool priced = false; // kernels priced on masks where they can be
     speed_kernel_pricing_t pricing;
-    std::vector<node_t*> priced_kernels; // the kernels behind priced candidates
+    std::vector<priced_kernel_t> priced_kernels; // the kernels behind priced candidates
 };
 
 bool is_constant(node_t* node, node_function_t constant) { return node_function(node) == constant; }
@@ -75,7 +82,11 @@ bool reduced_kernel_and_quotient(kernel_context_t* context, node_t* kernel, node
 // The node of a priced candidate, built from its kernel as the search
 // builds every other candidate (the kernel side needs no quotient).
 node_t* candidate_node(kernel_context_t* context, const candidate_t& candidate) {
-    node_t* kernel = node_dup(context->priced_kernels[candidate.kernel]);
+    const priced_kernel_t& priced = context->priced_kernels[candidate.kernel];
+    ex_kernel_cubes_t cubes = {priced.count, priced.words, priced.bits.data()};
+    node_t* built = ex_kernel_cubes_to_node(context->node, &cubes);
+    node_t* kernel = node_dup(built);
+    node_free(built);
     if (!candidate.quotient) {
         if (context->options->del_crit_cubes)
             speed_del_critical_cubes(kernel, context->options, context->limit);
@@ -125,27 +136,46 @@ node_t* cheapest_candidate(kernel_context_t* context) {
     for (const candidate_t& candidate : context->candidates)
         if (candidate.divisor && candidate.divisor != divisor)
             node_free(candidate.divisor);
-    for (node_t* kernel : context->priced_kernels)
-        node_free(kernel);
     context->candidates.clear();
     context->priced_kernels.clear();
     return divisor;
 }
 
-// Offers a kernel priced on masks; false when it is left to its nodes.
-bool offer_priced_kernel(kernel_context_t* context, node_t* kernel) {
+// Offers the kernel and its quotient as candidates, both reduced to their
+// cubes on early inputs, through their nodes.
+int evaluate_kernel_node(kernel_context_t* context, node_t* kernel) {
+    node_t* quotient;
+    if (!reduced_kernel_and_quotient(context, kernel, &quotient))
+        return 1;
+    double t, a;
+    node_evaluate(kernel, quotient, context->options, &t, &a);
+    add_candidate(context, {kernel, t, a});
+    if (is_constant(quotient, FUNC_ZERO))
+        t = a = 10000.0;
+    else
+        node_evaluate(quotient, kernel, context->options, &t, &a);
+    add_candidate(context, {quotient, t, a});
+    return 1;
+}
+
+// The search's callback: a kernel priced on masks where it can be, else
+// through its nodes, as evaluate_kernel does.
+int evaluate_kernel_cubes(const ex_kernel_cubes_t* kernel, void* arg) {
+    kernel_context_t* context = (kernel_context_t*)arg;
+    if (kernel_timeout_occured)
+        return 0;
     speed_kernel_price_t price;
-    if (!context->priced || !speed_kernel_price(context->pricing, kernel, &price))
-        return false;
-    if (price.candidates == 0) {
-        node_free(kernel);
-        return true;
-    }
+    if (!context->priced || !speed_kernel_price_cubes(context->pricing, kernel, &price))
+        return evaluate_kernel_node(context, ex_kernel_cubes_to_node(context->node, kernel));
+    if (price.candidates == 0)
+        return 1;
     int index = (int)context->priced_kernels.size();
-    context->priced_kernels.push_back(kernel);
+    context->priced_kernels.push_back(
+        {kernel->count, kernel->words,
+         std::vector<uint64_t>(kernel->bits, kernel->bits + (size_t)kernel->count * kernel->words)});
     add_candidate(context, {nullptr, price.kernel_t, price.kernel_a, index, false});
     add_candidate(context, {nullptr, price.quotient_t, price.quotient_a, index, true});
-    return true;
+    return 1;
 }
 
 } // namespace
@@ -174,29 +204,13 @@ void node_evaluate(node_t* divisor, node_t* quotient, speed_options_t* options, 
 
 int evaluate_kernel(node_t* kernel, node_t* cokernel, void* arg) {
     kernel_context_t* context = (kernel_context_t*)arg;
-    speed_options_t* options = context->options;
     if (kernel_timeout_occured) {
         node_free(kernel);
         node_free(cokernel);
         return 0;
     }
     node_free(cokernel);
-    if (offer_priced_kernel(context, kernel))
-        return 1;
-    node_t* quotient;
-    if (!reduced_kernel_and_quotient(context, kernel, &quotient))
-        return 1;
-
-    /* the kernel and its quotient are both offered as divisors */
-    double t, a;
-    node_evaluate(kernel, quotient, options, &t, &a);
-    add_candidate(context, {kernel, t, a});
-    if (is_constant(quotient, FUNC_ZERO))
-        t = a = 10000.0;
-    else
-        node_evaluate(quotient, kernel, options, &t, &a);
-    add_candidate(context, {quotient, t, a});
-    return 1;
+    return evaluate_kernel_node(context, kernel);
 }
 
 int speed_decomp_network(network_t* network, node_t* node, speed_options_t* options, int attempt) {
@@ -219,8 +233,7 @@ int speed_decomp_network(network_t* network, node_t* node, speed_options_t* opti
     context.limit = speed_criticality_limit(node, options, attempt);
     context.options = options;
     context.priced = speed_kernel_pricing_init(node, options, context.limit, &context.pricing);
-    ex_kernel_gen(node, evaluate_kernel, &context);
-    ex_subkernel_gen(node, evaluate_kernel, 0, &context);
+    ex_kernel_and_subkernel_cubes_gen(node, evaluate_kernel_cubes, &context);
     node_t* divisor = cheapest_candidate(&context);
     if (!divisor) {
         if (options->debug)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "extract/extract.h"
 #include "speed/speed_internal.h"
 
 namespace {
@@ -66,23 +67,42 @@ std::vector<literal_mask_t> early_cubes(const std::vector<literal_mask_t>& cubes
     return early;
 }
 
+// Calls visit(i) for every bit i of the words, in increasing order.
+template <typename Visit> void for_each_bit(const uint64_t* words, int count, Visit visit) {
+    for (int w = 0; w < count; w++)
+        for (uint64_t rest = words[w]; rest; rest &= rest - 1)
+            visit(64 * w + __builtin_ctzll(rest));
+}
+
 // The algebraic quotient of the node's cubes by the divisor's: a dividend
 // cube matches a divisor cube when it holds exactly that cube's literals
-// among the divisor's literals; the quotient holds what matches every
-// divisor cube, the divisor cube's literals removed.
-std::vector<literal_mask_t> quotient_of(const std::vector<literal_mask_t>& dividend,
-                                  const std::vector<literal_mask_t>& divisor) {
+// among the divisor's literals (found through the node's cubes of each
+// literal); the quotient holds what matches every divisor cube, the
+// divisor cube's literals removed.
+std::vector<literal_mask_t> quotient_of(const speed_kernel_pricing_t& pricing,
+                                        const std::vector<literal_mask_t>& divisor) {
     std::vector<literal_mask_t> quotient;
+    const std::vector<literal_mask_t>& dividend = pricing.cubes;
     if (dividend.size() < divisor.size())
         return quotient;
     literal_mask_t divisor_literals;
     for (const literal_mask_t& cube : divisor)
         divisor_literals = divisor_literals | cube;
+    int words = pricing.cube_words;
+    std::vector<uint64_t> matches(words);
     std::vector<literal_mask_t> candidates;
-    for (const literal_mask_t& d : divisor)
-        for (const literal_mask_t& c : dividend)
-            if (c.within_on(divisor_literals, d))
-                candidates.push_back(c.without(d));
+    for (const literal_mask_t& d : divisor) {
+        /* the node's cubes with d's literals and none other of the divisor's */
+        std::copy(pricing.every_cube.begin(), pricing.every_cube.end(), matches.begin());
+        for_each_bit(divisor_literals.word, literal_mask_t::words, [&](int literal) {
+            const uint64_t* holding = &pricing.cubes_with[(size_t)literal * words];
+            bool in_d = (d.word[literal / 64] >> (literal % 64)) & 1;
+            for (int w = 0; w < words; w++)
+                matches[w] &= in_d ? holding[w] : ~holding[w];
+        });
+        for_each_bit(matches.data(), words,
+                     [&](int c) { candidates.push_back(dividend[c].without(d)); });
+    }
     std::sort(candidates.begin(), candidates.end());
     for (size_t first = 0, end; first < candidates.size(); first = end) {
         for (end = first + 1; end < candidates.size() && candidates[end] == candidates[first]; end++) {
@@ -121,11 +141,46 @@ void evaluate_masks(const speed_kernel_pricing_t& pricing, const std::vector<lit
     *t = 0.1 * min + 0.9 * max;
 }
 
+// The price of a kernel given by its cubes' masks; false when one contains
+// another or the quotient other than the constant 1 has a cube without
+// literals.
+bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<literal_mask_t>& cubes,
+                 speed_kernel_price_t* price) {
+    if (has_contained_cube(cubes))
+        return false;
+
+    /* the kernel on early inputs; none left offers nothing */
+    std::vector<literal_mask_t> divisor = early_cubes(cubes, pricing.late);
+    price->candidates = 0;
+    if (divisor.empty())
+        return true;
+
+    /* the quotient: the constant 1 (the divisor is part of the node's
+       cubes and divides nothing else) offers nothing; any other with a cube
+       without literals is left to the nodes; then on early inputs too */
+    std::vector<literal_mask_t> quotient = quotient_of(pricing, divisor);
+    if (quotient.size() == 1 && quotient[0].empty())
+        return true;
+    if (std::any_of(quotient.begin(), quotient.end(),
+                    [](const literal_mask_t& cube) { return cube.empty(); }))
+        return false;
+    quotient = early_cubes(quotient, pricing.late);
+
+    /* both are offered */
+    price->candidates = 2;
+    evaluate_masks(pricing, divisor, quotient, &price->kernel_t, &price->kernel_a);
+    if (quotient.empty())
+        price->quotient_t = price->quotient_a = 10000.0;
+    else
+        evaluate_masks(pricing, quotient, divisor, &price->quotient_t, &price->quotient_a);
+    return true;
+}
+
 } // namespace
 
 bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double limit,
                                speed_kernel_pricing_t* pricing) {
-    /* nodes of up to 32 distinct fanins, their arrivals read without a
+    /* nodes of up to 512 distinct fanins, their arrivals read without a
        message, no debugging output to repeat */
     int nin = node_num_fanin(node);
     if (options->debug || nin > literal_mask_t::max_fanins || !node->F)
@@ -159,6 +214,18 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
             return false;
         pricing->cubes.push_back(mask);
     }
+
+    /* by literal, the cubes holding it */
+    int count = (int)pricing->cubes.size();
+    pricing->cube_words = std::max(1, (count + 63) / 64);
+    pricing->every_cube.assign(pricing->cube_words, 0);
+    pricing->cubes_with.assign((size_t)64 * literal_mask_t::words * pricing->cube_words, 0);
+    for (int c = 0; c < count; c++) {
+        pricing->every_cube[c / 64] |= 1ull << (c % 64);
+        for_each_bit(pricing->cubes[c].word, literal_mask_t::words, [&](int literal) {
+            pricing->cubes_with[(size_t)literal * pricing->cube_words + c / 64] |= 1ull << (c % 64);
+        });
+    }
     return !has_contained_cube(pricing->cubes);
 }
 
@@ -184,29 +251,28 @@ bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
         cubes.push_back(mask);
         used = used | variables_of(mask);
     }
-    if (used.count() != nin || has_contained_cube(cubes))
+    if (used.count() != nin)
         return false;
+    return price_cubes(pricing, cubes, price);
+}
 
-    /* the kernel on early inputs; none left offers nothing */
-    std::vector<literal_mask_t> divisor = early_cubes(cubes, pricing.late);
-    price->candidates = 0;
-    if (divisor.empty())
-        return true;
-
-    /* the quotient (a cube without literals in it is left to the nodes),
-       then on early inputs too */
-    std::vector<literal_mask_t> quotient = quotient_of(pricing.cubes, divisor);
-    if (std::any_of(quotient.begin(), quotient.end(),
-                    [](const literal_mask_t& cube) { return cube.empty(); }))
-        return false;
-    quotient = early_cubes(quotient, pricing.late);
-
-    /* both are offered */
-    price->candidates = 2;
-    evaluate_masks(pricing, divisor, quotient, &price->kernel_t, &price->kernel_a);
-    if (quotient.empty())
-        price->quotient_t = price->quotient_a = 10000.0;
-    else
-        evaluate_masks(pricing, quotient, divisor, &price->quotient_t, &price->quotient_a);
-    return true;
+bool speed_kernel_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
+                              speed_kernel_price_t* price) {
+    /* literal columns (2i the fanin i, 2i + 1 its complement) to masks
+       (2i + 1 the fanin i, 2i its complement); every fanin of the kernel is
+       used; none empty */
+    std::vector<literal_mask_t> cubes(kernel->count);
+    for (int c = 0; c < kernel->count; c++) {
+        const uint64_t* bits = kernel->bits + (size_t)c * kernel->words;
+        for (int w = 0; w < kernel->words; w++) {
+            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
+            if (w < literal_mask_t::words)
+                cubes[c].word[w] = swapped;
+            else if (swapped)
+                return false;
+        }
+        if (cubes[c].empty())
+            return false;
+    }
+    return price_cubes(pricing, cubes, price);
 }

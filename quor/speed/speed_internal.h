@@ -11,6 +11,8 @@
 #include "node/node.h"
 #include "speed/speed.h"
 
+struct ex_kernel_cubes_t;
+
 struct bdd_t;
 
 // A pass of a speed-up engine over the network; the engine's result.
@@ -501,10 +503,10 @@ void speed_and_tree(network_t* network, node_t* node, speed_options_t* options);
 // One step of the AND tree through the cover algebra: the pair of the two
 // earliest literals is substituted into the node.
 void speed_pair_by_substitution(network_t* network, node_t* node, speed_options_t* options);
-// The literals of a cube over up to 256 fanins: bit 2i for the complemented
+// The literals of a cube over up to 512 fanins: bit 2i for the complemented
 // literal of fanin i, bit 2i+1 for the positive one.
 struct literal_mask_t {
-    static constexpr int words = 8;
+    static constexpr int words = 16;
     static constexpr int max_fanins = 32 * words;
     uint64_t word[words] = {};
 
@@ -554,8 +556,14 @@ struct literal_mask_t {
     }
     int count() const {
         int bits = 0;
-        for (int w = 0; w < words; w++)
-            bits += __builtin_popcountll(word[w]);
+        for (int w = 0; w < words; w++) {
+            /* bits of each 2, 4 and 8 bits, then of the whole word */
+            uint64_t x = word[w];
+            x = x - ((x >> 1) & 0x5555555555555555ull);
+            x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+            x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+            bits += (int)((x * 0x0101010101010101ull) >> 56);
+        }
         return bits;
     }
     bool operator<(const literal_mask_t& other) const {
@@ -580,6 +588,9 @@ struct speed_kernel_pricing_t {
     std::vector<literal_mask_t> cubes;           // the node's cubes
     std::vector<double> earliest, latest;        // per fanin, earlier and later arrival
     literal_mask_t late;                         // the literals of late fanins
+    int cube_words = 1;                          // words of a set of the node's cubes
+    std::vector<uint64_t> every_cube;            // the set of all of them
+    std::vector<uint64_t> cubes_with;            // by literal, the set of those holding it
 };
 // What a kernel offers: no divisor, or the kernel and its quotient (each
 // reduced to its cubes on early inputs) with their delay estimates (t) and
@@ -589,7 +600,7 @@ struct speed_kernel_price_t {
     double kernel_t = 0, kernel_a = 0, quotient_t = 0, quotient_a = 0;
 };
 // Sets up the pricing of the node's kernels under the lateness limit; false
-// when the node is outside what masks price exactly (more than 256 fanins, a
+// when the node is outside what masks price exactly (more than 512 fanins, a
 // repeated fanin, a cube containing another, an arrival read that warns, or
 // debugging output, which lists every candidate's node).
 bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double limit,
@@ -597,6 +608,9 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
 // The price of a kernel of the node; false when it is left to its nodes.
 bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
                         speed_kernel_price_t* price);
+// The same for a kernel handed over as cubes by the extract package.
+bool speed_kernel_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
+                              speed_kernel_price_t* price);
 // The fallback of both divisor searches: AND-OR decomposition, then (without
 // explicit inverters) a node left with one fanin is collapsed away.
 void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* options,

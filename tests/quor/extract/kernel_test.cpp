@@ -2,12 +2,14 @@
 // matrix with its cube index and costs, and the divisors of a node.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "../network/network_test_support.h"
 #include "../node/node_test_support.h"
 #include "extract/extract.h"
+#include "extract/extract_internal.h"
 #include "extract_test_support.h"
 
 namespace {
@@ -71,6 +73,148 @@ TEST(ExtractKernels, KernelsOfANode) {
         EXPECT_EQ(kernel_cube_matrix, nullptr);
         node_free(c.node);
     }
+}
+
+// The kernels and sub-kernels found on the sparse matrices, rectangle by
+// rectangle through gen_all_rectangles and the kernel-cube matrix: what the
+// bit-set walks must hand over, in the same order.
+struct sparse_walk_t {
+    ex_kernel_fn_t fn;
+    void* arg;
+};
+
+int sparse_kernel(sm_matrix_t* sub, rect_t* rect, void* arg) {
+    sparse_walk_t* walk = (sparse_walk_t*)arg;
+    node_t* co_kernel =
+        rect->cols->length == 0 ? node_constant(1) : cubes_to_node(&rect->cols, 1);
+    return walk->fn(ex_sm_to_node(sub), co_kernel, walk->arg);
+}
+
+int sparse_subkernel(sm_matrix_t*, rect_t* rect, void* arg) {
+    if (rect->rows->length == 0 || rect->cols->length == 0)
+        return 1;
+    sparse_walk_t* walk = (sparse_walk_t*)arg;
+    return walk->fn(ex_rect_to_kernel(rect), ex_rect_to_cokernel(rect), walk->arg);
+}
+
+void sparse_kernel_gen(node_t* node, ex_kernel_fn_t fn, void* arg) {
+    ex_setup_globals_single(node);
+    sm_matrix_t* M = sm_allocate();
+    ex_node_to_sm(node, M);
+    sparse_walk_t walk = {fn, arg};
+    gen_all_rectangles(M, sparse_kernel, &walk);
+    free_value_cells(M);
+    sm_free_space(M);
+    ex_free_globals(0);
+}
+
+void sparse_subkernel_gen(node_t* node, ex_kernel_fn_t fn, int all, void* arg) {
+    ex_kernel_cube_matrix_of_node(node, all);
+    sparse_walk_t walk = {fn, arg};
+    gen_all_rectangles(kernel_cube_matrix, sparse_subkernel, &walk);
+    kernel_extract_free();
+    ex_free_globals(0);
+}
+
+// A node in full: fanins in order, cubes as literal strings, flags.
+std::string node_text(node_t* node) {
+    std::string text = std::to_string(node->fanins_distinct) + " [";
+    for (int i = 0; i < node->nin; i++)
+        text += std::string(" ") + node_name(node->fanin[i]);
+    text += " ]";
+    for (int c = 0; c < node->F->count; c++) {
+        text += " ";
+        for (int i = 0; i < node->nin; i++) { // both parts of a variable, one may be empty
+            const unsigned int* cube = sf_set(node->F, c);
+            text += "e01-"[(cube[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3];
+        }
+    }
+    return text;
+}
+
+// Kernels as lines "co-kernel / kernel", going deeper except below every
+// third one.
+struct kernel_trace_t {
+    node_t* node = nullptr;
+    std::string text;
+    int seen = 0;
+};
+
+int trace_kernel(node_t* kernel, node_t* co_kernel, void* arg) {
+    kernel_trace_t* trace = (kernel_trace_t*)arg;
+    trace->text += node_text(co_kernel) + " / " + node_text(kernel) + "\n";
+    node_free(kernel);
+    node_free(co_kernel);
+    return ++trace->seen % 3 != 0;
+}
+
+int trace_kernel_cubes(const ex_kernel_cubes_t* kernel, void* arg) {
+    kernel_trace_t* trace = (kernel_trace_t*)arg;
+    node_t* node = ex_kernel_cubes_to_node(trace->node, kernel);
+    trace->text += node_text(node) + "\n";
+    node_free(node);
+    return ++trace->seen % 3 != 0;
+}
+
+// Drops the co-kernel of every line.
+std::string kernels_only(const std::string& text) {
+    std::string kernels;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        kernels += text.substr(text.find(" / ", start) + 3, end - text.find(" / ", start) - 3) + "\n";
+    }
+    return kernels;
+}
+
+TEST(ExtractKernels, BitSetWalksHandOverWhatTheSparseMatricesGive) {
+    /* random covers over repeated and distinct fanins, with cubes without
+       literals, repeated and containing cubes; kernels of all levels and of
+       level 0, with and without going deeper; the walk of both at once */
+    std::mt19937 random(11);
+    std::vector<node_t*> leaves = node_test::leaves(10);
+    struct Case {
+        int fanins, cubes, tries;
+        bool repeated;
+    } cases[] = {{3, 4, 40, true}, {6, 12, 30, false}, {8, 30, 10, false}, {10, 60, 3, false}};
+    for (const Case& c : cases) {
+        for (int t = 0; t < c.tries; t++) {
+            std::vector<node_t*> fanins;
+            for (int i = 0; i < c.fanins; i++)
+                fanins.push_back(c.repeated ? leaves[random() % 4] : leaves[i]);
+            std::vector<std::string> cubes = node_test::random_cubes(random, c.cubes, c.fanins);
+            for (std::string& cube : cubes)
+                for (char& literal : cube)
+                    literal = c.fanins > 3 && random() % 3 == 0 ? '-' : literal;
+            node_t* node = node_of("f", fanins, cubes);
+            SCOPED_TRACE(node_text(node));
+            for (int all = -1; all <= 1; all++) {
+                kernel_trace_t walked, sparse, cubes_only;
+                walked.node = sparse.node = cubes_only.node = node;
+                if (all < 0) {
+                    ex_kernel_gen(node, trace_kernel, &walked);
+                    sparse_kernel_gen(node, trace_kernel, &sparse);
+                    ex_kernel_cubes_gen(node, trace_kernel_cubes, &cubes_only);
+                } else {
+                    ex_subkernel_gen(node, trace_kernel, all, &walked);
+                    sparse_subkernel_gen(node, trace_kernel, all, &sparse);
+                    ex_subkernel_cubes_gen(node, trace_kernel_cubes, all, &cubes_only);
+                }
+                EXPECT_EQ(walked.text, sparse.text) << "level " << all;
+                EXPECT_EQ(cubes_only.text, kernels_only(sparse.text)) << "level " << all;
+                EXPECT_EQ(global_node_index, nullptr);
+            }
+
+            /* kernels, then level-0 sub-kernels, from one walk */
+            kernel_trace_t apart, together;
+            apart.node = together.node = node;
+            ex_kernel_cubes_gen(node, trace_kernel_cubes, &apart);
+            ex_subkernel_cubes_gen(node, trace_kernel_cubes, 0, &apart);
+            ex_kernel_and_subkernel_cubes_gen(node, trace_kernel_cubes, &together);
+            EXPECT_EQ(together.text, apart.text);
+            node_free(node);
+        }
+    }
+    node_test::free_all(leaves);
 }
 
 TEST(ExtractKernels, KernelCubeMatrixOfTwoNodes) {

@@ -429,9 +429,30 @@ int check_kernel_price(node_t* kernel, node_t* cokernel, void* arg) {
     return 1;
 }
 
+// A kernel handed over as cubes is priced as its node is.
+int check_cubes_price(const ex_kernel_cubes_t* kernel, void* arg) {
+    pricing_check_t* check = (pricing_check_t*)arg;
+    node_t* node = ex_kernel_cubes_to_node(check->node, kernel);
+    speed_kernel_price_t by_cubes, by_node;
+    bool priced = speed_kernel_price_cubes(check->pricing, kernel, &by_cubes);
+    EXPECT_EQ(priced, speed_kernel_price(check->pricing, node, &by_node));
+    if (priced) {
+        EXPECT_EQ(by_cubes.candidates, by_node.candidates);
+        if (by_cubes.candidates == 2) {
+            EXPECT_EQ(by_cubes.kernel_t, by_node.kernel_t);
+            EXPECT_EQ(by_cubes.kernel_a, by_node.kernel_a);
+            EXPECT_EQ(by_cubes.quotient_t, by_node.quotient_t);
+            EXPECT_EQ(by_cubes.quotient_a, by_node.quotient_a);
+        }
+    }
+    node_free(node);
+    return 1;
+}
+
 // Kernels priced on literal masks get the figures their nodes get: the
 // kernel and the quotient reduced to cubes on early inputs, division,
-// delay estimates and literal savings.
+// delay estimates and literal savings; kernels handed over as cubes the
+// figures of their nodes.
 TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
     struct pricing_case {
         int inputs, cubes, size;
@@ -456,6 +477,8 @@ TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
         ex_kernel_gen(check.node, check_kernel_price, &check);
         ex_subkernel_gen(check.node, check_kernel_price, 0, &check);
         EXPECT_GT(check.priced, check.kernels / 2);
+        ex_kernel_cubes_gen(check.node, check_cubes_price, &check);
+        ex_subkernel_cubes_gen(check.node, check_cubes_price, 0, &check);
     }
 }
 
