@@ -41,7 +41,7 @@
 //   with k = 5 by each solver code.
 //
 //   xl_bench [ao|ao_wide|ao_nodes|kdecomp|kdecomp_scaling|kdecomp_parity [largest [smallest [k]]]|
-//             quality|flow_steps|cover|improve|merge|scaling|merge_time|partition_time|all]
+//             quality|flow_steps|cover|cover_case family size k [blif]|improve|merge|scaling|merge_time|partition_time|all]
 //
 // Targets (Release, one core): on a wide AND, xl_ao reaches the LUT bound
 // exactly and xl_split the balanced tree's count; xl_ao on one node at most
@@ -600,6 +600,27 @@ void run_cover_scaling() {
     }
 }
 
+// One run of the covering scaling table: the family ("adder" or "parity"),
+// its size and k; with a path, the decomposed network is written there
+// instead (for comparing covers and traces between builds).
+void run_cover_case(const std::string& family, int size, int k, const char* path) {
+    network_t* (*build)(int) = family == "adder" ? pld_circuits::ripple_adder_gates : pld_circuits::parity_tree;
+    if (path) {
+        start_quor();
+        network_t* network = decomposed(build, size);
+        com_execute(&network, (std::string("write_blif ") + path).c_str());
+        return;
+    }
+    print_header("cover case");
+    std::string script = "xl_cover -n " + std::to_string(k) + " -u 100000";
+    MapResult r{};
+    std::string circuit = family + std::to_string(size) + " k=" + std::to_string(k);
+    if (!map_run([&] { return decomposed(build, size); }, script, &r))
+        printf("%-16s %-44s timeout\n", circuit.c_str(), script.c_str());
+    else
+        print_result(circuit, script, k, r, 0, "");
+}
+
 /* merging pairs of LUTs into blocks */
 
 struct MergeResult {
@@ -823,6 +844,8 @@ int main(int argc, char** argv) {
         run_flow_steps();
     if (part == "cover" || part == "all")
         run_cover_scaling();
+    if (part == "cover_case" && argc > 4)
+        run_cover_case(argv[2], atoi(argv[3]), atoi(argv[4]), argc > 5 ? argv[5] : nullptr);
     if (part == "improve" || part == "all")
         run_improve();
     if (part == "merge" || part == "all")

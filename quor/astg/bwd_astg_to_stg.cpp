@@ -19,15 +19,6 @@ bool is_dummy(astg_vertex_t* trans) {
     return trans->trans_type == ASTG_DUMMY_X || (trans->signal && astg_is_dummy(trans->signal));
 }
 
-// A self-loop is met twice when its state is deleted: the second time its
-// slots are gone.
-void free_string_slots(gGeneric* slots) {
-    if (!slots)
-        return;
-    FREE(slots[0]);
-    FREE(slots[1]);
-}
-
 array_t* list_of(st_table_t* table, const void* key) {
     char* list;
     return st_lookup(table, (const char*)key, &list) ? (array_t*)list : nullptr;
@@ -319,7 +310,8 @@ void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
     replace_entering(work.stg, gone, kept);
     replace_leaving(work.stg, gone, kept);
     bwd_forget_state(work.stg, gone);
-    g_delete_vertex_static(gone, free_string_slots, free_string_slots);
+    /* a self-loop is met twice here: the second time its slots are gone */
+    g_delete_vertex_static(gone, stg_free_slot_strings, stg_free_slot_strings);
 }
 
 /* the exploration */

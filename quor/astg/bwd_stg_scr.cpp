@@ -98,22 +98,61 @@ struct record_key {
     const char* output;
 };
 
-struct record_key_hash {
-    size_t operator()(const record_key& key) const {
-        size_t hash = 14695981039346656037ull;
-        for (const char* text : {key.name, key.cube, key.output}) {
-            for (const char* c = text; *c; c++)
-                hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
-            hash = (hash ^ 0xff) * 1099511628211ull;
-        }
-        return hash;
+size_t key_hash(const record_key& key) {
+    size_t hash = 14695981039346656037ull;
+    for (const char* text : {key.name, key.cube, key.output}) {
+        for (const char* c = text; *c; c++)
+            hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
+        hash = (hash ^ 0xff) * 1099511628211ull;
     }
-};
+    return hash ^ (hash >> 31);
+}
 
-struct record_key_equal {
-    bool operator()(const record_key& a, const record_key& b) const {
-        return strcmp(a.name, b.name) == 0 && strcmp(a.cube, b.cube) == 0 &&
-               strcmp(a.output, b.output) == 0;
+// Equal texts are often one string (one state's name, labels kept once by
+// their graph), which spares reading them.
+bool same_text(const char* a, const char* b) { return a == b || strcmp(a, b) == 0; }
+
+bool same_key(const record_key& a, const record_key& b) {
+    return same_text(a.name, b.name) && same_text(a.cube, b.cube) &&
+           same_text(a.output, b.output);
+}
+
+// One new state per key: the records in the order they were made, found
+// through open addressing over their positions (sized once for the most
+// records the walk can make, one per old transition).
+struct record_table {
+    struct record {
+        size_t hash;
+        record_key key;
+        vertex_t* state;
+    };
+    std::vector<record> records;
+    std::vector<unsigned> bins; // position + 1, 0 for an empty bin
+    size_t mask = 0;
+
+    explicit record_table(size_t most) {
+        size_t count = 16;
+        while (count < 2 * most)
+            count *= 2;
+        bins.assign(count, 0);
+        mask = count - 1;
+        records.reserve(most);
+    }
+    // The position of the key's record, made (with a null state) when new.
+    size_t find_or_add(const record_key& key, bool* added) {
+        const size_t hash = key_hash(key);
+        size_t bin = hash & mask;
+        for (; bins[bin]; bin = (bin + 1) & mask) {
+            record& known = records[bins[bin] - 1];
+            if (known.hash == hash && same_key(known.key, key)) {
+                *added = false;
+                return bins[bin] - 1;
+            }
+        }
+        records.push_back({hash, key, nullptr});
+        bins[bin] = (unsigned)records.size();
+        *added = true;
+        return records.size() - 1;
     }
 };
 
@@ -156,15 +195,13 @@ struct restriction {
     stg_t* result;
     vertex_t* old_start;
     vertex_t* new_start = nullptr; // the first state made for the old start
-    std::unordered_map<record_key, vertex_t*, record_key_hash, record_key_equal> records;
+    record_table records;
     entered_states entered;
     std::string name; // the name being made, kept to reuse its storage
 
     restriction(stg_t* old, stg_t* made)
         : result(made), old_start((vertex_t*)g_get_g_slot_static(old, STG_START_STATE)),
-          entered(old) {
-        records.reserve((size_t)lsLength(g_get_edges(old)));
-    }
+          records((size_t)lsLength(g_get_edges(old))), entered(old) {}
 
     // The new state for the destination of an old transition entered with
     // its labels; `made` tells whether it was made now.
@@ -175,16 +212,17 @@ struct restriction {
             return known;
         vertex_t* old = g_e_dest(entering);
         record_key key{bwd_state_name(old), bwd_cube(entering), bwd_output(entering)};
-        auto record = records.try_emplace(key, nullptr);
-        if (!record.second)
-            return known = record.first->second;
+        bool added;
+        const size_t record = records.find_or_add(key, &added);
+        if (!added)
+            return known = records.records[record].state;
         *made = true;
         name.assign(key.name).append(1, '_').append(key.cube).append(1, '_').append(key.output);
         known = stg_create_state(result, name.c_str(),
                                  (const char*)g_get_v_slot_static(old, STG_STATE_ENCODING));
         if (old == old_start && !new_start)
             new_start = known;
-        return record.first->second = known;
+        return records.records[record].state = known;
     }
 
     // The copy of an old transition from `from` to `to`, unless it is there.
@@ -323,7 +361,6 @@ stg_t* bwd_stg_scr(stg_t* stg) {
     bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
     if (work.old_start)
         restrict_from(work, work.old_start);
-    work.records.clear();
 
     /* warnings, then the start: the first state made for the old start */
     warn_restricted(work.result);

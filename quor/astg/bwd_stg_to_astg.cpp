@@ -134,6 +134,8 @@ struct conversion {
     stg_t* stg;
     size_t n_inputs, n_outputs;
     std::vector<std::string> inputs, outputs, state_signals;
+    // The states with a frame on the unfolding stack.
+    std::unordered_multiset<vertex_t*> unfolding;
 
     // The place of the state with its input part replaced by the minterm.
     astg_vertex_t* place(vertex_t* state, const std::string& minterm, int create) {
@@ -149,6 +151,7 @@ struct conversion {
     }
 
     void start_frame(std::vector<unfold_frame>& frames, vertex_t* state, edge_t* entering) {
+        unfolding.insert(state);
         frames.push_back({state, entering, {}, nullptr, {}});
         unfold_frame& f = frames.back();
         f.a.reset(bwd_cube(entering));
@@ -254,18 +257,28 @@ astg_vertex_t* conversion::unfold(vertex_t* start, edge_t* entering) {
         if (!f.leaving) {
             if (frames.size() == 1)
                 result = f.place;
+            unfolding.erase(unfolding.find(f.state));
             frames.pop_back();
             continue;
         }
         vertex_t* next = g_e_dest((edge_t*)f.leaving->data);
 
-        /* the two places, the destination unfolded when its place is missing */
+        /* the two places, the destination unfolded when its place is
+           missing. A destination already being unfolded has made the place
+           of its current entering minterm only; the place of another one
+           is made here, as that frame would make it later: unfolding the
+           destination again would only repeat the same descent, without
+           end on a ring of states entered with "-" in their cubes. */
         if (!f.waiting) {
             f.place = place(f.state, f.a.value, 1);
             if (!place(next, f.b.value, 0)) {
-                f.waiting = true;
-                start_frame(frames, next, first_entering_from_other(next));
-                continue;
+                if (unfolding.count(next)) {
+                    place(next, f.b.value, 1);
+                } else {
+                    f.waiting = true;
+                    start_frame(frames, next, first_entering_from_other(next));
+                    continue;
+                }
             }
         }
         f.waiting = false;

@@ -41,7 +41,9 @@ network_t* network_alloc() {
     network->area_given = 0;
     network->bdd_list = lsCreate();
     network->dc_network = nullptr;
-    network->latch_table = st_init_table(st_ptrcmp, st_ptrhash);
+    /* about one latch end per bin: it is looked up for every output and
+       input the latch functions are asked about */
+    network->latch_table = st_init_table_with_params(st_ptrcmp, st_ptrhash, 11, 1, 2.0, 0);
     network->latch = lsCreate();
     network->stg = nullptr;
     network->clock = nullptr;

@@ -1,5 +1,8 @@
 // Nodes of a network: adding, deleting, finding, renaming, swapping names,
 // changing types, and the primary output forms.
+#include <cstddef>
+#include <utility>
+
 #include "network/network.h"
 #include "util/util.h"
 
@@ -47,6 +50,52 @@ void enter_name(st_table_t* table, char* name, node_t* node, int line, const cha
         fail(network_util_file, line, message);
 }
 
+// The slot of the name's entry when it is keyed by this very string and
+// holds the node, else null.
+char** entry_of(st_table_t* table, char* name, node_t* node) {
+    char** slot;
+    if (!name || !st_find(table, name, &slot) || *slot != (char*)node)
+        return nullptr;
+    st_table_entry_t* entry =
+        (st_table_entry_t*)((char*)slot - offsetof(st_table_entry_t, record));
+    return entry->key == name ? slot : nullptr;
+}
+
+// 1 when both names of the node are entered under it.
+int names_entered(network_t* network, node_t* node) {
+    return entry_of(network->name_table, node->name, node) &&
+           entry_of(network->short_name_table, node->short_name, node);
+}
+
+// Exchanges the long and the short names of two nodes that are both entered
+// under them, by exchanging the entries' nodes (an entry's key is the name
+// string, which moves with it); 0, nothing changed, when some name is not
+// entered so.
+int exchange_entered_names(network_t* network, node_t* node1, node_t* node2) {
+    char** long1 = entry_of(network->name_table, node1->name, node1);
+    char** long2 = entry_of(network->name_table, node2->name, node2);
+    char** short1 = entry_of(network->short_name_table, node1->short_name, node1);
+    char** short2 = entry_of(network->short_name_table, node2->short_name, node2);
+    if (!long1 || !long2 || !short1 || !short2)
+        return 0;
+    std::swap(*long1, *long2);
+    std::swap(*short1, *short2);
+    std::swap(node1->name, node2->name);
+    std::swap(node1->short_name, node2->short_name);
+    return 1;
+}
+
+// A new primary output driven by node, entered with made-up names.
+node_t* add_output_node(network_t* network, node_t* node) {
+    node_t* output = node_alloc();
+    output->type = NODE_PO;
+    output->nin = 1;
+    output->fanin = ALLOC(node_t*, 1);
+    output->fanin[0] = node;
+    network_add_node(network, output);
+    return output;
+}
+
 } // namespace
 
 void network_add_node(network_t* network, node_t* node) {
@@ -58,20 +107,26 @@ void network_add_node(network_t* network, node_t* node) {
     if (!node->short_name)
         node_assign_short_name(node);
 
-    /* a made-up long name is renewed until it is free */
-    int number;
-    if (node_is_madeup_name(node->name, &number) && name_is_taken(network, node->name))
-        assign_free_madeup_name(network, node);
-
-    /* the long name must be new; the short name is renewed until it is */
+    /* the long name must be new, a made-up one is renewed until it is free
+       here and in the don't-care network; entering it is the lookup */
     char** slot;
-    if (st_find_or_add(network->name_table, node->name, &slot))
-        fail(network_util_file, 268, "attempt to add node with same name as some existing node");
+    if (network->dc_network) {
+        int number;
+        if (node_is_madeup_name(node->name, &number) && name_is_taken(network, node->name))
+            assign_free_madeup_name(network, node);
+    }
+    while (st_find_or_add(network->name_table, node->name, &slot)) {
+        int number;
+        if (network->dc_network || !node_is_madeup_name(node->name, &number))
+            fail(network_util_file, 268, "attempt to add node with same name as some existing node");
+        assign_free_madeup_name(network, node);
+    }
     *slot = (char*)node;
-    char* record;
-    while (st_lookup(network->short_name_table, node->short_name, &record))
+
+    /* the short name is renewed until it is new */
+    while (st_find_or_add(network->short_name_table, node->short_name, &slot))
         node_assign_short_name(node);
-    st_add_direct(network->short_name_table, node->short_name, (char*)node);
+    *slot = (char*)node;
 
     /* the lists, then the fanout records of its fanins */
     if (node->type == NODE_PI)
@@ -91,21 +146,23 @@ void network_add_primary_input(network_t* network, node_t* node) {
 }
 
 node_t* network_add_primary_output(network_t* network, node_t* node) {
-    node_t* output = node_alloc();
-    output->type = NODE_PO;
-    output->nin = 1;
-    output->fanin = ALLOC(node_t*, 1);
-    output->fanin[0] = node;
-    network_add_node(network, output);
+    node_t* output = add_output_node(network, node);
 
     /* the output takes over the driver's names */
-    network_swap_names(network, node, output);
+    if (!exchange_entered_names(network, node, output))
+        network_swap_names(network, node, output);
     return output;
 }
 
 node_t* network_add_fake_primary_output(network_t* network, node_t* node) {
-    node_t* output = network_add_primary_output(network, node);
-    network_swap_names(network, node, output);
+    node_t* output = add_output_node(network, node);
+
+    /* the names go over and back: where the driver's names are entered under
+       it, which the output's surely are, that changes nothing */
+    if (!names_entered(network, node)) {
+        network_swap_names(network, node, output);
+        network_swap_names(network, node, output);
+    }
     return output;
 }
 

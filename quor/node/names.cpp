@@ -2,7 +2,6 @@
 // display name with its brace forms, and renumbering and rehashing of the
 // name tables of a network.
 #include <cstdio>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -14,21 +13,36 @@ int name_mode = LONG_NAME_MODE;
 
 namespace {
 
-// The bin of a node name: a multiplicative hash of every byte, mixed so that
-// names differing only in their last digits spread over all bins.
-int name_hash(const char* name, int modulus) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const unsigned char* c = (const unsigned char*)name; *c; c++)
-        h = (h ^ *c) * 1099511628211ull;
-    h ^= h >> 32;
-    return (int)(h % (std::uint64_t)modulus);
-}
-
 // Counters of made-up long names and of short names, process-wide.
 int long_name_index = 0;
 int short_name_index = 0;
 
 const char short_name_letters[] = "abcdefghijklmnopqrstuvwxyz";
+
+// Writes a number in decimal with its terminating null.
+void decimal(char* text, int value) {
+    if (value < 0) {
+        snprintf(text, 16, "%d", value);
+        return;
+    }
+    char digits[16];
+    int n = 0;
+    do
+        digits[n++] = (char)('0' + value % 10);
+    while ((value /= 10) != 0);
+    while (n > 0)
+        *text++ = digits[--n];
+    *text = '\0';
+}
+
+// Writes the made-up name "[N]".
+void made_up_name(char* text, int number) {
+    text[0] = '[';
+    decimal(text + 1, number);
+    std::size_t length = strlen(text);
+    text[length] = ']';
+    text[length + 1] = '\0';
+}
 
 // The name the current mode shows, as stored.
 const char* stored_name(node_t* node) { return name_mode ? node->short_name : node->name; }
@@ -131,12 +145,12 @@ char* node_long_name(node_t* node) { return node->name; }
 st_table_t* node_name_table_alloc(int count) {
     /* about one name per bin, growing twofold (so that at most half the
        bins of a large table stand empty) */
-    return st_init_table_with_params(strcmp, name_hash, count | 1, 1, 2.0, 0);
+    return st_init_table_with_params(strcmp, st_strhash, count | 1, 1, 2.0, 0);
 }
 
 void node_assign_name(node_t* node) {
     char name[80];
-    snprintf(name, sizeof name, "[%d]", long_name_index++);
+    made_up_name(name, long_name_index++);
     FREE(node->name);
     node->name = util_strsav(name);
 }
@@ -144,10 +158,11 @@ void node_assign_name(node_t* node) {
 void node_assign_short_name(node_t* node) {
     int k = short_name_index++;
     char name[16];
+    name[0] = short_name_letters[k % 26];
     if (k < 26)
-        snprintf(name, sizeof name, "%c", short_name_letters[k]);
+        name[1] = '\0';
     else
-        snprintf(name, sizeof name, "%c%d", short_name_letters[k % 26], k / 26 - 1);
+        decimal(name + 1, k / 26 - 1);
     FREE(node->short_name);
     node->short_name = util_strsav(name);
 }
@@ -156,6 +171,18 @@ int node_is_madeup_name(const char* name, int* number) {
     std::size_t length = strlen(name);
     if (length == 0 || name[0] != '[' || name[length - 1] != ']')
         return 0;
+
+    /* "[digits]" of an int's range directly, other forms as scanned */
+    if (length >= 3 && length <= 11) {
+        int value = 0;
+        std::size_t i = 1;
+        while (i < length - 1 && name[i] >= '0' && name[i] <= '9')
+            value = value * 10 + (name[i++] - '0');
+        if (i == length - 1) {
+            *number = value;
+            return 1;
+        }
+    }
     return sscanf(name, "[%d]", number) == 1;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ network_t* pld_match_network;
 mf_graph_t* pld_match_graph;
 nodeindex_t* pld_match_node_index;
 int pld_match_flag;
+xln_cover_flow_t* pld_match_flow; // the flow graph by node index
+// Suppressed node sets of the current root whose flow exceeded n: the
+// squeeze tries many of them again as its matrix grows.
+std::set<std::vector<int>> too_wide_covers;
 
 std::string bottom_name(node_t* node) { return std::string(node_long_name(node)) + "_bottom"; }
 std::string top_name(node_t* node) { return std::string(node_long_name(node)) + "_top"; }
@@ -69,25 +74,6 @@ sm_matrix_t* suppress_matrix(array_t* supports) {
     sm_matrix_t* matrix = sm_allocate();
     form_suppress_matrix(matrix, supports);
     return matrix;
-}
-
-// The separating set of the solved flow: the nodes of the cut's unit edges.
-array_t* separating_set() {
-    array_t *from, *to, *flows;
-    mf_cutset_t* cut = mf_get_cutset(pld_match_graph, &from, &to, &flows);
-    array_t* support = array_make(node_t*, 0);
-    for (int e = 0; e < array_length(from); e++) {
-        const char* from_name = array_item(char*, from, e);
-        mf_edge_t* edge = get_maxflow_edge(pld_match_graph, from_name, array_item(char*, to, e));
-        if (edge && edge->capacity == 1)
-            array_store_last(node_t*, support,
-                             graph2network_node(pld_match_network, mf_get_node(pld_match_graph, from_name)));
-    }
-    array_free(from);
-    array_free(to);
-    array_free(flows);
-    mf_free_cutset(cut);
-    return support;
 }
 
 // The candidates rooted at each node, by node index.
@@ -145,14 +131,7 @@ void change_edge_capacity(mf_graph_t* graph, node_t* node, int capacity) {
     mf_reread_edge(graph, bottom_name(node).c_str(), top_name(node).c_str(), capacity);
 }
 
-void initialize_edge_capacity() {
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(pld_match_network, gen, node) {
-        if (in_flow_graph(node))
-            change_edge_capacity(pld_match_graph, node, 1);
-    }
-}
+void initialize_edge_capacity() { xln_cover_flow_reset_capacities(pld_match_flow); }
 
 int get_maxflow(mf_graph_t* graph) {
     maxflow(graph, 0);
@@ -201,15 +180,19 @@ void form_suppress_matrix(sm_matrix_t* matrix, array_t* supports) {
 }
 
 int squeeze_matching(sm_row_t* row) {
-    /* suppress the cover and see whether a flow within n is left */
-    for (sm_element_t* element = row->first_col; element; element = element->next_col)
-        change_edge_capacity(pld_match_graph, nodeindex_nodeof(pld_match_node_index, element->col_num),
-                             unlimited);
+    /* suppress the cover and see whether a flow within n is left (every
+       other node edge has capacity 1 here, so the cover alone decides) */
+    std::vector<int> cover;
+    for (sm_element_t* element = row->first_col; element; element = element->next_col) {
+        cover.push_back(element->col_num);
+        pld_match_flow->node_edge[element->col_num]->capacity = unlimited;
+    }
     if (XLN_DEBUG)
         print_suppressed_node();
-    if (get_maxflow(pld_match_graph) > ULM_INPUT_SIZE) {
-        for (sm_element_t* element = row->first_col; element; element = element->next_col)
-            change_edge_capacity(pld_match_graph, nodeindex_nodeof(pld_match_node_index, element->col_num), 1);
+    if (too_wide_covers.count(cover) || !xln_cover_flow_within(pld_match_flow, ULM_INPUT_SIZE)) {
+        too_wide_covers.insert(cover);
+        for (int node : cover)
+            pld_match_flow->node_edge[node]->capacity = 1;
         return 0;
     }
     pld_match_flag = 1;
@@ -222,10 +205,10 @@ void generate_matching(array_t* roots, array_t* supports, int first_number) {
         /* 1: the flow with the current suppression */
         if (XLN_DEBUG)
             print_suppressed_node();
-        int flow = get_maxflow(pld_match_graph);
+        bool within = xln_cover_flow_within(pld_match_flow, ULM_INPUT_SIZE);
 
         /* 2: too wide: suppress a cover of the separating sets found so far */
-        if (flow > ULM_INPUT_SIZE) {
+        if (!within) {
             if (XLN_DEBUG)
                 printf("Squeezing operation ...\n");
             initialize_edge_capacity();
@@ -245,7 +228,7 @@ void generate_matching(array_t* roots, array_t* supports, int first_number) {
 
         /* 3: record the candidate of the solved flow */
         node_t* root = graph2network_node(pld_match_network, pld_match_graph->sink);
-        array_t* support = separating_set();
+        array_t* support = xln_cover_flow_separating_set(pld_match_flow, pld_match_node_index);
         array_store_last(node_t*, roots, root);
         array_store_last(array_t*, supports, support);
         if (XLN_DEBUG) {
@@ -295,11 +278,16 @@ void form_binate_matrix(network_t* network, sm_matrix_t* matrix, int* weights, a
             marks[nodeindex_indexof(pld_match_node_index, array_item(node_t*, support, s))] = 1;
         array_t* covered = array_make(node_t*, 0);
         DFS_covered_node(root, covered, marks.data());
+        /* the column's rows in increasing order: each joins its column at the end */
+        std::vector<int> rows;
         for (int c = 0; c < array_length(covered); c++) {
             node_t* node = array_item(node_t*, covered, c);
             if (node_type(node) == NODE_PI || node_num_fanin(node) > 0)
-                sm_insert(matrix, nodeindex_indexof(pld_match_node_index, node), 2 * i);
+                rows.push_back(nodeindex_indexof(pld_match_node_index, node));
         }
+        std::sort(rows.begin(), rows.end());
+        for (int row : rows)
+            sm_insert(matrix, row, 2 * i);
         if (XLN_DEBUG) {
             printf("Cover(%d) = %s(%d) | ", i, node_long_name(root), nodeindex_indexof(pld_match_node_index, root));
             print_array(covered, pld_match_node_index);
@@ -332,9 +320,17 @@ void form_binate_matrix(network_t* network, sm_matrix_t* matrix, int* weights, a
             node_t* node = array_item(node_t*, support, s);
             if (node_type(node) == NODE_PI)
                 continue;
-            for (int j : by_root[nodeindex_indexof(pld_match_node_index, node)])
+            /* the row's columns in increasing order: each joins its row at the end */
+            bool odd_entered = false;
+            for (int j : by_root[nodeindex_indexof(pld_match_node_index, node)]) {
+                if (!odd_entered && j > i) {
+                    sm_insert(matrix, row, 2 * i + 1);
+                    odd_entered = true;
+                }
                 sm_insert(matrix, row, 2 * j);
-            sm_insert(matrix, row, 2 * i + 1);
+            }
+            if (!odd_entered)
+                sm_insert(matrix, row, 2 * i + 1);
             row++;
         }
     }
@@ -441,6 +437,9 @@ int partition_network(network_t* network, int n, int heuristic) {
             nodeindex_insert(pld_match_node_index, node);
     }
     construct_maxflow_network();
+    xln_cover_flow_t flow;
+    xln_cover_flow_build(&flow, pld_match_node_index, pld_match_graph);
+    pld_match_flow = &flow;
 
     /* 3: the candidates of every internal node */
     foreach_node(network, gen, node) {
@@ -452,6 +451,8 @@ int partition_network(network_t* network, int n, int heuristic) {
         }
         mf_node_t* bottom = mf_get_node(pld_match_graph, bottom_name(node).c_str());
         mf_change_node_type(pld_match_graph, bottom, MF_SINK);
+        xln_cover_flow_set_root(pld_match_flow, nodeindex_indexof(pld_match_node_index, node));
+        too_wide_covers.clear();
         if (XLN_DEBUG) {
             printf("Generate matching for %s", node_long_name(node));
             node_t* output = first_output_fanout(node);
@@ -502,6 +503,8 @@ int partition_network(network_t* network, int n, int heuristic) {
     free_supports(supports);
     mf_free_graph(pld_match_graph);
     pld_match_graph = nullptr;
+    pld_match_flow = nullptr;
+    too_wide_covers.clear();
     nodeindex_free(pld_match_node_index);
     pld_match_node_index = nullptr;
     sm_free_space(matrix);

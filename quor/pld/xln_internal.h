@@ -333,6 +333,54 @@ struct mf_node_t;
 int partition_network(network_t* network, int n, int heuristic);
 // The flow graph of the network being covered.
 void construct_maxflow_network();
+
+// The same flow graph by node index, for bounded flows into one root at a
+// time: vertex 2i is node i's bottom, 2i + 1 its top; the node edges'
+// capacities are read from the flow graph's own edges.
+struct xln_cover_flow_t {
+    std::vector<mf_edge_t*> node_edge;   // bottom -> top edge; null for a node outside the graph
+    std::vector<char> is_input;          // primary input
+    std::vector<int> fanout_begin;       // fanout edges of node i: fanout_begin[i] .. fanout_begin[i + 1]
+    std::vector<int> fanout_node;        // fanout edge -> the fanout it enters
+    std::vector<int> fanout_edge_source; // fanout edge -> the node it leaves
+    std::vector<int> fanin_begin;        // fanout edges entering node i: fanin_begin[i] .. fanin_begin[i + 1]
+    std::vector<int> fanin_edge;         //   in fanin_edge
+
+    /* the root and its transitive fanin */
+    int root = -1;
+    int cone_stamp = 0;
+    std::vector<int> in_cone; // cone_stamp for the nodes of the root's cone
+    std::vector<int> cone;    // the cone's nodes
+    std::vector<int> inputs;  // the cone's primary inputs
+
+    /* the flow per node edge and per fanout edge, its value, and the entries
+       it changed; kept from one run to the next while it stays feasible */
+    std::vector<int> node_flow, fanout_flow;
+    int value = 0;
+    std::vector<int> touched_nodes, touched_fanouts;
+
+    /* the last search: each vertex reached, from where and by which step */
+    enum Step : char { from_source, along_node_edge, back_node_edge, along_fanout, back_fanout };
+    int search_stamp = 0;
+    std::vector<int> reached; // search_stamp for the vertices reached
+    std::vector<int> parent;  // vertex reached from, -1 for the source
+    std::vector<int> via;     // node or fanout edge of the step
+    std::vector<Step> step;
+    std::vector<int> stack;
+};
+// Fills the index form of the flow graph built for the nodes of `index`.
+void xln_cover_flow_build(xln_cover_flow_t* flow, nodeindex_t* index, mf_graph_t* graph);
+// Makes node `root` (an index) the one the flows run into.
+void xln_cover_flow_set_root(xln_cover_flow_t* flow, int root);
+// Sets every node edge back to capacity 1.
+void xln_cover_flow_reset_capacities(xln_cover_flow_t* flow);
+// 1 when the maximum flow into the root is at most `limit` (the separating
+// set below is then that of the flow), else 0. Starts from the previous
+// run's flow when the capacities changed since then only by suppressing.
+int xln_cover_flow_within(xln_cover_flow_t* flow, int limit);
+// The separating set of the last flow within its limit, in index order: a
+// new array of nodes.
+array_t* xln_cover_flow_separating_set(xln_cover_flow_t* flow, nodeindex_t* index);
 // The candidates of the node whose bottom flow node is the sink: roots and
 // new support arrays appended; first_number numbers them in the trace.
 void generate_matching(array_t* roots, array_t* supports, int first_number);

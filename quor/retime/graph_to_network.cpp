@@ -287,6 +287,30 @@ void restore_clock(re_graph_t* graph, network_t* network) {
     }
 }
 
+// At most the number of nodes the rebuild makes: a copy of every vertex, an
+// output and an input for every register of an edge, an output per vertex.
+int rebuilt_node_bound(re_graph_t* graph) {
+    long bound = 2L * array_length(graph->nodes);
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        for (int j = 0; j < array_length(vertex->fanouts); j++) {
+            re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
+            if (!re_ignore_edge(edge) && edge->weight > 0)
+                bound += 2L * edge->weight;
+        }
+    }
+    return bound < (1L << 24) ? (int)bound : 1 << 24;
+}
+
+// Replaces the empty name tables of a new network by tables made for
+// `count` names, so that filling them never regrows them.
+void size_name_tables(network_t* network, int count) {
+    st_free_table(network->name_table);
+    st_free_table(network->short_name_table);
+    network->name_table = node_name_table_alloc(count);
+    network->short_name_table = node_name_table_alloc(count);
+}
+
 } // namespace
 
 network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
@@ -302,6 +326,7 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
 
     /* copies, the registers in front of the outputs, every copy's inputs */
     network_t* network = network_alloc();
+    size_name_tables(network, rebuilt_node_bound(graph));
     node_t* unconnected = node_alloc();
     copy_vertices(graph, network, mapped, unconnected);
     std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop);

@@ -5,41 +5,44 @@
 #include "st/st.h"
 #include "st/st_internal.h"
 
-using st_internal::bin_of;
 using st_internal::find_entry;
+using st_internal::place_of;
+using st_internal::place_t;
 
 int st_lookup(st_table_t* table, const char* key, char** record) {
-    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    st_table_entry_t* entry = find_entry(table, place_of(table, key), key);
     if (!entry) return 0;
     if (record) *record = entry->record;
     return 1;
 }
 
 int st_lookup_int(st_table_t* table, const char* key, int* record) {
-    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    st_table_entry_t* entry = find_entry(table, place_of(table, key), key);
     if (!entry) return 0;
     if (record) *record = (int)(std::intptr_t)entry->record;
     return 1;
 }
 
 int st_insert(st_table_t* table, const char* key, char* record) {
-    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    place_t place = place_of(table, key);
+    st_table_entry_t* entry = find_entry(table, place, key);
     if (entry) {
         entry->record = record;
         return 1;
     }
-    return st_internal::add_entry(table, key, record) ? 0 : -10000;
+    return st_internal::add_entry(table, place, key, record) ? 0 : -10000;
 }
 
 int st_add_direct(st_table_t* table, const char* key, char* record) {
-    return st_internal::add_entry(table, key, record) ? 1 : -10000;
+    return st_internal::add_entry(table, place_of(table, key), key, record) ? 1 : -10000;
 }
 
 int st_find_or_add(st_table_t* table, const char* key, char*** slot) {
-    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    place_t place = place_of(table, key);
+    st_table_entry_t* entry = find_entry(table, place, key);
     int found = entry ? 1 : 0;
     if (!entry) {
-        entry = st_internal::add_entry(table, key, nullptr);
+        entry = st_internal::add_entry(table, place, key, nullptr);
         if (!entry) return -10000;
     }
     if (slot) *slot = &entry->record;
@@ -47,7 +50,7 @@ int st_find_or_add(st_table_t* table, const char* key, char*** slot) {
 }
 
 int st_find(st_table_t* table, const char* key, char*** slot) {
-    st_table_entry_t* entry = find_entry(table, bin_of(table, key), key);
+    st_table_entry_t* entry = find_entry(table, place_of(table, key), key);
     if (!entry) return 0;
     if (slot) *slot = &entry->record;
     return 1;
@@ -58,15 +61,16 @@ namespace {
 // Unlinks and releases the entry of the key; its key and record are handed
 // out. 0 when the key is absent.
 int remove_entry(st_table_t* table, const char* key, char** stored_key, char** record) {
-    st_table_entry_t** link = &table->bins[bin_of(table, key)];
-    while (*link && !st_internal::same_key(table, key, (*link)->key))
+    place_t place = place_of(table, key);
+    st_table_entry_t** link = &table->bins[place.bin];
+    while (*link && !st_internal::holds_key(table, *link, key, place))
         link = &(*link)->next;
     st_table_entry_t* entry = *link;
     if (!entry) return 0;
     *link = entry->next;
     *stored_key = entry->key;
     if (record) *record = entry->record;
-    util_pool_free(&st_internal::entry_pool, entry);
+    st_internal::free_entry(table, entry);
     table->num_entries--;
     return 1;
 }

@@ -24,26 +24,83 @@ inline unsigned num_bin(const char* key, int modulus) {
     return magnitude((std::int32_t)(std::intptr_t)key) % (unsigned)modulus;
 }
 
-// Bin of a key; the built-in hash functions are computed without a call.
-inline int bin_of(const st_table_t* table, const char* key) {
-    if (table->hash == st_ptrhash) return (int)ptr_bin(key, table->num_bins);
-    if (table->hash == st_numhash) return (int)num_bin(key, table->num_bins);
-    return table->hash(key, table->num_bins);
+// The full hash of a string key; st_strhash is it modulo the bin count.
+inline unsigned string_hash(const char* string) {
+    std::uint32_t h = 0;
+    for (const char* c = string; *c; c++)
+        h = h * 997u + (std::uint32_t)(std::int32_t)(signed char)*c;
+    return magnitude((std::int32_t)h);
 }
 
-// Whether two keys are equal: the built-in compare functions without a
-// call, and a key is equal to itself without one.
-inline bool same_key(const st_table_t* table, const char* key1, const char* key2) {
-    if (table->compare == st_ptrcmp || table->compare == st_numcmp) return key1 == key2;
-    return key1 == key2 || table->compare(key1, key2) == 0;
+// Tables hashed by st_strhash keep each key's full hash beside its entry,
+// so that growing them and passing the other keys of a chain read no key
+// strings.
+inline bool keeps_hashes(const st_table_t* table) { return table->hash == st_strhash; }
+
+// An entry of such a table, from a pool of its own.
+struct hashed_entry_t {
+    st_table_entry_t entry;
+    unsigned hash;
+};
+extern util_pool_t hashed_entry_pool;
+
+inline unsigned stored_hash(const st_table_entry_t* entry) {
+    return ((const hashed_entry_t*)entry)->hash;
 }
 
-// The entry of the key in bin `bin`, or null; with the reorder flag set the
+// A new entry of the table's kind (its hash, where kept, unset), or null.
+inline st_table_entry_t* new_entry(const st_table_t* table) {
+    if (keeps_hashes(table)) return (st_table_entry_t*)util_pool_alloc(&hashed_entry_pool);
+    return (st_table_entry_t*)util_pool_alloc(&entry_pool);
+}
+
+inline void free_entry(const st_table_t* table, st_table_entry_t* entry) {
+    util_pool_free(keeps_hashes(table) ? &hashed_entry_pool : &entry_pool, entry);
+}
+
+// Where a key goes: its bin and, in a table that keeps them, its full hash.
+struct place_t {
+    int bin;
+    unsigned hash;
+};
+
+// The place of a key; the built-in hash functions are computed without a call.
+inline place_t place_of(const st_table_t* table, const char* key) {
+    if (table->hash == st_ptrhash) return {(int)ptr_bin(key, table->num_bins), 0u};
+    if (table->hash == st_numhash) return {(int)num_bin(key, table->num_bins), 0u};
+    if (keeps_hashes(table)) {
+        unsigned hash = string_hash(key);
+        return {(int)(hash % (unsigned)table->num_bins), hash};
+    }
+    return {table->hash(key, table->num_bins), 0u};
+}
+
+// The bin of an entry already in the table, for a table of `num_bins` bins.
+inline int bin_of_entry(const st_table_t* table, const st_table_entry_t* entry, int num_bins) {
+    if (keeps_hashes(table)) return (int)(stored_hash(entry) % (unsigned)num_bins);
+    if (table->hash == st_ptrhash) return (int)ptr_bin(entry->key, num_bins);
+    if (table->hash == st_numhash) return (int)num_bin(entry->key, num_bins);
+    return table->hash(entry->key, num_bins);
+}
+
+// Whether an entry holds the key placed at `place`: the built-in compare
+// functions without a call, a key is equal to itself without one, and keys
+// of other full hashes are not compared.
+inline bool holds_key(const st_table_t* table, const st_table_entry_t* entry, const char* key,
+                      place_t place) {
+    if (table->compare == st_ptrcmp || table->compare == st_numcmp) return key == entry->key;
+    if (key == entry->key) return true;
+    if (keeps_hashes(table) && stored_hash(entry) != place.hash) return false;
+    return table->compare(key, entry->key) == 0;
+}
+
+// The entry of the key at its place, or null; with the reorder flag set the
 // entry found moves to the head of its chain.
-st_table_entry_t* find_entry(st_table_t* table, int bin, const char* key);
+st_table_entry_t* find_entry(st_table_t* table, place_t place, const char* key);
 
-// Adds a new entry for a key known to be absent (growing first when the
-// density limit is reached); the new entry, or null when memory ran out.
-st_table_entry_t* add_entry(st_table_t* table, const char* key, char* record);
+// Adds a new entry for a key known to be absent at `place` (growing first
+// when the density limit is reached, which moves the place); the new entry,
+// or null when memory ran out.
+st_table_entry_t* add_entry(st_table_t* table, place_t place, const char* key, char* record);
 
 } // namespace st_internal

@@ -13,8 +13,5 @@ int st_ptrhash(const char* key, int modulus) { return (int)st_internal::ptr_bin(
 int st_numhash(const char* key, int modulus) { return (int)st_internal::num_bin(key, modulus); }
 
 int st_strhash(const char* string, int modulus) {
-    std::uint32_t h = 0;
-    for (const char* c = string; *c; c++)
-        h = h * 997u + (std::uint32_t)(std::int32_t)(signed char)*c;
-    return (int)(st_internal::magnitude((std::int32_t)h) % (unsigned)modulus);
+    return (int)(st_internal::string_hash(string) % (unsigned)modulus);
 }

@@ -41,7 +41,7 @@ int rehash(st_table_t* table) {
         st_table_entry_t* entry = old_bins[i];
         while (entry) {
             st_table_entry_t* next = entry->next;
-            int bin = st_internal::bin_of(table, entry->key);
+            int bin = st_internal::bin_of_entry(table, entry, (int)num_bins);
             entry->next = bins[bin];
             bins[bin] = entry;
             entry = next;
@@ -51,12 +51,12 @@ int rehash(st_table_t* table) {
     return 1;
 }
 
-void free_chains(st_table_entry_t** bins, int num_bins) {
+void free_chains(const st_table_t* table, st_table_entry_t** bins, int num_bins) {
     for (int i = 0; i < num_bins; i++) {
         st_table_entry_t* entry = bins[i];
         while (entry) {
             st_table_entry_t* next = entry->next;
-            util_pool_free(&st_internal::entry_pool, entry);
+            st_internal::free_entry(table, entry);
             entry = next;
         }
     }
@@ -88,7 +88,7 @@ st_table_t* st_init_table(st_compare_t compare, st_hash_t hash) {
 }
 
 void st_free_table(st_table_t* table) {
-    free_chains(table->bins, table->num_bins);
+    free_chains(table, table->bins, table->num_bins);
     free(table->bins);
     free(table);
 }
@@ -105,14 +105,15 @@ st_table_t* st_copy(const st_table_t* table) {
     /* each chain from its head, every copy pushed onto the new head */
     for (int i = 0; i < table->num_bins; i++) {
         for (const st_table_entry_t* entry = table->bins[i]; entry; entry = entry->next) {
-            st_table_entry_t* duplicate =
-                (st_table_entry_t*)util_pool_alloc(&st_internal::entry_pool);
+            st_table_entry_t* duplicate = st_internal::new_entry(table);
             if (!duplicate) {
                 st_free_table(copy);
                 return nullptr;
             }
             duplicate->key = entry->key;
             duplicate->record = entry->record;
+            if (st_internal::keeps_hashes(table))
+                ((st_internal::hashed_entry_t*)duplicate)->hash = st_internal::stored_hash(entry);
             duplicate->next = copy->bins[i];
             copy->bins[i] = duplicate;
         }
@@ -123,30 +124,34 @@ st_table_t* st_copy(const st_table_t* table) {
 namespace st_internal {
 
 util_pool_t entry_pool = util_pool_of(sizeof(st_table_entry_t));
+util_pool_t hashed_entry_pool = util_pool_of(sizeof(hashed_entry_t));
 
-st_table_entry_t* find_entry(st_table_t* table, int bin, const char* key) {
-    st_table_entry_t** link = &table->bins[bin];
-    while (*link && !same_key(table, key, (*link)->key))
+st_table_entry_t* find_entry(st_table_t* table, place_t place, const char* key) {
+    st_table_entry_t** link = &table->bins[place.bin];
+    while (*link && !holds_key(table, *link, key, place))
         link = &(*link)->next;
     st_table_entry_t* entry = *link;
-    if (entry && table->reorder_flag && link != &table->bins[bin]) {
+    if (entry && table->reorder_flag && link != &table->bins[place.bin]) {
         *link = entry->next;
-        entry->next = table->bins[bin];
-        table->bins[bin] = entry;
+        entry->next = table->bins[place.bin];
+        table->bins[place.bin] = entry;
     }
     return entry;
 }
 
-st_table_entry_t* add_entry(st_table_t* table, const char* key, char* record) {
-    if (table->num_entries / table->num_bins >= table->max_density && rehash(table) != 1)
-        return nullptr;
-    st_table_entry_t* entry = (st_table_entry_t*)util_pool_alloc(&entry_pool);
+st_table_entry_t* add_entry(st_table_t* table, place_t place, const char* key, char* record) {
+    if (table->num_entries / table->num_bins >= table->max_density) {
+        if (rehash(table) != 1)
+            return nullptr;
+        place = place_of(table, key);
+    }
+    st_table_entry_t* entry = new_entry(table);
     if (!entry) return nullptr;
-    int bin = bin_of(table, key);
     entry->key = const_cast<char*>(key);
     entry->record = record;
-    entry->next = table->bins[bin];
-    table->bins[bin] = entry;
+    if (keeps_hashes(table)) ((hashed_entry_t*)entry)->hash = place.hash;
+    entry->next = table->bins[place.bin];
+    table->bins[place.bin] = entry;
     table->num_entries++;
     return entry;
 }

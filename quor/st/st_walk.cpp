@@ -17,7 +17,7 @@ int st_foreach(st_table_t* table, st_foreach_t callback, char* arg) {
                 return 0;
             case 2:
                 *link = entry->next;
-                util_pool_free(&st_internal::entry_pool, entry);
+                st_internal::free_entry(table, entry);
                 table->num_entries--;
                 break;
             default:

@@ -39,8 +39,12 @@ enum {
 
 // Transition (edge) slots.
 enum {
-    STG_INPUT_CUBE = 0,    // owned string over "01-", one character per input
-    STG_OUTPUT_STRING = 1, // owned string over "01-", one character per output
+    // Labels are never changed in place. Those made by the package's own
+    // functions are kept once per text by the graph (see
+    // stg_free_slot_strings); those written straight into the slots are
+    // owned strings.
+    STG_INPUT_CUBE = 0,    // string over "01-", one character per input
+    STG_OUTPUT_STRING = 1, // string over "01-", one character per output
     STG_TRANSITION_SLOTS = 2,
 };
 
@@ -66,13 +70,19 @@ stg_t* stg_alloc();
 // Releases the graph with every string, both name arrays and the clock
 // record; null is ignored. The registered release hooks see the graph first.
 void stg_free(stg_t* stg);
+// Releases the two strings of a state's or a transition's slots (null
+// slots are ignored). The labels that the graph's own functions made are
+// kept once per distinct text by the graph and go with it, so they are
+// left alone here: this is the function to give g_delete_vertex_static and
+// g_delete_edge_static for a state transition graph.
+void stg_free_slot_strings(gGeneric* slots);
 // Adds a function that stg_free calls with every graph it releases, so that
 // a cache keyed by a graph's address can forget the graph (a hook added
 // twice is kept once).
 typedef void (*stg_free_hook_t)(stg_t* stg);
 void stg_add_free_hook(stg_free_hook_t hook);
 // A deep copy (null for null) whose start and current states are the copies
-// of the original's.
+// of the original's; the stored transition labels are shared with it.
 stg_t* stg_dup(stg_t* stg);
 // Copies the output names, then the input names, into new arrays of new
 // strings (a missing array stays missing); the target's arrays are not
@@ -86,7 +96,9 @@ void stg_copy_clock_data(stg_t* from, stg_t* to);
 // A new state holding copies of the name and the encoding (either may be
 // null); the state count grows by 1.
 vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding);
-// A new transition holding copies of both strings; the transition count
+// A new transition holding both strings from the graph's label store (a
+// graph without one takes on the store of labels given from another
+// graph's store, else makes its own); the transition count
 // grows by 1. Fatal for states of two graphs, strings of the wrong widths,
 // and a cube that overlaps a transition of `from` to another state.
 edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, const char* output);

@@ -30,12 +30,12 @@ void check_transition(vertex_t* from, vertex_t* to, const char* input, const cha
         fail(stg_file, __LINE__, outputs_message);
 }
 
-// The transition with copies of its labels, counted.
+// The transition with its labels from the graph's store, counted.
 edge_t* add_transition(vertex_t* from, vertex_t* to, const char* input, const char* output) {
     stg_t* stg = g_vertex_graph(from);
     edge_t* transition = g_add_edge_static(from, to);
-    g_set_e_slot_static(transition, STG_INPUT_CUBE, util_strsav(input));
-    g_set_e_slot_static(transition, STG_OUTPUT_STRING, util_strsav(output));
+    g_set_e_slot_static(transition, STG_INPUT_CUBE, stored_label(stg, input));
+    g_set_e_slot_static(transition, STG_OUTPUT_STRING, stored_label(stg, output));
     set_int(stg, STG_NUM_TRANSITIONS, get_int(stg, STG_NUM_TRANSITIONS) + 1);
     return transition;
 }

@@ -58,6 +58,26 @@ inline int cube_meets(const char* pattern, const char* other) {
     return 1;
 }
 
+/* The label store (stg_labels.cpp). */
+// The graph slot after the public ones: the graph's label store, or null.
+constexpr int STG_LABEL_STORE = STG_GRAPH_SLOTS;
+constexpr int STG_ALL_GRAPH_SLOTS = STG_GRAPH_SLOTS + 1;
+struct label_store_t;
+// The stored copy of the text: the same pointer for equal texts of one
+// store, valid until the store is released (a very long text gets a copy
+// of its own instead). Without a store, a text of another store makes that
+// store this one too (one more reference), any other text a new store.
+char* stored_label(label_store_t** store, const char* text);
+// The same in the graph's own store.
+char* stored_label(stg_t* stg, const char* text);
+// True when the text lies in a chunk of some label store.
+bool is_stored_label(const void* text);
+// One more graph uses the store; null is ignored.
+void share_label_store(label_store_t* store);
+// One graph less uses the store: the last releases it with every label in
+// it. Null is ignored.
+void free_label_store(label_store_t* store);
+
 // Releases a clock record with its name; null is ignored.
 void free_clock_data(stg_clock_data_t* clock);
 // A new record of the clock for the network's current setting.

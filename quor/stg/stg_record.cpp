@@ -37,25 +37,31 @@ void free_graph_slots(gGeneric* slots) {
     free_clock_data((stg_clock_data_t*)slots[STG_CLOCK_DATA]);
 }
 
-// Both slots of a state or a transition hold owned strings.
-void free_string_slots(gGeneric* slots) {
-    FREE(slots[0]);
-    FREE(slots[1]);
-}
-
-gGeneric* copy_string_slots(gGeneric* slots) {
+gGeneric* copy_state_slots(gGeneric* slots) {
     gGeneric* copy = ALLOC(gGeneric, 2);
     copy[0] = util_strsav((const char*)slots[0]);
     copy[1] = util_strsav((const char*)slots[1]);
     return copy;
 }
 
+// The label store of the copy that stg_dup is making: the original's,
+// shared, so that the labels are copied as they are.
+label_store_t* copy_store = nullptr;
+
+gGeneric* copy_transition_slots(gGeneric* slots) {
+    gGeneric* copy = ALLOC(gGeneric, 2);
+    copy[0] = slots[0] ? stored_label(&copy_store, (const char*)slots[0]) : nullptr;
+    copy[1] = slots[1] ? stored_label(&copy_store, (const char*)slots[1]) : nullptr;
+    return copy;
+}
+
 // The graph's words as they are, except the states and the owned records,
 // which the copy fills in afterwards.
 gGeneric* copy_graph_words(gGeneric* slots) {
-    gGeneric* copy = ALLOC(gGeneric, STG_GRAPH_SLOTS);
+    gGeneric* copy = ALLOC(gGeneric, STG_ALL_GRAPH_SLOTS);
     for (int i = 0; i < STG_GRAPH_SLOTS; i++)
         copy[i] = slots[i];
+    copy[STG_LABEL_STORE] = nullptr;
     copy[STG_START_STATE] = copy[STG_CURRENT_STATE] = nullptr;
     copy[STG_INPUT_NAMES] = copy[STG_OUTPUT_NAMES] = copy[STG_CLOCK_DATA] = nullptr;
     return copy;
@@ -81,7 +87,7 @@ void stg_internal::free_clock_data(stg_clock_data_t* clock) {
 }
 
 stg_t* stg_alloc() {
-    stg_t* stg = g_alloc_static(STG_GRAPH_SLOTS, STG_STATE_SLOTS, STG_TRANSITION_SLOTS);
+    stg_t* stg = g_alloc_static(STG_ALL_GRAPH_SLOTS, STG_STATE_SLOTS, STG_TRANSITION_SLOTS);
     g_set_g_slot_static(stg, STG_START_STATE, nullptr);
     g_set_g_slot_static(stg, STG_CURRENT_STATE, nullptr);
     set_int(stg, STG_NUM_INPUTS, 0);
@@ -115,15 +121,23 @@ void stg_free(stg_t* stg) {
         return;
     for (stg_free_hook_t hook : free_hooks())
         hook(stg);
-    g_free_static(stg, free_graph_slots, free_string_slots, free_string_slots);
+    /* the labels go last: the release of the transitions looks at them */
+    label_store_t* store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
+    g_free_static(stg, free_graph_slots, stg_free_slot_strings, stg_free_slot_strings);
+    free_label_store(store);
 }
 
 stg_t* stg_dup(stg_t* stg) {
     if (!stg)
         return nullptr;
 
-    /* states and transitions in order with copies of their strings; the counts word for word */
-    stg_t* copy = g_dup_static(stg, copy_graph_words, copy_string_slots, copy_string_slots);
+    /* states and transitions in order with copies of their strings (the
+       labels shared through the store); the counts word for word */
+    copy_store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
+    share_label_store(copy_store);
+    stg_t* copy = g_dup_static(stg, copy_graph_words, copy_state_slots, copy_transition_slots);
+    g_set_g_slot_static(copy, STG_LABEL_STORE, copy_store);
+    copy_store = nullptr;
 
     /* start and current state: the copies of the original's, by position */
     g_set_g_slot_static(copy, STG_START_STATE,

@@ -365,6 +365,37 @@ TEST(BwdStgToAstg, ConvertsBackIntoTheSameMachine) {
     }
 }
 
+TEST(BwdStgToAstg, UnfoldsARingOfStatesEnteredWithDontCares) {
+    /* every state of the ring is entered with 1-, so each gets a place per
+       minterm; the move to the next state's second minterm is made while
+       that state is still being unfolded (unfolding it again never ended) */
+    stg_t* source = kiss(".i 2\n.o 1\n.r a\n1- a b 1\n0- a a 0\n1- b c 0\n0- b b 1\n"
+                         "1- c a 1\n0- c c 0\n.e\n");
+    converted c(bwd_stg_scr(source));
+    stg_free(source);
+    ASSERT_TRUE(c.astg);
+    EXPECT_EQ(c.messages, "");
+
+    /* every pair of minterms of a state and of its successor is one move:
+       two leave each place and two enter it, three dummies each (no
+       state codes) */
+    for (const char* name : {"a_10_1", "a_11_1", "b_10_1", "b_11_1", "c_10_0", "c_11_0"}) {
+        astg_vertex_t* p = astg_find_place(c.astg, name, 0);
+        ASSERT_TRUE(p) << name;
+        int leaving = 0, entering = 0;
+        for (astg_edge_t* e = p->out_arcs; e; e = e->next_out)
+            leaving++;
+        for (astg_edge_t* e = p->in_arcs; e; e = e->next_in)
+            entering++;
+        EXPECT_EQ(leaving, 2) << name;
+        EXPECT_EQ(entering, 2) << name;
+    }
+    int dummies = 0;
+    for (astg_vertex_t* v = c.astg->first_vertex; v; v = v->next)
+        dummies += v->kind == ASTG_TRANS && v->signal && strcmp(v->signal->name, "dummy") == 0;
+    EXPECT_EQ(dummies, 12 * 3);
+}
+
 TEST(BwdStgToAstg, NumbersContinueFromCallToCall) {
     converted first(restricted_ring());
     converted second(restricted_ring());

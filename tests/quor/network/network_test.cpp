@@ -102,17 +102,28 @@ TEST(Network, TakenMadeUpNameIsReplaced) {
 }
 
 TEST(Network, OutputFormsDecideWhoKeepsTheName) {
+    // The last two rows take the driver's short name out of its table first:
+    // the names then go over through the tables' removal and entry, which
+    // enters them again.
     struct Case {
         const char* what;
         bool fake;
+        bool short_name_entered;
     };
-    const Case cases[] = {{"output takes the name", false}, {"driver keeps the name", true}};
+    const Case cases[] = {{"output takes the name", false, true},
+                          {"driver keeps the name", true, true},
+                          {"output takes a name not entered", false, false},
+                          {"driver keeps a name not entered", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         network_t* network = network_alloc();
         node_t* a = add_input(network, "a");
         node_t* x = add_internal(network, "x", {a}, {"0"});
         network_change_node_short_name(network, x, util_strsav("S"));
+        if (!c.short_name_entered) {
+            char* key = x->short_name;
+            ASSERT_TRUE(st_delete(network->short_name_table, &key, nullptr));
+        }
         node_t* output = c.fake ? network_add_fake_primary_output(network, x)
                                 : network_add_primary_output(network, x);
         node_t* named = c.fake ? x : output;
@@ -122,6 +133,9 @@ TEST(Network, OutputFormsDecideWhoKeepsTheName) {
         EXPECT_EQ(output->fanin[0], x);
         EXPECT_EQ(network_find_node(network, "x"), named);
         EXPECT_STREQ(named->short_name, "S");
+        char* entered = nullptr;
+        EXPECT_TRUE(st_lookup(network->short_name_table, "S", &entered));
+        EXPECT_EQ((node_t*)entered, named);
         int number;
         EXPECT_TRUE(node_is_madeup_name(madeup->name, &number));
         EXPECT_EQ(network_find_node(network, madeup->name), madeup);

@@ -59,8 +59,25 @@ TEST(Names, MadeUpNamesAreANumberInBrackets) {
         const char* name;
         int madeup, number;
     };
-    const Case cases[] = {{"[12]", 1, 12}, {"[0]", 1, 0}, {"[x]", 0, -1},
-                          {"12", 0, -1},   {"[3", 0, -1}, {"", 0, -1}};
+    // The digits-only form is read directly, every other one as "[%d]" is
+    // scanned: signs, blanks, leading zeros and trailing text after the
+    // number read the same either way.
+    const Case cases[] = {{"[12]", 1, 12},
+                          {"[0]", 1, 0},
+                          {"[x]", 0, -1},
+                          {"12", 0, -1},
+                          {"[3", 0, -1},
+                          {"", 0, -1},
+                          {"[]", 0, -1},
+                          {"[007]", 1, 7},
+                          {"[ 5]", 1, 5},
+                          {"[+5]", 1, 5},
+                          {"[-3]", 1, -3},
+                          {"[12x]", 1, 12},
+                          {"[x12]", 0, -1},
+                          {"[123456789]", 1, 123456789},
+                          {"[2147483647]", 1, 2147483647},
+                          {" [4]", 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int number = -1;

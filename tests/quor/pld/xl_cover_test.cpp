@@ -286,6 +286,121 @@ TEST(XlCoverGraph, FlowNodeNamesCutAtTheLastUnderscore) {
     mf_free_graph(graph);
 }
 
+// The covering's flow graph built by the maxflow package's own calls: a
+// bottom and a top per input and non-constant internal node, numbered in
+// network order.
+struct FlowGraph {
+    mf_graph_t* graph = mf_alloc_graph();
+    nodeindex_t* index = nodeindex_alloc();
+    network_t* network;
+    explicit FlowGraph(network_t* network) : network(network) {
+        lsGen_t* gen;
+        node_t* node;
+        mf_read_node(graph, "source", MF_SOURCE);
+        foreach_node(network, gen, node) {
+            if (node_type(node) == NODE_PO)
+                continue;
+            nodeindex_insert(index, node);
+            if (in_graph(node)) {
+                mf_read_node(graph, (name(node) + "_bottom").c_str(), MF_ORDINARY);
+                mf_read_node(graph, (name(node) + "_top").c_str(), MF_ORDINARY);
+            }
+        }
+        foreach_node(network, gen, node) {
+            if (!in_graph(node))
+                continue;
+            mf_read_edge(graph, (name(node) + "_bottom").c_str(), (name(node) + "_top").c_str(), 1);
+            if (node_type(node) == NODE_PI)
+                mf_read_edge(graph, "source", (name(node) + "_bottom").c_str(), 1 << 30);
+            lsGen_t* fanouts;
+            node_t* fanout;
+            foreach_fanout(node, fanouts, fanout) {
+                if (node_type(fanout) != NODE_PO)
+                    mf_read_edge(graph, (name(node) + "_top").c_str(), (name(fanout) + "_bottom").c_str(), 1 << 30);
+            }
+        }
+    }
+    ~FlowGraph() {
+        mf_free_graph(graph);
+        nodeindex_free(index);
+    }
+    static bool in_graph(node_t* node) {
+        return node_type(node) == NODE_PI || (node_type(node) == NODE_INTERNAL && node_num_fanin(node) > 0);
+    }
+    static std::string name(node_t* node) { return node_long_name(node); }
+
+    // The separating set of the last full max-flow: the nodes of its unit cut
+    // edges, in cut order.
+    std::string cut() {
+        array_t *from, *to, *flows;
+        mf_cutset_t* cutset = mf_get_cutset(graph, &from, &to, &flows);
+        std::string names;
+        for (int e = 0; e < array_length(from); e++) {
+            mf_edge_t* edge = get_maxflow_edge(graph, array_item(char*, from, e), array_item(char*, to, e));
+            if (edge && edge->capacity == 1)
+                names += name(graph2network_node(network, mf_get_node(graph, array_item(char*, from, e)))) + " ";
+        }
+        for (array_t* array : {from, to, flows})
+            array_free(array);
+        mf_free_cutset(cutset);
+        return names;
+    }
+};
+
+std::string names_of(array_t* nodes) {
+    std::string names;
+    for (int i = 0; i < array_length(nodes); i++)
+        names += std::string(node_long_name(array_item(node_t*, nodes, i))) + " ";
+    return names;
+}
+
+// The bounded flow into each root, with random nodes suppressed, answers
+// as the full max-flow compared with the limit, and a flow within it leaves
+// the same separating set: random networks, and constant nodes (a root fed
+// by constants only has flow 0 and no separating set).
+TEST(XlCoverFlow, BoundedFlowAgreesWithTheFullMaxFlow) {
+    std::vector<network_ptr> networks;
+    networks.push_back(network_of_blif(".model c\n.inputs a b\n.outputs o p\n.names c\n1\n"
+                                       ".names c a r\n11 1\n.names c s\n0 1\n.names r s b o\n111 1\n"
+                                       ".names s p\n1 1\n.end\n"));
+    std::mt19937 random(7);
+    for (int nodes : {12, 25, 40})
+        networks.push_back(random_two_input_network(random, 6, nodes));
+    for (const network_ptr& network : networks) {
+        FlowGraph reference(network.get());
+        xln_cover_flow_t flow;
+        xln_cover_flow_build(&flow, reference.index, reference.graph);
+        lsGen_t* gen;
+        node_t* root;
+        foreach_node(network.get(), gen, root) {
+            if (node_type(root) != NODE_INTERNAL || node_num_fanin(root) == 0)
+                continue;
+            mf_node_t* sink = mf_get_node(reference.graph, (FlowGraph::name(root) + "_bottom").c_str());
+            mf_change_node_type(reference.graph, sink, MF_SINK);
+            xln_cover_flow_set_root(&flow, nodeindex_indexof(reference.index, root));
+            for (int trial = 0; trial < 12; trial++) {
+                /* suppress about a quarter of the nodes in the later trials */
+                lsGen_t* nodes;
+                node_t* node;
+                foreach_node(network.get(), nodes, node) {
+                    if (FlowGraph::in_graph(node))
+                        change_edge_capacity(reference.graph, node, trial > 2 && random() % 4 == 0 ? 1 << 30 : 1);
+                }
+                int limit = trial % 6;
+                int full = get_maxflow(reference.graph);
+                std::string where = FlowGraph::name(root) + " trial " + std::to_string(trial);
+                ASSERT_EQ(xln_cover_flow_within(&flow, limit), full <= limit ? 1 : 0) << where << " flow " << full;
+                if (full > limit)
+                    continue;
+                array_t* support = xln_cover_flow_separating_set(&flow, reference.index);
+                EXPECT_EQ(names_of(support), reference.cut()) << where;
+                array_free(support);
+            }
+            mf_change_node_type(reference.graph, sink, MF_ORDINARY);
+        }
+    }
+}
+
 // Sizes of the intersection and union of address-sorted arrays.
 TEST(XlCoverCounts, IntersectionAndUnion) {
     char items[6];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,69 @@ TEST(StTable, ImpossibleGrowthIsExhaustedMemory) {
 
     MMoutOfMemory = saved;
     st_free_table(table);
+}
+
+// Name tables keep every key's full hash in its entry: after growth, copies,
+// deletions and moves to the front, each entry sits in the bin its hash
+// gives, and every key is found through another string of equal text while
+// the table answers as a plain map of the same operations.
+TEST(StTable, NameTablesAnswerAsAMapThroughGrowth) {
+    struct Case {
+        const char* what;
+        int size, density;
+        double grow_factor;
+        int reorder;
+    };
+    const Case cases[] = {{"one bin, one key a bin", 1, 1, 2.0, 0},
+                          {"chains of five", 11, 5, 2.0, 0},
+                          {"slow growth, moves to the front", 101, 1, 1.5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        st_table_t* table =
+            st_init_table_with_params(strcmp, st_strhash, c.size, c.density, c.grow_factor, c.reorder);
+        std::vector<std::string> names;
+        for (int i = 0; i < 3000; i++)
+            names.push_back((i % 2 ? "n" : "[") + std::to_string(i * 7919 % 100003));
+        std::map<std::string, long> model;
+
+        /* entered with their own strings, every third one removed again,
+           the rest found through copies of their text */
+        std::vector<char*> keys;
+        for (int i = 0; i < (int)names.size(); i++) {
+            keys.push_back(util_strsav(names[i].c_str()));
+            char** slot;
+            ASSERT_EQ(st_find_or_add(table, keys[i], &slot), model.count(names[i]) ? 1 : 0);
+            *slot = word(i);
+            model[names[i]] = i;
+        }
+        for (int i = 0; i < (int)names.size(); i += 3) {
+            std::string text = names[i];
+            char* key = &text[0];
+            char* record;
+            ASSERT_TRUE(st_delete(table, &key, &record));
+            EXPECT_EQ(key, keys[i]);
+            EXPECT_EQ(number(record), model[names[i]]);
+            model.erase(names[i]);
+        }
+        st_table_t* copy = st_copy(table);
+        for (st_table_t* t : {table, copy}) {
+            EXPECT_EQ(t->num_entries, (int)model.size());
+            for (const std::string& name : names) {
+                std::string text = name;
+                char* record = nullptr;
+                EXPECT_EQ(st_lookup(t, text.c_str(), &record), model.count(name) ? 1 : 0);
+                if (model.count(name))
+                    EXPECT_EQ(number(record), model[name]);
+            }
+            for (int bin = 0; bin < t->num_bins; bin++)
+                for (const st_table_entry_t* e = t->bins[bin]; e; e = e->next)
+                    EXPECT_EQ(st_strhash(e->key, t->num_bins), bin);
+        }
+        st_free_table(copy);
+        st_free_table(table);
+        for (char* key : keys)
+            FREE(key);
+    }
 }
 
 TEST(StTableDeath, ImpossibleGrowthEndsUnderTheDefaultHook) {

@@ -193,6 +193,88 @@ TEST(StgDup, AnEmptyGraphCopiesAsEmpty) {
     stg_free(copy);
 }
 
+// The labels of the transitions that a graph's own functions make are kept
+// once per text in a store that the graph shares with its copies and with
+// graphs built from its labels; labels written straight into the slots stay
+// owned strings. Both kinds, in one graph, must read back, copy and go with
+// the last graph using them or with their states; the sanitizer checks the
+// releases.
+TEST(StgLabels, EqualLabelsAreKeptOnceAndGoWithTheGraph) {
+    const int width = 20, count = 6000; // two store chunks and several table growths
+    auto cube_of = [&](int i) {
+        std::string cube(width, '0');
+        for (int b = 0; b < width; b++)
+            cube[b] = (i >> b) & 1 ? '1' : '-';
+        return cube;
+    };
+    stg_t* stg = machine(width, 1, {{"a", nullptr}, {"b", nullptr}, {"c", nullptr}}, {});
+    vertex_t *a = state_at(stg, 0), *b = state_at(stg, 1), *c = state_at(stg, 2);
+    for (int i = 0; i < count; i++)
+        stg_create_nfa_transition(a, b, cube_of(i).c_str(), i % 2 ? "1" : "0");
+    edge_t* again = stg_create_nfa_transition(b, b, cube_of(7).c_str(), "1");
+    edge_t* raw = stg_test::add_raw_transition(b, c, cube_of(7).c_str(), "1");
+    stg_create_transition(c, c, cube_of(7).c_str(), "1");
+
+    /* equal texts made by the graph share one label, the raw ones do not */
+    auto label = [](edge_t* edge, int slot) { return (const char*)g_get_e_slot_static(edge, slot); };
+    lsHandle_t* item = g_get_out_edges(a)->first;
+    for (int i = 0; i < 7; i++)
+        item = item->next;
+    edge_t* seventh = (edge_t*)item->data;
+    EXPECT_EQ(label(seventh, STG_INPUT_CUBE), cube_of(7));
+    EXPECT_EQ(label(again, STG_INPUT_CUBE), label(seventh, STG_INPUT_CUBE));
+    EXPECT_EQ(label(again, STG_OUTPUT_STRING), label(seventh, STG_OUTPUT_STRING));
+    EXPECT_NE(label(raw, STG_INPUT_CUBE), label(seventh, STG_INPUT_CUBE));
+    EXPECT_EQ(label(raw, STG_INPUT_CUBE), cube_of(7));
+
+    /* the copy shares the stored labels and stores the raw ones */
+    const std::string transitions = stg_test::transitions_text(stg);
+    stg_t* copy = stg_dup(stg);
+    EXPECT_EQ(stg_test::transitions_text(copy), transitions);
+    edge_t* copied_again = (edge_t*)lsFetchHandle(g_get_out_edges(state_at(copy, 1))->first);
+    edge_t* copied_raw = (edge_t*)lsFetchHandle(g_get_out_edges(state_at(copy, 1))->last);
+    EXPECT_EQ(label(copied_again, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+    EXPECT_EQ(label(copied_raw, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+
+    /* a new graph given stored labels of another graph shares that graph's
+       store; with a store of its own it copies them */
+    stg_t* other = machine(width, 1, {{"x", nullptr}}, {});
+    edge_t* shared = stg_create_transition(state_at(other, 0), state_at(other, 0),
+                                           label(again, STG_INPUT_CUBE), label(again, STG_OUTPUT_STRING));
+    EXPECT_EQ(label(shared, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+    stg_t* own = machine(width, 1, {{"y", nullptr}}, {{0, 0, cube_of(8).c_str(), "0"}});
+    edge_t* copied = stg_create_nfa_transition(state_at(own, 0), state_at(own, 0),
+                                               label(again, STG_INPUT_CUBE), "0");
+    EXPECT_NE(label(copied, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
+    EXPECT_EQ(label(copied, STG_INPUT_CUBE), cube_of(7));
+
+    /* a state deleted with the package's release function, self-loops and all */
+    g_delete_vertex_static(b, stg_free_slot_strings, stg_free_slot_strings);
+    g_delete_vertex_static(state_at(copy, 2), stg_free_slot_strings, stg_free_slot_strings);
+    EXPECT_EQ(lsLength(g_get_edges(stg)), 1);
+    EXPECT_EQ(label((edge_t*)lsFetchHandle(g_get_edges(stg)->first), STG_INPUT_CUBE), cube_of(7));
+    stg_free(stg);
+    EXPECT_EQ(lsLength(g_get_edges(copy)), count + 1);
+    EXPECT_EQ(label(copied_again, STG_INPUT_CUBE), cube_of(7)); // the store outlives the original
+    stg_free(copy);
+    EXPECT_EQ(label(shared, STG_INPUT_CUBE), cube_of(7));
+    stg_free(other);
+    EXPECT_EQ(label(copied, STG_INPUT_CUBE), cube_of(7));
+    stg_free(own);
+
+    /* a very long label is a copy of its own each time */
+    const std::string wide(5000, '1');
+    stg_t* long_labels = machine(5000, 1, {{"a", nullptr}}, {});
+    edge_t* first = stg_create_nfa_transition(state_at(long_labels, 0), state_at(long_labels, 0),
+                                              wide.c_str(), "1");
+    edge_t* second = stg_create_nfa_transition(state_at(long_labels, 0), state_at(long_labels, 0),
+                                               wide.c_str(), "1");
+    EXPECT_NE(label(first, STG_INPUT_CUBE), label(second, STG_INPUT_CUBE));
+    EXPECT_EQ(label(second, STG_INPUT_CUBE), wide);
+    EXPECT_EQ(label(first, STG_OUTPUT_STRING), label(second, STG_OUTPUT_STRING));
+    stg_free(long_labels);
+}
+
 TEST(StgCopy, NamesAndClockDataGoIntoNewRecords) {
     stg_t* source = full_machine();
     stg_t* target = stg_alloc();
