@@ -13,7 +13,10 @@
 // the driver's input required time before and after, the buffer area added
 // and the time. Targets: 256 sinks under 2 s; doubling the sinks costs at
 // most 5 times the time.
-//   buffer_opt_bench [networks [gates ...] | sinks]
+// Third run (asked for by name): the cost of one delay trace per node of the
+// mapped random networks, hot (many traces in a row), beside the nodes all
+// traces of a buffer_opt run visit and the run's time per visited node.
+//   buffer_opt_bench [networks [gates ...] | sinks | traces [gates ...]]
 // (networks with sizes given runs only the random networks of those sizes).
 #include <algorithm>
 #include <ctime>
@@ -178,6 +181,52 @@ void run_networks(const std::vector<int>& sizes, bool decoders) {
 }
 
 /* ------------------------------------------------------------------------ */
+/* Third run: the cost of a trace per node                                   */
+/* ------------------------------------------------------------------------ */
+
+void trace_cost_row(int count) {
+    network_t* network = random_network(count);
+    com_execute(&network, "map");
+    int nodes = internal_count(network) + network_num_pi(network) + network_num_po(network);
+
+    /* hot traces: as many as fit in a quarter of a second */
+    delay_trace(network, DELAY_MODEL_MAPPED);
+    int traces = 0;
+    auto start = clock_type::now();
+    double seconds = 0.0;
+    while (seconds < 0.25) {
+        for (int i = 0; i < 10; i++)
+            delay_trace(network, DELAY_MODEL_MAPPED);
+        traces += 10;
+        seconds = seconds_since(start);
+    }
+    double per_trace = seconds / traces;
+
+    /* the run: every node an arrival is computed for */
+    arrival_visits = 0;
+    delay_arrival_hook = [](node_t*, delay_model_t) { arrival_visits++; };
+    start = clock_type::now();
+    com_execute(&network, "buffer_opt");
+    double run = seconds_since(start);
+    delay_arrival_hook = nullptr;
+    printf("random%-5d %6d %9.1f %9.1f %9ld %8.3f %9.1f\n", count, nodes, per_trace * 1e6,
+           per_trace / nodes * 1e9, arrival_visits, run, run / arrival_visits * 1e9);
+    fflush(stdout);
+    network_free(network);
+}
+
+void run_trace_costs(const std::vector<int>& sizes) {
+    library_t* library = bench_library::load_library(std::string(bench_library::BUFFER_GATES) + bench_library::CONSTANT_CELLS);
+    lib_current_library = library;
+    printf("%-11s %6s %9s %9s %9s %8s %9s\n", "network", "nodes", "trace us", "ns/node", "visited",
+           "run s", "run ns/v");
+    for (int count : sizes)
+        trace_cost_row(count);
+    lib_current_library = nullptr;
+    lib_free(library);
+}
+
+/* ------------------------------------------------------------------------ */
 /* Second run: the mapper's interface on one driver                           */
 /* ------------------------------------------------------------------------ */
 
@@ -288,5 +337,7 @@ int main(int argc, char** argv) {
         run_networks(sizes.empty() ? std::vector<int>{500, 1000, 2000, 4000} : sizes, sizes.empty());
     if (all || strcmp(argv[1], "sinks") == 0)
         run_sink_problems();
+    if (argc >= 2 && strcmp(argv[1], "traces") == 0)
+        run_trace_costs(sizes.empty() ? std::vector<int>{500, 1000, 2000, 4000} : sizes);
     return 0;
 }

@@ -62,6 +62,13 @@ struct delay_node_t {
     char* synch_clock_name; // synchronising clock, owned, or null
     int synch_edge;         // 0 rising, 1 falling
     int synch_side;         // 0 before the edge, 1 after it
+    // Kept by the timing analysis with stamp trace_stamp (0 is no
+    // analysis's): the node's position in its order (-1 while the node's
+    // fanins are searched), and the gate-input records (one per fanin) it
+    // looked up for the node, null until then or once the records change.
+    long long trace_stamp;
+    int trace_position;
+    delay_pin_t* const* trace_pins;
 };
 
 // A network's defaults, in the network's default_delay field.

@@ -4,6 +4,7 @@
 // queries share.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "delay/delay.h"
@@ -93,18 +94,63 @@ void compute_tdc_params(node_t* node, int mode);
 /* delay rules */
 // The pin record of a node's input under a model, the model checked.
 delay_pin_t* delay_model_pin(node_t* node, int pin, delay_model_t model);
-// Load x drive plus the block, per edge.
-delay_time_t delay_at_load(const delay_pin_t* pin, double load, bool add_block);
-// The output time from an input time through a pin of this phase
-// (DELAY_PHASE_NOT_GIVEN gives minus infinity); backwards, the input time
-// from a required output time (plus infinity for phase 0).
-delay_time_t delay_forward(delay_time_t input, delay_time_t delay, int phase);
-delay_time_t delay_backward(delay_time_t required, delay_time_t delay, int phase);
-delay_time_t delay_time_max(delay_time_t a, delay_time_t b);
-delay_time_t delay_time_min(delay_time_t a, delay_time_t b);
+// Load x drive plus the block, per edge; the output time from an input time
+// through a pin of this phase (DELAY_PHASE_NOT_GIVEN gives minus infinity);
+// backwards, the input time from a required output time (plus infinity for
+// phase 0); the later and the earlier of two times, per edge. Inline, as the
+// analysis applies them to every pin of every node.
+inline delay_time_t delay_at_load(const delay_pin_t* pin, double load, bool add_block) {
+    delay_time_t delay = {load * pin->drive.rise, load * pin->drive.fall};
+    if (add_block) {
+        delay.rise += pin->block.rise;
+        delay.fall += pin->block.fall;
+    }
+    return delay;
+}
+
+inline delay_time_t delay_forward(delay_time_t input, delay_time_t delay, int phase) {
+    switch (phase) {
+    case DELAY_PHASE_NONINVERTING:
+        return {input.rise + delay.rise, input.fall + delay.fall};
+    case DELAY_PHASE_INVERTING:
+        return {input.fall + delay.rise, input.rise + delay.fall};
+    case DELAY_PHASE_NEITHER: {
+        double latest = std::max(input.rise, input.fall);
+        return {latest + delay.rise, latest + delay.fall};
+    }
+    default:
+        return {-DELAY_INFINITY, -DELAY_INFINITY};
+    }
+}
+
+inline delay_time_t delay_backward(delay_time_t required, delay_time_t delay, int phase) {
+    switch (phase) {
+    case DELAY_PHASE_NONINVERTING:
+        return {required.rise - delay.rise, required.fall - delay.fall};
+    case DELAY_PHASE_INVERTING:
+        return {required.fall - delay.fall, required.rise - delay.rise};
+    case DELAY_PHASE_NEITHER: {
+        double earliest = std::min(required.rise - delay.rise, required.fall - delay.fall);
+        return {earliest, earliest};
+    }
+    default:
+        return {DELAY_INFINITY, DELAY_INFINITY};
+    }
+}
+
+inline delay_time_t delay_time_max(delay_time_t a, delay_time_t b) {
+    return {std::max(a.rise, b.rise), std::max(a.fall, b.fall)};
+}
+
+inline delay_time_t delay_time_min(delay_time_t a, delay_time_t b) {
+    return {std::min(a.rise, b.rise), std::min(a.fall, b.fall)};
+}
 
 // The load a node drives: wire load plus its fanouts' pin loads.
 double delay_fanout_load(node_t* node, delay_model_t model);
+// The load a primary output presents: its own, else its network's default,
+// else DELAY_NOT_SET.
+double delay_output_load(node_t* output);
 // Stores the load a node drives as the analyses see it: none under the tdc
 // model.
 void delay_store_load(node_t* node, delay_model_t model);

@@ -24,6 +24,9 @@ delay_node_t* new_node_record() {
     record->synch_clock_name = nullptr;
     record->synch_edge = 0;
     record->synch_side = 0;
+    record->trace_stamp = 0;
+    record->trace_position = 0;
+    record->trace_pins = nullptr;
     return record;
 }
 
@@ -87,6 +90,9 @@ void delay_dup(node_t* old, node_t* copy) {
         for (int i = 0; i < source->pin_count; i++)
             record->pins[i] = delay_pin_dup(source->pins[i]);
     }
+    record->trace_stamp = 0;
+    record->trace_position = 0;
+    record->trace_pins = nullptr;
     record->settings = delay_pin_dup(source->settings);
     record->synch_clock_name =
         source->synch_clock_name ? util_strsav(source->synch_clock_name) : nullptr;
@@ -94,8 +100,11 @@ void delay_dup(node_t* old, node_t* copy) {
 }
 
 void delay_invalid(node_t* node) {
-    if (node->delay_slot)
-        ((delay_node_t*)node->delay_slot)->pin_tag = DELAY_MODEL_UNKNOWN;
+    if (!node->delay_slot)
+        return;
+    delay_node_t* record = (delay_node_t*)node->delay_slot;
+    record->pin_tag = DELAY_MODEL_UNKNOWN;
+    record->trace_pins = nullptr;
 }
 
 /* records on demand */
@@ -112,6 +121,7 @@ delay_pin_t* delay_settings(node_t* node) {
 void delay_size_pins(delay_node_t* record, int count) {
     if (count == record->pin_count)
         return;
+    record->trace_pins = nullptr;
     for (int i = count; i < record->pin_count; i++)
         FREE(record->pins[i]);
     if (count == 0) {

@@ -19,53 +19,6 @@ delay_pin_t* delay_model_pin(node_t* node, int pin, delay_model_t model) {
     }
 }
 
-delay_time_t delay_at_load(const delay_pin_t* pin, double load, bool add_block) {
-    delay_time_t delay = {load * pin->drive.rise, load * pin->drive.fall};
-    if (add_block) {
-        delay.rise += pin->block.rise;
-        delay.fall += pin->block.fall;
-    }
-    return delay;
-}
-
-delay_time_t delay_forward(delay_time_t input, delay_time_t delay, int phase) {
-    switch (phase) {
-    case DELAY_PHASE_NONINVERTING:
-        return {input.rise + delay.rise, input.fall + delay.fall};
-    case DELAY_PHASE_INVERTING:
-        return {input.fall + delay.rise, input.rise + delay.fall};
-    case DELAY_PHASE_NEITHER: {
-        double latest = std::max(input.rise, input.fall);
-        return {latest + delay.rise, latest + delay.fall};
-    }
-    default:
-        return {-DELAY_INFINITY, -DELAY_INFINITY};
-    }
-}
-
-delay_time_t delay_backward(delay_time_t required, delay_time_t delay, int phase) {
-    switch (phase) {
-    case DELAY_PHASE_NONINVERTING:
-        return {required.rise - delay.rise, required.fall - delay.fall};
-    case DELAY_PHASE_INVERTING:
-        return {required.fall - delay.fall, required.rise - delay.rise};
-    case DELAY_PHASE_NEITHER: {
-        double earliest = std::min(required.rise - delay.rise, required.fall - delay.fall);
-        return {earliest, earliest};
-    }
-    default:
-        return {DELAY_INFINITY, DELAY_INFINITY};
-    }
-}
-
-delay_time_t delay_time_max(delay_time_t a, delay_time_t b) {
-    return {std::max(a.rise, b.rise), std::max(a.fall, b.fall)};
-}
-
-delay_time_t delay_time_min(delay_time_t a, delay_time_t b) {
-    return {std::min(a.rise, b.rise), std::min(a.fall, b.fall)};
-}
-
 namespace {
 
 // The load of a gate input: the unit models give every input the load of
@@ -97,14 +50,20 @@ double delay_fanout_load(node_t* node, delay_model_t model) {
             load += gate_input_load(fanout, pin, model);
             continue;
         }
-        double output_load = delay_settings(fanout)->load;
-        if (!delay_given(output_load))
-            output_load = network->default_delay ? network->default_delay->default_terminal.load
-                                                 : DELAY_NOT_SET;
+        double output_load = delay_output_load(fanout);
         if (delay_given(output_load))
             load += output_load;
     }
     return load;
+}
+
+double delay_output_load(node_t* output) {
+    double load = delay_settings(output)->load;
+    if (delay_given(load))
+        return load;
+    network_t* network = output->network;
+    return network && network->default_delay ? network->default_delay->default_terminal.load
+                                             : DELAY_NOT_SET;
 }
 
 void delay_store_load(node_t* node, delay_model_t model) {

@@ -1,21 +1,235 @@
 // The timing analysis of a network under a delay model: the load every node
 // drives, then arrival times forwards, required times backwards and slacks.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "array/array.h"
 #include "delay/delay_internal.h"
 #include "error/error.h"
+#include "map/map.h"
 
 namespace {
 
-// Releases a node order also when a delay error ends the analysis.
-struct order_guard {
-    array_t* order;
-    explicit order_guard(array_t* order) : order(order) {}
-    ~order_guard() { array_free(order); }
-    order_guard(const order_guard&) = delete;
-    order_guard& operator=(const order_guard&) = delete;
+// The stamp of the latest analysis; each analysis takes the next one.
+long long last_trace_stamp = 0;
+
+// One fanout of a node: the reading node, its record, the input it reads
+// and whether it is a primary output.
+struct trace_edge_t {
+    node_t* fanout;
+    delay_node_t* record;
+    int pin;
+    bool is_output;
 };
+
+// A node whose fanins the search for the order is taking, and the next one.
+struct order_frame_t {
+    node_t* node;
+    int next_fanin;
+};
+
+// One analysis: its model and stamp, the order with each node's record and
+// whether it is a primary output, and the fanouts of every node, gathered
+// once for the loads and read again for the required times (those of the
+// node at position i are edges[first_edge[i]] up to edges[first_edge[i + 1]]),
+// so that the required times read the delay records alone, not the nodes.
+struct trace_t {
+    delay_model_t model;
+    long long stamp;
+    bool keeps_pins; // gate-input records are stored arrays under the model
+    int count;
+    std::vector<order_frame_t> path;
+    std::vector<node_t*> order;
+    std::vector<delay_node_t*> records;
+    std::vector<char> is_output;
+    std::vector<trace_edge_t> edges;
+    std::vector<int> first_edge;
+};
+
+// The analyses' working arrays, one set per level of analyses running one
+// inside another, kept with their capacity from one analysis to the next.
+std::vector<std::unique_ptr<trace_t>> trace_sets;
+int trace_depth = 0;
+
+// Hands out the emptied set of the next level while it lives.
+struct trace_set_guard {
+    trace_t* trace;
+    trace_set_guard() {
+        if ((int)trace_sets.size() == trace_depth)
+            trace_sets.push_back(std::make_unique<trace_t>());
+        trace = trace_sets[trace_depth++].get();
+        trace->path.clear();
+        trace->order.clear();
+        trace->records.clear();
+        trace->is_output.clear();
+        trace->edges.clear();
+        trace->first_edge.clear();
+    }
+    ~trace_set_guard() { trace_depth--; }
+    trace_set_guard(const trace_set_guard&) = delete;
+    trace_set_guard& operator=(const trace_set_guard&) = delete;
+};
+
+node_t* order_node(const trace_t& trace, int i) { return trace.order[i]; }
+
+// The record of a gate input under the analysis's model. The first look-up
+// of a node goes through the model (which reports what is missing, or
+// derives the records); the library, mapped and tdc models keep their
+// records in arrays, which the node's record then holds for the rest of
+// the analysis. The unit models build a record per look-up.
+const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, int pin) {
+    if (record->trace_stamp == trace.stamp && record->trace_pins && record->trace_pins[pin])
+        return record->trace_pins[pin];
+    delay_pin_t* found = delay_model_pin(node, pin, trace.model);
+    if (trace.keeps_pins && record->trace_stamp == trace.stamp) {
+        lib_gate_t* gate = trace.model == DELAY_MODEL_TDC ? nullptr : lib_gate_of(node);
+        record->trace_pins = gate ? gate->delay_info : record->pins;
+    }
+    return found;
+}
+
+/* the order */
+
+// Marks a node as reached by the analysis, its fanins being searched.
+void mark_reached(trace_t& trace, delay_node_t* record) {
+    record->trace_stamp = trace.stamp;
+    record->trace_position = -1;
+    record->trace_pins = nullptr;
+}
+
+// Places every node of the root's cone not placed yet, each after its
+// fanins taken in fanin order; false when a fanin is still being searched
+// (a cycle).
+bool place_cone(trace_t& trace, node_t* root) {
+    delay_node_t* root_record = delay_node_record(root);
+    if (root_record->trace_stamp == trace.stamp)
+        return root_record->trace_position >= 0;
+    mark_reached(trace, root_record);
+    trace.path.push_back({root, 0});
+    while (!trace.path.empty()) {
+        order_frame_t& top = trace.path.back();
+
+        /* the next fanin: on the path, placed already, or searched now */
+        if (top.next_fanin < top.node->nin) {
+            node_t* fanin = top.node->fanin[top.next_fanin++];
+            delay_node_t* record = delay_node_record(fanin);
+            if (record->trace_stamp == trace.stamp) {
+                if (record->trace_position < 0)
+                    return false;
+                continue;
+            }
+            mark_reached(trace, record);
+            trace.path.push_back({fanin, 0});
+            continue;
+        }
+
+        /* every fanin placed: the node is */
+        node_t* node = top.node;
+        trace.path.pop_back();
+        delay_node_t* record = (delay_node_t*)node->delay_slot;
+        record->trace_position = (int)trace.order.size();
+        trace.order.push_back(node);
+    }
+    return true;
+}
+
+// The order of network_dfs: the cones of the primary outputs in output
+// order, then those of the nodes nobody reads in node order. This search
+// serves the analysis alone: it marks the records the analysis reads next
+// anyway, and spares the general search's frames, bounds and marks (a fifth
+// of an analysis's instructions). On a cycle the order is network_dfs's
+// own, which reports the cycle.
+void place_nodes(trace_t& trace, network_t* network) {
+    bool acyclic = true;
+    for (lsHandle_t* item = network->po->first; acyclic && item; item = item->next)
+        acyclic = place_cone(trace, (node_t*)item->data);
+    for (lsHandle_t* item = network->nodes->first; acyclic && item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (node->type != NODE_PO && lsLength(node->fanout) == 0)
+            acyclic = place_cone(trace, node);
+    }
+    if (acyclic)
+        return;
+
+    array_t* order = network_dfs(network);
+    trace.order.clear();
+    for (int i = 0; i < array_length(order); i++) {
+        node_t* node = array_item(node_t*, order, i);
+        delay_node_record(node)->trace_position = i;
+        trace.order.push_back(node);
+    }
+    array_free(order);
+}
+
+/* the passes */
+
+// Gathers the fanouts of the node at position i in list order as its edges.
+void gather_fanouts(trace_t& trace, int i) {
+    delay_fanout_walk walk(order_node(trace, i));
+    node_t* fanout;
+    int pin;
+    while (walk.next(&fanout, &pin))
+        trace.edges.push_back({fanout, delay_node_record(fanout), pin, fanout->type == NODE_PO});
+    trace.first_edge.push_back((int)trace.edges.size());
+}
+
+// The load of a gate input: the unit models give every input the load of
+// their record, whatever its phase.
+double gate_input_load(trace_t& trace, const trace_edge_t& edge) {
+    if (trace.model == DELAY_MODEL_UNIT)
+        return delay_unit_pin.load;
+    if (trace.model == DELAY_MODEL_UNIT_FANOUT)
+        return delay_unit_fanout_pin.load;
+    return gate_pin(trace, edge.fanout, edge.record, edge.pin)->load;
+}
+
+// The load the node at position i drives: the wire plus each fanout's load
+// (an output's, or the pin load of the input it reads), summed in fanout
+// order; none under the tdc model.
+double driven_load(trace_t& trace, int i) {
+    node_t* node = order_node(trace, i);
+    network_t* network = node->network;
+    if (trace.model == DELAY_MODEL_TDC || !network)
+        return 0.0;
+
+    double load = compute_wire_load(network, trace.first_edge[i + 1] - trace.first_edge[i]);
+    for (int e = trace.first_edge[i]; e < trace.first_edge[i + 1]; e++) {
+        const trace_edge_t& edge = trace.edges[e];
+        if (!edge.is_output) {
+            load += gate_input_load(trace, edge);
+            continue;
+        }
+        double output_load = delay_output_load(edge.fanout);
+        if (delay_given(output_load))
+            load += output_load;
+    }
+    return load;
+}
+
+// The arrival of the node at position i: a terminal's as the rules give it,
+// an internal node's the latest over its inputs.
+void set_arrival(trace_t& trace, int i) {
+    node_t* node = order_node(trace, i);
+    if (node->type == NODE_PI || node->type == NODE_PO) {
+        delay_set_arrival(node, trace.model);
+        return;
+    }
+
+    delay_node_t* record = trace.records[i];
+    delay_time_t arrival = {-DELAY_INFINITY, -DELAY_INFINITY};
+    int pin;
+    node_t* fanin;
+    foreach_fanin(node, pin, fanin) {
+        const delay_pin_t* pin_delay = gate_pin(trace, node, record, pin);
+        if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
+            delay_error("set_arrival_time: bad pin phase\n");
+        delay_time_t delay = delay_at_load(pin_delay, record->load, true);
+        arrival = delay_time_max(arrival, delay_forward(delay_node_record(fanin)->arrival, delay,
+                                                        pin_delay->phase));
+    }
+    record->arrival = arrival;
+}
 
 // The largest arrival edge over the primary outputs.
 double latest_output_arrival(network_t* network) {
@@ -31,38 +245,32 @@ double latest_output_arrival(network_t* network) {
 
 // A primary output's given required time, else the default, else the
 // latest output arrival; any other node's the earliest its fanouts allow.
-void set_required(node_t* node, delay_model_t model, double latest) {
-    delay_node_t* record = delay_node_record(node);
-    if (node->type == NODE_PO) {
+delay_time_t required_time(trace_t& trace, int i, double latest) {
+    if (trace.is_output[i]) {
+        node_t* node = order_node(trace, i);
         network_t* network = node->network;
         if (delay_pair_given(delay_settings(node)->user_time))
-            record->required = delay_settings(node)->user_time;
-        else if (network->default_delay &&
-                 delay_pair_given(network->default_delay->default_required))
-            record->required = network->default_delay->default_required;
-        else
-            record->required = {latest, latest};
-        return;
+            return delay_settings(node)->user_time;
+        if (network->default_delay && delay_pair_given(network->default_delay->default_required))
+            return network->default_delay->default_required;
+        return {latest, latest};
     }
 
     delay_time_t required = {DELAY_INFINITY, DELAY_INFINITY};
-    delay_fanout_walk walk(node);
-    node_t* fanout;
-    int pin;
-    while (walk.next(&fanout, &pin)) {
-        delay_node_t* fanout_record = delay_node_record(fanout);
-        if (fanout->type == NODE_PO) {
-            required = delay_time_min(required, fanout_record->required);
+    for (int e = trace.first_edge[i]; e < trace.first_edge[i + 1]; e++) {
+        const trace_edge_t& edge = trace.edges[e];
+        if (edge.is_output) {
+            required = delay_time_min(required, edge.record->required);
             continue;
         }
-        delay_pin_t* pin_delay = delay_model_pin(fanout, pin, model);
+        const delay_pin_t* pin_delay = gate_pin(trace, edge.fanout, edge.record, edge.pin);
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_required_time: bad pin phase\n");
-        delay_time_t delay = delay_at_load(pin_delay, fanout_record->load, true);
-        required = delay_time_min(required,
-                                  delay_backward(fanout_record->required, delay, pin_delay->phase));
+        delay_time_t delay = delay_at_load(pin_delay, edge.record->load, true);
+        required = delay_time_min(
+            required, delay_backward(edge.record->required, delay, pin_delay->phase));
     }
-    record->required = required;
+    return required;
 }
 
 } // namespace
@@ -73,28 +281,38 @@ int delay_trace(network_t* network, delay_model_t model) {
     delay_analysis_scope scope;
     try {
         delay_network_record(network);
+        trace_set_guard set;
+        trace_t& trace = *set.trace;
+        trace.model = model;
+        trace.stamp = ++last_trace_stamp;
+        trace.keeps_pins = model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED ||
+                           model == DELAY_MODEL_TDC;
+        place_nodes(trace, network);
+        trace.count = (int)trace.order.size();
 
-        /* loads, then arrivals, each node after its fanins */
-        order_guard forward(network_dfs(network));
-        int count = array_length(forward.order);
-        for (int i = 0; i < count; i++)
-            delay_store_load(array_item(node_t*, forward.order, i), model);
-        for (int i = 0; i < count; i++) {
-            node_t* node = array_item(node_t*, forward.order, i);
+        /* the fanouts and the load of every node */
+        trace.first_edge.push_back(0);
+        for (int i = 0; i < trace.count; i++) {
+            node_t* node = order_node(trace, i);
+            gather_fanouts(trace, i);
+            trace.records.push_back(delay_node_record(node));
+            trace.is_output.push_back(node->type == NODE_PO);
+            trace.records[i]->load = driven_load(trace, i);
+        }
+
+        /* arrivals, each node after its fanins */
+        for (int i = 0; i < trace.count; i++) {
             if (delay_arrival_hook)
-                delay_arrival_hook(node, model);
-            delay_set_arrival(node, model);
+                delay_arrival_hook(order_node(trace, i), model);
+            set_arrival(trace, i);
         }
 
         /* required times, each node after its fanouts: the same order
-           backwards */
+           backwards; a node's slack once its required time is known */
         double latest = latest_output_arrival(network);
-        for (int i = count - 1; i >= 0; i--)
-            set_required(array_item(node_t*, forward.order, i), model, latest);
-
-        /* slacks of every node, all of them in the order */
-        for (int i = 0; i < count; i++) {
-            delay_node_t* record = delay_node_record(array_item(node_t*, forward.order, i));
+        for (int i = trace.count - 1; i >= 0; i--) {
+            delay_node_t* record = trace.records[i];
+            record->required = required_time(trace, i, latest);
             record->slack = {record->required.rise - record->arrival.rise,
                              record->required.fall - record->arrival.fall};
         }

@@ -239,6 +239,38 @@ TEST_F(DelayTrace, AnErrorInANestedAnalysisEndsOnlyThatOne) {
     network_free(nested_network);
 }
 
+// The names of the nodes in the order the analysis takes them.
+std::string visit_order;
+
+TEST_F(DelayTrace, TakesTheNodesInTheNetworksDepthFirstOrder) {
+    /* fanins taken in fanin order (y reads c before x), a node read by two
+       outputs, an output read from an input, an unread node (v) after the
+       outputs' cones, and a node (w) only the unread node reads */
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    node_t* c = add_input(network, "c");
+    node_t* x = add_internal(network, "x", {a, b}, {"11"});
+    node_t* y = add_internal(network, "y", {c, x}, {"1-", "-1"});
+    node_t* z = add_internal(network, "z", {y, a}, {"10"});
+    node_t* w = add_internal(network, "w", {b}, {"0"});
+    add_internal(network, "v", {w, z}, {"11"});
+    add_output(network, z, "o1");
+    add_output(network, x, "o2");
+    add_output(network, z, "o3");
+    add_output(network, c, "o4");
+
+    visit_order.clear();
+    delay_arrival_hook = [](node_t* node, delay_model_t) {
+        visit_order += (visit_order.empty() ? "" : " ") + std::string(node->name);
+    };
+    EXPECT_EQ(delay_trace(network, DELAY_MODEL_UNIT), 1);
+    delay_arrival_hook = nullptr;
+    EXPECT_EQ(visit_order, network_test::names_of(network_dfs(network)));
+    EXPECT_EQ(visit_order, "c a b x y z o1 o2 o3 o4 w v");
+    network_free(network);
+}
+
 TEST_F(DelayTrace, ANegativeFanoutCountIsADelayError) {
     delay_arrival_hook = [](node_t* node, delay_model_t) { compute_wire_load(node->network, -1); };
     network_t* network = inverter_chain();
