@@ -13,7 +13,6 @@ namespace {
 typedef uint64_t word_t;
 
 int words_for(int bits) { return (bits + 63) / 64; }
-bool has_bit(const word_t* set, int i) { return (set[i / 64] >> (i % 64)) & 1; }
 void add_bit(word_t* set, int i) { set[i / 64] |= word_t(1) << (i % 64); }
 
 // A 0/1 matrix as bit sets: the rows holding each column, the columns of
