@@ -38,7 +38,6 @@ struct trace_t {
     delay_model_t model;
     long long stamp;
     bool keeps_pins; // gate-input records are stored arrays under the model
-    int count;
     std::vector<order_frame_t> path;
     std::vector<node_t*> order;
     std::vector<delay_node_t*> records;
@@ -70,8 +69,6 @@ struct trace_set_guard {
     trace_set_guard(const trace_set_guard&) = delete;
     trace_set_guard& operator=(const trace_set_guard&) = delete;
 };
-
-node_t* order_node(const trace_t& trace, int i) { return trace.order[i]; }
 
 // The record of a gate input under the analysis's model. The first look-up
 // of a node goes through the model (which reports what is missing, or
@@ -166,7 +163,7 @@ void place_nodes(trace_t& trace, network_t* network) {
 
 // Gathers the fanouts of the node at position i in list order as its edges.
 void gather_fanouts(trace_t& trace, int i) {
-    delay_fanout_walk walk(order_node(trace, i));
+    delay_fanout_walk walk(trace.order[i]);
     node_t* fanout;
     int pin;
     while (walk.next(&fanout, &pin))
@@ -188,7 +185,7 @@ double gate_input_load(trace_t& trace, const trace_edge_t& edge) {
 // (an output's, or the pin load of the input it reads), summed in fanout
 // order; none under the tdc model.
 double driven_load(trace_t& trace, int i) {
-    node_t* node = order_node(trace, i);
+    node_t* node = trace.order[i];
     network_t* network = node->network;
     if (trace.model == DELAY_MODEL_TDC || !network)
         return 0.0;
@@ -210,7 +207,7 @@ double driven_load(trace_t& trace, int i) {
 // The arrival of the node at position i: a terminal's as the rules give it,
 // an internal node's the latest over its inputs.
 void set_arrival(trace_t& trace, int i) {
-    node_t* node = order_node(trace, i);
+    node_t* node = trace.order[i];
     if (node->type == NODE_PI || node->type == NODE_PO) {
         delay_set_arrival(node, trace.model);
         return;
@@ -247,7 +244,7 @@ double latest_output_arrival(network_t* network) {
 // latest output arrival; any other node's the earliest its fanouts allow.
 delay_time_t required_time(trace_t& trace, int i, double latest) {
     if (trace.is_output[i]) {
-        node_t* node = order_node(trace, i);
+        node_t* node = trace.order[i];
         network_t* network = node->network;
         if (delay_pair_given(delay_settings(node)->user_time))
             return delay_settings(node)->user_time;
@@ -288,12 +285,12 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace.keeps_pins = model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED ||
                            model == DELAY_MODEL_TDC;
         place_nodes(trace, network);
-        trace.count = (int)trace.order.size();
+        const int count = (int)trace.order.size();
 
         /* the fanouts and the load of every node */
         trace.first_edge.push_back(0);
-        for (int i = 0; i < trace.count; i++) {
-            node_t* node = order_node(trace, i);
+        for (int i = 0; i < count; i++) {
+            node_t* node = trace.order[i];
             gather_fanouts(trace, i);
             trace.records.push_back(delay_node_record(node));
             trace.is_output.push_back(node->type == NODE_PO);
@@ -301,16 +298,16 @@ int delay_trace(network_t* network, delay_model_t model) {
         }
 
         /* arrivals, each node after its fanins */
-        for (int i = 0; i < trace.count; i++) {
+        for (int i = 0; i < count; i++) {
             if (delay_arrival_hook)
-                delay_arrival_hook(order_node(trace, i), model);
+                delay_arrival_hook(trace.order[i], model);
             set_arrival(trace, i);
         }
 
         /* required times, each node after its fanouts: the same order
            backwards; a node's slack once its required time is known */
         double latest = latest_output_arrival(network);
-        for (int i = trace.count - 1; i >= 0; i--) {
+        for (int i = count - 1; i >= 0; i--) {
             delay_node_t* record = trace.records[i];
             record->required = required_time(trace, i, latest);
             record->slack = {record->required.rise - record->arrival.rise,
