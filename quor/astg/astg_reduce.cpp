@@ -84,8 +84,8 @@ bool is_choice(const direction& d, astg_vertex_t* v) {
 }
 
 // A copy of the component in the order of cmp_vertex (decreasing `work`,
-// equal ones in their order), sorted on the numbers read once.
-array_t* sorted_by_number(array_t* component) {
+// equal ones in their order), sorted on the `work` values read once.
+array_t* sorted_by_work(array_t* component) {
     int n = array_length(component);
     std::vector<std::pair<int, astg_vertex_t*>> keyed(n);
     for (int i = 0; i < n; i++) {
@@ -235,7 +235,7 @@ int cmp_vertex(const void* a, const void* b) {
 
 int add_component(array_t* component, int number, void* data) {
     array_t* family = (array_t*)data;
-    array_t* copy = sorted_by_number(component);
+    array_t* copy = sorted_by_work(component);
     if (++n_tried % 25000 == 0 && astg_debug_flag > 0)
         printf("checking component %d/%d\n", n_tried, array_length(family));
 
