@@ -141,16 +141,23 @@ struct node_matrix_t {
     std::vector<node_t*> column_nodes; // by column / 2
 };
 
+// The nodes of a node's literal columns: its distinct fanins, then the node
+// itself.
+std::vector<node_t*> column_nodes_of(node_t* node) {
+    std::vector<node_t*> column_nodes;
+    for (int i = 0; i < node->nin; i++)
+        if (std::find(column_nodes.begin(), column_nodes.end(), node->fanin[i]) == column_nodes.end())
+            column_nodes.push_back(node->fanin[i]);
+    column_nodes.push_back(node);
+    return column_nodes;
+}
+
 void node_to_bits(node_t* node, node_matrix_t* matrix) {
-    /* the distinct fanins, then the node itself */
+    matrix->column_nodes = column_nodes_of(node);
+    const std::vector<node_t*>& nodes = matrix->column_nodes;
     std::vector<int> column(node->nin);
-    for (int i = 0; i < node->nin; i++) {
-        auto found = std::find(matrix->column_nodes.begin(), matrix->column_nodes.end(), node->fanin[i]);
-        column[i] = 2 * (int)(found - matrix->column_nodes.begin());
-        if (found == matrix->column_nodes.end())
-            matrix->column_nodes.push_back(node->fanin[i]);
-    }
-    matrix->column_nodes.push_back(node);
+    for (int i = 0; i < node->nin; i++)
+        column[i] = 2 * (int)(std::find(nodes.begin(), nodes.end(), node->fanin[i]) - nodes.begin());
 
     /* the cubes that have a literal */
     std::vector<int> rows;
@@ -422,15 +429,10 @@ void ex_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, int all, void
 }
 
 node_t* ex_kernel_cubes_to_node(node_t* node, const ex_kernel_cubes_t* kernel) {
-    std::vector<node_t*> column_nodes;
-    for (int i = 0; i < node->nin; i++)
-        if (std::find(column_nodes.begin(), column_nodes.end(), node->fanin[i]) == column_nodes.end())
-            column_nodes.push_back(node->fanin[i]);
-    column_nodes.push_back(node);
     cube_list_t cubes;
     cubes.words = kernel->words;
     cubes.bits.assign(kernel->bits, kernel->bits + (size_t)kernel->count * kernel->words);
-    return cubes_to_node_of(cubes, column_nodes);
+    return cubes_to_node_of(cubes, column_nodes_of(node));
 }
 
 void ex_kernel_and_subkernel_cubes_gen(node_t* node, ex_kernel_cubes_fn_t fn, void* arg) {

@@ -27,6 +27,12 @@ int fresh_stamp(sp_input_order_t* order) {
     return order->stamp;
 }
 
+// Whether the node carries either mark of `stamp`.
+bool is_marked(sp_input_order_t* order, node_t* node, int stamp) {
+    int mark = slot_of(order->mark, node);
+    return mark == stamp || mark == stamp + 1;
+}
+
 // The search from one root whose fanouts are followed: each node is appended
 // once every fanout is finished, with the position where its visit started.
 // `earlier` tells the nodes taken before the search (not visited again).
@@ -47,10 +53,9 @@ void visit_from(sp_input_order_t* order, node_t* root, int stamp, std::vector<no
         }
         node_t* next = static_cast<fanout_t*>(top.next_fanout->data)->fanout;
         top.next_fanout = top.next_fanout->next;
-        int& mark = slot_of(order->mark, next);
-        if (mark == stamp || mark == stamp + 1 || earlier(next))
+        if (is_marked(order, next, stamp) || earlier(next))
             continue;
-        mark = stamp;
+        slot_of(order->mark, next) = stamp;
         path.push_back({next, next->fanout ? next->fanout->first : nullptr, (int)nodes->size()});
     }
 }
@@ -79,14 +84,11 @@ void sp_input_order_build(network_t* network, sp_input_order_t* order) {
     lsGen_t* gen;
     node_t* node;
     foreach_primary_input(network, gen, node) {
-        int mark = slot_of(order->mark, node);
-        if (mark != stamp && mark != stamp + 1)
+        if (!is_marked(order, node, stamp))
             visit_from(order, node, stamp, &order->nodes, &order->starts, none);
     }
     foreach_node(network, gen, node) {
-        int mark = slot_of(order->mark, node);
-        if (node->type != NODE_PI && node_num_fanin(node) == 0 && mark != stamp &&
-            mark != stamp + 1)
+        if (node->type != NODE_PI && node_num_fanin(node) == 0 && !is_marked(order, node, stamp))
             visit_from(order, node, stamp, &order->nodes, &order->starts, none);
     }
     index_positions(order, 0);

@@ -198,7 +198,7 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
         speed_delay_arrival_time(fanin, options, &arrival);
         pricing->earliest.push_back(std::min(arrival.rise, arrival.fall));
         pricing->latest.push_back(std::max(arrival.rise, arrival.fall));
-        if (options->del_crit_cubes && std::max(arrival.rise, arrival.fall) > limit)
+        if (options->del_crit_cubes && pricing->latest.back() > limit)
             pricing->late = pricing->late | literal_mask_t::of_variable(i);
         pricing->fanins.push_back({fanin, i});
     }
