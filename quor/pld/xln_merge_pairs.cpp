@@ -33,7 +33,7 @@ bool common_within(const node_t* const* x, int nx, const node_t* const* y, int n
             q++;
         }
     }
-    return common >= needed && common <= common_limit;
+    return common >= needed;
 }
 
 // Whether candidates i and j together stay within the limits: at most

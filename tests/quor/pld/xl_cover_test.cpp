@@ -334,25 +334,20 @@ struct FlowGraph {
     std::string cut() {
         array_t *from, *to, *flows;
         mf_cutset_t* cutset = mf_get_cutset(graph, &from, &to, &flows);
-        std::string names;
+        array_t* nodes = array_make(node_t*, 0);
         for (int e = 0; e < array_length(from); e++) {
             mf_edge_t* edge = get_maxflow_edge(graph, array_item(char*, from, e), array_item(char*, to, e));
             if (edge && edge->capacity == 1)
-                names += name(graph2network_node(network, mf_get_node(graph, array_item(char*, from, e)))) + " ";
+                array_store_last(node_t*, nodes,
+                                 graph2network_node(network, mf_get_node(graph, array_item(char*, from, e))));
         }
-        for (array_t* array : {from, to, flows})
+        std::string names = pld_test::names_of(nodes);
+        for (array_t* array : {from, to, flows, nodes})
             array_free(array);
         mf_free_cutset(cutset);
         return names;
     }
 };
-
-std::string names_of(array_t* nodes) {
-    std::string names;
-    for (int i = 0; i < array_length(nodes); i++)
-        names += std::string(node_long_name(array_item(node_t*, nodes, i))) + " ";
-    return names;
-}
 
 // The bounded flow into each root, with random nodes suppressed, answers
 // as the full max-flow compared with the limit, and a flow within it leaves
@@ -393,7 +388,7 @@ TEST(XlCoverFlow, BoundedFlowAgreesWithTheFullMaxFlow) {
                 if (full > limit)
                     continue;
                 array_t* support = xln_cover_flow_separating_set(&flow, reference.index);
-                EXPECT_EQ(names_of(support), reference.cut()) << where;
+                EXPECT_EQ(pld_test::names_of(support), reference.cut()) << where;
                 array_free(support);
             }
             mf_change_node_type(reference.graph, sink, MF_ORDINARY);
