@@ -128,6 +128,18 @@ void delay_free(node_t* node);
 void delay_dup(node_t* old, node_t* copy);
 void delay_invalid(node_t* node);
 
+// While one of these lives, nodes are allocated without a delay record (the
+// delay functions make it on first use, as for any node without one), so
+// that reading or copying a whole network does not build a record for
+// every node. Scopes nest.
+class delay_records_deferred_t {
+  public:
+    delay_records_deferred_t();
+    ~delay_records_deferred_t();
+    delay_records_deferred_t(const delay_records_deferred_t&) = delete;
+    delay_records_deferred_t& operator=(const delay_records_deferred_t&) = delete;
+};
+
 /* the network record */
 void delay_network_alloc(network_t* network);
 // Releases a network's record (nothing without one).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "delay/delay.h"
 #include "io/io_internal.h"
 #include "network/network.h"
 #include "quor.h"
@@ -255,6 +256,7 @@ int read_blif_loop(FILE* file, st_table_t* models, st_table_t* search_files, net
 }
 
 int read_blif(FILE* file, network_t** network) {
+    delay_records_deferred_t deferred;
     just_the_first = 0;
     FREE(exdc_ret);
     int result = read_blif_slif(file, network, read_blif_loop);
@@ -264,6 +266,7 @@ int read_blif(FILE* file, network_t** network) {
 }
 
 int read_blif_first(FILE* file, network_t** network) {
+    delay_records_deferred_t deferred;
     just_the_first = 1;
     FREE(exdc_ret);
     int result = read_blif_slif(file, network, read_blif_loop);

@@ -103,11 +103,13 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         read_error("Too few names following .names");
         return 0;
     }
-    node_t** fanin = ALLOC(node_t*, count);
+    /* the fanin array is the node's own: exactly its fanins, the output apart */
+    count--;
+    node_t** fanin = count > 0 ? ALLOC(node_t*, count) : nullptr;
     for (int i = 0; i < count; i++)
         fanin[i] = read_find_or_create_node(network, names[i]);
+    node_t* output = read_find_or_create_node(network, names[count]);
     FREE(names);
-    node_t* output = fanin[--count];
     if (node_function(output) != FUNC_UNDEFINED) {
         FREE(fanin);
         read_error("fatal: output '%s' is multiply defined", node_name(output));

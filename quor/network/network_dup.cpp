@@ -29,7 +29,9 @@ network_t* network_dup(network_t* network) {
     if (network->name)
         copy->name = util_strsav(network->name);
 
-    /* every node in list order, each source node pointing at its copy */
+    /* every node in list order, each source node pointing at its copy; a
+       copy gets a delay record only where its source has one */
+    delay_records_deferred_t deferred;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
         node_t* node_copy = node_dup(node);
