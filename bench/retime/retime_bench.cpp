@@ -7,7 +7,10 @@
 //   translation into the retiming graph, of the graph's period and of the
 //   rebuild of the unchanged graph, the rebuilt network checked against the
 //   original by 64 cycles of bit-parallel random simulation, and by
-//   verify_fsm when it has at most 24 latches. Targets: each step under 2 s
+//   verify_fsm when it has at most 24 latches; the heap the rebuilt network
+//   holds (MiB); with RETIME_BENCH_BLIF set to a directory, each rebuilt
+//   network is written there as BLIF, to compare rebuilds of two builds.
+//   Targets: each step under 2 s
 //   at 10^5 nodes (Release, one core), ten times the nodes at most 12 times
 //   the time.
 // retime: random logic of 50 to 2,000 gates with three registers piled in
@@ -38,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +69,12 @@ struct clock_type {
 };
 
 double seconds_since(clock_type::time_point start) { return clock_type::now() - start; }
+
+// Bytes of heap in use, small blocks and mapped ones.
+double heap_bytes() {
+    struct mallinfo2 info = mallinfo2();
+    return (double)info.uordblks + (double)info.hblkhd;
+}
 
 const char LIBRARY[] = "GATE zero 0 O=CONST0;\n"
                        "GATE one 0 O=CONST1;\n"
@@ -162,19 +172,28 @@ void measure(const circuit_t& circuit, int mapped) {
     start = clock_type::now();
     double period = re_cycle_delay(graph, 0.0);
     double period_time = seconds_since(start);
+    double heap_before = heap_bytes();
     start = clock_type::now();
     network_t* rebuilt = retime_graph_to_network(graph, mapped);
     re_delete_temp_nodes(network);
     re_delete_temp_nodes(rebuilt);
     double rebuild_time = seconds_since(start);
+    double rebuild_mib = (heap_bytes() - heap_before) / (1 << 20);
 
-    /* the checks */
+    /* the rebuilt network written out, then the checks */
+    if (const char* directory = getenv("RETIME_BENCH_BLIF")) {
+        std::string file = circuit.name;
+        for (char& c : file)
+            c = c == '/' ? '_' : c;
+        quietly(&rebuilt, std::string("write_blif ") + directory + "/" + file +
+                              (mapped ? "_mapped" : "_unmapped") + ".blif");
+    }
     const char* simulation =
         pipeline_networks::same_simulation(network, rebuilt, 64) ? "same" : "DIFFERENT";
     const char* verification = latches <= 24 ? verified(rebuilt, network) : "-";
-    printf("%-14s %-8s %7d %7d %2d %8.2f %9.3f %9.3f %9.3f  %-9s %s\n", circuit.name.c_str(),
+    printf("%-14s %-8s %7d %7d %2d %8.2f %9.3f %9.3f %9.3f %7.1f  %-9s %s\n", circuit.name.c_str(),
            mapped ? "mapped" : "unmapped", nodes, latches, circuit.stages, period, graph_time,
-           period_time, rebuild_time, simulation, verification);
+           period_time, rebuild_time, rebuild_mib, simulation, verification);
     fflush(stdout);
     re_graph_free(graph);
     network_free(rebuilt);
@@ -397,9 +416,9 @@ void translation_table(const char* prefix, const std::string& model) {
     circuits.push_back({"adder4/2", 20, 2});
     circuits.push_back({"random60/3", 60, 3});
 
-    printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s  %-9s %s\n", "circuit", "model", "nodes",
-           "latches", "st", "period", "graph(s)", "period(s)", "rebuild(s)", "simulated",
-           "verify_fsm");
+    printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s %7s  %-9s %s\n", "circuit", "model", "nodes",
+           "latches", "st", "period", "graph(s)", "period(s)", "rebuild(s)", "rb MiB",
+           "simulated", "verify_fsm");
     for (const circuit_t& circuit : circuits) {
         if (circuit.name.rfind(prefix, 0) != 0)
             continue;

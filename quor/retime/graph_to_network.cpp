@@ -17,17 +17,21 @@
 
 namespace {
 
-// The initial values of an edge's registers, the source's first: its own,
-// else those of the latches it crossed, else don't care.
-std::vector<int> edge_initial_values(re_edge_t* edge) {
-    std::vector<int> values(edge->weight > 0 ? edge->weight : 0, 2);
-    for (int k = 0; k < (int)values.size(); k++) {
-        if (edge->initial_values && k < edge->num_initial_values)
-            values[k] = edge->initial_values[k];
-        else if (!edge->initial_values && edge->latches && edge->latches[k])
-            values[k] = edge->latches[k]->initial_value;
-    }
-    return values;
+// The initial value of an edge's register k (0 next to the source): its
+// own, else that of the latch it crossed, else don't care.
+int register_initial_value(re_edge_t* edge, int k) {
+    if (edge->initial_values)
+        return k < edge->num_initial_values ? edge->initial_values[k] : 2;
+    return edge->latches && edge->latches[k] ? edge->latches[k]->initial_value : 2;
+}
+
+// The initial values of an edge's registers, the source's first, in a
+// buffer the caller keeps from edge to edge.
+int* edge_initial_values(re_edge_t* edge, std::vector<int>& values) {
+    values.resize(edge->weight > 0 ? edge->weight : 1);
+    for (int k = 0; k < edge->weight; k++)
+        values[k] = register_initial_value(edge, k);
+    return values.data();
 }
 
 // The input position of the vertex's one-register edge back to itself, -1.
@@ -97,6 +101,7 @@ std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_g
     for (int i = 0; i < array_length(graph->primary_outputs); i++)
         position[array_item(re_node_t*, graph->primary_outputs, i)->id] = i;
     std::vector<node_t*> drivers(array_length(graph->primary_outputs), nullptr);
+    std::vector<int> values;
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
@@ -109,11 +114,9 @@ std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_g
             if (graph->clock_name && strcmp(graph->clock_name, node_long_name(copy)) == 0)
                 continue;
             node_t* driver = copy;
-            if (edge->weight > 0) {
-                std::vector<int> values = edge_initial_values(edge);
+            if (edge->weight > 0)
                 retime_add_latches_to_network(network, copy, &driver, 0, edge->weight, flip_flop,
-                                              values.data());
-            }
+                                              edge_initial_values(edge, values));
             drivers[position[edge->to->id]] = driver;
         }
     }
@@ -136,6 +139,7 @@ void add_outputs(re_graph_t* graph, network_t* network, const std::vector<node_t
 // The inputs of every combinational copy: the source's copy directly or
 // through a chain of registers.
 void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop) {
+    std::vector<int> values;
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_INTERNAL)
@@ -147,7 +151,6 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
             if (re_ignore_edge(edge))
                 continue;
             node_t* source = edge->from->node->copy;
-            std::vector<int> values = edge_initial_values(edge);
             if (edge->weight == 0) {
                 copy->fanin[edge->fanin_index] = source;
             } else if (mapped && has_feedback_pin(lib_gate_of(edge->from->node)) &&
@@ -155,10 +158,11 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
                 /* the latch of the gate's own feedback takes the value */
                 latch_t* latch = latch_from_node(node_get_fanout(copy, 0));
                 if (latch)
-                    latch->initial_value = latch->current_value = values[0];
+                    latch->initial_value = latch->current_value = register_initial_value(edge, 0);
             } else {
                 retime_add_latches_to_network(network, source, copy->fanin, edge->fanin_index,
-                                              edge->weight, flip_flop, values.data());
+                                              edge->weight, flip_flop,
+                                              edge_initial_values(edge, values));
             }
         }
         fanin_add_fanout(copy);
@@ -287,28 +291,101 @@ void restore_clock(re_graph_t* graph, network_t* network) {
     }
 }
 
-// At most the number of nodes the rebuild makes: a copy of every vertex, an
-// output and an input for every register of an edge, an output per vertex.
-int rebuilt_node_bound(re_graph_t* graph) {
-    long bound = 2L * array_length(graph->nodes);
+// The registers the chains out of one source make, chains sharing their
+// registers as far as their initial values agree: the vertices of a trie of
+// the value sequences, its root (the source) left out. The trie is kept
+// between sources so that its storage is reused.
+class register_trie_t {
+  public:
+    void start_source() { cells_.assign(1, cell_t{-1, -1, 0}); }
+    // Follows (and extends) the path of an edge's values.
+    void add_edge(re_edge_t* edge) {
+        int at = 0;
+        for (int k = 0; k < edge->weight; k++)
+            at = child(at, register_initial_value(edge, k));
+    }
+    int registers() const { return (int)cells_.size() - 1; }
+
+  private:
+    struct cell_t {
+        int first_child, next_sibling, value;
+    };
+    int child(int parent, int value) {
+        int last = -1;
+        for (int at = cells_[parent].first_child; at >= 0; at = cells_[at].next_sibling) {
+            if (cells_[at].value == value)
+                return at;
+            last = at;
+        }
+        int made = (int)cells_.size();
+        cells_.push_back(cell_t{-1, -1, value});
+        if (last < 0)
+            cells_[parent].first_child = made;
+        else
+            cells_[last].next_sibling = made;
+        return made;
+    }
+    std::vector<cell_t> cells_;
+};
+
+// What the rebuild makes: nodes and latches.
+struct rebuilt_size_t {
+    long nodes = 0;
+    long latches = 0;
+};
+
+// At most what the rebuild makes: a copy of every input and combinational
+// vertex, an output for every output edge and one for the clock, an output
+// and an input (and, mapped, a flip-flop node) per register of the shared
+// chains, and mapped, for a gate reading its own output, the latch of its
+// feedback with its ends and the flip-flop node the clean-up puts in front.
+rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped) {
+    rebuilt_size_t size;
+    register_trie_t trie;
+    long registers = 0;
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
+            continue;
+        size.nodes++;
+        if (mapped && vertex->type == RE_INTERNAL && has_feedback_pin(lib_gate_of(vertex->node))) {
+            size.nodes += 3;
+            size.latches++;
+        }
+        trie.start_source();
         for (int j = 0; j < array_length(vertex->fanouts); j++) {
             re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
-            if (!re_ignore_edge(edge) && edge->weight > 0)
-                bound += 2L * edge->weight;
+            if (re_ignore_edge(edge))
+                continue;
+            if (edge->to->type == RE_PRIMARY_OUTPUT)
+                size.nodes++;
+            else if (edge->to->type != RE_INTERNAL)
+                continue;
+            trie.add_edge(edge);
         }
+        registers += trie.registers();
     }
-    return bound < (1L << 24) ? (int)bound : 1 << 24;
+    size.latches += registers;
+    size.nodes += 1 + registers * (mapped ? 3 : 2);
+    return size;
 }
 
-// Replaces the empty name tables of a new network by tables made for
-// `count` names, so that filling them never regrows them.
-void size_name_tables(network_t* network, int count) {
+// Replaces the empty name and latch tables of a new network by tables with
+// two bins for every name and latch end it will hold (as full as a table
+// grown by doubling is right after it grew, so that chains stay short),
+// with a little room for the nodes a remapping adds: filling them never
+// regrows them.
+void size_tables(network_t* network, const rebuilt_size_t& size) {
+    long names = 2 * size.nodes + size.nodes / 32 + 16;
+    long ends = 2 * (2 * size.latches + 1);
+    int most = 1 << 24;
     st_free_table(network->name_table);
     st_free_table(network->short_name_table);
-    network->name_table = node_name_table_alloc(count);
-    network->short_name_table = node_name_table_alloc(count);
+    network->name_table = node_name_table_alloc(names < most ? (int)names : most);
+    network->short_name_table = node_name_table_alloc(names < most ? (int)names : most);
+    st_free_table(network->latch_table);
+    network->latch_table =
+        st_init_table_with_params(st_ptrcmp, st_ptrhash, ends < most ? (int)ends : most, 1, 2.0, 0);
 }
 
 } // namespace
@@ -326,7 +403,7 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
 
     /* copies, the registers in front of the outputs, every copy's inputs */
     network_t* network = network_alloc();
-    size_name_tables(network, rebuilt_node_bound(graph));
+    size_tables(network, rebuilt_size(graph, mapped));
     node_t* unconnected = node_alloc();
     copy_vertices(graph, network, mapped, unconnected);
     std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop);

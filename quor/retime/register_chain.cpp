@@ -41,6 +41,22 @@ latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
     return nullptr;
 }
 
+// A new node bound to the flip-flop gate reading `input`: the buffer in
+// front of a latch. The binding gives the node its function and its input,
+// so no buffer function is made first only to be replaced; should the
+// binding fail, the node is a plain buffer.
+node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop) {
+    node_t* node = node_alloc();
+    network_add_node(network, node);
+    char* formal = lib_gate_num_in(flip_flop) > 0 ? lib_gate_pin_name(flip_flop, 0, 1) : nullptr;
+    if (!lib_set_gate(node, flip_flop, &formal, &input, 1)) {
+        fprintf(quorerr, "%s", error_string());
+        node_t* buffer = node_literal(input, 1);
+        node_replace(node, buffer);
+    }
+    return node;
+}
+
 } // namespace
 
 void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
@@ -59,12 +75,8 @@ void retime_add_latches_to_network(network_t* network, node_t* source, node_t** 
 
     /* the rest of the chain, each register a latch (behind a flip-flop node) */
     for (; k < count; k++) {
-        if (flip_flop) {
-            node_t* buffer = node_literal(current, 1);
-            network_add_node(network, buffer);
-            retime_lib_set_gate(buffer, flip_flop, -1);
-            current = buffer;
-        }
+        if (flip_flop)
+            current = add_flip_flop_node(network, current, flip_flop);
         node_t* latch_input = network_add_fake_primary_output(network, current);
         node_t* latch_output = node_alloc();
         network_add_primary_input(network, latch_output);
@@ -91,15 +103,31 @@ void retime_lib_set_gate(node_t* node, lib_gate_t* gate, int feedback_position) 
         latch->synch_type = gate->type;
     }
 
-    /* the pins in order, matched to the fanins in order */
+    /* the pins in order, matched to the fanins in order (on the stack for
+       the usual small gates: a binding is made for every register) */
     int count = lib_gate_num_in(gate);
-    std::vector<char*> formals(count > 0 ? count : 1);
+    constexpr int SMALL = 8;
+    char* small_formals[SMALL] = {};
+    node_t* small_actuals[SMALL] = {};
+    std::vector<char*> large_formals;
+    std::vector<node_t*> large_actuals;
+    char** formals = small_formals;
+    node_t** actuals = small_actuals;
+    if (count > SMALL) {
+        large_formals.resize(count);
+        formals = large_formals.data();
+    }
+    if (node->nin > SMALL) {
+        large_actuals.resize(node->nin);
+        actuals = large_actuals.data();
+    }
     for (int i = 0; i < count; i++)
         formals[i] = lib_gate_pin_name(gate, i, 1);
-    std::vector<node_t*> actuals(node->fanin, node->fanin + node->nin);
-    if (actuals.empty())
-        actuals.push_back(nullptr);
-    if (!lib_set_gate(node, gate, formals.data(), actuals.data(), node->nin))
+    for (int i = 0; i < node->nin; i++)
+        actuals[i] = node->fanin[i];
+    if (node->nin == 0)
+        actuals[0] = nullptr;
+    if (!lib_set_gate(node, gate, formals, actuals, node->nin))
         fprintf(quorerr, "%s", error_string());
 }
 

@@ -76,6 +76,34 @@ TEST(RetimeMapped, CheckKeepsTheNetworkMapped) {
     }
 }
 
+TEST(RetimeMapped, RebuildTablesFitItsNodes) {
+    /* a flip-flop node, a latch output and input per register: a long chain
+       makes a table sized for two nodes per register overflow (first: the
+       fixtures load the library again) */
+    std::string chain = ".model m\n.inputs a\n.outputs o\n.names a g\n0 1\n";
+    for (int i = 0; i < 60; i++)
+        chain += ".latch " + (i ? "q" + std::to_string(i) : std::string("g")) + " " +
+                 (i < 59 ? "q" + std::to_string(i + 1) : std::string("o")) + " " +
+                 std::to_string(i % 2) + "\n";
+    chain += ".end\n";
+    load_library();
+    network_t* from_text = read_text(chain);
+    EXPECT_EQ(run(&from_text, "map").status, 0);
+    for (const char* name : {"chain", "pipe4.blif", "ring2.blif"}) {
+        network_t* network = std::string(name) == "chain" ? from_text : mapped_fixture(name);
+        graph_ptr graph(retime_network_to_graph(network, 1, 1), re_graph_free);
+        ASSERT_TRUE(graph) << name;
+        network_t* result = retime_graph_to_network(graph.get(), 1);
+        ASSERT_TRUE(result) << error_string();
+        EXPECT_TRUE(every_latch_bound_to_flip_flop(result)) << name;
+        expect_fitted(result->name_table, std::string(name) + " long names");
+        expect_fitted(result->latch_table, std::string(name) + " latch ends");
+        network_free(result);
+        re_delete_temp_nodes(network);
+        network_free(network);
+    }
+}
+
 TEST(RetimeMapped, GatesTimeTheVertices) {
     /* a nand behind two registers: its delay at the load of the output */
     const std::string text = ".model m\n.inputs a b\n.outputs o\n.latch a q1 0\n.latch b q2 0\n"

@@ -103,6 +103,13 @@ inline void load_library() {
     network_free(none);
 }
 
+// A table of a rebuilt network made for the entries it holds: about two
+// bins per entry, neither regrown while filling nor much larger.
+inline void expect_fitted(st_table_t* table, const std::string& what) {
+    EXPECT_GE(table->num_bins, 2 * table->num_entries) << what;
+    EXPECT_LE(table->num_bins, 2 * table->num_entries + table->num_entries / 8 + 32) << what;
+}
+
 // The latches as print_latch lists them.
 inline std::string latch_listing(network_t* network) {
     return run(&network, "print_latch").out;

@@ -363,3 +363,27 @@ TEST(RetimeRebuild, ClockControlsEveryLatchOnce) {
     EXPECT_EQ(network_num_po(result.get()), 4);
     EXPECT_TRUE(same_behaviour_as_text(result.get(), text));
 }
+
+TEST(RetimeRebuild, TablesFitWhatTheRebuildMakes) {
+    /* one register chain shared by many readers (a bound by edge weights
+       would count it once per reader), values that split it half way, and
+       a chain to an output */
+    std::string text = ".model m\n.inputs a\n.outputs";
+    for (int i = 0; i < 24; i++)
+        text += " o" + std::to_string(i);
+    text += " z\n.names a g\n0 1\n.latch g q1 0\n.latch q1 q2 0\n.latch q2 q3 1\n"
+            ".latch g p1 0\n.latch p1 p2 1\n";
+    for (int i = 0; i < 24; i++)
+        text += std::string(".names ") + (i % 3 ? "q3" : "p2") + " o" + std::to_string(i) +
+                "\n0 1\n";
+    text += ".latch q3 z 0\n.end\n";
+    network_ptr network = own(read_text(text));
+    graph_ptr graph = graph_of(network.get());
+    network_ptr result = own(retime_graph_to_network(graph.get(), 0));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(latch_count(result.get()), 5); // p1 is q1
+    EXPECT_TRUE(same_behaviour_as_text(result.get(), text));
+    expect_fitted(result->name_table, "long names");
+    expect_fitted(result->short_name_table, "short names");
+    expect_fitted(result->latch_table, "latch ends");
+}
