@@ -212,7 +212,7 @@ void move_trans_list(edge_t* from, edge_t* to) {
     if (to)
         st_insert(global_edge_trans, (const char*)to, list);
     else
-        array_free((array_t*)list);
+        bwd_free_fired_list((array_t*)list);
 }
 
 void patch_stack(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
@@ -365,7 +365,7 @@ void finish_move(conversion& work, vertex_t* reached) {
     const char* outputs = work.self_out->get(reached);
     edge_t* move = stg_create_nfa_transition(f.current, reached, cube.c_str(), outputs);
     /* a move just made has no list yet */
-    array_t* fired = array_make(astg_vertex_t*, 1 + f.pending);
+    array_t* fired = bwd_new_fired_list(1 + f.pending);
     st_add_direct(global_edge_trans, (const char*)move, (char*)fired);
     array_store_last(astg_vertex_t*, fired, trans);
     for (int i = 0; i < f.pending; i++)

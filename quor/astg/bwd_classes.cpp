@@ -18,7 +18,7 @@ struct classing {
     stg_t* stg;
     int pre_minimize;
     st_table_t* state_class;
-    array_t* class_names;
+    array_t* class_names; // the names of the states that opened the classes (theirs)
     int n_classes = 0;
 };
 
@@ -71,7 +71,7 @@ void open_class(classing& work, vertex_t* state) {
     int number = work.n_classes++;
     const char* name = bwd_state_name(state);
     st_insert(work.state_class, (const char*)state, (char*)(std::intptr_t)number);
-    array_store_last(char*, work.class_names, util_strsav(name));
+    array_store_last(const char*, work.class_names, name);
     array_t* members = array_make(char*, 0);
     array_store_last(char*, members, util_strsav(name));
     st_insert(global_orig_stg_names, util_strsav(name), (char*)members);
@@ -105,7 +105,7 @@ stg_t* bwd_class_reduction(stg_t* stg, int pre_minimize) {
     stg_t* reduced = bwd_reduced_stg(stg, work.state_class, global_orig_stg_names,
                                      work.class_names, work.n_classes);
     st_free_table(work.state_class);
-    bwd_free_name_list(work.class_names);
+    array_free(work.class_names);
     return reduced;
 }
 

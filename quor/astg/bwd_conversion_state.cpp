@@ -1,8 +1,11 @@
 // The tables the last conversion leaves behind, the state-name cache and
 // the cache of newly enabled signals per transition. Each cache serves one
 // graph and is dropped when that graph is released.
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
@@ -60,11 +63,62 @@ void release_marking_lists(st_table_t* state_marking) {
     st_free_gen(gen);
 }
 
+// The lists of fired transitions that the conversion makes, one per move:
+// each a list record with its places right after it, cut from chunks that
+// go all at once with the tables.
+class fired_list_store {
+  public:
+    array_t* make(int count) {
+        const size_t bytes = sizeof(array_t) + (size_t)count * sizeof(void*);
+        if (bytes > (size_t)(end_ - next_))
+            new_chunk(bytes);
+        array_t* list = (array_t*)next_;
+        next_ += bytes;
+        list->data = (char*)(list + 1);
+        list->count = 0;
+        list->capacity = count;
+        list->object_size = (int)sizeof(void*);
+        list->insert_guard = -(int)sizeof(void*);
+        return list;
+    }
+    bool holds(const array_t* list) const {
+        const char* at = (const char*)list;
+        for (size_t i = 0; i < chunks_.size(); i++)
+            if (at >= chunks_[i].get() && at < chunks_[i].get() + sizes_[i])
+                return true;
+        return false;
+    }
+    void clear() {
+        chunks_.clear();
+        sizes_.clear();
+        next_ = end_ = nullptr;
+    }
+
+  private:
+    void new_chunk(size_t bytes) {
+        size_t size = sizes_.empty() ? 64 * 1024 : std::min<size_t>(2 * sizes_.back(), 8u << 20);
+        size = std::max(size, bytes);
+        chunks_.emplace_back(new char[size]);
+        sizes_.push_back(size);
+        next_ = chunks_.back().get();
+        end_ = next_ + size;
+    }
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::vector<size_t> sizes_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+fired_list_store& fired_lists() {
+    static fired_list_store store;
+    return store;
+}
+
 void release_array_values(st_table_t* table) {
     st_generator_t* gen = st_init_gen(table);
     char *key, *list;
     while (st_gen(gen, &key, &list))
-        array_free((array_t*)list);
+        bwd_free_fired_list((array_t*)list);
     st_free_gen(gen);
 }
 
@@ -83,9 +137,17 @@ void bwd_renew_tables() {
     }
     if (global_marking_state)
         st_free_table(global_marking_state);
+    fired_lists().clear();
     global_edge_trans = bwd_lookup_table(st_ptrcmp, st_ptrhash);
     global_marking_state = bwd_lookup_table(bwd_marking_cmp, bwd_marking_hash);
     global_state_marking = bwd_lookup_table(st_ptrcmp, st_ptrhash);
+}
+
+array_t* bwd_new_fired_list(int count) { return fired_lists().make(count); }
+
+void bwd_free_fired_list(array_t* list) {
+    if (!fired_lists().holds(list))
+        array_free(list);
 }
 
 vertex_t* bwd_get_state_by_name(stg_t* stg, const char* name) {

@@ -14,6 +14,14 @@ void bwd_cache_new_state(stg_t* stg, vertex_t* state);
 // Releases the tables of the previous conversion (with their lists and
 // markings) and makes them anew.
 void bwd_renew_tables();
+// A list of `count` places for the transitions fired along a move, kept in
+// global_edge_trans: the record and its places lie in one block of a store
+// released with the tables, so it is filled up to `count` and never grown
+// or released on its own.
+array_t* bwd_new_fired_list(int count);
+// Releases a list of global_edge_trans (one of the store stays there until
+// the tables are renewed).
+void bwd_free_fired_list(array_t* list);
 // Groups the states of a freshly converted graph into classes, keeps the
 // graph as the conversion's unreduced graph and returns the graph of one
 // state per class.

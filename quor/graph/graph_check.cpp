@@ -7,7 +7,11 @@ using graph_internal::graph_file;
 
 namespace {
 
-bool lists_edge(lsList_t* list, edge_t* edge) {
+// True when an item of the list holds the edge: the edge's own item for
+// that list when it is linked there, else found by walking the list.
+bool lists_edge(lsList_t* list, edge_t* edge, graph_internal::edge_item_t which) {
+    if (graph_internal::is_linked_in(graph_internal::edge_item(edge, which), list))
+        return true;
     for (lsHandle_t* item = list->first; item; item = item->next)
         if (item->data == edge)
             return true;
@@ -23,9 +27,9 @@ void check_edge(edge_t* edge) {
         fail(graph_file, 72, "g_check: Edge has no destination");
     if (g_vertex_graph(source) != g_vertex_graph(dest))
         fail(graph_file, 75, "g_check: Edge connects different graphs");
-    if (!lists_edge(g_get_out_edges(source), edge))
+    if (!lists_edge(g_get_out_edges(source), edge, graph_internal::out_edge_item))
         fail(graph_file, 86, "g_check: Vertex does not point back to edge");
-    if (!lists_edge(g_get_in_edges(dest), edge))
+    if (!lists_edge(g_get_in_edges(dest), edge, graph_internal::in_edge_item))
         fail(graph_file, 97, "g_check: Vertex does not point back to edge");
 }
 

@@ -1,6 +1,7 @@
 // Adding an edge between two vertices and deleting it.
 #include "graph/graph_internal.h"
 
+using graph_internal::edge_item;
 using graph_internal::graph_file;
 
 edge_t* graph_internal::add_edge_record(vertex_t* source, vertex_t* dest, bool slotted) {
@@ -11,9 +12,10 @@ edge_t* graph_internal::add_edge_record(vertex_t* source, vertex_t* dest, bool s
     edge->source = source;
     edge->dest = dest;
     edge->id = g_unique_id++;
-    lsNewEnd(graph->edges, edge, &edge->handle);
-    lsNewEnd(source->out_edges, edge, nullptr);
-    lsNewEnd(dest->in_edges, edge, nullptr);
+    edge->handle = edge_item(edge, graph_edge_item);
+    append_item(graph->edges, edge->handle, edge);
+    append_item(source->out_edges, edge_item(edge, out_edge_item), edge);
+    append_item(dest->in_edges, edge_item(edge, in_edge_item), edge);
     return edge;
 }
 
@@ -23,12 +25,16 @@ edge_t* g_add_edge(vertex_t* source, vertex_t* dest) {
     return graph_internal::add_edge_record(source, dest, false);
 }
 
-void graph_internal::remove_from_edge_list(lsList_t* list, edge_t* edge) {
+void graph_internal::remove_from_edge_list(lsList_t* list, edge_t* edge, edge_item_t which) {
+    lsHandle_t* own = edge_item(edge, which);
+    if (is_linked_in(own, list)) {
+        remove_item(own, true);
+        return;
+    }
     for (lsHandle_t* item = list->first; item; item = item->next) {
         if (item->data != edge)
             continue;
-        lsGeneric data;
-        if (lsRemoveItem(item, &data) != LS_OK)
+        if (remove_item(item, item == own) != LS_OK)
             fail(graph_file, 261, "g_del_from_list: Can't remove edge");
         return;
     }
@@ -37,11 +43,13 @@ void graph_internal::remove_from_edge_list(lsList_t* list, edge_t* edge) {
 void g_delete_edge(edge_t* edge, g_free_fn free_edge) {
     if (!edge)
         fail(graph_file, 277, "g_delete_edge: Null edge");
-    graph_internal::remove_from_edge_list(g_get_out_edges(edge->source), edge);
-    graph_internal::remove_from_edge_list(g_get_in_edges(edge->dest), edge);
+    graph_internal::remove_from_edge_list(g_get_out_edges(edge->source), edge,
+                                          graph_internal::out_edge_item);
+    graph_internal::remove_from_edge_list(g_get_in_edges(edge->dest), edge,
+                                          graph_internal::in_edge_item);
     if (free_edge)
         free_edge(edge->user_data);
-    lsGeneric data;
-    lsRemoveItem(edge->handle, &data);
+    graph_internal::remove_item(edge->handle,
+                                edge->handle == edge_item(edge, graph_internal::graph_edge_item));
     graph_internal::free_edge_record(edge);
 }

@@ -51,6 +51,20 @@ void drop_slots(edge_t* edge);
 void adopt_slots(vertex_t* vertex, gGeneric* slots, int count);
 void adopt_slots(edge_t* edge, gGeneric* slots, int count);
 
+// The items a record's block holds: a vertex's in the graph's vertex list,
+// an edge's in the graph's edge list, the source's out-edge list and the
+// destination's in-edge list.
+enum edge_item_t { graph_edge_item = 0, out_edge_item = 1, in_edge_item = 2 };
+lsHandle_t* vertex_item(vertex_t* vertex);
+lsHandle_t* edge_item(edge_t* edge, edge_item_t which);
+// Links a record's own item holding `data` at the end of the list.
+void append_item(lsList_t* list, lsHandle_t* item, lsGeneric data);
+// Unlinks the item from its list: a record's own item stays in the
+// record's block (`own`), any other goes back to the list package.
+lsStatus remove_item(lsHandle_t* item, bool own);
+// True when the item is linked into the list where its neighbours say.
+bool is_linked_in(lsHandle_t* item, lsList_t* list);
+
 // A new vertex at the end of the graph's vertex list, with a new id, empty
 // edge lists and, in a slotted graph (`slotted`), zero slots.
 vertex_t* add_vertex_record(graph_t* graph, bool slotted);
@@ -63,9 +77,10 @@ gGeneric* new_slots(int count);
 // A new slot array holding a copy of the first `count` words of `slots`.
 gGeneric* copy_slots(const gGeneric* slots, int count);
 
-// Removes the first item of a vertex's edge list that holds the edge;
-// nothing when the edge is not there.
-void remove_from_edge_list(lsList_t* list, edge_t* edge);
+// Removes the edge's item from a vertex's edge list: the edge's own item
+// when it is linked there, else the first item of the list that holds the
+// edge; nothing when the edge is not there.
+void remove_from_edge_list(lsList_t* list, edge_t* edge, edge_item_t which);
 
 // Adds to `copy` one vertex per vertex of `graph` and then one edge per
 // edge, each in list order (with slots in a slotted copy); the two
@@ -112,16 +127,17 @@ void copy_vertices_and_edges(graph_t* graph, graph_t* copy, bool slotted, CopyVe
 template <typename FreeVertexData, typename FreeEdgeData>
 void free_vertices_and_edges(graph_t* graph, FreeVertexData free_vertex_data,
                              FreeEdgeData free_edge_data) {
-    lsGeneric data;
-    while (lsDelBegin(graph->vertices, &data) == LS_OK) {
-        vertex_t* vertex = static_cast<vertex_t*>(data);
+    while (lsHandle_t* item = graph->vertices->first) {
+        vertex_t* vertex = static_cast<vertex_t*>(item->data);
+        remove_item(item, vertex && item == vertex_item(vertex));
         free_vertex_data(vertex);
         free_vertex_record(vertex);
     }
-    while (lsDelBegin(graph->edges, &data) == LS_OK) {
-        edge_t* edge = static_cast<edge_t*>(data);
+    while (lsHandle_t* item = graph->edges->first) {
+        edge_t* edge = static_cast<edge_t*>(item->data);
         if (!edge)
             fail(graph_file, 304, "g_e_source: Null edge");
+        remove_item(item, item == edge_item(edge, graph_edge_item));
         free_edge_data(edge);
         free_edge_record(edge);
     }

@@ -1,7 +1,11 @@
-// Blocks of vertex and edge records, cut from pools by size: a vertex's
-// block also holds its two edge lists, and a record of a slotted graph holds
-// its slot array in the same block after the record.
+// Blocks of vertex and edge records, cut from pools by size. A record's
+// block holds everything the graph keeps of it: a vertex's two edge lists
+// and its item in the graph's vertex list, an edge's items in the graph's
+// edge list and in the edge lists of its two ends, and in a slotted graph
+// the record's slot array after these. So adding a vertex or an edge costs
+// one block, and walking an edge list reads each edge where its item is.
 #include <cstring>
+#include <initializer_list>
 
 #include "graph/graph_internal.h"
 #include "util/util_pool.h"
@@ -10,19 +14,24 @@ namespace {
 
 // Blocks up to this many words come from pools, larger ones are allocated
 // one by one.
-constexpr int pooled_words_limit = 32;
+constexpr int pooled_words_limit = 40;
 
 constexpr int words_of(std::size_t bytes) {
     return static_cast<int>((bytes + sizeof(gGeneric) - 1) / sizeof(gGeneric));
 }
 
-// The words of a block before its slots: the record, and for a vertex its
-// in-edge and out-edge lists.
+constexpr int item_words = words_of(sizeof(lsHandle_t));
+constexpr int list_words = words_of(sizeof(lsList_t));
+
+// The words of a block before its slots: the record, for a vertex its
+// in-edge and out-edge lists and its item, for an edge its three items.
 template <typename R> constexpr int head_words();
 template <> constexpr int head_words<vertex_t>() {
-    return words_of(sizeof(vertex_t)) + 2 * words_of(sizeof(lsList_t));
+    return words_of(sizeof(vertex_t)) + 2 * list_words + item_words;
 }
-template <> constexpr int head_words<edge_t>() { return words_of(sizeof(edge_t)); }
+template <> constexpr int head_words<edge_t>() {
+    return words_of(sizeof(edge_t)) + 3 * item_words;
+}
 
 util_pool_t* pool_of(int words) {
     static util_pool_t pools[pooled_words_limit + 1];
@@ -81,31 +90,95 @@ template <typename R> void adopt(R* record, gGeneric* slots, int count) {
     record->user_data = own;
 }
 
-void empty_list(lsList_t* list) {
-    lsGeneric data;
-    while (lsDelBegin(list, &data) == LS_OK) {
-    }
+lsList_t* lists_of(vertex_t* vertex) {
+    return reinterpret_cast<lsList_t*>(reinterpret_cast<gGeneric*>(vertex) +
+                                       words_of(sizeof(vertex_t)));
+}
+
+// The items of an edge, from its block: the graph's, the source's, the
+// destination's.
+lsHandle_t* items_of(edge_t* edge) {
+    return reinterpret_cast<lsHandle_t*>(reinterpret_cast<gGeneric*>(edge) +
+                                         words_of(sizeof(edge_t)));
+}
+
+// True when the item is the one the edge it holds keeps in its block for
+// one of the vertices' edge lists.
+bool is_edge_list_item(lsHandle_t* item) {
+    edge_t* edge = static_cast<edge_t*>(item->data);
+    return edge && (item == &items_of(edge)[1] || item == &items_of(edge)[2]);
 }
 
 } // namespace
 
 namespace graph_internal {
 
+lsHandle_t* vertex_item(vertex_t* vertex) {
+    return reinterpret_cast<lsHandle_t*>(reinterpret_cast<gGeneric*>(lists_of(vertex) + 2));
+}
+
+lsHandle_t* edge_item(edge_t* edge, edge_item_t which) { return &items_of(edge)[which]; }
+
+void append_item(lsList_t* list, lsHandle_t* item, lsGeneric data) {
+    item->list = list;
+    item->prev = list->last;
+    item->next = nullptr;
+    item->data = data;
+    if (list->last)
+        list->last->next = item;
+    else
+        list->first = item;
+    list->last = item;
+    list->length++;
+}
+
+lsStatus remove_item(lsHandle_t* item, bool own) {
+    if (!own) {
+        lsGeneric data;
+        return lsRemoveItem(item, &data);
+    }
+    lsList_t* list = item->list;
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        list->first = item->next;
+    if (item->next)
+        item->next->prev = item->prev;
+    else
+        list->last = item->prev;
+    list->length--;
+    return LS_OK;
+}
+
+bool is_linked_in(lsHandle_t* item, lsList_t* list) {
+    if (item->list != list)
+        return false;
+    return (item->prev ? item->prev->next == item : list->first == item) &&
+           (item->next ? item->next->prev == item : list->last == item);
+}
+
 vertex_t* new_vertex_record(int slot_count) {
     vertex_t* vertex = new_record<vertex_t>(slot_count);
     /* the edge lists, empty, right after the record */
-    lsList_t* lists = reinterpret_cast<lsList_t*>(reinterpret_cast<gGeneric*>(vertex) +
-                                                  words_of(sizeof(vertex_t)));
-    vertex->in_edges = &lists[0];
-    vertex->out_edges = &lists[1];
+    vertex->in_edges = &lists_of(vertex)[0];
+    vertex->out_edges = &lists_of(vertex)[1];
     return vertex;
 }
 
 edge_t* new_edge_record(int slot_count) { return new_record<edge_t>(slot_count); }
 
 void free_vertex_record(vertex_t* vertex) {
-    empty_list(vertex->in_edges);
-    empty_list(vertex->out_edges);
+    /* the items of the edge lists belong to the edges, except items put
+       there from outside, which go back to the list package */
+    for (lsList_t* list : {vertex->in_edges, vertex->out_edges}) {
+        lsHandle_t* item = list->first;
+        while (item) {
+            lsHandle_t* next = item->next;
+            if (!is_edge_list_item(item))
+                remove_item(item, false);
+            item = next;
+        }
+    }
     free_record(vertex);
 }
 

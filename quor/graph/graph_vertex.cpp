@@ -5,24 +5,27 @@ using graph_internal::graph_file;
 
 namespace {
 
-// Deletes every edge of one of a vertex's edge lists from the graph and from
-// the list its other end keeps of it (found through `other_end` and
-// `other_list`), releasing its user data; `line` names the fatal error of a
-// failed removal. The vertex's own list is left for its caller to destroy.
-void delete_listed_edges(lsList_t* edges, vertex_t* (*other_end)(edge_t*),
-                         lsList_t* (*other_list)(vertex_t*), g_free_fn free_edge, int line) {
-    lsGen_t* gen = lsStart(edges);
-    lsGeneric data;
-    while (lsNext(gen, &data, nullptr) == LS_OK) {
-        edge_t* edge = static_cast<edge_t*>(data);
-        graph_internal::remove_from_edge_list(other_list(other_end(edge)), edge);
+// Deletes every edge of one of a vertex's edge lists (whose items are the
+// edges' `own` items) from the list, from the graph and from the list its
+// other end keeps of it (found through `other_end` and `other_list`, the
+// edges' `other` items), releasing its user data; `line` names the fatal
+// error of a failed removal.
+void delete_listed_edges(lsList_t* edges, graph_internal::edge_item_t own,
+                         vertex_t* (*other_end)(edge_t*), lsList_t* (*other_list)(vertex_t*),
+                         graph_internal::edge_item_t other, g_free_fn free_edge, int line) {
+    using graph_internal::edge_item;
+    while (lsHandle_t* item = edges->first) {
+        edge_t* edge = static_cast<edge_t*>(item->data);
+        graph_internal::remove_from_edge_list(other_list(other_end(edge)), edge, other);
+        graph_internal::remove_item(item, item == edge_item(edge, own));
         if (free_edge)
             free_edge(edge->user_data);
-        if (lsRemoveItem(edge->handle, &data) != LS_OK)
+        if (graph_internal::remove_item(edge->handle,
+                                        edge->handle == edge_item(edge, graph_internal::graph_edge_item)) !=
+            LS_OK)
             fail(graph_file, line, "g_delete_vertex: Can't remove edge from graph");
         graph_internal::free_edge_record(edge);
     }
-    lsFinish(gen);
 }
 
 } // namespace
@@ -31,8 +34,8 @@ vertex_t* graph_internal::add_vertex_record(graph_t* graph, bool slotted) {
     vertex_t* vertex = new_vertex_record(slotted ? slot_record(graph)->vertex_slot_count : 0);
     vertex->graph = graph;
     vertex->id = g_unique_id++;
-    if (lsNewEnd(graph->vertices, vertex, &vertex->handle) != LS_OK)
-        fail(graph_file, 342, "g_add_vertex: Can't add vertex");
+    vertex->handle = vertex_item(vertex);
+    append_item(graph->vertices, vertex->handle, vertex);
     return vertex;
 }
 
@@ -50,11 +53,15 @@ void g_delete_vertex(vertex_t* vertex, g_free_fn free_vertex, g_free_fn free_edg
 
     /* edges entering (a self-loop leaves the out-edge list here), then
        the edges leaving that remain */
-    delete_listed_edges(vertex->in_edges, g_e_source, g_get_out_edges, free_edge, 375);
-    delete_listed_edges(vertex->out_edges, g_e_dest, g_get_in_edges, free_edge, 385);
+    using graph_internal::in_edge_item;
+    using graph_internal::out_edge_item;
+    delete_listed_edges(vertex->in_edges, in_edge_item, g_e_source, g_get_out_edges, out_edge_item,
+                        free_edge, 375);
+    delete_listed_edges(vertex->out_edges, out_edge_item, g_e_dest, g_get_in_edges, in_edge_item,
+                        free_edge, 385);
 
     /* the vertex itself */
-    lsGeneric data;
-    lsRemoveItem(vertex->handle, &data);
+    graph_internal::remove_item(vertex->handle,
+                                vertex->handle == graph_internal::vertex_item(vertex));
     graph_internal::free_vertex_record(vertex);
 }

@@ -1,6 +1,7 @@
 // The state transition graph record: allocation, release and deep copy, and
 // the copies of its name arrays and its clock record.
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "stg/stg.h"
@@ -37,22 +38,21 @@ void free_graph_slots(gGeneric* slots) {
     free_clock_data((stg_clock_data_t*)slots[STG_CLOCK_DATA]);
 }
 
-gGeneric* copy_state_slots(gGeneric* slots) {
-    gGeneric* copy = ALLOC(gGeneric, 2);
-    copy[0] = util_strsav((const char*)slots[0]);
-    copy[1] = util_strsav((const char*)slots[1]);
-    return copy;
-}
-
-// The label store of the copy that stg_dup is making: the original's,
-// shared, so that the labels are copied as they are.
-label_store_t* copy_store = nullptr;
-
-gGeneric* copy_transition_slots(gGeneric* slots) {
-    gGeneric* copy = ALLOC(gGeneric, 2);
-    copy[0] = slots[0] ? stored_label(&copy_store, (const char*)slots[0]) : nullptr;
-    copy[1] = slots[1] ? stored_label(&copy_store, (const char*)slots[1]) : nullptr;
-    return copy;
+// Gives the states of a copy made word for word their own copies of their
+// strings, and its transitions the stored labels of `store` (taken on from
+// the first stored label when the copy has none yet), in list order.
+void own_copied_strings(stg_t* copy, label_store_t** store) {
+    for (lsHandle_t* item = g_get_vertices(copy)->first; item; item = item->next) {
+        gGeneric* slots = (gGeneric*)((vertex_t*)item->data)->user_data;
+        slots[STG_STATE_NAME] = util_strsav((const char*)slots[STG_STATE_NAME]);
+        slots[STG_STATE_ENCODING] = util_strsav((const char*)slots[STG_STATE_ENCODING]);
+    }
+    for (lsHandle_t* item = g_get_edges(copy)->first; item; item = item->next) {
+        gGeneric* slots = (gGeneric*)((edge_t*)item->data)->user_data;
+        for (int i : {STG_INPUT_CUBE, STG_OUTPUT_STRING})
+            if (slots[i])
+                slots[i] = stored_label(store, (const char*)slots[i]);
+    }
 }
 
 // The graph's words as they are, except the states and the owned records,
@@ -133,11 +133,11 @@ stg_t* stg_dup(stg_t* stg) {
 
     /* states and transitions in order with copies of their strings (the
        labels shared through the store); the counts word for word */
-    copy_store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
-    share_label_store(copy_store);
-    stg_t* copy = g_dup_static(stg, copy_graph_words, copy_state_slots, copy_transition_slots);
-    g_set_g_slot_static(copy, STG_LABEL_STORE, copy_store);
-    copy_store = nullptr;
+    label_store_t* store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
+    share_label_store(store);
+    stg_t* copy = g_dup_static(stg, copy_graph_words, nullptr, nullptr);
+    own_copied_strings(copy, &store);
+    g_set_g_slot_static(copy, STG_LABEL_STORE, store);
 
     /* start and current state: the copies of the original's, by position */
     g_set_g_slot_static(copy, STG_START_STATE,

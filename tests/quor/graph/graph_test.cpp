@@ -2,6 +2,7 @@
 // free functions, the consistency check's warning and sorting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,3 +296,100 @@ TEST(Graph, SortHoldsEveryVertexInTheGivenOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// The data of a list read forwards, after checking every link of it: each
+// item names the list, its neighbours point back at it, the ends and the
+// length agree.
+std::vector<void*> checked_items(lsList_t* list) {
+    std::vector<void*> data;
+    lsHandle_t* previous = nullptr;
+    for (lsHandle_t* item = list->first; item; item = item->next) {
+        EXPECT_EQ(item->list, list);
+        EXPECT_EQ(item->prev, previous);
+        data.push_back(item->data);
+        previous = item;
+    }
+    EXPECT_EQ(list->last, previous);
+    EXPECT_EQ(lsLength(list), static_cast<int>(data.size()));
+    return data;
+}
+
+} // namespace
+
+// Random edits against a plain model of the lists: after every step each
+// list holds what the model says, in order, with sound links and handles.
+TEST(Graph, RandomEditsKeepEveryListSound) {
+    for (int slotted = 0; slotted < 2; slotted++) {
+        unsigned seed = 12345u + static_cast<unsigned>(slotted);
+        auto next_random = [&seed](int bound) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<unsigned>(bound));
+        };
+        graph_t* graph = slotted ? g_alloc_static(1, 2, 2) : g_alloc();
+        std::vector<void*> vertices, edges;
+        auto erase = [](std::vector<void*>& list, void* data) {
+            list.erase(std::find(list.begin(), list.end(), data));
+        };
+        for (int step = 0; step < 400; step++) {
+            const int choice = next_random(10);
+            if (vertices.size() < 2 || choice < 3) {
+                vertices.push_back(slotted ? g_add_vertex_static(graph) : g_add_vertex(graph));
+            } else if (choice < 7) {
+                vertex_t* from = static_cast<vertex_t*>(vertices[next_random(vertices.size())]);
+                vertex_t* to = static_cast<vertex_t*>(vertices[next_random(vertices.size())]);
+                edges.push_back(slotted ? g_add_edge_static(from, to) : g_add_edge(from, to));
+            } else if (choice < 9 && !edges.empty()) {
+                edge_t* edge = static_cast<edge_t*>(edges[next_random(edges.size())]);
+                erase(edges, edge);
+                if (slotted)
+                    g_delete_edge_static(edge, nullptr);
+                else
+                    g_delete_edge(edge, nullptr);
+            } else {
+                vertex_t* vertex = static_cast<vertex_t*>(vertices[next_random(vertices.size())]);
+                erase(vertices, vertex);
+                for (std::size_t k = edges.size(); k-- > 0;) {
+                    edge_t* edge = static_cast<edge_t*>(edges[k]);
+                    if (edge->source == vertex || edge->dest == vertex)
+                        edges.erase(edges.begin() + static_cast<long>(k));
+                }
+                if (slotted)
+                    g_delete_vertex_static(vertex, nullptr, nullptr);
+                else
+                    g_delete_vertex(vertex, nullptr, nullptr);
+            }
+
+            ASSERT_EQ(checked_items(g_get_vertices(graph)), vertices) << "step " << step;
+            ASSERT_EQ(checked_items(g_get_edges(graph)), edges) << "step " << step;
+            for (void* data : vertices) {
+                vertex_t* vertex = static_cast<vertex_t*>(data);
+                EXPECT_EQ(vertex->handle->data, vertex);
+                std::vector<void*> in, out;
+                for (void* e : edges) {
+                    if (static_cast<edge_t*>(e)->dest == vertex)
+                        in.push_back(e);
+                    if (static_cast<edge_t*>(e)->source == vertex)
+                        out.push_back(e);
+                }
+                ASSERT_EQ(checked_items(g_get_in_edges(vertex)), in) << "step " << step;
+                ASSERT_EQ(checked_items(g_get_out_edges(vertex)), out) << "step " << step;
+            }
+            for (void* data : edges)
+                EXPECT_EQ(static_cast<edge_t*>(data)->handle->data, data);
+        }
+        /* a copy has the same shape; both go cleanly */
+        graph_t* copy = slotted ? g_dup_static(graph, nullptr, nullptr, nullptr)
+                                : g_dup(graph, nullptr, nullptr, nullptr);
+        EXPECT_EQ(edge_ends(g_get_edges(copy)).size(), edges.size());
+        EXPECT_EQ(lsLength(g_get_vertices(copy)), static_cast<int>(vertices.size()));
+        if (slotted) {
+            g_free_static(graph, nullptr, nullptr, nullptr);
+            g_free_static(copy, nullptr, nullptr, nullptr);
+        } else {
+            g_free(graph, nullptr, nullptr, nullptr);
+            g_free(copy, nullptr, nullptr, nullptr);
+        }
+    }
+}
