@@ -126,7 +126,7 @@ template <typename Visit> void for_each_bit(const uint64_t* words, int count, Vi
 
 // Masks held for one kernel's pricing, reused from kernel to kernel.
 template <int W> struct scratch_t {
-    std::vector<mask_t<W>> cubes, divisor, whole_quotient, quotient, candidates;
+    std::vector<mask_t<W>> cubes, divisor, whole_quotient, quotient;
     std::vector<uint64_t> matches;
 };
 
@@ -165,12 +165,30 @@ void early_cubes(const std::vector<mask_t<W>>& cubes, const mask_t<W>& late, std
             early->push_back(cube);
 }
 
+// The slot of a mask in the node's table of cubes.
+size_t mask_hash(const uint64_t* mask, int words, size_t slots) {
+    uint64_t hash = 0;
+    for (int w = 0; w < words; w++)
+        hash = (hash ^ mask[w]) * 0x9E3779B97F4A7C15ull;
+    return (size_t)(hash ^ (hash >> 29) ^ (hash >> 47)) & (slots - 1);
+}
+
+// Whether the node has a cube of exactly these literals.
+template <int W> bool node_has_cube(const speed_kernel_pricing_t& pricing, const mask_t<W>& cube) {
+    const mask_t<W>* cubes = node_cubes<W>(pricing);
+    size_t slots = pricing.cube_slots.size();
+    for (size_t slot = mask_hash(cube.word, W, slots); pricing.cube_slots[slot] >= 0;
+         slot = (slot + 1) & (slots - 1))
+        if (cubes[pricing.cube_slots[slot]] == cube)
+            return true;
+    return false;
+}
+
 // The algebraic quotient of the node's cubes by the divisor's, into
-// `quotient` (in no particular order): a dividend cube matches a divisor
-// cube when it holds exactly that cube's literals among the divisor's
-// literals (found through the node's cubes of each literal); the quotient
-// holds what matches every divisor cube, the divisor cube's literals
-// removed.
+// `quotient`: the node's cubes holding the first divisor cube's literals
+// and none other of the divisor's (found through the node's cubes of each
+// literal), less those literals, where that rest together with every other
+// divisor cube is a cube of the node too.
 template <int W>
 void quotient_of(const speed_kernel_pricing_t& pricing, const std::vector<mask_t<W>>& divisor,
                  std::vector<mask_t<W>>* quotient) {
@@ -184,27 +202,21 @@ void quotient_of(const speed_kernel_pricing_t& pricing, const std::vector<mask_t
         divisor_literals = divisor_literals | cube;
     int words = pricing.cube_words;
     std::vector<uint64_t>& matches = scratch<W>().matches;
-    matches.resize(words);
-    std::vector<mask_t<W>>& candidates = scratch<W>().candidates;
-    candidates.clear();
-    for (const mask_t<W>& d : divisor) {
-        /* the node's cubes with d's literals and none other of the divisor's */
-        std::copy(pricing.every_cube.begin(), pricing.every_cube.end(), matches.begin());
-        for_each_bit(divisor_literals.word, W, [&](int literal) {
-            const uint64_t* holding = &pricing.cubes_with[(size_t)literal * words];
-            bool in_d = (d.word[literal / 64] >> (literal % 64)) & 1;
-            for (int w = 0; w < words; w++)
-                matches[w] &= in_d ? holding[w] : ~holding[w];
-        });
-        for_each_bit(matches.data(), words, [&](int c) { candidates.push_back(dividend[c].without(d)); });
-    }
-    std::sort(candidates.begin(), candidates.end());
-    for (size_t first = 0, end; first < candidates.size(); first = end) {
-        for (end = first + 1; end < candidates.size() && candidates[end] == candidates[first]; end++) {
-        }
-        if (end - first == divisor.size())
-            quotient->push_back(candidates[first]);
-    }
+    matches.assign(pricing.every_cube.begin(), pricing.every_cube.end());
+    const mask_t<W>& first = divisor[0];
+    for_each_bit(divisor_literals.word, W, [&](int literal) {
+        const uint64_t* holding = &pricing.cubes_with[(size_t)literal * words];
+        bool in_first = (first.word[literal / 64] >> (literal % 64)) & 1;
+        for (int w = 0; w < words; w++)
+            matches[w] &= in_first ? holding[w] : ~holding[w];
+    });
+    for_each_bit(matches.data(), words, [&](int c) {
+        mask_t<W> rest = dividend[c].without(first);
+        for (size_t d = 1; d < divisor.size(); d++)
+            if (!node_has_cube(pricing, rest | divisor[d]))
+                return;
+        quotient->push_back(rest);
+    });
 }
 
 // The delay estimate and literal saving of a divisor with its quotient, as
@@ -397,6 +409,18 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
         for_each_bit(&pricing->cubes[(size_t)c * words], words, [&](int literal) {
             pricing->cubes_with[(size_t)literal * pricing->cube_words + c / 64] |= 1ull << (c % 64);
         });
+    }
+
+    /* the cubes by their masks */
+    size_t slots = 4;
+    while (slots < 2 * (size_t)count)
+        slots *= 2;
+    pricing->cube_slots.assign(slots, -1);
+    for (int c = 0; c < count; c++) {
+        size_t slot = mask_hash(&pricing->cubes[(size_t)c * words], words, slots);
+        while (pricing->cube_slots[slot] >= 0)
+            slot = (slot + 1) & (slots - 1);
+        pricing->cube_slots[slot] = c;
     }
     return !with_width(*pricing, [&](auto mask) {
         return node_has_contained_cube<decltype(mask)::words>(*pricing);

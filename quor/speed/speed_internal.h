@@ -518,6 +518,7 @@ struct speed_kernel_pricing_t {
     int cube_words = 1;                          // words of a set of the node's cubes
     std::vector<uint64_t> every_cube;            // the set of all of them
     std::vector<uint64_t> cubes_with;            // by literal, the set of those holding it
+    std::vector<int> cube_slots;                 // the cubes' numbers by hash of their masks, or -1
 };
 // What a kernel offers: no divisor, or the kernel and its quotient (each
 // reduced to its cubes on early inputs) with their delay estimates (t) and
