@@ -138,9 +138,11 @@ node_t* cheapest_candidate(kernel_context_t* context) {
     for (const candidate_t& candidate : context->candidates)
         if (candidate.divisor && candidate.divisor != divisor)
             node_free(candidate.divisor);
-    context->candidates.clear();
-    context->priced_kernels.clear();
-    context->priced_bits.clear();
+    /* the search's store is released before the recursion below it */
+    std::vector<candidate_t>().swap(context->candidates);
+    std::vector<priced_kernel_t>().swap(context->priced_kernels);
+    std::vector<uint64_t>().swap(context->priced_bits);
+    context->pricing = speed_kernel_pricing_t();
     return divisor;
 }
 

@@ -117,6 +117,23 @@ bool literal_mask(const unsigned int* cube, int nin, const int* position, uint64
     return true;
 }
 
+// The literal mask of a node's cube over its nin fanins in their order,
+// sixteen variables at a time; false when a variable is empty.
+bool node_cube_mask(const unsigned int* cube, int nin, uint64_t* mask, int words) {
+    std::fill(mask, mask + words, 0);
+    for (int k = 0; 16 * k < nin; k++) {
+        int variables = std::min(16, nin - 16 * k);
+        uint32_t valid = variables == 16 ? ~0u : (1u << (2 * variables)) - 1;
+        uint32_t parts = cube[k + 1];
+        if (~(parts | parts >> 1) & 0x55555555u & valid)
+            return false;
+        uint32_t absent = ~parts & valid;
+        uint32_t swapped = ((absent & 0x55555555u) << 1) | ((absent >> 1) & 0x55555555u);
+        mask[k / 2] |= (uint64_t)swapped << (32 * (k % 2));
+    }
+    return true;
+}
+
 // Calls visit(i) for every bit i of the words, in increasing order.
 template <typename Visit> void for_each_bit(const uint64_t* words, int count, Visit visit) {
     for (int w = 0; w < count; w++)
@@ -284,11 +301,29 @@ bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<mask_t
     return true;
 }
 
-// Whether some cube of the node contains another or repeats it.
+// Whether some cube of the node contains another or repeats it: a cube
+// can lie within another only when it has fewer literals, so the cubes are
+// taken by their literal counts, and repeats stand side by side.
 template <int W> bool node_has_contained_cube(const speed_kernel_pricing_t& pricing) {
     const mask_t<W>* cubes = node_cubes<W>(pricing);
-    std::vector<mask_t<W>> all(cubes, cubes + pricing.cubes.size() / W);
-    return has_contained_cube(all);
+    std::vector<std::pair<int, mask_t<W>>> by_size;
+    for (size_t c = 0; c < pricing.cubes.size() / W; c++)
+        by_size.push_back({cubes[c].count(), cubes[c]});
+    std::sort(by_size.begin(), by_size.end(),
+              [](const std::pair<int, mask_t<W>>& a, const std::pair<int, mask_t<W>>& b) {
+                  return a.first != b.first ? a.first < b.first : a.second < b.second;
+              });
+    for (size_t a = 0; a + 1 < by_size.size(); a++)
+        if (by_size[a].second == by_size[a + 1].second)
+            return true;
+    for (size_t a = 0, larger = 0; a < by_size.size(); a++) {
+        while (larger < by_size.size() && by_size[larger].first <= by_size[a].first)
+            larger++;
+        for (size_t b = larger; b < by_size.size(); b++)
+            if (by_size[a].second.within(by_size[b].second))
+                return true;
+    }
+    return false;
 }
 
 template <int W>
@@ -374,9 +409,6 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
     pricing->late.assign(words, 0);
     for (int i = 0; i < nin; i++) {
         node_t* fanin = node_get_fanin(node, i);
-        for (int j = 0; j < i; j++)
-            if (node_get_fanin(node, j) == fanin)
-                return false;
         if (!speed_arrival_read_is_silent(fanin, options))
             return false;
         delay_time_t arrival;
@@ -388,16 +420,15 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
         pricing->fanins.push_back({fanin, i});
     }
     std::sort(pricing->fanins.begin(), pricing->fanins.end());
+    for (int i = 0; i + 1 < nin; i++)
+        if (pricing->fanins[i].first == pricing->fanins[i + 1].first)
+            return false;
 
     /* the cubes as masks, none containing another */
-    std::vector<int> identity(nin);
-    for (int i = 0; i < nin; i++)
-        identity[i] = i;
     int count = node->F->count;
     pricing->cubes.assign((size_t)count * words, 0);
     for (int c = 0; c < count; c++)
-        if (!literal_mask(node_get_cube(node, c), nin, identity.data(), &pricing->cubes[(size_t)c * words],
-                          words))
+        if (!node_cube_mask(node_get_cube(node, c), nin, &pricing->cubes[(size_t)c * words], words))
             return false;
 
     /* by literal, the cubes holding it */
