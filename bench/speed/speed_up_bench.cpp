@@ -12,8 +12,9 @@
 //       in a child process given that many seconds (default 120).
 //   speed_up_bench andtree [literals] : the AND trees alone (or the one of
 //       that size).
-//   speed_up_bench node <cubes> <inputs> <tries> : one kernel decomposition
-//       in this process (for profiling).
+//   speed_up_bench node <cubes> <inputs> <tries> [seed] : one kernel
+//       decomposition in this process (for profiling; the seed picks another
+//       random node of that size).
 // Without an argument everything runs.
 #include <chrono>
 #include <cstdio>
@@ -130,9 +131,9 @@ node_t* root_of(network_t* network) { return node_get_fanin(network_get_po(netwo
 // One kernel decomposition of a random node: seconds, arrival before and
 // after, 1 when the result simulates equal, and the result's structure
 // fingerprint (low 32 bits, so the child process can hand it back).
-void decompose_random_node(int cubes, int inputs, int tries, double* figures) {
+void decompose_random_node(int cubes, int inputs, int tries, double* figures, unsigned seed = 0) {
     network_t* network =
-        single_node_network(inputs, cubes * 31 + inputs, [&](std::mt19937& r, auto& f) {
+        single_node_network(inputs, cubes * 31 + inputs + seed, [&](std::mt19937& r, auto& f) {
             return random_node(r, f, cubes);
         });
     speed_options_t options = default_options(DELAY_MODEL_UNIT);
@@ -230,7 +231,8 @@ int main(int argc, char** argv) {
         and_trees(!all && argc > 2 && strcmp(argv[1], "andtree") == 0 ? atoi(argv[2]) : 0);
     if (!all && strcmp(argv[1], "node") == 0 && argc > 4) {
         double figures[5];
-        decompose_random_node(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), figures);
+        decompose_random_node(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), figures,
+                              argc > 5 ? (unsigned)atoi(argv[5]) : 0);
         printf("node %s cubes %s inputs tries %s  %8.3f s  arrival %6.2f -> %6.2f  %s  structure "
                "%08lx\n",
                argv[2], argv[3], argv[4], figures[0], figures[1], figures[2],

@@ -3,7 +3,6 @@
 // turned into nodes only where a caller asks for them.
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "extract/extract_internal.h"
@@ -228,12 +227,50 @@ struct kernel_cube_bits_t {
     cube_list_t cubes, co_kernels;
 };
 
-struct words_hash_t {
-    size_t operator()(const std::vector<word_t>& words) const {
-        size_t hash = 0;
-        for (word_t w : words)
-            hash = hash * 0x9E3779B97F4A7C15ull + (w ^ (w >> 29));
-        return hash;
+// The cubes of a cube list numbered in order of first sight: an open
+// hash table of their numbers.
+struct cube_numbers_t {
+    cube_list_t* cubes;
+    std::vector<int> slots; // a cube's number, or -1
+    size_t mask = 0;
+
+    explicit cube_numbers_t(cube_list_t* list) : cubes(list) { rehash(64); }
+
+    size_t hash(const word_t* cube) const {
+        uint64_t hash = 0;
+        for (int c = 0; c < cubes->words; c++)
+            hash = (hash ^ cube[c]) * 0x9E3779B97F4A7C15ull;
+        return (size_t)(hash ^ (hash >> 29) ^ (hash >> 47)) & mask;
+    }
+    const word_t* cube(int number) const { return &cubes->bits[(size_t)number * cubes->words]; }
+    bool same_cube(const word_t* a, const word_t* b) const {
+        for (int c = 0; c < cubes->words; c++)
+            if (a[c] != b[c])
+                return false;
+        return true;
+    }
+    void rehash(size_t size) {
+        slots.assign(size, -1);
+        mask = size - 1;
+        for (int number = 0; number < cubes->count(); number++) {
+            size_t slot = hash(cube(number));
+            while (slots[slot] >= 0)
+                slot = (slot + 1) & mask;
+            slots[slot] = number;
+        }
+    }
+    // The number of the cube, added to the list when new.
+    int number_of(const word_t* c) {
+        size_t slot = hash(c);
+        for (; slots[slot] >= 0; slot = (slot + 1) & mask)
+            if (same_cube(c, cube(slots[slot])))
+                return slots[slot];
+        int number = cubes->count();
+        cubes->add(c);
+        slots[slot] = number;
+        if (2 * (size_t)cubes->count() > slots.size())
+            rehash(2 * slots.size());
+        return number;
     }
 };
 
@@ -242,11 +279,11 @@ struct words_hash_t {
 struct kernel_cube_recorder_t {
     kernel_cube_bits_t* kcm;
     int all;
-    std::unordered_map<std::vector<word_t>, int, words_hash_t> index;
+    cube_numbers_t index;
     std::vector<std::vector<int>> kernel_rows;
 
     kernel_cube_recorder_t(kernel_cube_bits_t* matrix, int all_levels, int words)
-        : kcm(matrix), all(all_levels) {
+        : kcm(matrix), all(all_levels), index(&matrix->cubes) {
         kcm->cubes.words = kcm->co_kernels.words = words;
     }
 
@@ -254,14 +291,8 @@ struct kernel_cube_recorder_t {
         if (!all && !is_level0(kernel))
             return;
         std::vector<int> row;
-        for (int k = 0; k < kernel.count(); k++) {
-            const word_t* cube = &kernel.bits[(size_t)k * kernel.words];
-            auto inserted =
-                index.emplace(std::vector<word_t>(cube, cube + kernel.words), (int)index.size());
-            if (inserted.second)
-                kcm->cubes.add(cube);
-            row.push_back(inserted.first->second);
-        }
+        for (int k = 0; k < kernel.count(); k++)
+            row.push_back(index.number_of(&kernel.bits[(size_t)k * kernel.words]));
         kernel_rows.push_back(row);
         kcm->co_kernels.add(co_kernel);
     }

@@ -24,10 +24,11 @@ struct candidate_t {
     bool quotient = false; // the kernel's quotient rather than the kernel
 };
 
-// A kernel priced on masks, kept as its cubes until its node is needed.
+// A kernel priced on masks, kept as its cubes until its node is needed:
+// `count` cubes of `words` words from `start` in the context's store.
 struct priced_kernel_t {
     int count, words;
-    std::vector<uint64_t> bits;
+    size_t start;
 };
 
 // The state of one kernel search.
@@ -41,6 +42,7 @@ struct kernel_context_t {
     bool priced = false; // kernels priced on masks where they can be
     speed_kernel_pricing_t pricing;
     std::vector<priced_kernel_t> priced_kernels; // the kernels behind priced candidates
+    std::vector<uint64_t> priced_bits;           // their cubes, one kernel after another
 };
 
 bool is_constant(node_t* node, node_function_t constant) { return node_function(node) == constant; }
@@ -83,7 +85,7 @@ bool reduced_kernel_and_quotient(kernel_context_t* context, node_t* kernel, node
 // builds every other candidate (the kernel side needs no quotient).
 node_t* candidate_node(kernel_context_t* context, const candidate_t& candidate) {
     const priced_kernel_t& priced = context->priced_kernels[candidate.kernel];
-    ex_kernel_cubes_t cubes = {priced.count, priced.words, priced.bits.data()};
+    ex_kernel_cubes_t cubes = {priced.count, priced.words, context->priced_bits.data() + priced.start};
     node_t* built = ex_kernel_cubes_to_node(context->node, &cubes);
     node_t* kernel = node_dup(built);
     node_free(built);
@@ -136,8 +138,11 @@ node_t* cheapest_candidate(kernel_context_t* context) {
     for (const candidate_t& candidate : context->candidates)
         if (candidate.divisor && candidate.divisor != divisor)
             node_free(candidate.divisor);
-    context->candidates.clear();
-    context->priced_kernels.clear();
+    /* the search's store is released before the recursion below it */
+    std::vector<candidate_t>().swap(context->candidates);
+    std::vector<priced_kernel_t>().swap(context->priced_kernels);
+    std::vector<uint64_t>().swap(context->priced_bits);
+    context->pricing = speed_kernel_pricing_t();
     return divisor;
 }
 
@@ -170,9 +175,9 @@ int evaluate_kernel_cubes(const ex_kernel_cubes_t* kernel, void* arg) {
     if (price.candidates == 0)
         return 1;
     int index = (int)context->priced_kernels.size();
-    context->priced_kernels.push_back(
-        {kernel->count, kernel->words,
-         std::vector<uint64_t>(kernel->bits, kernel->bits + (size_t)kernel->count * kernel->words)});
+    context->priced_kernels.push_back({kernel->count, kernel->words, context->priced_bits.size()});
+    context->priced_bits.insert(context->priced_bits.end(), kernel->bits,
+                                kernel->bits + (size_t)kernel->count * kernel->words);
     add_candidate(context, {nullptr, price.kernel_t, price.kernel_a, index, false});
     add_candidate(context, {nullptr, price.quotient_t, price.quotient_a, index, true});
     return 1;

@@ -1,7 +1,8 @@
 // The price of a kernel in the timing-driven kernel search (delay estimate and
 // literal saving of the kernel and of its quotient, each reduced to its
 // cubes on early inputs), computed on literal masks of the node's cubes
-// instead of through the kernel's and the quotient's nodes.
+// instead of through the kernel's and the quotient's nodes. Masks are as
+// wide as the node's fanins need, so a narrow node prices on single words.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -13,58 +14,124 @@ namespace {
 
 constexpr uint64_t even_bits = 0x5555555555555555ull;
 
+// The literals of a cube over up to 32 * W fanins: bit 2i for the
+// complemented literal of fanin i, bit 2i+1 for the positive one.
+template <int W> struct mask_t {
+    static constexpr int words = W;
+    uint64_t word[W];
+
+    static mask_t none() {
+        mask_t mask;
+        std::fill(mask.word, mask.word + W, 0);
+        return mask;
+    }
+    static mask_t of(const uint64_t* words) {
+        mask_t mask;
+        std::copy(words, words + W, mask.word);
+        return mask;
+    }
+    void set(int bit) { word[bit / 64] |= 1ull << (bit % 64); }
+    mask_t operator|(const mask_t& other) const {
+        mask_t mask;
+        for (int w = 0; w < W; w++)
+            mask.word[w] = word[w] | other.word[w];
+        return mask;
+    }
+    mask_t without(const mask_t& other) const {
+        mask_t mask;
+        for (int w = 0; w < W; w++)
+            mask.word[w] = word[w] & ~other.word[w];
+        return mask;
+    }
+    // Every literal of this one is in `other`.
+    bool within(const mask_t& other) const {
+        for (int w = 0; w < W; w++)
+            if (word[w] & ~other.word[w])
+                return false;
+        return true;
+    }
+    bool meets(const mask_t& other) const {
+        for (int w = 0; w < W; w++)
+            if (word[w] & other.word[w])
+                return true;
+        return false;
+    }
+    bool empty() const {
+        for (int w = 0; w < W; w++)
+            if (word[w])
+                return false;
+        return true;
+    }
+    int count() const {
+        int bits = 0;
+        for (int w = 0; w < W; w++) {
+            /* bits of each 2, 4 and 8 bits, then of the whole word */
+            uint64_t x = word[w];
+            x = x - ((x >> 1) & 0x5555555555555555ull);
+            x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+            x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+            bits += (int)((x * 0x0101010101010101ull) >> 56);
+        }
+        return bits;
+    }
+    // The variables the literals are on: bit 2i for fanin i.
+    mask_t variables() const {
+        mask_t mask;
+        for (int w = 0; w < W; w++)
+            mask.word[w] = (word[w] | word[w] >> 1) & even_bits;
+        return mask;
+    }
+    bool operator<(const mask_t& other) const {
+        for (int w = 0; w < W; w++)
+            if (word[w] != other.word[w])
+                return word[w] < other.word[w];
+        return false;
+    }
+    bool operator==(const mask_t& other) const {
+        for (int w = 0; w < W; w++)
+            if (word[w] != other.word[w])
+                return false;
+        return true;
+    }
+};
+
 // The two parts of variable i of a cube: 1 complemented, 2 positive, 3
 // absent, 0 empty.
 unsigned int variable_bits(const unsigned int* cube, int i) {
     return (cube[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3u;
 }
 
-// The literal mask of a cube over nin fanins, the fanin i at position[i];
-// false when a variable is empty.
-bool literal_mask(const unsigned int* cube, int nin, const int* position, literal_mask_t* mask) {
-    *mask = literal_mask_t();
+// The literal mask of a cube over nin fanins into `words` words, the fanin i
+// at position[i]; false when a variable is empty.
+bool literal_mask(const unsigned int* cube, int nin, const int* position, uint64_t* mask, int words) {
+    std::fill(mask, mask + words, 0);
     for (int i = 0; i < nin; i++) {
         unsigned int bits = variable_bits(cube, i);
         if (bits == 0)
             return false;
-        if (bits != 3)
-            mask->set(2 * position[i] + (bits == 2 ? 1 : 0));
+        if (bits != 3) {
+            int bit = 2 * position[i] + (bits == 2 ? 1 : 0);
+            mask[bit / 64] |= 1ull << (bit % 64);
+        }
     }
     return true;
 }
 
-// The variables a cube's literals are on: bit 2i for fanin i.
-literal_mask_t variables_of(const literal_mask_t& literals) {
-    literal_mask_t variables;
-    for (int w = 0; w < literal_mask_t::words; w++)
-        variables.word[w] = (literals.word[w] | literals.word[w] >> 1) & even_bits;
-    return variables;
-}
-
-int literal_count(const std::vector<literal_mask_t>& cubes) {
-    int literals = 0;
-    for (const literal_mask_t& cube : cubes)
-        literals += cube.count();
-    return literals;
-}
-
-// Whether some cube contains another or repeats it (a cube with no literal
-// contains every cube).
-bool has_contained_cube(const std::vector<literal_mask_t>& cubes) {
-    for (size_t a = 0; a < cubes.size(); a++)
-        for (size_t b = 0; b < cubes.size(); b++)
-            if (a != b && cubes[a].within(cubes[b]))
-                return true;
-    return false;
-}
-
-// The cubes reading no late input.
-std::vector<literal_mask_t> early_cubes(const std::vector<literal_mask_t>& cubes, const literal_mask_t& late) {
-    std::vector<literal_mask_t> early;
-    for (const literal_mask_t& cube : cubes)
-        if (!cube.meets(late))
-            early.push_back(cube);
-    return early;
+// The literal mask of a node's cube over its nin fanins in their order,
+// sixteen variables at a time; false when a variable is empty.
+bool node_cube_mask(const unsigned int* cube, int nin, uint64_t* mask, int words) {
+    std::fill(mask, mask + words, 0);
+    for (int k = 0; 16 * k < nin; k++) {
+        int variables = std::min(16, nin - 16 * k);
+        uint32_t valid = variables == 16 ? ~0u : (1u << (2 * variables)) - 1;
+        uint32_t parts = cube[k + 1];
+        if (~(parts | parts >> 1) & 0x55555555u & valid)
+            return false;
+        uint32_t absent = ~parts & valid;
+        uint32_t swapped = ((absent & 0x55555555u) << 1) | ((absent >> 1) & 0x55555555u);
+        mask[k / 2] |= (uint64_t)swapped << (32 * (k % 2));
+    }
+    return true;
 }
 
 // Calls visit(i) for every bit i of the words, in increasing order.
@@ -74,60 +141,114 @@ template <typename Visit> void for_each_bit(const uint64_t* words, int count, Vi
             visit(64 * w + __builtin_ctzll(rest));
 }
 
-// The algebraic quotient of the node's cubes by the divisor's: a dividend
-// cube matches a divisor cube when it holds exactly that cube's literals
-// among the divisor's literals (found through the node's cubes of each
-// literal); the quotient holds what matches every divisor cube, the
-// divisor cube's literals removed.
-std::vector<literal_mask_t> quotient_of(const speed_kernel_pricing_t& pricing,
-                                        const std::vector<literal_mask_t>& divisor) {
-    std::vector<literal_mask_t> quotient;
-    const std::vector<literal_mask_t>& dividend = pricing.cubes;
-    if (dividend.size() < divisor.size())
-        return quotient;
-    literal_mask_t divisor_literals;
-    for (const literal_mask_t& cube : divisor)
+// Masks held for one kernel's pricing, reused from kernel to kernel.
+template <int W> struct scratch_t {
+    std::vector<mask_t<W>> cubes, divisor, whole_quotient, quotient;
+    std::vector<uint64_t> matches;
+};
+
+template <int W> scratch_t<W>& scratch() {
+    static thread_local scratch_t<W> buffers;
+    return buffers;
+}
+
+template <int W> const mask_t<W>* node_cubes(const speed_kernel_pricing_t& pricing) {
+    return reinterpret_cast<const mask_t<W>*>(pricing.cubes.data());
+}
+
+template <int W> int literal_count(const std::vector<mask_t<W>>& cubes) {
+    int literals = 0;
+    for (const mask_t<W>& cube : cubes)
+        literals += cube.count();
+    return literals;
+}
+
+// Whether some cube contains another or repeats it (a cube with no literal
+// contains every cube).
+template <int W> bool has_contained_cube(const std::vector<mask_t<W>>& cubes) {
+    for (size_t a = 0; a < cubes.size(); a++)
+        for (size_t b = 0; b < cubes.size(); b++)
+            if (a != b && cubes[a].within(cubes[b]))
+                return true;
+    return false;
+}
+
+// The cubes reading no late input, into `early`.
+template <int W>
+void early_cubes(const std::vector<mask_t<W>>& cubes, const mask_t<W>& late, std::vector<mask_t<W>>* early) {
+    early->clear();
+    for (const mask_t<W>& cube : cubes)
+        if (!cube.meets(late))
+            early->push_back(cube);
+}
+
+// The slot of a mask in the node's table of cubes.
+size_t mask_hash(const uint64_t* mask, int words, size_t slots) {
+    uint64_t hash = 0;
+    for (int w = 0; w < words; w++)
+        hash = (hash ^ mask[w]) * 0x9E3779B97F4A7C15ull;
+    return (size_t)(hash ^ (hash >> 29) ^ (hash >> 47)) & (slots - 1);
+}
+
+// Whether the node has a cube of exactly these literals.
+template <int W> bool node_has_cube(const speed_kernel_pricing_t& pricing, const mask_t<W>& cube) {
+    const mask_t<W>* cubes = node_cubes<W>(pricing);
+    size_t slots = pricing.cube_slots.size();
+    for (size_t slot = mask_hash(cube.word, W, slots); pricing.cube_slots[slot] >= 0;
+         slot = (slot + 1) & (slots - 1))
+        if (cubes[pricing.cube_slots[slot]] == cube)
+            return true;
+    return false;
+}
+
+// The algebraic quotient of the node's cubes by the divisor's, into
+// `quotient`: the node's cubes holding the first divisor cube's literals
+// and none other of the divisor's (found through the node's cubes of each
+// literal), less those literals, where that rest together with every other
+// divisor cube is a cube of the node too.
+template <int W>
+void quotient_of(const speed_kernel_pricing_t& pricing, const std::vector<mask_t<W>>& divisor,
+                 std::vector<mask_t<W>>* quotient) {
+    quotient->clear();
+    int count = (int)(pricing.cubes.size() / W);
+    if (count < (int)divisor.size())
+        return;
+    const mask_t<W>* dividend = node_cubes<W>(pricing);
+    mask_t<W> divisor_literals = mask_t<W>::none();
+    for (const mask_t<W>& cube : divisor)
         divisor_literals = divisor_literals | cube;
     int words = pricing.cube_words;
-    std::vector<uint64_t> matches(words);
-    std::vector<literal_mask_t> candidates;
-    for (const literal_mask_t& d : divisor) {
-        /* the node's cubes with d's literals and none other of the divisor's */
-        std::copy(pricing.every_cube.begin(), pricing.every_cube.end(), matches.begin());
-        for_each_bit(divisor_literals.word, literal_mask_t::words, [&](int literal) {
-            const uint64_t* holding = &pricing.cubes_with[(size_t)literal * words];
-            bool in_d = (d.word[literal / 64] >> (literal % 64)) & 1;
-            for (int w = 0; w < words; w++)
-                matches[w] &= in_d ? holding[w] : ~holding[w];
-        });
-        for_each_bit(matches.data(), words,
-                     [&](int c) { candidates.push_back(dividend[c].without(d)); });
-    }
-    std::sort(candidates.begin(), candidates.end());
-    for (size_t first = 0, end; first < candidates.size(); first = end) {
-        for (end = first + 1; end < candidates.size() && candidates[end] == candidates[first]; end++) {
-        }
-        if (end - first == divisor.size())
-            quotient.push_back(candidates[first]);
-    }
-    return quotient;
+    std::vector<uint64_t>& matches = scratch<W>().matches;
+    matches.assign(pricing.every_cube.begin(), pricing.every_cube.end());
+    const mask_t<W>& first = divisor[0];
+    for_each_bit(divisor_literals.word, W, [&](int literal) {
+        const uint64_t* holding = &pricing.cubes_with[(size_t)literal * words];
+        bool in_first = (first.word[literal / 64] >> (literal % 64)) & 1;
+        for (int w = 0; w < words; w++)
+            matches[w] &= in_first ? holding[w] : ~holding[w];
+    });
+    for_each_bit(matches.data(), words, [&](int c) {
+        mask_t<W> rest = dividend[c].without(first);
+        for (size_t d = 1; d < divisor.size(); d++)
+            if (!node_has_cube(pricing, rest | divisor[d]))
+                return;
+        quotient->push_back(rest);
+    });
 }
 
 // The delay estimate and literal saving of a divisor with its quotient, as
 // `node_evaluate` gives them for their nodes.
-void evaluate_masks(const speed_kernel_pricing_t& pricing, const std::vector<literal_mask_t>& divisor,
-                    const std::vector<literal_mask_t>& quotient, double* t, double* a) {
-    literal_mask_t variables;
-    for (const literal_mask_t& cube : divisor)
-        variables = variables | variables_of(cube);
+template <int W>
+void evaluate_masks(const speed_kernel_pricing_t& pricing, const std::vector<mask_t<W>>& divisor,
+                    const std::vector<mask_t<W>>& quotient, double* t, double* a) {
+    mask_t<W> variables = mask_t<W>::none();
+    for (const mask_t<W>& cube : divisor)
+        variables = variables | cube.variables();
     double min = 10000.0, max = -10000.0;
-    for (int w = 0; w < literal_mask_t::words; w++) {
-        for (uint64_t rest = variables.word[w]; rest; rest &= rest - 1) {
-            int fanin = (64 * w + __builtin_ctzll(rest)) / 2;
-            min = std::min(min, pricing.earliest[fanin]);
-            max = std::max(max, pricing.latest[fanin]);
-        }
-    }
+    for_each_bit(variables.word, W, [&](int bit) {
+        min = std::min(min, pricing.earliest[bit / 2]);
+        max = std::max(max, pricing.latest[bit / 2]);
+    });
     *a = 0;
     if (!quotient.empty()) {
         int d_cubes = (int)divisor.size(), d_literals = literal_count(divisor);
@@ -142,15 +263,18 @@ void evaluate_masks(const speed_kernel_pricing_t& pricing, const std::vector<lit
 }
 
 // The price of a kernel given by its cubes' masks; false when one contains
-// another or the quotient other than the constant 1 has a cube without
-// literals.
-bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<literal_mask_t>& cubes,
-                 speed_kernel_price_t* price) {
-    if (has_contained_cube(cubes))
+// another (looked for only when `may_contain`) or the quotient other than
+// the constant 1 has a cube without literals.
+template <int W>
+bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<mask_t<W>>& cubes,
+                 bool may_contain, speed_kernel_price_t* price) {
+    if (may_contain && has_contained_cube(cubes))
         return false;
 
     /* the kernel on early inputs; none left offers nothing */
-    std::vector<literal_mask_t> divisor = early_cubes(cubes, pricing.late);
+    const mask_t<W> late = mask_t<W>::of(pricing.late.data());
+    std::vector<mask_t<W>>& divisor = scratch<W>().divisor;
+    early_cubes(cubes, late, &divisor);
     price->candidates = 0;
     if (divisor.empty())
         return true;
@@ -158,13 +282,14 @@ bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<litera
     /* the quotient: the constant 1 (the divisor is part of the node's
        cubes and divides nothing else) offers nothing; any other with a cube
        without literals is left to the nodes; then on early inputs too */
-    std::vector<literal_mask_t> quotient = quotient_of(pricing, divisor);
-    if (quotient.size() == 1 && quotient[0].empty())
+    std::vector<mask_t<W>>& whole = scratch<W>().whole_quotient;
+    quotient_of(pricing, divisor, &whole);
+    if (whole.size() == 1 && whole[0].empty())
         return true;
-    if (std::any_of(quotient.begin(), quotient.end(),
-                    [](const literal_mask_t& cube) { return cube.empty(); }))
+    if (std::any_of(whole.begin(), whole.end(), [](const mask_t<W>& cube) { return cube.empty(); }))
         return false;
-    quotient = early_cubes(quotient, pricing.late);
+    std::vector<mask_t<W>>& quotient = scratch<W>().quotient;
+    early_cubes(whole, late, &quotient);
 
     /* both are offered */
     price->candidates = 2;
@@ -176,6 +301,96 @@ bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<litera
     return true;
 }
 
+// Whether some cube of the node contains another or repeats it: a cube
+// can lie within another only when it has fewer literals, so the cubes are
+// taken by their literal counts, and repeats stand side by side.
+template <int W> bool node_has_contained_cube(const speed_kernel_pricing_t& pricing) {
+    const mask_t<W>* cubes = node_cubes<W>(pricing);
+    std::vector<std::pair<int, mask_t<W>>> by_size;
+    for (size_t c = 0; c < pricing.cubes.size() / W; c++)
+        by_size.push_back({cubes[c].count(), cubes[c]});
+    std::sort(by_size.begin(), by_size.end(),
+              [](const std::pair<int, mask_t<W>>& a, const std::pair<int, mask_t<W>>& b) {
+                  return a.first != b.first ? a.first < b.first : a.second < b.second;
+              });
+    for (size_t a = 0; a + 1 < by_size.size(); a++)
+        if (by_size[a].second == by_size[a + 1].second)
+            return true;
+    for (size_t a = 0, larger = 0; a < by_size.size(); a++) {
+        while (larger < by_size.size() && by_size[larger].first <= by_size[a].first)
+            larger++;
+        for (size_t b = larger; b < by_size.size(); b++)
+            if (by_size[a].second.within(by_size[b].second))
+                return true;
+    }
+    return false;
+}
+
+template <int W>
+bool price_node_kernel(const speed_kernel_pricing_t& pricing, node_t* kernel, const int* position,
+                       speed_kernel_price_t* price) {
+    /* the kernel's cubes, every fanin used, none empty */
+    int nin = node_num_fanin(kernel);
+    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
+    cubes.clear();
+    mask_t<W> used = mask_t<W>::none();
+    for (int c = 0; c < kernel->F->count; c++) {
+        mask_t<W> mask;
+        if (!literal_mask(node_get_cube(kernel, c), nin, position, mask.word, W) || mask.empty())
+            return false;
+        cubes.push_back(mask);
+        used = used | mask.variables();
+    }
+    if (used.count() != nin)
+        return false;
+    return price_cubes(pricing, cubes, true, price);
+}
+
+template <int W>
+bool price_kernel_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
+                        speed_kernel_price_t* price) {
+    /* literal columns (2i the fanin i, 2i + 1 its complement) to masks
+       (2i + 1 the fanin i, 2i its complement); every fanin of the kernel is
+       used; none empty */
+    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
+    cubes.resize(kernel->count);
+    for (int c = 0; c < kernel->count; c++) {
+        const uint64_t* bits = kernel->bits + (size_t)c * kernel->words;
+        mask_t<W>& cube = cubes[c];
+        cube = mask_t<W>::none();
+        for (int w = 0; w < kernel->words; w++) {
+            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
+            if (w < W)
+                cube.word[w] = swapped;
+            else if (swapped)
+                return false;
+        }
+        if (cube.empty())
+            return false;
+    }
+
+    /* the node's cubes that hold a co-kernel, less its literals, or some of
+       the cubes common to such kernels: since no cube of the node contains
+       another, none of these does */
+    return price_cubes(pricing, cubes, false, price);
+}
+
+// Calls run with a mask of the pricing's width (its type tells the width).
+template <typename Run> bool with_width(const speed_kernel_pricing_t& pricing, Run run) {
+    switch (pricing.mask_words) {
+    case 1:
+        return run(mask_t<1>());
+    case 2:
+        return run(mask_t<2>());
+    case 4:
+        return run(mask_t<4>());
+    case 8:
+        return run(mask_t<8>());
+    default:
+        return run(mask_t<16>());
+    }
+}
+
 } // namespace
 
 bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double limit,
@@ -183,15 +398,17 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
     /* nodes of up to 512 distinct fanins, their arrivals read without a
        message, no debugging output to repeat */
     int nin = node_num_fanin(node);
-    if (options->debug || nin > literal_mask_t::max_fanins || !node->F)
+    if (options->debug || nin > speed_kernel_pricing_t::max_fanins || !node->F)
         return false;
     *pricing = speed_kernel_pricing_t();
     pricing->node = node;
+    int words = 1;
+    while (32 * words < nin)
+        words *= 2;
+    pricing->mask_words = words;
+    pricing->late.assign(words, 0);
     for (int i = 0; i < nin; i++) {
         node_t* fanin = node_get_fanin(node, i);
-        for (int j = 0; j < i; j++)
-            if (node_get_fanin(node, j) == fanin)
-                return false;
         if (!speed_arrival_read_is_silent(fanin, options))
             return false;
         delay_time_t arrival;
@@ -199,40 +416,51 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
         pricing->earliest.push_back(std::min(arrival.rise, arrival.fall));
         pricing->latest.push_back(std::max(arrival.rise, arrival.fall));
         if (options->del_crit_cubes && pricing->latest.back() > limit)
-            pricing->late = pricing->late | literal_mask_t::of_variable(i);
+            pricing->late[i / 32] |= 3ull << (2 * (i % 32));
         pricing->fanins.push_back({fanin, i});
     }
     std::sort(pricing->fanins.begin(), pricing->fanins.end());
+    for (int i = 0; i + 1 < nin; i++)
+        if (pricing->fanins[i].first == pricing->fanins[i + 1].first)
+            return false;
 
     /* the cubes as masks, none containing another */
-    std::vector<int> identity(nin);
-    for (int i = 0; i < nin; i++)
-        identity[i] = i;
-    for (int c = 0; c < node->F->count; c++) {
-        literal_mask_t mask;
-        if (!literal_mask(node_get_cube(node, c), nin, identity.data(), &mask))
+    int count = node->F->count;
+    pricing->cubes.assign((size_t)count * words, 0);
+    for (int c = 0; c < count; c++)
+        if (!node_cube_mask(node_get_cube(node, c), nin, &pricing->cubes[(size_t)c * words], words))
             return false;
-        pricing->cubes.push_back(mask);
-    }
 
     /* by literal, the cubes holding it */
-    int count = (int)pricing->cubes.size();
     pricing->cube_words = std::max(1, (count + 63) / 64);
     pricing->every_cube.assign(pricing->cube_words, 0);
-    pricing->cubes_with.assign((size_t)64 * literal_mask_t::words * pricing->cube_words, 0);
+    pricing->cubes_with.assign((size_t)64 * words * pricing->cube_words, 0);
     for (int c = 0; c < count; c++) {
         pricing->every_cube[c / 64] |= 1ull << (c % 64);
-        for_each_bit(pricing->cubes[c].word, literal_mask_t::words, [&](int literal) {
+        for_each_bit(&pricing->cubes[(size_t)c * words], words, [&](int literal) {
             pricing->cubes_with[(size_t)literal * pricing->cube_words + c / 64] |= 1ull << (c % 64);
         });
     }
-    return !has_contained_cube(pricing->cubes);
+
+    /* the cubes by their masks */
+    size_t slots = 4;
+    while (slots < 2 * (size_t)count)
+        slots *= 2;
+    pricing->cube_slots.assign(slots, -1);
+    for (int c = 0; c < count; c++) {
+        size_t slot = mask_hash(&pricing->cubes[(size_t)c * words], words, slots);
+        while (pricing->cube_slots[slot] >= 0)
+            slot = (slot + 1) & (slots - 1);
+        pricing->cube_slots[slot] = c;
+    }
+    return !with_width(*pricing, [&](auto mask) {
+        return node_has_contained_cube<decltype(mask)::words>(*pricing);
+    });
 }
 
 bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
                         speed_kernel_price_t* price) {
-    /* the kernel's cubes over the node's fanins, every fanin used, none
-       empty or containing another */
+    /* the kernel's fanins among the node's */
     int nin = node_num_fanin(kernel);
     std::vector<int> position(nin);
     for (int i = 0; i < nin; i++) {
@@ -242,37 +470,14 @@ bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
             return false;
         position[i] = found->second;
     }
-    std::vector<literal_mask_t> cubes;
-    literal_mask_t used;
-    for (int c = 0; c < kernel->F->count; c++) {
-        literal_mask_t mask;
-        if (!literal_mask(node_get_cube(kernel, c), nin, position.data(), &mask) || mask.empty())
-            return false;
-        cubes.push_back(mask);
-        used = used | variables_of(mask);
-    }
-    if (used.count() != nin)
-        return false;
-    return price_cubes(pricing, cubes, price);
+    return with_width(pricing, [&](auto mask) {
+        return price_node_kernel<decltype(mask)::words>(pricing, kernel, position.data(), price);
+    });
 }
 
 bool speed_kernel_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
                               speed_kernel_price_t* price) {
-    /* literal columns (2i the fanin i, 2i + 1 its complement) to masks
-       (2i + 1 the fanin i, 2i its complement); every fanin of the kernel is
-       used; none empty */
-    std::vector<literal_mask_t> cubes(kernel->count);
-    for (int c = 0; c < kernel->count; c++) {
-        const uint64_t* bits = kernel->bits + (size_t)c * kernel->words;
-        for (int w = 0; w < kernel->words; w++) {
-            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
-            if (w < literal_mask_t::words)
-                cubes[c].word[w] = swapped;
-            else if (swapped)
-                return false;
-        }
-        if (cubes[c].empty())
-            return false;
-    }
-    return price_cubes(pricing, cubes, price);
+    return with_width(pricing, [&](auto mask) {
+        return price_kernel_cubes<decltype(mask)::words>(pricing, kernel, price);
+    });
 }

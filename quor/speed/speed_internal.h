@@ -503,94 +503,22 @@ void speed_and_tree(network_t* network, node_t* node, speed_options_t* options);
 // One step of the AND tree through the cover algebra: the pair of the two
 // earliest literals is substituted into the node.
 void speed_pair_by_substitution(network_t* network, node_t* node, speed_options_t* options);
-// The literals of a cube over up to 512 fanins: bit 2i for the complemented
-// literal of fanin i, bit 2i+1 for the positive one.
-struct literal_mask_t {
-    static constexpr int words = 16;
-    static constexpr int max_fanins = 32 * words;
-    uint64_t word[words] = {};
-
-    static literal_mask_t of_variable(int i) {
-        literal_mask_t mask;
-        mask.word[i / 32] = 3ull << (2 * (i % 32));
-        return mask;
-    }
-    void set(int bit) { word[bit / 64] |= 1ull << (bit % 64); }
-    literal_mask_t operator|(const literal_mask_t& other) const {
-        literal_mask_t mask;
-        for (int w = 0; w < words; w++)
-            mask.word[w] = word[w] | other.word[w];
-        return mask;
-    }
-    literal_mask_t without(const literal_mask_t& other) const {
-        literal_mask_t mask;
-        for (int w = 0; w < words; w++)
-            mask.word[w] = word[w] & ~other.word[w];
-        return mask;
-    }
-    // Every literal of this one is in `other`.
-    bool within(const literal_mask_t& other) const {
-        for (int w = 0; w < words; w++)
-            if (word[w] & ~other.word[w])
-                return false;
-        return true;
-    }
-    // Restricted to `on`, this one is exactly `other`.
-    bool within_on(const literal_mask_t& on, const literal_mask_t& other) const {
-        for (int w = 0; w < words; w++)
-            if ((word[w] & on.word[w]) != other.word[w])
-                return false;
-        return true;
-    }
-    bool meets(const literal_mask_t& other) const {
-        for (int w = 0; w < words; w++)
-            if (word[w] & other.word[w])
-                return true;
-        return false;
-    }
-    bool empty() const {
-        for (int w = 0; w < words; w++)
-            if (word[w])
-                return false;
-        return true;
-    }
-    int count() const {
-        int bits = 0;
-        for (int w = 0; w < words; w++) {
-            /* bits of each 2, 4 and 8 bits, then of the whole word */
-            uint64_t x = word[w];
-            x = x - ((x >> 1) & 0x5555555555555555ull);
-            x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-            x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-            bits += (int)((x * 0x0101010101010101ull) >> 56);
-        }
-        return bits;
-    }
-    bool operator<(const literal_mask_t& other) const {
-        for (int w = 0; w < words; w++)
-            if (word[w] != other.word[w])
-                return word[w] < other.word[w];
-        return false;
-    }
-    bool operator==(const literal_mask_t& other) const {
-        for (int w = 0; w < words; w++)
-            if (word[w] != other.word[w])
-                return false;
-        return true;
-    }
-};
-
-// The node of a kernel search as literal masks of its cubes, with its
-// fanins' arrivals, to price kernels without building their nodes.
+// The node of a kernel search as literal masks of its cubes (bit 2i the
+// complemented literal of fanin i, bit 2i+1 the positive one), with its
+// fanins' arrivals, to price kernels without building their nodes. A mask
+// takes `mask_words` words: 1, 2, 4, 8 or 16, as the node's fanins need.
 struct speed_kernel_pricing_t {
+    static constexpr int max_fanins = 512;
     node_t* node = nullptr;
+    int mask_words = 1;
     std::vector<std::pair<node_t*, int>> fanins; // (fanin, position), by fanin
-    std::vector<literal_mask_t> cubes;           // the node's cubes
+    std::vector<uint64_t> cubes;                 // the node's cubes, mask after mask
     std::vector<double> earliest, latest;        // per fanin, earlier and later arrival
-    literal_mask_t late;                         // the literals of late fanins
+    std::vector<uint64_t> late;                  // the literals of late fanins
     int cube_words = 1;                          // words of a set of the node's cubes
     std::vector<uint64_t> every_cube;            // the set of all of them
     std::vector<uint64_t> cubes_with;            // by literal, the set of those holding it
+    std::vector<int> cube_slots;                 // the cubes' numbers by hash of their masks, or -1
 };
 // What a kernel offers: no divisor, or the kernel and its quotient (each
 // reduced to its cubes on early inputs) with their delay estimates (t) and
@@ -608,7 +536,8 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
 // The price of a kernel of the node; false when it is left to its nodes.
 bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
                         speed_kernel_price_t* price);
-// The same for a kernel handed over as cubes by the extract package.
+// The same for a kernel or sub-kernel of the node handed over as cubes by
+// the extract package's walks (whose cubes never contain one another).
 bool speed_kernel_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
                               speed_kernel_price_t* price);
 // The fallback of both divisor searches: AND-OR decomposition, then (without

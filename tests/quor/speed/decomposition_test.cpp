@@ -461,6 +461,8 @@ TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
     } cases[] = {
         {6, 12, 2, 10000.0, 1}, {8, 30, 3, 5.5, 1}, {10, 60, 4, 7.5, 1},
         {10, 60, 4, 3.5, 0},    {12, 80, 5, 8.5, 1},
+        /* masks of two and of four words */
+        {40, 60, 5, 5.5, 1},    {70, 90, 4, 6.5, 1},
     };
     for (const pricing_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cubes) + " cubes, limit " + std::to_string(c.limit));
