@@ -18,7 +18,8 @@
 //       the figures also go to the file given after the mode; with
 //       RESTRUCTURE_ONLY only the runs it names, with RESTRUCTURE_TRACE
 //       the output of each run, with RESTRUCTURE_SAVE the starting network
-//       written as BLIF to the file it names.
+//       and with RESTRUCTURE_RESULT the network each run ends with written
+//       as BLIF to the file it names.
 //   restructure_bench bypass  : do_bypass_transform on adders and carry
 //       chains of 8 to 64 bits under the unit and unit-fanout models, both
 //       searches, with use_cutset 0 and 1.
@@ -274,6 +275,10 @@ void speed_up_run(const circuit_t& circuit, delay_model_t model, const std::stri
     stopwatch_t watch;
     f[F_STATUS] = run_captured(&network, line, &text);
     f[F_CPU] = watch.cpu_seconds();
+    if (const char* result = getenv("RESTRUCTURE_RESULT")) {
+        std::string command = std::string("write_blif ") + result;
+        com_execute(&network, command.c_str());
+    }
     f[F_AFTER] = latest_arrival(network, model);
     f[F_AREA_AFTER] = sp_get_netw_area(network);
     f[F_EQUAL] = strcmp(equality(original, network), "DIFFERENT") != 0;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
+#include "bdd/bdd.h"
 #include "cuPort/cuPort.h"
 #include "network/network.h"
 #include "ntbdd/ntbdd.h"
@@ -131,35 +131,74 @@ struct numbered_node_t {
     bool one = false;
 };
 
+// The numbering walks the engine's edges directly (no handles, no
+// references: the root's handle keeps every node alive); an edge holds the
+// node and its phase, so it is the key of a number. The numbers sit in an
+// open-addressing table over a power of two of slots, each slot the key
+// plus one (0: free) above the number.
 struct bdd_numbering_t {
-    std::unordered_map<std::uintptr_t, int> numbers; // regular node and phase -> number
+    const dd_manager_t* manager = nullptr;
+    std::vector<std::uint64_t> slots;
     std::vector<numbered_node_t> nodes;
 
-    int number(bdd_t* f) {
-        if (bdd_is_tautology(f, 0))
+    static std::size_t home(dd_edge_t edge, std::size_t mask) {
+        return (std::size_t)(((std::uint64_t)edge * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    }
+
+    // The number of an edge already numbered, or -2.
+    int lookup(dd_edge_t edge) const {
+        if (slots.empty())
+            return -2;
+        std::size_t mask = slots.size() - 1;
+        std::uint64_t key = (std::uint64_t)edge + 1;
+        for (std::size_t i = home(edge, mask); slots[i] != 0; i = (i + 1) & mask)
+            if ((slots[i] >> 32) == key)
+                return (int)(std::uint32_t)slots[i];
+        return -2;
+    }
+
+    void place(std::uint64_t entry) {
+        std::size_t mask = slots.size() - 1;
+        std::size_t i = home((dd_edge_t)((entry >> 32) - 1), mask);
+        while (slots[i] != 0)
+            i = (i + 1) & mask;
+        slots[i] = entry;
+    }
+
+    void enter(dd_edge_t edge, int number) {
+        if (2 * (nodes.size() + 1) > slots.size()) {
+            std::vector<std::uint64_t> old(slots.size() ? 2 * slots.size() : 1024, 0);
+            old.swap(slots);
+            for (std::uint64_t entry : old)
+                if (entry != 0)
+                    place(entry);
+        }
+        place(((std::uint64_t)edge + 1) << 32 | (std::uint32_t)number);
+    }
+
+    int number(dd_edge_t f) {
+        if (f == DD_ZERO)
             return -1;
-        int complemented;
-        bdd_node_t* regular = bdd_get_node(f, &complemented);
-        std::uintptr_t key = ((std::uintptr_t)regular << 1) | (complemented ? 1 : 0);
-        auto known = numbers.find(key);
-        if (known != numbers.end())
-            return known->second;
+        int known = lookup(f);
+        if (known != -2)
+            return known;
         numbered_node_t node;
-        if (bdd_is_tautology(f, 1)) {
+        if (f == DD_ONE) {
             node.one = true;
         } else {
-            bdd_t* then_child = bdd_then(f);
-            node.children[0] = number(then_child);
-            bdd_free(then_child);
-            bdd_t* else_child = bdd_else(f);
-            node.children[1] = number(else_child);
-            bdd_free(else_child);
-            node.var = bdd_top_var_id(f);
+            node.children[0] = number(dd_then(manager, f));
+            node.children[1] = number(dd_else(manager, f));
+            node.var = dd_index(manager, f);
         }
         int number = (int)nodes.size();
+        enter(f, number);
         nodes.push_back(node);
-        numbers.emplace(key, number);
         return number;
+    }
+
+    int number(bdd_t* f) {
+        manager = bdd_get_manager(f);
+        return number((dd_edge_t)(std::uintptr_t)bdd_pointer(f));
     }
 };
 

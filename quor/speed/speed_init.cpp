@@ -27,6 +27,7 @@ void init_speed() {
 
 void end_speed() {
     sp_free_local_trans(&current_speedup_alg);
+    sp_release_simplified_roots();
     /* the buffer list of the mapper's last buffering runs */
     buf_free_buffers(buf_map_options());
 }

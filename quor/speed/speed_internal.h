@@ -88,6 +88,11 @@ network_t* sp_finish_transform(network_t* result, speed_options_t* options);
 node_t* sp_region_root(network_t* region);
 // 1 for a root of 200 cubes or more, which is left undecomposed.
 int sp_region_too_wide(node_t* root);
+// The root's function replaced by its minimised form without complement
+// (node_simplify), taken from memory when an equal root was simplified
+// before; the memory goes with sp_release_simplified_roots.
+void sp_simplify_region_root(node_t* root);
+void sp_release_simplified_roots();
 
 /* the time-limit notices of the divisor family: they set the flags */
 void div_timeout_handler();

@@ -48,7 +48,7 @@ network_t* divisor_transform(network_t* region, speed_options_t* options,
     node_t* root = sp_region_root(copy);
     if (variant.complement)
         node_invert(root);
-    node_replace(root, node_simplify(root, nullptr, 6));
+    sp_simplify_region_root(root);
 
     /* too wide a node is left as it was; any other is decomposed */
     if (sp_region_too_wide(root)) {

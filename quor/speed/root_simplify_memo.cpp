@@ -1,0 +1,107 @@
+// The simplified function of a collapsed region's root, remembered by the
+// function it was simplified from. The divisor transformations simplify the
+// same collapsed root once per variant, and the same regions come back pass
+// after pass; the minimiser's answer depends only on the cover, the fanins'
+// order by id and the fanins themselves (here: their names, which a copy of
+// a region keeps), so an equal key gives the same cover over the same
+// fanins again.
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "network/network.h"
+#include "speed/speed_internal.h"
+#include "util/util.h"
+
+namespace {
+
+// Memory is bounded by dropping every entry when the count reaches this.
+constexpr std::size_t MEMO_LIMIT = 4096;
+
+struct simplified_root_t {
+    std::vector<std::string> fanins; // names, in fanin order
+    set_family_t* F = nullptr;
+    bool fanins_distinct = false;
+    bool cover_minimal = false;
+};
+
+std::unordered_map<std::string, simplified_root_t>& memo() {
+    static std::unordered_map<std::string, simplified_root_t> entries;
+    return entries;
+}
+
+void append_word(std::string& key, unsigned int word) { key.append((const char*)&word, sizeof word); }
+
+// The fanin names in order, the fanins' ranks by id, and the cover word for
+// word (set headers included).
+std::string key_of(node_t* root) {
+    std::string key;
+    append_word(key, (unsigned int)root->nin);
+    for (int i = 0; i < root->nin; i++) {
+        key += root->fanin[i]->name;
+        key += '\0';
+    }
+    for (int i = 0; i < root->nin; i++) {
+        unsigned int rank = 0;
+        for (int j = 0; j < root->nin; j++)
+            rank += root->fanin[j]->id < root->fanin[i]->id;
+        append_word(key, rank);
+    }
+    const set_family_t* F = root->F;
+    append_word(key, (unsigned int)F->sf_size);
+    append_word(key, (unsigned int)F->set_words);
+    append_word(key, (unsigned int)F->count);
+    key.append((const char*)F->data, sizeof(unsigned int) * (std::size_t)F->count * F->set_words);
+    return key;
+}
+
+// The remembered function laid on the root, its fanins found by name in the
+// root's network; false (root untouched) when one is missing.
+bool apply(node_t* root, const simplified_root_t& entry) {
+    int nin = (int)entry.fanins.size();
+    std::vector<node_t*> fanins(nin);
+    for (int i = 0; i < nin; i++)
+        if (!(fanins[i] = network_find_node(root->network, entry.fanins[i].c_str())))
+            return false;
+    node_t** fanin = nin > 0 ? ALLOC(node_t*, nin) : nullptr;
+    for (int i = 0; i < nin; i++)
+        fanin[i] = fanins[i];
+    node_replace_internal(root, fanin, nin, sf_save(entry.F));
+    root->fanins_distinct = entry.fanins_distinct;
+    root->cover_minimal = entry.cover_minimal;
+    return true;
+}
+
+} // namespace
+
+void sp_simplify_region_root(node_t* root) {
+    std::string key = key_of(root);
+    auto& entries = memo();
+    auto found = entries.find(key);
+    if (found != entries.end() && apply(root, found->second))
+        return;
+
+    node_t* simplified = node_simplify(root, nullptr, SIM_NOCOMP);
+    simplified_root_t entry;
+    for (int i = 0; i < simplified->nin; i++)
+        entry.fanins.push_back(simplified->fanin[i]->name);
+    entry.F = sf_save(simplified->F);
+    entry.fanins_distinct = simplified->fanins_distinct;
+    entry.cover_minimal = simplified->cover_minimal;
+    node_replace(root, simplified);
+
+    if (found != entries.end()) {
+        sf_free(found->second.F);
+        entries.erase(found);
+    }
+    if (entries.size() >= MEMO_LIMIT)
+        sp_release_simplified_roots();
+    entries.emplace(std::move(key), std::move(entry));
+}
+
+void sp_release_simplified_roots() {
+    for (auto& [key, entry] : memo())
+        sf_free(entry.F);
+    memo().clear();
+}

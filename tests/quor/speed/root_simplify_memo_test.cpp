@@ -1,0 +1,93 @@
+// The remembered simplification of a collapsed region's root: every answer,
+// first or remembered, is node_simplify's on the root at hand, bound to that
+// root's own fanins.
+#include <string>
+#include <vector>
+
+#include "network/network.h"
+#include "speed/speed_internal.h"
+#include "speed_test_support.h"
+
+namespace {
+
+using speed_test::network_of_blif;
+using speed_test::network_ptr;
+
+const bool started = quor_test::start_environment_once();
+
+// A network of one node f over the fanins as listed, the inputs declared
+// (and so numbered) in their own order.
+std::string one_node(const std::string& inputs, const std::string& fanins,
+                     const std::string& cover) {
+    return ".model m\n.inputs " + inputs + "\n.outputs f\n.names " + fanins + " f\n" + cover +
+           ".end\n";
+}
+
+struct function_t {
+    std::vector<node_t*> fanins;
+    std::vector<std::string> names;
+    std::vector<unsigned int> words;
+    bool fanins_distinct;
+    bool cover_minimal;
+};
+
+function_t function_of(node_t* node) {
+    function_t f{{}, {}, {}, node->fanins_distinct != 0, node->cover_minimal != 0};
+    for (int i = 0; i < node->nin; i++) {
+        f.fanins.push_back(node->fanin[i]);
+        f.names.push_back(node->fanin[i]->name);
+    }
+    const set_family_t* F = node->F;
+    f.words.assign(F->data, F->data + (size_t)F->count * F->set_words);
+    return f;
+}
+
+// The root as node_simplify leaves it and as the memory does, in two copies
+// of the network; the fanins of the second are the copy's own nodes.
+void expect_as_node_simplify(network_t* network) {
+    network_ptr reference = map_test::owned(network_dup(network));
+    node_t* expected_root = sp_region_root(reference.get());
+    node_replace(expected_root, node_simplify(expected_root, nullptr, SIM_NOCOMP));
+    function_t expected = function_of(expected_root);
+
+    network_ptr copy = map_test::owned(network_dup(network));
+    node_t* root = sp_region_root(copy.get());
+    sp_simplify_region_root(root);
+    function_t got = function_of(root);
+    EXPECT_EQ(got.names, expected.names);
+    EXPECT_EQ(got.words, expected.words);
+    EXPECT_EQ(got.fanins_distinct, expected.fanins_distinct);
+    EXPECT_EQ(got.cover_minimal, expected.cover_minimal);
+    for (node_t* fanin : got.fanins)
+        EXPECT_EQ(fanin->network, copy.get());
+}
+
+TEST(RootSimplifyMemo, FirstAndRememberedAnswersAreNodeSimplifys) {
+    sp_release_simplified_roots();
+    struct case_t {
+        std::string inputs, fanins, cover;
+    };
+    const std::vector<case_t> cases = {
+        /* redundant cubes and a literal to drop */
+        {"a b c", "a b c", "11- 1\n1-1 1\n111 1\n"},
+        /* a fanin outside the support goes */
+        {"a b c d", "a b c d", "1-0- 1\n1-1- 1\n01-- 1\n"},
+        /* parity: nothing to merge */
+        {"a b c", "a b c", "100 1\n010 1\n001 1\n111 1\n"},
+        /* the first case with the inputs numbered in another order */
+        {"c b a", "a b c", "11- 1\n1-1 1\n111 1\n"},
+        /* the first case's function over other names */
+        {"x y z", "x y z", "11- 1\n1-1 1\n111 1\n"},
+    };
+    for (int round = 0; round < 2; round++)
+        for (const case_t& c : cases) {
+            SCOPED_TRACE(c.inputs + " / " + c.fanins + " / " + c.cover +
+                         (round ? " (remembered)" : ""));
+            network_ptr network = network_of_blif(one_node(c.inputs, c.fanins, c.cover));
+            ASSERT_NE(network.get(), nullptr);
+            expect_as_node_simplify(network.get());
+        }
+    sp_release_simplified_roots();
+}
+
+} // namespace
