@@ -137,16 +137,7 @@ lsStatus remove_item(lsHandle_t* item, bool own) {
         lsGeneric data;
         return lsRemoveItem(item, &data);
     }
-    lsList_t* list = item->list;
-    if (item->prev)
-        item->prev->next = item->next;
-    else
-        list->first = item->next;
-    if (item->next)
-        item->next->prev = item->prev;
-    else
-        list->last = item->prev;
-    list->length--;
+    lsUnlinkItem(item);
     return LS_OK;
 }
 

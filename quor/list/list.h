@@ -78,6 +78,10 @@ lsStatus lsUniq(lsList_t* list, lsCompareFn compare, lsFreeFn free_data);
 lsList_t* lsQueryHandle(lsHandle_t* handle);
 lsGeneric lsFetchHandle(lsHandle_t* handle);
 lsStatus lsRemoveItem(lsHandle_t* handle, lsGeneric* data);
+// Unlinks an item from its list without releasing it: for item records a
+// caller keeps in blocks of its own (never for items the list allocated,
+// which lsRemoveItem releases).
+void lsUnlinkItem(lsHandle_t* handle);
 
 /* Cursors. */
 lsGen_t* lsStart(lsList_t* list);

@@ -30,6 +30,15 @@ lsHandle_t* link_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsGene
 }
 
 lsGeneric unlink_item(lsHandle_t* item) {
+    lsUnlinkItem(item);
+    lsGeneric data = item->data;
+    util_pool_free(&item_pool, item);
+    return data;
+}
+
+} // namespace list_internal
+
+void lsUnlinkItem(lsHandle_t* item) {
     lsList_t* list = item->list;
     if (item->prev)
         item->prev->next = item->next;
@@ -40,12 +49,7 @@ lsGeneric unlink_item(lsHandle_t* item) {
     else
         list->last = item->prev;
     list->length--;
-    lsGeneric data = item->data;
-    util_pool_free(&item_pool, item);
-    return data;
 }
-
-} // namespace list_internal
 
 using list_internal::link_item;
 using list_internal::unlink_item;
