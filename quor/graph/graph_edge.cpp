@@ -13,9 +13,9 @@ edge_t* graph_internal::add_edge_record(vertex_t* source, vertex_t* dest, bool s
     edge->dest = dest;
     edge->id = g_unique_id++;
     edge->handle = edge_item(edge, graph_edge_item);
-    append_item(graph->edges, edge->handle, edge);
-    append_item(source->out_edges, edge_item(edge, out_edge_item), edge);
-    append_item(dest->in_edges, edge_item(edge, in_edge_item), edge);
+    lsAppendItem(graph->edges, edge->handle, edge);
+    lsAppendItem(source->out_edges, edge_item(edge, out_edge_item), edge);
+    lsAppendItem(dest->in_edges, edge_item(edge, in_edge_item), edge);
     return edge;
 }
 

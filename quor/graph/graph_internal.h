@@ -57,8 +57,6 @@ void adopt_slots(edge_t* edge, gGeneric* slots, int count);
 enum edge_item_t { graph_edge_item = 0, out_edge_item = 1, in_edge_item = 2 };
 lsHandle_t* vertex_item(vertex_t* vertex);
 lsHandle_t* edge_item(edge_t* edge, edge_item_t which);
-// Links a record's own item holding `data` at the end of the list.
-void append_item(lsList_t* list, lsHandle_t* item, lsGeneric data);
 // Unlinks the item from its list: a record's own item stays in the
 // record's block (`own`), any other goes back to the list package.
 lsStatus remove_item(lsHandle_t* item, bool own);

@@ -119,19 +119,6 @@ lsHandle_t* vertex_item(vertex_t* vertex) {
 
 lsHandle_t* edge_item(edge_t* edge, edge_item_t which) { return &items_of(edge)[which]; }
 
-void append_item(lsList_t* list, lsHandle_t* item, lsGeneric data) {
-    item->list = list;
-    item->prev = list->last;
-    item->next = nullptr;
-    item->data = data;
-    if (list->last)
-        list->last->next = item;
-    else
-        list->first = item;
-    list->last = item;
-    list->length++;
-}
-
 lsStatus remove_item(lsHandle_t* item, bool own) {
     if (!own) {
         lsGeneric data;

@@ -35,7 +35,7 @@ vertex_t* graph_internal::add_vertex_record(graph_t* graph, bool slotted) {
     vertex->graph = graph;
     vertex->id = g_unique_id++;
     vertex->handle = vertex_item(vertex);
-    append_item(graph->vertices, vertex->handle, vertex);
+    lsAppendItem(graph->vertices, vertex->handle, vertex);
     return vertex;
 }
 

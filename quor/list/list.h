@@ -78,9 +78,11 @@ lsStatus lsUniq(lsList_t* list, lsCompareFn compare, lsFreeFn free_data);
 lsList_t* lsQueryHandle(lsHandle_t* handle);
 lsGeneric lsFetchHandle(lsHandle_t* handle);
 lsStatus lsRemoveItem(lsHandle_t* handle, lsGeneric* data);
-// Unlinks an item from its list without releasing it: for item records a
-// caller keeps in blocks of its own (never for items the list allocated,
-// which lsRemoveItem releases).
+// Item records a caller keeps in blocks of its own: lsAppendItem links one
+// holding data at the end of the list, lsUnlinkItem unlinks one without
+// releasing it (never use it on items the list allocated, which
+// lsRemoveItem releases).
+void lsAppendItem(lsList_t* list, lsHandle_t* handle, lsGeneric data);
 void lsUnlinkItem(lsHandle_t* handle);
 
 /* Cursors. */

@@ -8,9 +8,11 @@ util_pool_t item_pool = util_pool_of(sizeof(lsHandle_t));
 util_pool_t list_pool = util_pool_of(sizeof(lsList_t));
 util_pool_t cursor_pool = util_pool_of(sizeof(lsGen_t));
 
-lsHandle_t* link_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsGeneric data,
-                      lsHandle_t** handle) {
-    lsHandle_t* item = (lsHandle_t*)util_pool_alloc(&item_pool);
+namespace {
+
+// Links the item holding data between prev and next (either null at an end).
+void attach_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsHandle_t* item,
+                 lsGeneric data) {
     item->list = list;
     item->prev = prev;
     item->next = next;
@@ -24,6 +26,14 @@ lsHandle_t* link_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsGene
     else
         list->last = item;
     list->length++;
+}
+
+} // namespace
+
+lsHandle_t* link_item(lsList_t* list, lsHandle_t* prev, lsHandle_t* next, lsGeneric data,
+                      lsHandle_t** handle) {
+    lsHandle_t* item = (lsHandle_t*)util_pool_alloc(&item_pool);
+    attach_item(list, prev, next, item, data);
     if (handle)
         *handle = item;
     return item;
@@ -37,6 +47,10 @@ lsGeneric unlink_item(lsHandle_t* item) {
 }
 
 } // namespace list_internal
+
+void lsAppendItem(lsList_t* list, lsHandle_t* item, lsGeneric data) {
+    list_internal::attach_item(list, list->last, nullptr, item, data);
+}
 
 void lsUnlinkItem(lsHandle_t* item) {
     lsList_t* list = item->list;

@@ -60,13 +60,12 @@ std::string key_of(node_t* root) {
 // root's network; false (root untouched) when one is missing.
 bool apply(node_t* root, const simplified_root_t& entry) {
     int nin = (int)entry.fanins.size();
-    std::vector<node_t*> fanins(nin);
-    for (int i = 0; i < nin; i++)
-        if (!(fanins[i] = network_find_node(root->network, entry.fanins[i].c_str())))
-            return false;
     node_t** fanin = nin > 0 ? ALLOC(node_t*, nin) : nullptr;
     for (int i = 0; i < nin; i++)
-        fanin[i] = fanins[i];
+        if (!(fanin[i] = network_find_node(root->network, entry.fanins[i].c_str()))) {
+            FREE(fanin);
+            return false;
+        }
     node_replace_internal(root, fanin, nin, sf_save(entry.F));
     root->fanins_distinct = entry.fanins_distinct;
     root->cover_minimal = entry.cover_minimal;
