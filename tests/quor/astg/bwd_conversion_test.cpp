@@ -379,6 +379,8 @@ TEST(BwdDuplicate, Cases) {
     vertex_t *a = g.state("a"), *b = g.state("b");
     stg_create_transition(a, a, "10", "0");
     stg_create_transition(a, b, "11", "1");
+    // the same output text elsewhere, held once in the graph's label store
+    edge_t* elsewhere = stg_create_transition(b, b, "00", "0");
     const struct {
         const char* what;
         vertex_t* to;
@@ -399,6 +401,7 @@ TEST(BwdDuplicate, Cases) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(duplicate(g.stg, a, row.to, row.cube, row.output), row.expected);
         EXPECT_STREQ(bwd_output(self), row.self_output);
+        EXPECT_STREQ(bwd_output(elsewhere), "0");
     }
 }
 
