@@ -22,14 +22,21 @@ namespace pipeline_networks {
 
 // A random 2-input gate (and, or or exclusive or, random polarities) over
 // one of the last `window` signals and another one, or, one time in
-// `source_odds`, one of the first `sources` signals.
+// `source_odds`, one of the first `sources` signals. With `distinct`, the
+// other signal is drawn again until it differs from the first: a gate over
+// one signal twice is a constant or a wire whose cover is not minimal
+// (x + x', x x', x ^ x), which mapping's decomposition turns into constant
+// nodes inside the logic.
 inline node_t* random_gate(arith_networks::builder_t& b, std::mt19937& random,
                            const std::vector<node_t*>& signals, int window, int sources,
-                           int source_odds) {
+                           int source_odds, bool distinct = false) {
     window = (int)signals.size() < window ? (int)signals.size() : window;
     node_t* x = signals[signals.size() - 1 - random() % window];
-    node_t* y = random() % source_odds == 0 ? signals[random() % sources]
-                                            : signals[signals.size() - 1 - random() % window];
+    node_t* y;
+    do
+        y = random() % source_odds == 0 ? signals[random() % sources]
+                                        : signals[signals.size() - 1 - random() % window];
+    while (distinct && y == x);
     node_t* lx = node_literal(x, (int)(random() % 2));
     node_t* ly = node_literal(y, (int)(random() % 2));
     int kind = (int)(random() % 3);
@@ -40,8 +47,9 @@ inline node_t* random_gate(arith_networks::builder_t& b, std::mt19937& random,
 }
 
 // Random 2-input logic: every gate reads two of the last signals made (or an
-// input), with random polarities; gates nobody reads become outputs.
-inline network_t* random_logic(int gates, unsigned seed) {
+// input), with random polarities, two different ones with `distinct`; gates
+// nobody reads become outputs.
+inline network_t* random_logic(int gates, unsigned seed, bool distinct = false) {
     arith_networks::builder_t b;
     std::mt19937 random(seed);
     std::vector<node_t*> signals;
@@ -49,7 +57,7 @@ inline network_t* random_logic(int gates, unsigned seed) {
     for (int i = 0; i < inputs; i++)
         signals.push_back(b.input("i" + std::to_string(i)));
     for (int g = 0; g < gates; g++)
-        signals.push_back(random_gate(b, random, signals, 64, inputs, 8));
+        signals.push_back(random_gate(b, random, signals, 64, inputs, 8, distinct));
     int outputs = 0;
     for (size_t k = inputs; k < signals.size(); k++)
         if (node_num_fanout(signals[k]) == 0)

@@ -10,6 +10,10 @@
 //   verify_fsm when it has at most 24 latches; the heap the rebuilt network
 //   holds (MiB); with RETIME_BENCH_BLIF set to a directory, each rebuilt
 //   network is written there as BLIF, to compare rebuilds of two builds.
+//   With RETIME_BENCH_CORE set to a core number, the three steps run on
+//   that core alone, holding the lock file RETIME_BENCH_LOCK (if set) for
+//   them only, so that generating and mapping the circuit does not occupy a
+//   shared measuring core.
 //   Targets: each step under 2 s
 //   at 10^5 nodes (Release, one core), ten times the nodes at most 12 times
 //   the time.
@@ -41,7 +45,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,7 +132,7 @@ struct circuit_t {
 network_t* make(const circuit_t& circuit) {
     network_t* network = circuit.name.rfind("adder", 0) == 0
                              ? arith_networks::ripple_adder(circuit.nodes / 5)
-                             : pipeline_networks::random_logic(circuit.nodes, 11);
+                             : pipeline_networks::random_logic(circuit.nodes, 11, true);
     pipeline_networks::cut_into_stages(network, circuit.stages);
     return network;
 }
@@ -155,6 +162,46 @@ const char* verified(network_t* network, network_t* other) {
     return same ? "same" : "DIFFERENT";
 }
 
+// The measuring core of RETIME_BENCH_CORE while it lives, under the lock
+// file of RETIME_BENCH_LOCK: taken before the timed steps, given back after.
+class measuring_core_t {
+  public:
+    measuring_core_t() {
+        const char* core = getenv("RETIME_BENCH_CORE");
+        if (!core)
+            return;
+        if (const char* lock = getenv("RETIME_BENCH_LOCK")) {
+            lock_ = open(lock, O_RDWR | O_CREAT, 0666);
+            if (lock_ < 0 || flock(lock_, LOCK_EX) != 0) {
+                perror("retime_bench: lock");
+                exit(1);
+            }
+        }
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(atoi(core), &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) {
+            perror("retime_bench: core");
+            exit(1);
+        }
+        pinned_ = true;
+    }
+    ~measuring_core_t() {
+        if (pinned_)
+            sched_setaffinity(0, sizeof saved_, &saved_);
+        if (lock_ >= 0)
+            close(lock_);
+    }
+    measuring_core_t(const measuring_core_t&) = delete;
+    measuring_core_t& operator=(const measuring_core_t&) = delete;
+
+  private:
+    int lock_ = -1;
+    bool pinned_ = false;
+    cpu_set_t saved_;
+};
+
 void measure(const circuit_t& circuit, int mapped) {
     network_t* network = make(circuit);
     if (mapped && quietly(&network, "map") != 0) {
@@ -166,19 +213,25 @@ void measure(const circuit_t& circuit, int mapped) {
     int latches = lsLength(network->latch);
 
     /* the three steps */
-    clock_type::time_point start = clock_type::now();
-    re_graph_t* graph = retime_network_to_graph(network, 1, mapped);
-    double graph_time = seconds_since(start);
-    start = clock_type::now();
-    double period = re_cycle_delay(graph, 0.0);
-    double period_time = seconds_since(start);
-    double heap_before = heap_bytes();
-    start = clock_type::now();
-    network_t* rebuilt = retime_graph_to_network(graph, mapped);
-    re_delete_temp_nodes(network);
-    re_delete_temp_nodes(rebuilt);
-    double rebuild_time = seconds_since(start);
-    double rebuild_mib = (heap_bytes() - heap_before) / (1 << 20);
+    re_graph_t* graph;
+    network_t* rebuilt;
+    double period, graph_time, period_time, rebuild_time, rebuild_mib;
+    {
+        measuring_core_t core;
+        clock_type::time_point start = clock_type::now();
+        graph = retime_network_to_graph(network, 1, mapped);
+        graph_time = seconds_since(start);
+        start = clock_type::now();
+        period = re_cycle_delay(graph, 0.0);
+        period_time = seconds_since(start);
+        double heap_before = heap_bytes();
+        start = clock_type::now();
+        rebuilt = retime_graph_to_network(graph, mapped);
+        re_delete_temp_nodes(network);
+        re_delete_temp_nodes(rebuilt);
+        rebuild_time = seconds_since(start);
+        rebuild_mib = (heap_bytes() - heap_before) / (1 << 20);
+    }
 
     /* the rebuilt network written out, then the checks */
     if (const char* directory = getenv("RETIME_BENCH_BLIF")) {

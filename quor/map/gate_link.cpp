@@ -31,10 +31,30 @@ int link_hash(const char* key, int modulus) {
     return (int)(((uintptr_t)link->sink + (uintptr_t)(intptr_t)link->pin) % (uintptr_t)modulus);
 }
 
+// The table every record starts with: empty, shared, never written. A node
+// gets a table of its own with its first link, so that the many records
+// that never get one (every gate bound outside the fanout optimisation)
+// cost no table. Reading it is reading an empty table.
+st_table_t* shared_empty_table() {
+    static st_table_t* empty = st_init_table(link_compare, link_hash);
+    return empty;
+}
+
 st_table_t* table_of(node_t* node) { return map_record_of(node)->gate_link; }
 
-// Releases every key and value of a table, then the table.
+// The node's table, its own one made on the first write.
+st_table_t* writable_table_of(node_t* node) {
+    map_t* record = map_record_of(node);
+    if (record->gate_link == shared_empty_table())
+        record->gate_link = st_init_table(link_compare, link_hash);
+    return record->gate_link;
+}
+
+// Releases every key and value of a table, then the table (not the shared
+// empty one).
 void free_table(st_table_t* table) {
+    if (table == shared_empty_table())
+        return;
     st_generator_t* gen = st_init_gen(table);
     char *key, *value;
     while (st_gen(gen, &key, &value)) {
@@ -58,7 +78,7 @@ void fill_link(gate_link_t* link, const char* key, const char* value) {
 
 void gate_link_init(node_t* node) {
     map_t* record = map_record_of(node);
-    record->gate_link = st_init_table(link_compare, link_hash);
+    record->gate_link = shared_empty_table();
     record->gate_link_gen = nullptr;
 }
 
@@ -66,14 +86,15 @@ void gate_link_put(node_t* node, gate_link_t* link) {
     link_key_t key = {link->sink, link->pin};
     char** slot;
     link_value_t* value;
-    if (st_find(table_of(node), (char*)&key, &slot)) {
+    st_table_t* table = writable_table_of(node);
+    if (st_find(table, (char*)&key, &slot)) {
         value = (link_value_t*)*slot;
     } else {
         /* a new entry owns copies of its key and value */
         link_key_t* stored = ALLOC(link_key_t, 1);
         *stored = key;
         value = ALLOC(link_value_t, 1);
-        st_insert(table_of(node), (char*)stored, (char*)value);
+        st_insert(table, (char*)stored, (char*)value);
     }
     value->load = link->load;
     value->required = link->required;

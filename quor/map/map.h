@@ -267,7 +267,7 @@ struct map_t {
     int complement_available;        // an inverter of the signal exists in the cover
     delay_time_t complement_arrival; // arrival of that complement
     delay_time_t required;           // required time of the node's signal
-    st_table_t* gate_link;           // fanout sinks keyed by (sink, pin)
+    st_table_t* gate_link;           // fanout sinks keyed by (sink, pin); shared empty until the first
     st_generator_t* gate_link_gen;   // walk over gate_link in progress, or null
     node_t* complement_node;         // inverter chosen as the complement of this source
     array_t* kept_tree;              // fanout tree kept for fanout estimation

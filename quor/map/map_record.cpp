@@ -8,9 +8,28 @@
 #include "network/network.h"
 #include "util/util.h"
 
+namespace {
+
+// Releases what the node's record owns, not the record itself.
+void release_contents(node_t* node) {
+    map_t* record = map_record_of(node);
+    gate_link_free(node);
+    FREE(record->fanin_binding);
+    FREE(record->fanin_links);
+    FREE(record->fanin_arrivals);
+    if (record->kept_tree)
+        fanout_tree_free(record->kept_tree, 1);
+}
+
+} // namespace
+
 void map_alloc(node_t* node) {
-    map_free(node);
-    map_t* record = ALLOC(map_t, 1);
+    /* a node that has a record gets it back emptied rather than a new one */
+    map_t* record = map_record_of(node);
+    if (record)
+        release_contents(node);
+    else
+        record = ALLOC(map_t, 1);
     *record = map_t{};
     record->load = 0.0;
     record->required = PLUS_INFINITY;
@@ -22,12 +41,7 @@ void map_free(node_t* node) {
     map_t* record = map_record_of(node);
     if (!record)
         return;
-    gate_link_free(node);
-    FREE(record->fanin_binding);
-    FREE(record->fanin_links);
-    FREE(record->fanin_arrivals);
-    if (record->kept_tree)
-        fanout_tree_free(record->kept_tree, 1);
+    release_contents(node);
     FREE(record);
     node->map_slot = nullptr;
 }

@@ -272,6 +272,58 @@ TEST(MapRecords, GateLinks) {
     map_current_network = saved;
 }
 
+// Records start with no links of their own: a link put on one node shows on
+// no other (fresh, copied or emptied) record, and a record made again for a
+// node that had one is as fresh as a first one.
+TEST(MapRecords, GateLinksStayWithTheirNode) {
+    start_map();
+    hand_library lib;
+    lib.add_basic_gates();
+    subject n;
+    map_setup_network(n.network.get());
+    gate_link_t first = {n.y, 0, 1.0, {2.0, 3.0}};
+    gate_link_t second = {n.l, -1, 4.0, {5.0, 6.0}};
+    gate_link_put(n.x, &first);
+    node_t* copy = node_dup(n.x);
+
+    /* every other record still reads empty, through every query */
+    for (node_t* other : {n.a, n.y, n.k, copy}) {
+        SCOPED_TRACE(node_name(other));
+        EXPECT_TRUE(gate_link_is_empty(other));
+        gate_link_t walked;
+        EXPECT_EQ(gate_link_first(other, &walked), 0);
+        gate_link_t query = first;
+        EXPECT_EQ(gate_link_get(other, &query), 0);
+        gate_link_remove(other, &query);
+        EXPECT_EQ(gate_link_compute_load(other), 0.0);
+    }
+
+    /* links of two nodes, emptied and released separately */
+    gate_link_put(copy, &second);
+    gate_link_delete_all(n.x);
+    EXPECT_TRUE(gate_link_is_empty(n.x));
+    EXPECT_EQ(links_of(copy), "l:-1 4 5/6\n");
+    gate_link_put(n.y, &second);
+    gate_link_put(n.y, &first);
+    node_free(copy);
+    EXPECT_EQ(links_of(n.y), "l:-1 4 5/6\ny:0 1 2/3\n");
+    EXPECT_TRUE(gate_link_is_empty(n.a));
+
+    /* a record made again over links, a binding and a gate */
+    annotate(n.y, lib_get_gate(&lib.library, "nand2"), {n.a, n.b});
+    gate_link_put(n.y, &first);
+    map_record_of(n.y)->cost = 2.0;
+    map_alloc(n.y);
+    map_t* record = map_record_of(n.y);
+    EXPECT_EQ(record->gate, nullptr);
+    EXPECT_EQ(record->ninputs, 0);
+    EXPECT_EQ(record->fanin_binding, nullptr);
+    EXPECT_EQ(record->cost, 0.0);
+    EXPECT_EQ(record->required.rise, 1073741824.0);
+    EXPECT_TRUE(gate_link_is_empty(n.y));
+    EXPECT_TRUE(gate_link_is_empty(n.a));
+}
+
 std::vector<std::string> visited;
 
 TEST(MapRecords, TraversalsAndQueries) {
