@@ -25,13 +25,27 @@ std::unordered_map<std::uintptr_t, stg_internal::label_store_t*>& all_chunks() {
     return *chunks;
 }
 
+// The chunk found last with its store: the labels looked up one after the
+// other mostly lie in one chunk. Cleared when its chunk is released.
+struct found_chunk_t {
+    std::uintptr_t chunk = 0;
+    stg_internal::label_store_t* store = nullptr;
+};
+found_chunk_t found_chunk;
+
 // The store whose chunk holds the text, or null.
 stg_internal::label_store_t* owner_of(const void* text) {
+    const std::uintptr_t chunk = (std::uintptr_t)text & ~(chunk_bytes - 1);
+    if (found_chunk.store && found_chunk.chunk == chunk)
+        return found_chunk.store;
     auto& chunks = all_chunks();
     if (chunks.empty())
         return nullptr;
-    auto found = chunks.find((std::uintptr_t)text & ~(chunk_bytes - 1));
-    return found == chunks.end() ? nullptr : found->second;
+    auto found = chunks.find(chunk);
+    if (found == chunks.end())
+        return nullptr;
+    found_chunk = {chunk, found->second};
+    return found->second;
 }
 
 std::uint64_t text_hash(const char* text, std::size_t* length) {
@@ -160,6 +174,8 @@ void free_label_store(label_store_t* store) {
     while (char* chunk = store->chunks) {
         store->chunks = *(char**)chunk;
         all_chunks().erase((std::uintptr_t)chunk);
+        if (found_chunk.chunk == (std::uintptr_t)chunk)
+            found_chunk = {};
         std::free(chunk);
     }
     FREE(store->bins);

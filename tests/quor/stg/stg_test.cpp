@@ -3,6 +3,7 @@
 // its names and of its clock record, and the printed form.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "../network/network_test_support.h"
@@ -10,6 +11,7 @@
 #include "latch/latch.h"
 #include "network/network.h"
 #include "stg/stg.h"
+#include "stg/stg_internal.h"
 #include "stg_test_support.h"
 
 namespace {
@@ -273,6 +275,23 @@ TEST(StgLabels, EqualLabelsAreKeptOnceAndGoWithTheGraph) {
     EXPECT_EQ(label(second, STG_INPUT_CUBE), wide);
     EXPECT_EQ(label(first, STG_OUTPUT_STRING), label(second, STG_OUTPUT_STRING));
     stg_free(long_labels);
+}
+
+// A label's store is found by the chunk that holds it, and the chunk found
+// last is remembered; a released store must not be found through it (its
+// room goes back to the allocator). Only the address is compared.
+TEST(StgLabels, AReleasedStoreIsNoLongerFound) {
+    for (bool copied : {false, true}) {
+        stg_t* stg = machine(4, 1, {{"a", nullptr}}, {{0, 0, "0101", "1"}});
+        stg_t* copy = copied ? stg_dup(stg) : nullptr;
+        const std::uintptr_t label = (std::uintptr_t)g_get_e_slot_static(
+            (edge_t*)lsFetchHandle(g_get_edges(stg)->first), STG_INPUT_CUBE);
+        EXPECT_TRUE(stg_internal::is_stored_label((const void*)label));
+        stg_free(stg);
+        EXPECT_EQ(stg_internal::is_stored_label((const void*)label), copied);
+        stg_free(copy);
+        EXPECT_FALSE(stg_internal::is_stored_label((const void*)label));
+    }
 }
 
 TEST(StgCopy, NamesAndClockDataGoIntoNewRecords) {
