@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "astg/astg_incremental_game.h"
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
 #include "quor.h"
@@ -24,10 +26,17 @@ array_t* list_of(st_table_t* table, const void* key) {
     return st_lookup(table, (const char*)key, &list) ? (array_t*)list : nullptr;
 }
 
+// An enabled transition with its number in the incremental game (-1
+// without one).
+struct enabled_trans {
+    astg_vertex_t* trans;
+    int number;
+};
+
 // One frame of the exploration per new marking.
 struct frame {
-    array_t* enabled; // the enabled transitions, taken from the last
-    int next;
+    size_t begin; // its enabled transitions: the work's pending[begin..]
+    long next;    // taken from the last
     int dummies;                            // dummy transitions among them
     astg_marking_t* naming;                 // the marking the state is named after; null: its own
     astg_marking_t* own_copy;               // a copy of its own marking, made when needed
@@ -35,7 +44,7 @@ struct frame {
     std::vector<astg_vertex_t*>* dummy_stack;
     vertex_t* current;                      // the frame's state, patched by merges
     /* the move being explored */
-    astg_vertex_t* firing;
+    enabled_trans firing;
     astg_scode fired_code;
     std::vector<astg_vertex_t*>* child_stack; // owned new stack, or null
 };
@@ -118,6 +127,9 @@ struct conversion {
     std::vector<astg_signal_t*> inputs;
     std::vector<astg_signal_t*> outputs;
     astg_flow_t flow;
+    astg_incremental_game* game; // null: the step-by-step token game
+    std::vector<enabled_trans> pending; // the enabled transitions of every frame
+    std::vector<int> numbers;           // a step's enabled transition numbers
     state_outputs* self_out;
     std::vector<frame> frames;
     std::string name; // the name of the state being entered
@@ -143,6 +155,40 @@ std::string implied_outputs(conversion& work, astg_scode code, astg_scode excite
     return outputs;
 }
 
+/* the token game */
+
+// The transitions enabled in the working marking appended to the pending
+// ones when the marking is new (the state table keeps it); false for a
+// marking met before.
+bool new_marking(conversion& work, astg_scode code) {
+    if (work.game) {
+        work.numbers.clear();
+        if (!work.game->step(code, work.numbers))
+            return false;
+        for (int number : work.numbers)
+            work.pending.push_back({work.game->transition(number), number});
+        return true;
+    }
+    array_t* enabled = astg_check_new_state(&work.flow, code);
+    if (!enabled)
+        return false;
+    for (int i = 0; i < array_length(enabled); i++)
+        work.pending.push_back({array_item(astg_vertex_t*, enabled, i), -1});
+    array_free(enabled);
+    return true;
+}
+
+astg_scode fire(conversion& work, enabled_trans t) {
+    return work.game ? work.game->move(t.number, true) : astg_fire(work.flow.marking, t.trans);
+}
+
+void unfire(conversion& work, enabled_trans t) {
+    if (work.game)
+        work.game->move(t.number, false);
+    else
+        astg_unfire(work.flow.marking, t.trans);
+}
+
 /* the state of a new marking */
 
 // A new frame for the context's marking with its state, markings and
@@ -150,8 +196,8 @@ std::string implied_outputs(conversion& work, astg_scode code, astg_scode excite
 // marking was met before with this code.
 bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pending,
            std::vector<astg_vertex_t*>* dummy_stack, vertex_t** reached) {
-    array_t* enabled = astg_check_new_state(&work.flow, code);
-    if (!enabled) {
+    size_t begin = work.pending.size();
+    if (!new_marking(work, code)) {
         char* state = nullptr;
         st_lookup(global_marking_state, (const char*)work.flow.marking, &state);
         *reached = (vertex_t*)state;
@@ -171,8 +217,8 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
     /* the marking with its excited signals joins the state */
     astg_scode excited = 0;
     int dummies = 0;
-    for (int i = 0; i < array_length(enabled); i++) {
-        astg_vertex_t* trans = array_item(astg_vertex_t*, enabled, i);
+    for (size_t i = begin; i < work.pending.size(); i++) {
+        astg_vertex_t* trans = work.pending[i].trans;
         if (trans->signal)
             excited |= bwd_astg_state_bit(trans->signal);
         dummies += is_dummy(trans);
@@ -197,8 +243,8 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
         fprintf(quorout, "%s %s -(self)> %s %s\n", cube.c_str(), bwd_state_name(state),
                 bwd_state_name(state), outputs.c_str());
 
-    work.frames.push_back({enabled, array_length(enabled) - 1, dummies, naming, nullptr, pending,
-                           dummy_stack, state, nullptr, 0, nullptr});
+    work.frames.push_back({begin, (long)work.pending.size() - 1, dummies, naming, nullptr, pending,
+                           dummy_stack, state, {nullptr, -1}, 0, nullptr});
     return true;
 }
 
@@ -320,8 +366,9 @@ void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
 // a child frame was pushed, else the state reached is in `reached`.
 bool start_move(conversion& work, vertex_t** reached) {
     frame& f = work.frames.back();
-    astg_vertex_t* trans = array_item(astg_vertex_t*, f.enabled, f.next--);
-    f.firing = trans;
+    enabled_trans firing = work.pending[(size_t)f.next--];
+    astg_vertex_t* trans = firing.trans;
+    f.firing = firing;
     f.child_stack = nullptr;
 
     /* one of several dummy moves: the reached marking is named like this
@@ -341,7 +388,7 @@ bool start_move(conversion& work, vertex_t** reached) {
     } else if (f.pending != 0) {
         stack = f.child_stack = new std::vector<astg_vertex_t*>();
     }
-    f.fired_code = astg_fire(work.flow.marking, trans);
+    f.fired_code = fire(work, firing);
     astg_scode code = f.fired_code;
     return enter(work, code, naming, pending, stack, reached);
 }
@@ -350,7 +397,7 @@ bool start_move(conversion& work, vertex_t** reached) {
 void finish_move(conversion& work, vertex_t* reached) {
     int depth = (int)work.frames.size() - 1;
     frame& f = work.frames.back();
-    astg_vertex_t* trans = f.firing;
+    astg_vertex_t* trans = f.firing.trans;
 
     /* a dummy move makes its source and target one state */
     if (is_dummy(trans) && reached != f.current) {
@@ -378,9 +425,9 @@ void finish_move(conversion& work, vertex_t* reached) {
         fprintf(quorout, " > %s %s\n", bwd_state_name(reached), outputs);
     }
 
-    astg_unfire(work.flow.marking, trans);
+    unfire(work, f.firing);
     if (work.flow.stop)
-        f.next = -1;
+        f.next = (long)f.begin - 1;
 }
 
 // Explores every marking reachable from the context's marking; the state
@@ -392,14 +439,14 @@ vertex_t* explore(conversion& work, astg_scode code, astg_marking_t* naming) {
         return reached;
     while (true) {
         frame& f = work.frames.back();
-        if (f.next >= 0) {
+        if (f.next >= (long)f.begin) {
             if (start_move(work, &reached))
                 continue;
             finish_move(work, reached);
             continue;
         }
         /* the frame ends: its state goes back to the move that reached it */
-        array_free(f.enabled);
+        work.pending.resize(f.begin);
         if (f.own_copy)
             astg_delete_marking(f.own_copy);
         reached = f.current;
@@ -471,7 +518,12 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
 
     /* 4. the exploration */
     work.flow = {0, 0, astg, initial};
+    std::unique_ptr<astg_incremental_game> game;
+    if (astg_incremental_game::serves(&work.flow))
+        game.reset(new astg_incremental_game(&work.flow));
+    work.game = game.get();
     vertex_t* start = explore(work, initial_code, nullptr);
+    game.reset();
     astg_delete_marking(initial);
 
     /* 5. start state and counts */
