@@ -121,6 +121,68 @@ class state_outputs {
     std::vector<char> slots_;
 };
 
+// The state of each marking entered so far, by its token counters (what
+// global_marking_state holds): kept here during the exploration with each
+// marking's hash computed once, and handed to the table at its end in the
+// order the markings were first entered, which gives the table st_insert
+// would have given it.
+class marking_states {
+  public:
+    marking_states() : slots_(1024, -1) {}
+    // The state of the marking with the counters of `marking`, or null.
+    vertex_t* find(astg_marking_t* marking, uint64_t hash) {
+        int32_t at = slots_[find_slot(marking, hash)];
+        return at < 0 ? nullptr : entries_[(size_t)at].state;
+    }
+    // As st_insert: an entry of equal counters keeps its marking and takes
+    // the state.
+    void set(astg_marking_t* marking, uint64_t hash, vertex_t* state) {
+        size_t slot = find_slot(marking, hash);
+        if (slots_[slot] >= 0) {
+            entries_[(size_t)slots_[slot]].state = state;
+            return;
+        }
+        slots_[slot] = (int32_t)entries_.size();
+        entries_.push_back({hash, marking, state});
+        if (2 * entries_.size() > slots_.size())
+            grow();
+    }
+    void fill(st_table_t* table) const {
+        for (const entry& e : entries_)
+            st_add_direct(table, (const char*)e.marking, (char*)e.state);
+    }
+
+  private:
+    struct entry {
+        uint64_t hash;
+        astg_marking_t* marking;
+        vertex_t* state;
+    };
+    size_t find_slot(astg_marking_t* marking, uint64_t hash) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t slot = (size_t)(hash ^ (hash >> 32)) & mask;; slot = (slot + 1) & mask) {
+            int32_t at = slots_[slot];
+            if (at < 0)
+                return slot;
+            const entry& e = entries_[(size_t)at];
+            if (e.hash == hash && astg_ba_cmp(e.marking->counts, marking->counts) == 0)
+                return slot;
+        }
+    }
+    void grow() {
+        slots_.assign(2 * slots_.size(), -1);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = 0; i < entries_.size(); i++) {
+            size_t slot = (size_t)(entries_[i].hash ^ (entries_[i].hash >> 32)) & mask;
+            while (slots_[slot] >= 0)
+                slot = (slot + 1) & mask;
+            slots_[slot] = (int32_t)i;
+        }
+    }
+    std::vector<entry> entries_; // in the order first entered
+    std::vector<int32_t> slots_; // open addressing over entries_, -1 for none
+};
+
 struct conversion {
     astg_graph_t* astg;
     stg_t* stg;
@@ -130,6 +192,7 @@ struct conversion {
     astg_incremental_game* game; // null: the step-by-step token game
     std::vector<enabled_trans> pending; // the enabled transitions of every frame
     std::vector<int> numbers;           // a step's enabled transition numbers
+    marking_states marking_state;
     state_outputs* self_out;
     std::vector<frame> frames;
     std::string name; // the name of the state being entered
@@ -178,6 +241,11 @@ bool new_marking(conversion& work, astg_scode code) {
     return true;
 }
 
+// The hash of the working marking's counters.
+uint64_t working_hash(conversion& work) {
+    return work.game ? work.game->counters_hash() : astg_counters_hash(work.flow.marking->counts);
+}
+
 astg_scode fire(conversion& work, enabled_trans t) {
     return work.game ? work.game->move(t.number, true) : astg_fire(work.flow.marking, t.trans);
 }
@@ -197,10 +265,9 @@ void unfire(conversion& work, enabled_trans t) {
 bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pending,
            std::vector<astg_vertex_t*>* dummy_stack, vertex_t** reached) {
     size_t begin = work.pending.size();
+    uint64_t hash = working_hash(work);
     if (!new_marking(work, code)) {
-        char* state = nullptr;
-        st_lookup(global_marking_state, (const char*)work.flow.marking, &state);
-        *reached = (vertex_t*)state;
+        *reached = work.marking_state.find(work.flow.marking, hash);
         return false;
     }
 
@@ -223,7 +290,7 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
             excited |= bwd_astg_state_bit(trans->signal);
         dummies += is_dummy(trans);
     }
-    astg_marking_t* copy = astg_dup_marking(work.flow.marking);
+    astg_marking_t* copy = bwd_new_marking_copy(work.flow.marking);
     copy->enabled = excited;
     /* (a state just made has no list, and a new marking no entry yet) */
     array_t* markings = made ? nullptr : list_of(global_state_marking, state);
@@ -232,7 +299,7 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
         st_add_direct(global_state_marking, (const char*)state, (char*)markings);
     }
     array_store_last(astg_marking_t*, markings, copy);
-    st_insert(global_marking_state, (const char*)copy, (char*)state);
+    work.marking_state.set(copy, hash, state);
 
     /* the self-loop: present values in, implied values out */
     const std::string& cube = input_cube(work, code);
@@ -272,7 +339,7 @@ void patch_stack(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
     }
 }
 
-void move_markings(vertex_t* gone, vertex_t* kept) {
+void move_markings(conversion& work, vertex_t* gone, vertex_t* kept) {
     char* key = (char*)gone;
     char* list;
     if (!st_delete(global_state_marking, &key, &list))
@@ -286,7 +353,7 @@ void move_markings(vertex_t* gone, vertex_t* kept) {
     for (int i = 0; i < array_length(markings); i++) {
         astg_marking_t* marking = array_item(astg_marking_t*, markings, i);
         array_store_last(astg_marking_t*, target, marking);
-        st_insert(global_marking_state, (const char*)marking, (char*)kept);
+        work.marking_state.set(marking, astg_counters_hash(marking->counts), kept);
     }
     array_free(markings);
 }
@@ -351,7 +418,7 @@ void replace_leaving(stg_t* stg, vertex_t* gone, vertex_t* kept) {
 
 void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
     patch_stack(work, gone, kept, depth);
-    move_markings(gone, kept);
+    move_markings(work, gone, kept);
     work.self_out->erase(gone);
     replace_entering(work.stg, gone, kept);
     replace_leaving(work.stg, gone, kept);
@@ -525,6 +592,7 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
     vertex_t* start = explore(work, initial_code, nullptr);
     game.reset();
     astg_delete_marking(initial);
+    work.marking_state.fill(global_marking_state);
 
     /* 5. start state and counts */
     stg_set_start(work.stg, start);

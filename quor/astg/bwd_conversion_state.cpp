@@ -2,6 +2,7 @@
 // the cache of newly enabled signals per transition. Each cache serves one
 // graph and is dropped when that graph is released.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -51,38 +52,21 @@ astg_scode enabled_in(vertex_t* state, st_table_t* state_marking) {
     return enabled;
 }
 
-void release_marking_lists(st_table_t* state_marking) {
-    st_generator_t* gen = st_init_gen(state_marking);
-    char *key, *list;
-    while (st_gen(gen, &key, &list)) {
-        array_t* markings = (array_t*)list;
-        for (int i = 0; i < array_length(markings); i++)
-            astg_delete_marking(array_item(astg_marking_t*, markings, i));
-        array_free(markings);
-    }
-    st_free_gen(gen);
-}
-
-// The lists of fired transitions that the conversion makes, one per move:
-// each a list record with its places right after it, cut from chunks that
-// go all at once with the tables.
-class fired_list_store {
+// Blocks of the conversion's tables cut from chunks that go all at once
+// with the tables.
+class block_store {
   public:
-    array_t* make(int count) {
-        const size_t bytes = sizeof(array_t) + (size_t)count * sizeof(void*);
+    // `bytes` bytes aligned for pointers.
+    void* make(size_t bytes) {
+        bytes = (bytes + sizeof(void*) - 1) & ~(sizeof(void*) - 1);
         if (bytes > (size_t)(end_ - next_))
             new_chunk(bytes);
-        array_t* list = (array_t*)next_;
+        void* block = next_;
         next_ += bytes;
-        list->data = (char*)(list + 1);
-        list->count = 0;
-        list->capacity = count;
-        list->object_size = (int)sizeof(void*);
-        list->insert_guard = -(int)sizeof(void*);
-        return list;
+        return block;
     }
-    bool holds(const array_t* list) const {
-        const char* at = (const char*)list;
+    bool holds(const void* block) const {
+        const char* at = (const char*)block;
         for (size_t i = 0; i < chunks_.size(); i++)
             if (at >= chunks_[i].get() && at < chunks_[i].get() + sizes_[i])
                 return true;
@@ -109,9 +93,33 @@ class fired_list_store {
     char* end_ = nullptr;
 };
 
-fired_list_store& fired_lists() {
-    static fired_list_store store;
+// The lists of fired transitions that the conversion makes, one per move:
+// each a list record with its places right after it.
+block_store& fired_lists() {
+    static block_store store;
     return store;
+}
+
+// The conversion's copies of markings: each record with its counter array
+// and its counters right after it.
+block_store& marking_copies() {
+    static block_store store;
+    return store;
+}
+
+void release_marking_lists(st_table_t* state_marking) {
+    st_generator_t* gen = st_init_gen(state_marking);
+    char *key, *list;
+    while (st_gen(gen, &key, &list)) {
+        array_t* markings = (array_t*)list;
+        for (int i = 0; i < array_length(markings); i++) {
+            astg_marking_t* marking = array_item(astg_marking_t*, markings, i);
+            if (!marking_copies().holds(marking))
+                astg_delete_marking(marking);
+        }
+        array_free(markings);
+    }
+    st_free_gen(gen);
 }
 
 void release_array_values(st_table_t* table) {
@@ -138,12 +146,38 @@ void bwd_renew_tables() {
     if (global_marking_state)
         st_free_table(global_marking_state);
     fired_lists().clear();
+    marking_copies().clear();
     global_edge_trans = bwd_lookup_table(st_ptrcmp, st_ptrhash);
     global_marking_state = bwd_lookup_table(bwd_marking_cmp, bwd_marking_hash);
     global_state_marking = bwd_lookup_table(st_ptrcmp, st_ptrhash);
 }
 
-array_t* bwd_new_fired_list(int count) { return fired_lists().make(count); }
+array_t* bwd_new_fired_list(int count) {
+    array_t* list = (array_t*)fired_lists().make(sizeof(array_t) + (size_t)count * sizeof(void*));
+    list->data = (char*)(list + 1);
+    list->count = 0;
+    list->capacity = count;
+    list->object_size = (int)sizeof(void*);
+    list->insert_guard = -(int)sizeof(void*);
+    return list;
+}
+
+astg_marking_t* bwd_new_marking_copy(astg_marking_t* marking) {
+    const astg_ba_t* counts = marking->counts;
+    size_t words = counts->sparse ? (size_t)std::max(2 * counts->n_counts, 1)
+                                  : (size_t)counts->n_counts;
+    char* block = (char*)marking_copies().make(sizeof(astg_marking_t) + sizeof(astg_ba_t) +
+                                               words * sizeof(int));
+    astg_marking_t* copy = (astg_marking_t*)block;
+    astg_ba_t* copy_counts = (astg_ba_t*)(copy + 1);
+    *copy = *marking;
+    copy->counts = copy_counts;
+    *copy_counts = *counts;
+    copy_counts->counts = (int*)(copy_counts + 1);
+    memcpy(copy_counts->counts, counts->counts, words * sizeof(int));
+    copy_counts->sparse = counts->sparse ? copy_counts->counts + counts->n_counts : nullptr;
+    return copy;
+}
 
 void bwd_free_fired_list(array_t* list) {
     if (!fired_lists().holds(list))
