@@ -69,6 +69,9 @@ astg_incremental_game::astg_incremental_game(astg_flow_t* flow)
     nonzero_.init(n_places);
     empty_inputs_.assign(trans_.size(), 0);
     settled_.assign(trans_.size(), 0);
+    one_token_hash_.resize((size_t)n_places);
+    for (int p = 0; p < n_places; p++)
+        one_token_hash_[(size_t)p] = astg_counter_hash(p, 1);
     for (int p = 0; p < n_places; p++)
         if (counts_[p] != 0) {
             nonzero_.put(p);
@@ -106,9 +109,9 @@ void astg_incremental_game::counter_changed(int p, int was) {
     if (now == was)
         return;
     if (was != 0)
-        counters_hash_ -= astg_counter_hash(p, was);
+        counters_hash_ -= counter_hash(p, was);
     if (now != 0)
-        counters_hash_ += astg_counter_hash(p, now);
+        counters_hash_ += counter_hash(p, now);
     if ((was == 0) == (now == 0))
         return;
     if (now == 0)
@@ -145,7 +148,7 @@ bool astg_incremental_game::step(astg_scode code, std::vector<int>& enabled) {
     size_t first = enabled.size();
     enabled.insert(enabled.end(), enabled_.items.begin(), enabled_.items.end());
     std::sort(enabled.begin() + first, enabled.end());
-    astg_marking_t* stored = ALLOC(astg_marking_t, 1);
+    astg_marking_t* stored = stored_copy();
     stored->code = code;
     stored->enabled = 0;
     stored->dummy_enabled = 0;
@@ -168,25 +171,25 @@ bool astg_incremental_game::step(astg_scode code, std::vector<int>& enabled) {
         }
     }
 
-    /* the state keeps a copy, compact when that is smaller */
-    stored->counts = compact_copy();
     array_store_last(astg_marking_t*, state->markings, stored);
     return true;
 }
 
-astg_ba_t* astg_incremental_game::compact_copy() {
+astg_marking_t* astg_incremental_game::stored_copy() {
+    /* the counters compact when that is smaller, in one block with the
+       record */
     astg_ba_t* full = flow_->marking->counts;
     int k = (int)nonzero_.items.size();
     if (2 * k >= full->n_counts)
-        return astg_ba_dup(full);
-    astg_ba_t* copy = ALLOC(astg_ba_t, 1);
+        return astg_marking_block_copy(flow_->marking);
+    astg_marking_t* stored = astg_marking_block(std::max(2 * k, 1));
+    astg_ba_t* copy = stored->counts;
     copy->n = full->n;
     copy->n_counts = k;
-    copy->counts = ALLOC(int, std::max(2 * k, 1));
     copy->sparse = copy->counts + k;
     std::copy(nonzero_.items.begin(), nonzero_.items.end(), copy->sparse);
     std::sort(copy->sparse, copy->sparse + k);
     for (int i = 0; i < k; i++)
         copy->counts[i] = counts_[copy->sparse[i]];
-    return copy;
+    return stored;
 }

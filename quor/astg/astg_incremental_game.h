@@ -69,7 +69,7 @@ class astg_incremental_game {
     bool all_inputs_useful(int t);
     void classify(int t);
     void counter_changed(int p, int was);
-    astg_ba_t* compact_copy();
+    astg_marking_t* stored_copy();
 
     astg_flow_t* flow_;
     astg_graph_t* graph_;
@@ -85,4 +85,8 @@ class astg_incremental_game {
     astg_number_set nonzero_;        // places with a nonzero counter
     uint64_t counters_hash_ = 0;
     std::vector<int> before_; // counters of the touched places before a firing
+    std::vector<uint64_t> one_token_hash_; // per place: its counter hash for one token
+    uint64_t counter_hash(int p, int count) const {
+        return count == 1 ? one_token_hash_[(size_t)p] : astg_counter_hash(p, count);
+    }
 };

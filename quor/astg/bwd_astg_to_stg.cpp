@@ -183,6 +183,77 @@ class marking_states {
     std::vector<int32_t> slots_; // open addressing over entries_, -1 for none
 };
 
+// The states of the graph being built by their names, which they own:
+// open addressing over a power-of-two table of slots, each a state with
+// the hash of its name; a state merged away leaves its slot marked. (The
+// graph's name cache is made from its states when a later step asks.)
+class state_names {
+  public:
+    state_names() : slots_(1024) {}
+    vertex_t* find(const std::string& name) const {
+        const slot& s = slots_[find_slot(name.c_str(), hash_of(name))];
+        return s.state && s.state != removed() ? s.state : nullptr;
+    }
+    void add(vertex_t* state) {
+        const char* name = bwd_state_name(state);
+        uint64_t hash = hash_of(name);
+        slot& s = slots_[find_slot(name, hash)];
+        if (!s.state)
+            used_++;
+        s = {hash, state};
+        if (2 * used_ > slots_.size())
+            grow();
+    }
+    void erase(vertex_t* state) {
+        const char* name = bwd_state_name(state);
+        slot& s = slots_[find_slot(name, hash_of(name))];
+        if (s.state == state)
+            s.state = removed();
+    }
+
+  private:
+    struct slot {
+        uint64_t hash;
+        vertex_t* state; // null: empty
+    };
+    static vertex_t* removed() { return (vertex_t*)(uintptr_t)1; }
+    static uint64_t hash_of(const std::string& name) { return hash_of(name.c_str()); }
+    static uint64_t hash_of(const char* name) {
+        uint64_t hash = 1469598103934665603ull;
+        for (const char* c = name; *c; c++)
+            hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+    // The slot of the name, or the empty slot that ends its probe.
+    size_t find_slot(const char* name, uint64_t hash) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t at = (size_t)hash & mask;; at = (at + 1) & mask) {
+            const slot& s = slots_[at];
+            if (!s.state)
+                return at;
+            if (s.state != removed() && s.hash == hash && strcmp(bwd_state_name(s.state), name) == 0)
+                return at;
+        }
+    }
+    void grow() {
+        std::vector<slot> old(2 * slots_.size());
+        old.swap(slots_);
+        used_ = 0;
+        size_t mask = slots_.size() - 1;
+        for (const slot& s : old) {
+            if (!s.state || s.state == removed())
+                continue;
+            size_t at = (size_t)s.hash & mask;
+            while (slots_[at].state)
+                at = (at + 1) & mask;
+            slots_[at] = s;
+            used_++;
+        }
+    }
+    std::vector<slot> slots_;
+    size_t used_ = 0; // counts removed slots too
+};
+
 struct conversion {
     astg_graph_t* astg;
     stg_t* stg;
@@ -193,6 +264,7 @@ struct conversion {
     std::vector<enabled_trans> pending; // the enabled transitions of every frame
     std::vector<int> numbers;           // a step's enabled transition numbers
     marking_states marking_state;
+    state_names states_by_name;
     state_outputs* self_out;
     std::vector<frame> frames;
     std::string name; // the name of the state being entered
@@ -274,11 +346,11 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
     /* the state named after the naming marking */
     work.name.assign(1, 's');
     work.name += bwd_marking_string(naming ? naming : work.flow.marking);
-    vertex_t* state = bwd_get_state_by_name(work.stg, work.name.c_str());
+    vertex_t* state = work.states_by_name.find(work.name);
     bool made = !state;
     if (made) {
         state = stg_create_state(work.stg, work.name.c_str(), nullptr);
-        bwd_cache_new_state(work.stg, state);
+        work.states_by_name.add(state);
     }
 
     /* the marking with its excited signals joins the state */
@@ -290,7 +362,7 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
             excited |= bwd_astg_state_bit(trans->signal);
         dummies += is_dummy(trans);
     }
-    astg_marking_t* copy = bwd_new_marking_copy(work.flow.marking);
+    astg_marking_t* copy = astg_marking_block_copy(work.flow.marking);
     copy->enabled = excited;
     /* (a state just made has no list, and a new marking no entry yet) */
     array_t* markings = made ? nullptr : list_of(global_state_marking, state);
@@ -422,6 +494,7 @@ void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
     work.self_out->erase(gone);
     replace_entering(work.stg, gone, kept);
     replace_leaving(work.stg, gone, kept);
+    work.states_by_name.erase(gone);
     bwd_forget_state(work.stg, gone);
     /* a self-loop is met twice here: the second time its slots are gone */
     g_delete_vertex_static(gone, stg_free_slot_strings, stg_free_slot_strings);

@@ -2,7 +2,6 @@
 // the cache of newly enabled signals per transition. Each cache serves one
 // graph and is dropped when that graph is released.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -100,23 +99,13 @@ block_store& fired_lists() {
     return store;
 }
 
-// The conversion's copies of markings: each record with its counter array
-// and its counters right after it.
-block_store& marking_copies() {
-    static block_store store;
-    return store;
-}
-
 void release_marking_lists(st_table_t* state_marking) {
     st_generator_t* gen = st_init_gen(state_marking);
     char *key, *list;
     while (st_gen(gen, &key, &list)) {
         array_t* markings = (array_t*)list;
-        for (int i = 0; i < array_length(markings); i++) {
-            astg_marking_t* marking = array_item(astg_marking_t*, markings, i);
-            if (!marking_copies().holds(marking))
-                astg_delete_marking(marking);
-        }
+        for (int i = 0; i < array_length(markings); i++)
+            astg_delete_marking(array_item(astg_marking_t*, markings, i));
         array_free(markings);
     }
     st_free_gen(gen);
@@ -146,7 +135,6 @@ void bwd_renew_tables() {
     if (global_marking_state)
         st_free_table(global_marking_state);
     fired_lists().clear();
-    marking_copies().clear();
     global_edge_trans = bwd_lookup_table(st_ptrcmp, st_ptrhash);
     global_marking_state = bwd_lookup_table(bwd_marking_cmp, bwd_marking_hash);
     global_state_marking = bwd_lookup_table(st_ptrcmp, st_ptrhash);
@@ -162,22 +150,7 @@ array_t* bwd_new_fired_list(int count) {
     return list;
 }
 
-astg_marking_t* bwd_new_marking_copy(astg_marking_t* marking) {
-    const astg_ba_t* counts = marking->counts;
-    size_t words = counts->sparse ? (size_t)std::max(2 * counts->n_counts, 1)
-                                  : (size_t)counts->n_counts;
-    char* block = (char*)marking_copies().make(sizeof(astg_marking_t) + sizeof(astg_ba_t) +
-                                               words * sizeof(int));
-    astg_marking_t* copy = (astg_marking_t*)block;
-    astg_ba_t* copy_counts = (astg_ba_t*)(copy + 1);
-    *copy = *marking;
-    copy->counts = copy_counts;
-    *copy_counts = *counts;
-    copy_counts->counts = (int*)(copy_counts + 1);
-    memcpy(copy_counts->counts, counts->counts, words * sizeof(int));
-    copy_counts->sparse = counts->sparse ? copy_counts->counts + counts->n_counts : nullptr;
-    return copy;
-}
+
 
 void bwd_free_fired_list(array_t* list) {
     if (!fired_lists().holds(list))

@@ -19,10 +19,6 @@ void bwd_renew_tables();
 // released with the tables, so it is filled up to `count` and never grown
 // or released on its own.
 array_t* bwd_new_fired_list(int count);
-// A copy of a marking for the conversion's tables: the record, its counter
-// array and its counters in one block of a store released with the tables
-// (not to be released or changed in size on its own).
-astg_marking_t* bwd_new_marking_copy(astg_marking_t* marking);
 // Releases a list of global_edge_trans (one of the store stays there until
 // the tables are renewed).
 void bwd_free_fired_list(array_t* list);
