@@ -2,6 +2,7 @@
 // from the places' tokens, copied, compared, set as the graph's own, read
 // and changed per place, and printed.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -100,6 +101,14 @@ void astg_inc_marking(astg_marking_t* marking, astg_vertex_t* place, int amount)
 }
 
 int astg_mark(astg_vertex_t* place, astg_marking_t* marking) {
+    /* a full counter block and a counter that simply grows, directly */
+    astg_ba_t* counts = marking->counts;
+    int index = place->index;
+    if (!counts->sparse && index >= 0 && index <= counts->n && counts->counts[index] >= 0 &&
+        counts->counts[index] < INT_MAX) {
+        counts->counts[index]++;
+        return 0;
+    }
     int before = astg_ba_nget(marking->counts, place->index);
     astg_ba_inc(marking->counts, place->index, 1);
     int after = astg_ba_nget(marking->counts, place->index);
@@ -113,6 +122,12 @@ int astg_mark(astg_vertex_t* place, astg_marking_t* marking) {
 }
 
 void astg_unmark(astg_vertex_t* place, astg_marking_t* marking) {
+    astg_ba_t* counts = marking->counts;
+    int index = place->index;
+    if (!counts->sparse && index >= 0 && index <= counts->n) {
+        counts->counts[index]--;
+        return;
+    }
     astg_ba_dec(marking->counts, place->index, 1);
 }
 
