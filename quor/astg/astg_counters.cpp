@@ -28,7 +28,9 @@ void make_full(astg_ba_t* counts) {
     memset(full, 0, sizeof(int) * (size_t)(counts->n + 1));
     for (int i = 0; i < counts->n_counts; i++)
         full[counts->sparse[i]] = counts->counts[i];
-    FREE(counts->counts);
+    /* (the counters of a marking in one block stay in the block) */
+    if (counts->counts != (int*)(counts + 1))
+        FREE(counts->counts);
     counts->counts = full;
     counts->sparse = nullptr;
     counts->n_counts = counts->n + 1;

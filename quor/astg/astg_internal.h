@@ -193,6 +193,13 @@ int astg_state_has_full_marking(astg_state_t* state, size_t hash, astg_marking_t
 // The copy of a marking that a state keeps: its counters compact when that
 // is smaller.
 astg_marking_t* astg_stored_marking(astg_marking_t* marking);
+// A marking record in one block with its counter array and `words` counter
+// words right after it (the array's counts point there; its other fields
+// and the record's are the caller's to fill). astg_delete_marking releases
+// it as one; its counter array is never released on its own.
+astg_marking_t* astg_marking_block(int words);
+// A copy of a marking in one block, its counters in the same form.
+astg_marking_t* astg_marking_block_copy(astg_marking_t* marking);
 // Explores from the working marking as flow_state does, keeping which
 // transitions are enabled up to date as tokens move instead of testing
 // every transition at every marking; false (nothing done) for graphs or

@@ -1,6 +1,8 @@
 // Markings: token counters with the raw code of the signal levels, made
 // from the places' tokens, copied, compared, set as the graph's own, read
 // and changed per place, and printed.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -27,8 +29,37 @@ astg_marking_t* astg_dup_marking(astg_marking_t* marking) {
     return copy;
 }
 
+astg_marking_t* astg_marking_block(int words) {
+    size_t bytes = sizeof(astg_marking_t) + sizeof(astg_ba_t) + sizeof(int) * (size_t)words;
+    astg_marking_t* marking = (astg_marking_t*)ALLOC(char, bytes);
+    marking->counts = (astg_ba_t*)(marking + 1);
+    marking->counts->counts = (int*)(marking->counts + 1);
+    return marking;
+}
+
+astg_marking_t* astg_marking_block_copy(astg_marking_t* marking) {
+    const astg_ba_t* counts = marking->counts;
+    int words = counts->sparse ? std::max(2 * counts->n_counts, 1) : counts->n_counts;
+    astg_marking_t* copy = astg_marking_block(words);
+    astg_ba_t* copy_counts = copy->counts;
+    int* copy_words = copy_counts->counts;
+    *copy = *marking;
+    copy->counts = copy_counts;
+    *copy_counts = *counts;
+    copy_counts->counts = copy_words;
+    memcpy(copy_words, counts->counts, sizeof(int) * (size_t)words);
+    copy_counts->sparse = counts->sparse ? copy_words + counts->n_counts : nullptr;
+    return copy;
+}
+
 void astg_delete_marking(astg_marking_t* marking) {
-    astg_ba_dispose(marking->counts);
+    /* a marking in one block goes as one, with the full counters a change
+       of its compact ones made */
+    astg_ba_t* counts = marking->counts;
+    if (counts != (astg_ba_t*)(marking + 1))
+        astg_ba_dispose(counts);
+    else if (counts->counts != (int*)(counts + 1))
+        FREE(counts->counts);
     FREE(marking);
 }
 
@@ -70,6 +101,14 @@ void astg_inc_marking(astg_marking_t* marking, astg_vertex_t* place, int amount)
 }
 
 int astg_mark(astg_vertex_t* place, astg_marking_t* marking) {
+    /* a full counter block and a counter that simply grows, directly */
+    astg_ba_t* counts = marking->counts;
+    int index = place->index;
+    if (!counts->sparse && index >= 0 && index <= counts->n && counts->counts[index] >= 0 &&
+        counts->counts[index] < INT_MAX) {
+        counts->counts[index]++;
+        return 0;
+    }
     int before = astg_ba_nget(marking->counts, place->index);
     astg_ba_inc(marking->counts, place->index, 1);
     int after = astg_ba_nget(marking->counts, place->index);
@@ -83,6 +122,12 @@ int astg_mark(astg_vertex_t* place, astg_marking_t* marking) {
 }
 
 void astg_unmark(astg_vertex_t* place, astg_marking_t* marking) {
+    astg_ba_t* counts = marking->counts;
+    int index = place->index;
+    if (!counts->sparse && index >= 0 && index <= counts->n) {
+        counts->counts[index]--;
+        return;
+    }
     astg_ba_dec(marking->counts, place->index, 1);
 }
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "astg/astg_incremental_game.h"
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
 #include "quor.h"
@@ -24,10 +26,17 @@ array_t* list_of(st_table_t* table, const void* key) {
     return st_lookup(table, (const char*)key, &list) ? (array_t*)list : nullptr;
 }
 
+// An enabled transition with its number in the incremental game (-1
+// without one).
+struct enabled_trans {
+    astg_vertex_t* trans;
+    int number;
+};
+
 // One frame of the exploration per new marking.
 struct frame {
-    array_t* enabled; // the enabled transitions, taken from the last
-    int next;
+    size_t begin; // its enabled transitions: the work's pending[begin..]
+    long next;    // taken from the last
     int dummies;                            // dummy transitions among them
     astg_marking_t* naming;                 // the marking the state is named after; null: its own
     astg_marking_t* own_copy;               // a copy of its own marking, made when needed
@@ -35,7 +44,7 @@ struct frame {
     std::vector<astg_vertex_t*>* dummy_stack;
     vertex_t* current;                      // the frame's state, patched by merges
     /* the move being explored */
-    astg_vertex_t* firing;
+    enabled_trans firing;
     astg_scode fired_code;
     std::vector<astg_vertex_t*>* child_stack; // owned new stack, or null
 };
@@ -112,12 +121,150 @@ class state_outputs {
     std::vector<char> slots_;
 };
 
+// The state of each marking entered so far, by its token counters (what
+// global_marking_state holds): kept here during the exploration with each
+// marking's hash computed once, and handed to the table at its end in the
+// order the markings were first entered, which gives the table st_insert
+// would have given it.
+class marking_states {
+  public:
+    marking_states() : slots_(1024, -1) {}
+    // The state of the marking with the counters of `marking`, or null.
+    vertex_t* find(astg_marking_t* marking, uint64_t hash) {
+        int32_t at = slots_[find_slot(marking, hash)];
+        return at < 0 ? nullptr : entries_[(size_t)at].state;
+    }
+    // As st_insert: an entry of equal counters keeps its marking and takes
+    // the state.
+    void set(astg_marking_t* marking, uint64_t hash, vertex_t* state) {
+        size_t slot = find_slot(marking, hash);
+        if (slots_[slot] >= 0) {
+            entries_[(size_t)slots_[slot]].state = state;
+            return;
+        }
+        slots_[slot] = (int32_t)entries_.size();
+        entries_.push_back({hash, marking, state});
+        if (2 * entries_.size() > slots_.size())
+            grow();
+    }
+    void fill(st_table_t* table) const {
+        for (const entry& e : entries_)
+            st_add_direct(table, (const char*)e.marking, (char*)e.state);
+    }
+
+  private:
+    struct entry {
+        uint64_t hash;
+        astg_marking_t* marking;
+        vertex_t* state;
+    };
+    size_t find_slot(astg_marking_t* marking, uint64_t hash) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t slot = (size_t)(hash ^ (hash >> 32)) & mask;; slot = (slot + 1) & mask) {
+            int32_t at = slots_[slot];
+            if (at < 0)
+                return slot;
+            const entry& e = entries_[(size_t)at];
+            if (e.hash == hash && astg_ba_cmp(e.marking->counts, marking->counts) == 0)
+                return slot;
+        }
+    }
+    void grow() {
+        slots_.assign(2 * slots_.size(), -1);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = 0; i < entries_.size(); i++) {
+            size_t slot = (size_t)(entries_[i].hash ^ (entries_[i].hash >> 32)) & mask;
+            while (slots_[slot] >= 0)
+                slot = (slot + 1) & mask;
+            slots_[slot] = (int32_t)i;
+        }
+    }
+    std::vector<entry> entries_; // in the order first entered
+    std::vector<int32_t> slots_; // open addressing over entries_, -1 for none
+};
+
+// The states of the graph being built by their names, which they own:
+// open addressing over a power-of-two table of slots, each a state with
+// the hash of its name; a state merged away leaves its slot marked. (The
+// graph's name cache is made from its states when a later step asks.)
+class state_names {
+  public:
+    state_names() : slots_(1024) {}
+    vertex_t* find(const std::string& name) const {
+        const slot& s = slots_[find_slot(name.c_str(), hash_of(name))];
+        return s.state && s.state != removed() ? s.state : nullptr;
+    }
+    void add(vertex_t* state) {
+        const char* name = bwd_state_name(state);
+        uint64_t hash = hash_of(name);
+        slot& s = slots_[find_slot(name, hash)];
+        if (!s.state)
+            used_++;
+        s = {hash, state};
+        if (2 * used_ > slots_.size())
+            grow();
+    }
+    void erase(vertex_t* state) {
+        const char* name = bwd_state_name(state);
+        slot& s = slots_[find_slot(name, hash_of(name))];
+        if (s.state == state)
+            s.state = removed();
+    }
+
+  private:
+    struct slot {
+        uint64_t hash;
+        vertex_t* state; // null: empty
+    };
+    static vertex_t* removed() { return (vertex_t*)(uintptr_t)1; }
+    static uint64_t hash_of(const std::string& name) { return hash_of(name.c_str()); }
+    static uint64_t hash_of(const char* name) {
+        uint64_t hash = 1469598103934665603ull;
+        for (const char* c = name; *c; c++)
+            hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+    // The slot of the name, or the empty slot that ends its probe.
+    size_t find_slot(const char* name, uint64_t hash) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t at = (size_t)hash & mask;; at = (at + 1) & mask) {
+            const slot& s = slots_[at];
+            if (!s.state)
+                return at;
+            if (s.state != removed() && s.hash == hash && strcmp(bwd_state_name(s.state), name) == 0)
+                return at;
+        }
+    }
+    void grow() {
+        std::vector<slot> old(2 * slots_.size());
+        old.swap(slots_);
+        used_ = 0;
+        size_t mask = slots_.size() - 1;
+        for (const slot& s : old) {
+            if (!s.state || s.state == removed())
+                continue;
+            size_t at = (size_t)s.hash & mask;
+            while (slots_[at].state)
+                at = (at + 1) & mask;
+            slots_[at] = s;
+            used_++;
+        }
+    }
+    std::vector<slot> slots_;
+    size_t used_ = 0; // counts removed slots too
+};
+
 struct conversion {
     astg_graph_t* astg;
     stg_t* stg;
     std::vector<astg_signal_t*> inputs;
     std::vector<astg_signal_t*> outputs;
     astg_flow_t flow;
+    astg_incremental_game* game; // null: the step-by-step token game
+    std::vector<enabled_trans> pending; // the enabled transitions of every frame
+    std::vector<int> numbers;           // a step's enabled transition numbers
+    marking_states marking_state;
+    state_names states_by_name;
     state_outputs* self_out;
     std::vector<frame> frames;
     std::string name; // the name of the state being entered
@@ -143,6 +290,45 @@ std::string implied_outputs(conversion& work, astg_scode code, astg_scode excite
     return outputs;
 }
 
+/* the token game */
+
+// The transitions enabled in the working marking appended to the pending
+// ones when the marking is new (the state table keeps it); false for a
+// marking met before.
+bool new_marking(conversion& work, astg_scode code) {
+    if (work.game) {
+        work.numbers.clear();
+        if (!work.game->step(code, work.numbers))
+            return false;
+        for (int number : work.numbers)
+            work.pending.push_back({work.game->transition(number), number});
+        return true;
+    }
+    array_t* enabled = astg_check_new_state(&work.flow, code);
+    if (!enabled)
+        return false;
+    for (int i = 0; i < array_length(enabled); i++)
+        work.pending.push_back({array_item(astg_vertex_t*, enabled, i), -1});
+    array_free(enabled);
+    return true;
+}
+
+// The hash of the working marking's counters.
+uint64_t working_hash(conversion& work) {
+    return work.game ? work.game->counters_hash() : astg_counters_hash(work.flow.marking->counts);
+}
+
+astg_scode fire(conversion& work, enabled_trans t) {
+    return work.game ? work.game->move(t.number, true) : astg_fire(work.flow.marking, t.trans);
+}
+
+void unfire(conversion& work, enabled_trans t) {
+    if (work.game)
+        work.game->move(t.number, false);
+    else
+        astg_unfire(work.flow.marking, t.trans);
+}
+
 /* the state of a new marking */
 
 // A new frame for the context's marking with its state, markings and
@@ -150,34 +336,33 @@ std::string implied_outputs(conversion& work, astg_scode code, astg_scode excite
 // marking was met before with this code.
 bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pending,
            std::vector<astg_vertex_t*>* dummy_stack, vertex_t** reached) {
-    array_t* enabled = astg_check_new_state(&work.flow, code);
-    if (!enabled) {
-        char* state = nullptr;
-        st_lookup(global_marking_state, (const char*)work.flow.marking, &state);
-        *reached = (vertex_t*)state;
+    size_t begin = work.pending.size();
+    uint64_t hash = working_hash(work);
+    if (!new_marking(work, code)) {
+        *reached = work.marking_state.find(work.flow.marking, hash);
         return false;
     }
 
     /* the state named after the naming marking */
     work.name.assign(1, 's');
     work.name += bwd_marking_string(naming ? naming : work.flow.marking);
-    vertex_t* state = bwd_get_state_by_name(work.stg, work.name.c_str());
+    vertex_t* state = work.states_by_name.find(work.name);
     bool made = !state;
     if (made) {
         state = stg_create_state(work.stg, work.name.c_str(), nullptr);
-        bwd_cache_new_state(work.stg, state);
+        work.states_by_name.add(state);
     }
 
     /* the marking with its excited signals joins the state */
     astg_scode excited = 0;
     int dummies = 0;
-    for (int i = 0; i < array_length(enabled); i++) {
-        astg_vertex_t* trans = array_item(astg_vertex_t*, enabled, i);
+    for (size_t i = begin; i < work.pending.size(); i++) {
+        astg_vertex_t* trans = work.pending[i].trans;
         if (trans->signal)
             excited |= bwd_astg_state_bit(trans->signal);
         dummies += is_dummy(trans);
     }
-    astg_marking_t* copy = astg_dup_marking(work.flow.marking);
+    astg_marking_t* copy = astg_marking_block_copy(work.flow.marking);
     copy->enabled = excited;
     /* (a state just made has no list, and a new marking no entry yet) */
     array_t* markings = made ? nullptr : list_of(global_state_marking, state);
@@ -186,7 +371,7 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
         st_add_direct(global_state_marking, (const char*)state, (char*)markings);
     }
     array_store_last(astg_marking_t*, markings, copy);
-    st_insert(global_marking_state, (const char*)copy, (char*)state);
+    work.marking_state.set(copy, hash, state);
 
     /* the self-loop: present values in, implied values out */
     const std::string& cube = input_cube(work, code);
@@ -197,8 +382,8 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
         fprintf(quorout, "%s %s -(self)> %s %s\n", cube.c_str(), bwd_state_name(state),
                 bwd_state_name(state), outputs.c_str());
 
-    work.frames.push_back({enabled, array_length(enabled) - 1, dummies, naming, nullptr, pending,
-                           dummy_stack, state, nullptr, 0, nullptr});
+    work.frames.push_back({begin, (long)work.pending.size() - 1, dummies, naming, nullptr, pending,
+                           dummy_stack, state, {nullptr, -1}, 0, nullptr});
     return true;
 }
 
@@ -226,7 +411,7 @@ void patch_stack(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
     }
 }
 
-void move_markings(vertex_t* gone, vertex_t* kept) {
+void move_markings(conversion& work, vertex_t* gone, vertex_t* kept) {
     char* key = (char*)gone;
     char* list;
     if (!st_delete(global_state_marking, &key, &list))
@@ -240,7 +425,7 @@ void move_markings(vertex_t* gone, vertex_t* kept) {
     for (int i = 0; i < array_length(markings); i++) {
         astg_marking_t* marking = array_item(astg_marking_t*, markings, i);
         array_store_last(astg_marking_t*, target, marking);
-        st_insert(global_marking_state, (const char*)marking, (char*)kept);
+        work.marking_state.set(marking, astg_counters_hash(marking->counts), kept);
     }
     array_free(markings);
 }
@@ -305,10 +490,11 @@ void replace_leaving(stg_t* stg, vertex_t* gone, vertex_t* kept) {
 
 void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
     patch_stack(work, gone, kept, depth);
-    move_markings(gone, kept);
+    move_markings(work, gone, kept);
     work.self_out->erase(gone);
     replace_entering(work.stg, gone, kept);
     replace_leaving(work.stg, gone, kept);
+    work.states_by_name.erase(gone);
     bwd_forget_state(work.stg, gone);
     /* a self-loop is met twice here: the second time its slots are gone */
     g_delete_vertex_static(gone, stg_free_slot_strings, stg_free_slot_strings);
@@ -320,8 +506,9 @@ void merge_state(conversion& work, vertex_t* gone, vertex_t* kept, int depth) {
 // a child frame was pushed, else the state reached is in `reached`.
 bool start_move(conversion& work, vertex_t** reached) {
     frame& f = work.frames.back();
-    astg_vertex_t* trans = array_item(astg_vertex_t*, f.enabled, f.next--);
-    f.firing = trans;
+    enabled_trans firing = work.pending[(size_t)f.next--];
+    astg_vertex_t* trans = firing.trans;
+    f.firing = firing;
     f.child_stack = nullptr;
 
     /* one of several dummy moves: the reached marking is named like this
@@ -341,7 +528,7 @@ bool start_move(conversion& work, vertex_t** reached) {
     } else if (f.pending != 0) {
         stack = f.child_stack = new std::vector<astg_vertex_t*>();
     }
-    f.fired_code = astg_fire(work.flow.marking, trans);
+    f.fired_code = fire(work, firing);
     astg_scode code = f.fired_code;
     return enter(work, code, naming, pending, stack, reached);
 }
@@ -350,7 +537,7 @@ bool start_move(conversion& work, vertex_t** reached) {
 void finish_move(conversion& work, vertex_t* reached) {
     int depth = (int)work.frames.size() - 1;
     frame& f = work.frames.back();
-    astg_vertex_t* trans = f.firing;
+    astg_vertex_t* trans = f.firing.trans;
 
     /* a dummy move makes its source and target one state */
     if (is_dummy(trans) && reached != f.current) {
@@ -378,9 +565,9 @@ void finish_move(conversion& work, vertex_t* reached) {
         fprintf(quorout, " > %s %s\n", bwd_state_name(reached), outputs);
     }
 
-    astg_unfire(work.flow.marking, trans);
+    unfire(work, f.firing);
     if (work.flow.stop)
-        f.next = -1;
+        f.next = (long)f.begin - 1;
 }
 
 // Explores every marking reachable from the context's marking; the state
@@ -392,14 +579,14 @@ vertex_t* explore(conversion& work, astg_scode code, astg_marking_t* naming) {
         return reached;
     while (true) {
         frame& f = work.frames.back();
-        if (f.next >= 0) {
+        if (f.next >= (long)f.begin) {
             if (start_move(work, &reached))
                 continue;
             finish_move(work, reached);
             continue;
         }
         /* the frame ends: its state goes back to the move that reached it */
-        array_free(f.enabled);
+        work.pending.resize(f.begin);
         if (f.own_copy)
             astg_delete_marking(f.own_copy);
         reached = f.current;
@@ -471,8 +658,14 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
 
     /* 4. the exploration */
     work.flow = {0, 0, astg, initial};
+    std::unique_ptr<astg_incremental_game> game;
+    if (astg_incremental_game::serves(&work.flow))
+        game.reset(new astg_incremental_game(&work.flow));
+    work.game = game.get();
     vertex_t* start = explore(work, initial_code, nullptr);
+    game.reset();
     astg_delete_marking(initial);
+    work.marking_state.fill(global_marking_state);
 
     /* 5. start state and counts */
     stg_set_start(work.stg, start);

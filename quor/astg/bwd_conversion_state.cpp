@@ -51,38 +51,21 @@ astg_scode enabled_in(vertex_t* state, st_table_t* state_marking) {
     return enabled;
 }
 
-void release_marking_lists(st_table_t* state_marking) {
-    st_generator_t* gen = st_init_gen(state_marking);
-    char *key, *list;
-    while (st_gen(gen, &key, &list)) {
-        array_t* markings = (array_t*)list;
-        for (int i = 0; i < array_length(markings); i++)
-            astg_delete_marking(array_item(astg_marking_t*, markings, i));
-        array_free(markings);
-    }
-    st_free_gen(gen);
-}
-
-// The lists of fired transitions that the conversion makes, one per move:
-// each a list record with its places right after it, cut from chunks that
-// go all at once with the tables.
-class fired_list_store {
+// Blocks of the conversion's tables cut from chunks that go all at once
+// with the tables.
+class block_store {
   public:
-    array_t* make(int count) {
-        const size_t bytes = sizeof(array_t) + (size_t)count * sizeof(void*);
+    // `bytes` bytes aligned for pointers.
+    void* make(size_t bytes) {
+        bytes = (bytes + sizeof(void*) - 1) & ~(sizeof(void*) - 1);
         if (bytes > (size_t)(end_ - next_))
             new_chunk(bytes);
-        array_t* list = (array_t*)next_;
+        void* block = next_;
         next_ += bytes;
-        list->data = (char*)(list + 1);
-        list->count = 0;
-        list->capacity = count;
-        list->object_size = (int)sizeof(void*);
-        list->insert_guard = -(int)sizeof(void*);
-        return list;
+        return block;
     }
-    bool holds(const array_t* list) const {
-        const char* at = (const char*)list;
+    bool holds(const void* block) const {
+        const char* at = (const char*)block;
         for (size_t i = 0; i < chunks_.size(); i++)
             if (at >= chunks_[i].get() && at < chunks_[i].get() + sizes_[i])
                 return true;
@@ -109,9 +92,23 @@ class fired_list_store {
     char* end_ = nullptr;
 };
 
-fired_list_store& fired_lists() {
-    static fired_list_store store;
+// The lists of fired transitions that the conversion makes, one per move:
+// each a list record with its places right after it.
+block_store& fired_lists() {
+    static block_store store;
     return store;
+}
+
+void release_marking_lists(st_table_t* state_marking) {
+    st_generator_t* gen = st_init_gen(state_marking);
+    char *key, *list;
+    while (st_gen(gen, &key, &list)) {
+        array_t* markings = (array_t*)list;
+        for (int i = 0; i < array_length(markings); i++)
+            astg_delete_marking(array_item(astg_marking_t*, markings, i));
+        array_free(markings);
+    }
+    st_free_gen(gen);
 }
 
 void release_array_values(st_table_t* table) {
@@ -143,7 +140,17 @@ void bwd_renew_tables() {
     global_state_marking = bwd_lookup_table(st_ptrcmp, st_ptrhash);
 }
 
-array_t* bwd_new_fired_list(int count) { return fired_lists().make(count); }
+array_t* bwd_new_fired_list(int count) {
+    array_t* list = (array_t*)fired_lists().make(sizeof(array_t) + (size_t)count * sizeof(void*));
+    list->data = (char*)(list + 1);
+    list->count = 0;
+    list->capacity = count;
+    list->object_size = (int)sizeof(void*);
+    list->insert_guard = -(int)sizeof(void*);
+    return list;
+}
+
+
 
 void bwd_free_fired_list(array_t* list) {
     if (!fired_lists().holds(list))

@@ -18,6 +18,42 @@ int class_of(st_table_t* state_class, vertex_t* state) {
     return (int)(std::intptr_t)value;
 }
 
+// The classes of a graph's states as the class table gives them, read once
+// per pass: open addressing over a power-of-two table of the states.
+class state_classes {
+  public:
+    state_classes(stg_t* stg, st_table_t* state_class) {
+        size_t states = (size_t)lsLength(g_get_vertices(stg));
+        size_t size = 16;
+        while (size < 2 * states)
+            size *= 2;
+        slots_.assign(size, {nullptr, 0});
+        for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
+            vertex_t* state = (vertex_t*)item->data;
+            slots_[slot(state)] = {state, class_of(state_class, state)};
+        }
+    }
+    // The class of a state of the graph (as class_of for any other).
+    int of(vertex_t* state, st_table_t* state_class) const {
+        const entry& e = slots_[slot(state)];
+        return e.state ? e.number : class_of(state_class, state);
+    }
+
+  private:
+    struct entry {
+        vertex_t* state;
+        int number;
+    };
+    size_t slot(vertex_t* state) const {
+        size_t mask = slots_.size() - 1;
+        size_t at = (size_t)(((uintptr_t)state * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (slots_[at].state && slots_[at].state != state)
+            at = (at + 1) & mask;
+        return at;
+    }
+    std::vector<entry> slots_;
+};
+
 // Class `from` joins class `into`: its states and its member names.
 void merge_class(stg_t* stg, st_table_t* state_class, st_table_t* class_members,
                  array_t* class_names, int from, int into) {
@@ -85,15 +121,16 @@ stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_me
         bwd_set_int_slot(reduced, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
         bwd_set_int_slot(reduced, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
         std::vector<vertex_t*> states = make_class_states(reduced, class_names, n_classes, merged);
+        const state_classes classes(stg, state_class);
 
         /* the moves between classes first, then every move of the state */
         bool restart = false;
         for (lsHandle_t* s = g_get_vertices(stg)->first; s && !restart; s = s->next) {
             vertex_t* state = (vertex_t*)s->data;
-            int j = class_of(state_class, state);
+            int j = classes.of(state, state_class);
             for (lsHandle_t* t = g_get_out_edges(state)->first; t; t = t->next) {
                 edge_t* move = (edge_t*)t->data;
-                int k = class_of(state_class, g_e_dest(move));
+                int k = classes.of(g_e_dest(move), state_class);
                 if (k == j)
                     continue;
                 vertex_t *from = states[(size_t)j], *to = states[(size_t)k];
@@ -110,7 +147,7 @@ stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_me
                 break;
             for (lsHandle_t* t = g_get_out_edges(state)->first; t; t = t->next) {
                 edge_t* move = (edge_t*)t->data;
-                int k = class_of(state_class, g_e_dest(move));
+                int k = classes.of(g_e_dest(move), state_class);
                 /* a move between classes has its cube there now, so the test
                    would only say so again */
                 if (k != j)
@@ -135,7 +172,7 @@ stg_t* bwd_reduced_stg(stg_t* stg, st_table_t* state_class, st_table_t* class_me
         /* start state and counts */
         vertex_t* start = (vertex_t*)g_get_g_slot_static(stg, STG_START_STATE);
         if (start) {
-            vertex_t* class_start = states[(size_t)class_of(state_class, start)];
+            vertex_t* class_start = states[(size_t)classes.of(start, state_class)];
             stg_set_start(reduced, class_start);
             stg_set_current(reduced, class_start);
         }

@@ -7,6 +7,7 @@
 
 #include "../environment_once.h"
 #include "astg/astg.h"
+#include "astg/astg_internal.h"
 #include "astg_test_support.h"
 
 namespace {
@@ -179,6 +180,25 @@ TEST(AstgCounters, CompactCopiesReadAndCompareAsFullOnes) {
         for (int k = 0; k <= 7; k++) {
             EXPECT_EQ(astg_ba_nget(ca, k), astg_ba_nget(a, k)) << i << " " << k;
             EXPECT_EQ(astg_ba_get(ca, k), astg_ba_get(a, k)) << i << " " << k;
+        }
+        /* markings in one block, of either form, read, compare, change and
+           go as others do */
+        for (astg_ba_t* form : {a, ca}) {
+            astg_marking_t source{5, 6, form, 1};
+            astg_marking_t* block = astg_marking_block_copy(&source);
+            EXPECT_EQ(block->code, 5u);
+            EXPECT_EQ(block->enabled, 6u);
+            EXPECT_EQ(block->dummy_enabled, 1);
+            EXPECT_NE(block->counts, form);
+            EXPECT_EQ((block->counts->sparse != nullptr), (form->sparse != nullptr)) << i;
+            EXPECT_EQ(astg_cmp_marking(block, &source), 0) << i;
+            astg_marking_t* again = astg_dup_marking(block);
+            EXPECT_EQ(astg_cmp_marking(again, &source), 0) << i;
+            astg_delete_marking(again);
+            astg_ba_inc(block->counts, 4, 3);
+            EXPECT_EQ(block->counts->sparse, nullptr) << i;
+            EXPECT_EQ(astg_ba_nget(block->counts, 4), astg_ba_nget(form, 4) + 3) << i;
+            astg_delete_marking(block);
         }
         astg_ba_t* copy = astg_ba_dup(ca);
         EXPECT_EQ(astg_ba_cmp(copy, a), 0) << i;

@@ -97,6 +97,99 @@ TEST(BwdConversion, StatesOfSmallGraphs) {
     }
 }
 
+// What a conversion leaves: the unreduced graph's states with their
+// markings (and the state the marking table gives each), its moves with
+// the transitions fired along them, the reduced graph, and the signal
+// graph's state table and useful vertices.
+std::string conversion_record(const std::string& text, int pre_minimize, int level) {
+    astg_graph_t* astg = astg_test::graph_from_text(text);
+    EXPECT_NE(astg, nullptr);
+    if (!astg)
+        return "";
+    astg_scode code = 0;
+    astg_initial_state(astg, &code);
+    stg_t* stg = nullptr;
+    astg_debug_flag = level;
+    FILE* saved = quorout;
+    quorout = stdout;
+    astg_test::stdout_of([&] { stg = bwd_astg_to_stg(astg, code, 1, pre_minimize); });
+    quorout = saved;
+    astg_debug_flag = 0;
+    std::string record;
+    for (lsHandle_t* s = g_get_vertices(global_orig_stg)->first; s; s = s->next) {
+        vertex_t* state = (vertex_t*)s->data;
+        record += std::string("state ") + bwd_state_name(state) + ":";
+        char* list = nullptr;
+        if (st_lookup(global_state_marking, (const char*)state, &list))
+            for (int i = 0; i < array_length((array_t*)list); i++) {
+                astg_marking_t* m = array_item(astg_marking_t*, (array_t*)list, i);
+                char* owner = nullptr;
+                st_lookup(global_marking_state, (const char*)m, &owner);
+                record += " [" + std::to_string(m->code) + " e" + std::to_string(m->enabled) +
+                          " " + bwd_marking_string(m) + " in " +
+                          bwd_state_name((vertex_t*)owner) + "]";
+            }
+        record += "\n";
+        for (lsHandle_t* t = g_get_out_edges(state)->first; t; t = t->next) {
+            edge_t* move = (edge_t*)t->data;
+            record += std::string("  ") + bwd_cube(move) + " " + bwd_output(move) + " >";
+            if (array_t* fired = bwd_fired_along(move, global_edge_trans))
+                for (int i = 0; i < array_length(fired); i++)
+                    record += std::string(" ") +
+                              astg_trans_name(array_item(astg_vertex_t*, fired, i));
+            record += std::string(" ") + bwd_state_name(g_e_dest(move)) + "\n";
+        }
+    }
+    record += "markings " + std::to_string(global_marking_state->num_entries) + "\nreduced:";
+    for (lsHandle_t* s = g_get_vertices(stg)->first; s; s = s->next)
+        for (lsHandle_t* t = g_get_out_edges((vertex_t*)s->data)->first; t; t = t->next) {
+            edge_t* move = (edge_t*)t->data;
+            record += std::string(" ") + bwd_state_name(g_e_source(move)) + "-" + bwd_cube(move) +
+                      "/" + bwd_output(move) + ">" + bwd_state_name(g_e_dest(move));
+        }
+    record += "\nstates " + std::to_string(astg_state_count(astg)) + " useful:";
+    for (astg_vertex_t* v = astg->first_vertex; v; v = v->next)
+        if (astg_get_useful(v))
+            record += std::string(" ") + astg_v_name(v);
+    stg_free(stg);
+    astg_delete(astg);
+    return record;
+}
+
+TEST(BwdConversion, TheIncrementalTokenGameGivesWhatTheStepByStepOneGives) {
+    /* at debug level 2 the conversion plays the step-by-step game */
+    const struct {
+        const char* what;
+        std::string text;
+        int pre_minimize;
+    } rows[] = {
+        {"the handshake", handshake_text, 0},
+        {"two concurrent dummy moves",
+         ".inputs r\n.outputs a\n.dummy t1 t2\n.graph\nr+ t1 t2\nt1 a+\nt2 a+\na+ r-\nr- a-\n"
+         "a- r+\n.marking {<a-,r+>}\n.end\n",
+         0},
+        {"a single dummy move",
+         ".inputs r\n.outputs a\n.dummy t1\n.graph\nr+ t1\nt1 a+\na+ r-\nr- a-\na- r+\n"
+         ".marking {<a-,r+>}\n.end\n",
+         0},
+        {"parallel outputs, pre-minimised",
+         ".inputs a\n.outputs x y\n.graph\na+ x+ y+\nx+ a-\ny+ a-\na- x- y-\nx- a+\ny- a+\n"
+         ".marking {<x-,a+> <y-,a+>}\n.end\n",
+         1},
+        {"two handshakes beside a choice",
+         ".inputs r s c\n.outputs a b\n.graph\nr+ a+\na+ r-\nr- a-\na- r+\ns+ b+\nb+ s-\n"
+         "s- b-\nb- s+\np c+ c-/1\nc+ c-\nc- p\nc-/1 c+/1\nc+/1 p\n"
+         ".marking {<a-,r+> <b-,s+> p}\n.end\n",
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string incremental = conversion_record(row.text, row.pre_minimize, 0);
+        EXPECT_NE(incremental.find("state s_"), std::string::npos);
+        EXPECT_EQ(incremental, conversion_record(row.text, row.pre_minimize, 2));
+    }
+}
+
 TEST(BwdConversion, StatesAreNamedAfterTheirMarkings) {
     converted c(handshake_text, 1, 0);
     ASSERT_NE(c.stg, nullptr);
