@@ -150,10 +150,12 @@ void replace_in_minimum_base(node_t* node, node_t** fanin, int nin, set_family_t
         for (int i = 0; i < nin; i++)
             if (!(is_in_set(common, 2 * i) && is_in_set(common, 2 * i + 1)))
                 used[n++] = fanin[i];
-        node_t given = *node;
+        node_t given = *node; // as node_scc leaves the node before dropping fanins
         given.fanin = fanin;
         given.nin = nin;
         given.F = F;
+        given.fanins_distinct = 1;
+        given.cover_minimal = 1;
         set_family_t* adjusted = node_sf_adjust(&given, used, n);
         sf_free(F);
         FREE(fanin);
