@@ -88,6 +88,89 @@ int skip_cover_counts(char* rest) {
     return 1;
 }
 
+// Asks early for the table memory that finding the line's names will read,
+// so that the lookups right afterwards wait for their cache misses together:
+// the names' bins, then the head entries of their chains, then those
+// entries' keys and nodes. The table does not change.
+void prefetch_names(st_table_t* table, char* const* names, int count) {
+    constexpr int most = 32;
+    int bins[most];
+    if (count > most)
+        count = most;
+    for (int i = 0; i < count; i++) {
+        bins[i] = table->hash(names[i], table->num_bins);
+        __builtin_prefetch(&table->bins[bins[i]]);
+    }
+    for (int i = 0; i < count; i++)
+        if (const st_table_entry_t* head = table->bins[bins[i]])
+            __builtin_prefetch(head);
+    for (int i = 0; i < count; i++) {
+        if (const st_table_entry_t* head = table->bins[bins[i]]) {
+            __builtin_prefetch(head->key);
+            __builtin_prefetch(head->record);
+        }
+    }
+}
+
+// 1 when no fanin stands twice in a short fanin list.
+bool surely_distinct(node_t* const* fanin, int nin) {
+    if (nin > 16)
+        return false;
+    for (int i = 1; i < nin; i++)
+        for (int j = 0; j < i; j++)
+            if (fanin[i] == fanin[j])
+                return false;
+    return true;
+}
+
+// The node takes over the fanins and the on-set cover and is brought to
+// minimum base: the result of node_replace_internal followed by node_scc,
+// but with the cover made minimal and the unused fanins dropped before the
+// node takes them, so that the fanout records are entered once. Repeated
+// fanins take the general way.
+void replace_in_minimum_base(node_t* node, node_t** fanin, int nin, set_family_t* F) {
+    if (!surely_distinct(fanin, nin)) {
+        node_replace_internal(node, fanin, nin, F);
+        node_scc(node);
+        return;
+    }
+
+    /* no cube contained in another */
+    F = sf_contain(F);
+
+    /* the fanins some cube uses, in their order, and the cover re-expressed
+       over them as the node itself would re-express it */
+    set_t common = sf_and(F);
+    int n = 0;
+    for (int i = 0; i < nin; i++)
+        n += !(is_in_set(common, 2 * i) && is_in_set(common, 2 * i + 1));
+    if (n < nin) {
+        node_t** used = n > 0 ? ALLOC(node_t*, n) : nullptr;
+        n = 0;
+        for (int i = 0; i < nin; i++)
+            if (!(is_in_set(common, 2 * i) && is_in_set(common, 2 * i + 1)))
+                used[n++] = fanin[i];
+        node_t given = *node; // as node_scc leaves the node before dropping fanins
+        given.fanin = fanin;
+        given.nin = nin;
+        given.F = F;
+        given.fanins_distinct = 1;
+        given.cover_minimal = 1;
+        set_family_t* adjusted = node_sf_adjust(&given, used, n);
+        sf_free(F);
+        FREE(fanin);
+        fanin = used;
+        nin = n;
+        F = adjusted;
+    }
+    set_free(common);
+
+    /* the node takes them over once */
+    node_replace_internal(node, fanin, nin, F);
+    node->fanins_distinct = 1;
+    node->cover_minimal = 1;
+}
+
 } // namespace
 
 int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char** buffer, int* size,
@@ -104,6 +187,7 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         return 0;
     }
     /* the fanin array is the node's own: exactly its fanins, the output apart */
+    prefetch_names(network->name_table, names, count);
     count--;
     node_t** fanin = count > 0 ? ALLOC(node_t*, count) : nullptr;
     for (int i = 0; i < count; i++)
@@ -149,9 +233,12 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         node_replace(output, node_constant(table.constant_one));
         return 1;
     }
-    node_replace_internal(output, fanin, count, table.cover);
-    if (table.phase == 0)
+    if (table.phase == 0) {
+        node_replace_internal(output, fanin, count, table.cover);
         node_replace(output, node_not(output));
-    node_scc(output);
+        node_scc(output);
+    } else {
+        replace_in_minimum_base(output, fanin, count, table.cover);
+    }
     return 1;
 }

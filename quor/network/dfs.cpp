@@ -112,7 +112,12 @@ lsHandle_t* first_fanout(node_t* node, direction_t direction) {
     return direction == direction_t::fanouts && node->fanout ? node->fanout->first : nullptr;
 }
 
+// Following fanins, the marks of all of them are asked for at once: each is
+// looked at soon, and their cache misses then overlap.
 void push(search_t& search, node_t* node, int bound) {
+    if (search.direction == direction_t::fanins && search.stamp && bound > 0)
+        for (int i = 0; i < node->nin; i++)
+            __builtin_prefetch(&node->fanin[i]->spare);
     frame_t frame = {node, first_fanout(node, search.direction), bound, 0};
     array_store(frame_t, search.path, search.depth++, frame);
 }

@@ -196,14 +196,32 @@ struct table_messages_t {
 // 1 when the table surely holds exactly the nodes under their names, for
 // networks whose nodes are listed once: each node is found under its name, and the table has no
 // other entry. Then taking the entries out of a copy one by one would find each node's own entry.
+// The nodes go in batches: the bins and head entries their lookups read are
+// asked for early together.
 int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool long_names) {
+    constexpr int batch_size = 16;
+    node_t* batch[batch_size];
     int nodes = 0;
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next, nodes++) {
-        node_t* node = node_of(item);
-        char* key = long_names ? node->name : node->short_name;
-        char* record;
-        if (!key || !st_lookup(table, key, &record) || (node_t*)record != node)
-            return 0;
+    for (lsHandle_t* item = network->nodes->first; item;) {
+        int count = 0;
+        for (; item && count < batch_size; item = item->next)
+            batch[count++] = node_of(item);
+        int bins[batch_size];
+        for (int k = 0; k < count; k++) {
+            char* key = long_names ? batch[k]->name : batch[k]->short_name;
+            bins[k] = key ? table->hash(key, table->num_bins) : 0;
+            __builtin_prefetch(&table->bins[bins[k]]);
+        }
+        for (int k = 0; k < count; k++)
+            __builtin_prefetch(table->bins[bins[k]]);
+        for (int k = 0; k < count; k++) {
+            node_t* node = batch[k];
+            char* key = long_names ? node->name : node->short_name;
+            char* record;
+            if (!key || !st_lookup(table, key, &record) || (node_t*)record != node)
+                return 0;
+        }
+        nodes += count;
     }
     return table->num_entries == nodes;
 }

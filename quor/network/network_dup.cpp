@@ -18,6 +18,44 @@ void copy_node_list(lsList_t* list, lsList_t* copy) {
         lsNewEnd(copy, (lsGeneric)((node_t*)item->data)->copy, nullptr);
 }
 
+// Asks early for the source fanins of the copies a few nodes ahead of the
+// loop that points the copies' fanins at copies: first for the source nodes
+// (their copy fields), then, nearer, for the copies they name.
+class fanin_lookahead_t {
+  public:
+    explicit fanin_lookahead_t(lsList_t* copies) : far(copies->first), near(copies->first) {
+        for (int k = 0; far && k < far_distance; k++) {
+            ask_for_sources(far);
+            far = far->next;
+        }
+        for (int k = 0; near && k < near_distance; k++)
+            near = near->next;
+    }
+    // One node further.
+    void step() {
+        if (far) {
+            ask_for_sources(far);
+            far = far->next;
+        }
+        if (near) {
+            node_t* node = (node_t*)near->data;
+            for (int i = 0; i < node->nin; i++)
+                __builtin_prefetch(node->fanin[i]->copy);
+            near = near->next;
+        }
+    }
+
+  private:
+    static constexpr int far_distance = 8, near_distance = 4;
+    static void ask_for_sources(lsHandle_t* item) {
+        node_t* node = (node_t*)item->data;
+        for (int i = 0; i < node->nin; i++)
+            __builtin_prefetch(&node->fanin[i]->copy);
+    }
+    lsHandle_t* far;
+    lsHandle_t* near;
+};
+
 } // namespace
 
 network_t* network_dup(network_t* network) {
@@ -46,7 +84,9 @@ network_t* network_dup(network_t* network) {
     network_rehash_names(copy, 1, 1);
 
     /* fanins to their copies; fanout lists rebuilt in node-list order */
+    fanin_lookahead_t ahead(copy->nodes);
     for (lsHandle_t* item = copy->nodes->first; item; item = item->next) {
+        ahead.step();
         node_t* node_copy = (node_t*)item->data;
         for (int i = 0; i < node_copy->nin; i++)
             node_copy->fanin[i] = node_copy->fanin[i]->copy;

@@ -106,12 +106,22 @@ const char* internal_name(node_t* node, const char* name) {
 }
 
 // A new name table of the network's nodes, keyed by long or short names;
-// sized for them at once, it never grows while it is filled.
+// sized for them at once, it never grows while it is filled. The nodes go in
+// batches whose bins are asked for early together.
 st_table_t* name_table_of(network_t* network, bool long_names) {
     st_table_t* table = node_name_table_alloc(lsLength(network->nodes));
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        node_t* node = (node_t*)item->data;
-        st_add_direct(table, long_names ? node->name : node->short_name, (char*)node);
+    constexpr int batch_size = 16;
+    node_t* batch[batch_size];
+    for (lsHandle_t* item = network->nodes->first; item;) {
+        int count = 0;
+        for (; item && count < batch_size; item = item->next)
+            batch[count++] = (node_t*)item->data;
+        for (int k = 0; k < count; k++)
+            if (const char* key = long_names ? batch[k]->name : batch[k]->short_name)
+                __builtin_prefetch(&table->bins[table->hash(key, table->num_bins)]);
+        for (int k = 0; k < count; k++)
+            st_add_direct(table, long_names ? batch[k]->name : batch[k]->short_name,
+                          (char*)batch[k]);
     }
     return table;
 }
