@@ -12,27 +12,38 @@ void require_network(node_t* node) {
         fail(fan_file, 174, "node_num_fanout: node is not in a network, fanout undefined");
 }
 
-// Appends the record {node, pin} to the fanout list of `fanin` and keeps its
-// handle at position pin of the node.
-void add_fanout_record(node_t* node, int pin, node_t* fanin) {
-    fanout_t* record = (fanout_t*)util_pool_alloc(&fanout_record_pool);
-    record->fanout = node;
-    record->pin = pin;
-    lsNewEnd(fanin->fanout, (lsGeneric)record, &node->fanin_fanout[pin]);
+// A fanout record and the list item holding it. A node keeps its own records
+// at its fanins (one per position) in one block with its handles to them:
+// the nin handles, then the nin items, so that entering, moving and
+// releasing them costs no allocation per fanin.
+struct fanout_item_t {
+    lsHandle_t item;
+    fanout_t record;
+};
+
+fanout_item_t* item_block(node_t* node) { return (fanout_item_t*)(node->fanin_fanout + node->nin); }
+
+// Links the item for position pin of the node, holding {node, pin}, at the
+// end of the fanout list of `fanin`.
+void link_fanout_record(node_t* node, int pin, node_t* fanin, fanout_item_t* item) {
+    item->record.fanout = node;
+    item->record.pin = pin;
+    lsAppendItem(fanin->fanout, &item->item, (lsGeneric)&item->record);
+    node->fanin_fanout[pin] = &item->item;
 }
 
 void remove_fanout_record(node_t* node, int pin) {
-    lsGeneric record;
-    lsRemoveItem(node->fanin_fanout[pin], &record);
-    node_free_fanout_record(record);
+    lsUnlinkItem(node->fanin_fanout[pin]);
     node->fanin_fanout[pin] = nullptr;
 }
 
-// Puts `fanin` at position i of the node, moving the fanout record.
+// Puts `fanin` at position i of the node, moving the fanout record to the
+// end of the new fanin's list.
 int patch_fanin_at(node_t* node, int i, node_t* fanin) {
+    fanout_item_t* item = (fanout_item_t*)node->fanin_fanout[i];
     remove_fanout_record(node, i);
     node->fanin[i] = fanin;
-    add_fanout_record(node, i, fanin);
+    link_fanout_record(node, i, fanin, item);
     node->fanins_distinct = 0;
     return 1;
 }
@@ -103,14 +114,21 @@ void fanin_add_fanout(node_t* node) {
     FREE(node->fanin_fanout);
     if (node->nin == 0)
         return;
-    node->fanin_fanout = ALLOC(lsHandle_t*, node->nin);
+    static_assert(sizeof(fanout_item_t) % sizeof(lsHandle_t*) == 0, "items follow the handles");
+    node->fanin_fanout = (lsHandle_t**)ALLOC(
+        char, node->nin * (sizeof(lsHandle_t*) + sizeof(fanout_item_t)));
+    fanout_item_t* items = item_block(node);
     for (int i = node->nin - 1; i >= 0; i--)
-        add_fanout_record(node, i, node->fanin[i]);
+        link_fanout_record(node, i, node->fanin[i], &items[i]);
+}
+
+void node_forget_fanout_records(lsList_t* fanout) {
+    fanout->first = fanout->last = nullptr;
+    fanout->length = 0;
 }
 
 void node_discard_fanout_records(node_t* node) {
-    lsDestroy(node->fanout, node_free_fanout_record);
-    node->fanout = lsCreate();
+    node_forget_fanout_records(node->fanout);
     FREE(node->fanin_fanout);
 }
 

@@ -21,12 +21,12 @@ void cover_free(set_family_t*& cover) {
     cover = nullptr;
 }
 
+// The side blocks of the package slots.
+util_pool_t slot_block_pool = util_pool_of(NODE_SLOT_COUNT * sizeof(void*));
+
 } // namespace
 
 util_pool_t node_pool = util_pool_of(sizeof(node_t));
-util_pool_t fanout_record_pool = util_pool_of(sizeof(fanout_t));
-
-void node_free_fanout_record(lsGeneric record) { util_pool_free(&fanout_record_pool, record); }
 
 node_t* node_alloc() {
     /* every field empty, every slot cleared */
@@ -49,7 +49,8 @@ void node_free(node_t* node) {
     FREE(node->name);
     FREE(node->short_name);
     FREE(node->fanin);
-    lsDestroy(node->fanout, node_free_fanout_record);
+    node_forget_fanout_records(node->fanout);
+    lsDestroy(node->fanout, nullptr);
     node->fanout = nullptr;
     FREE(node->fanin_fanout);
     cover_free(node->F);
@@ -58,7 +59,19 @@ void node_free(node_t* node) {
 
     /* then the packages release their slots */
     node_run_daemons(DAEMON_FREE, node, nullptr);
+    util_pool_free(&slot_block_pool, node->slot_block);
     util_pool_free(&node_pool, node);
+}
+
+void node_slot_set(node_t* node, node_slot_index_t index, void* value) {
+    if (!node->slot_block) {
+        if (!value)
+            return;
+        node->slot_block = (void**)util_pool_alloc(&slot_block_pool);
+        for (int k = 0; k < NODE_SLOT_COUNT; k++)
+            node->slot_block[k] = nullptr;
+    }
+    node->slot_block[index] = value;
 }
 
 node_t* node_dup(node_t* node) {

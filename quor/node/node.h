@@ -4,6 +4,7 @@
 // for node operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -44,6 +45,83 @@ struct fanout_t {
     int pin;
 };
 
+// The packages' slots of a node (one word each, null until a package writes
+// one). The delay record's word lives in the node record itself, since every
+// traced node has one; the others live in a side block of the node made on
+// the first write of a non-null value, so that a node no package annotated
+// carries one null pointer for all of them. node->x_slot reads and writes a
+// slot as a plain pointer member would (cast to a pointer type, tested,
+// compared with null, assigned).
+enum node_slot_index_t {
+    NODE_SIM_SLOT = 0,
+    NODE_FACTOR_SLOT,
+    NODE_MAP_SLOT,
+    NODE_SIMPLIFY_SLOT,
+    NODE_BDD_SLOT,
+    NODE_ACT_SLOT,
+    NODE_ITE_SLOT,
+    NODE_BUFFER_SLOT,
+    NODE_DC_SLOT,
+    NODE_FANOUT_EST_SLOT,
+    NODE_ATPG_SLOT,
+    NODE_ASTG_SLOT,
+    NODE_SLOT_COUNT
+};
+
+// Slot `index` of the node: null when never written.
+void* node_slot_get(const node_t* node, node_slot_index_t index);
+// Writes slot `index`; the node's side block is made when a non-null value
+// is the first one written.
+void node_slot_set(node_t* node, node_slot_index_t index, void* value);
+
+// A slot seen as a member of the node: it takes no room of its own (every
+// such member shares one byte of the node, see node_t) and finds the node
+// from its own address. It cannot be copied out of the node.
+template <int Index> class node_slot_member_t {
+  public:
+    node_slot_member_t() = default;
+    node_slot_member_t(const node_slot_member_t&) = delete;
+
+    void* operator=(void* value) {
+        node_slot_set(owner(), (node_slot_index_t)Index, value);
+        return value;
+    }
+    void* operator=(const node_slot_member_t& other) { return *this = other.get(); }
+
+    void* get() const { return node_slot_get(owner(), (node_slot_index_t)Index); }
+    template <class T> operator T*() const { return (T*)get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // Slots that hold a small number instead of a pointer.
+    explicit operator long() const { return (long)get(); }
+    explicit operator long long() const { return (long long)get(); }
+
+    friend bool operator==(const node_slot_member_t& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const node_slot_member_t& a) { return !a.get(); }
+    friend bool operator!=(const node_slot_member_t& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const node_slot_member_t& a) { return a.get(); }
+    friend bool operator==(const node_slot_member_t& a, const node_slot_member_t& b) {
+        return a.get() == b.get();
+    }
+    friend bool operator!=(const node_slot_member_t& a, const node_slot_member_t& b) {
+        return a.get() != b.get();
+    }
+    template <class T> friend bool operator==(const node_slot_member_t& a, T* p) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator==(T* p, const node_slot_member_t& a) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator!=(const node_slot_member_t& a, T* p) {
+        return a.get() != (const void*)p;
+    }
+    template <class T> friend bool operator!=(T* p, const node_slot_member_t& a) {
+        return a.get() != (const void*)p;
+    }
+
+  private:
+    inline node_t* owner() const;
+};
+
 struct node_t {
     char* name;       // long name, owned; null until assigned
     char* short_name; // short name, owned; null until assigned
@@ -54,7 +132,23 @@ struct node_t {
     unsigned char fanins_distinct : 1; // no fanin appears twice
     unsigned char flag_reserved : 1;
     unsigned char cover_minimal : 1; // no cube of F contains another
+    // The slots of the side block as members (one shared byte).
+    union {
+        node_slot_member_t<NODE_SIM_SLOT> sim_slot;
+        node_slot_member_t<NODE_FACTOR_SLOT> factor_slot;
+        node_slot_member_t<NODE_MAP_SLOT> map_slot;
+        node_slot_member_t<NODE_SIMPLIFY_SLOT> simplify_slot;
+        node_slot_member_t<NODE_BDD_SLOT> bdd_slot;
+        node_slot_member_t<NODE_ACT_SLOT> act_slot;
+        node_slot_member_t<NODE_ITE_SLOT> ite_slot;
+        node_slot_member_t<NODE_BUFFER_SLOT> buffer_slot;
+        node_slot_member_t<NODE_DC_SLOT> dc_slot;
+        node_slot_member_t<NODE_FANOUT_EST_SLOT> fanout_est_slot;
+        node_slot_member_t<NODE_ATPG_SLOT> atpg_slot;
+        node_slot_member_t<NODE_ASTG_SLOT> astg_slot;
+    };
     int nin;
+    int spare;
     node_t** fanin;            // nin fanins, null when nin is 0
     lsList_t* fanout;          // fanout_t records, in order of addition
     lsHandle_t** fanin_fanout; // per fanin position, this node's record there
@@ -64,21 +158,17 @@ struct node_t {
     node_t* copy;              // the node's copy while a network is copied
     network_t* network;        // owning network, or null
     lsHandle_t* net_handle;    // place in the network's node list
-    void* sim_slot;
-    void* factor_slot;
-    void* delay_slot;
-    void* map_slot;
-    void* simplify_slot;
-    void* bdd_slot;
-    void* act_slot;
-    void* ite_slot;
-    void* buffer_slot;
-    void* dc_slot;
-    void* fanout_est_slot;
-    void* atpg_slot;
-    void* astg_slot;
-    int spare;
+    void* delay_slot;          // the delay record
+    void** slot_block;         // the side block of the other slots, or null
 };
+
+template <int Index> node_t* node_slot_member_t<Index>::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
+}
+
+inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
+    return node->slot_block ? node->slot_block[index] : nullptr;
+}
 
 // A new node: no names, unassigned, the next id, no fanins, an empty fanout
 // list, no covers, no network; the alloc daemons have run on it.

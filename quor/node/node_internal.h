@@ -8,12 +8,12 @@
 // the copy for DAEMON_DUP and null otherwise.
 void node_run_daemons(node_daemon_kind_t kind, node_t* node, node_t* copy);
 
-// The pools of node records and of fanout records.
+// The pool of node records.
 extern util_pool_t node_pool;
-extern util_pool_t fanout_record_pool;
 
-// Releases a fanout record (an lsDestroy callback).
-void node_free_fanout_record(lsGeneric record);
+// Empties a fanout list without touching its records: each belongs to the
+// block of the node that reads through it and goes with that block.
+void node_forget_fanout_records(lsList_t* fanout);
 
 // Registers the node package's commands.
 void node_register_commands();

@@ -1,13 +1,15 @@
-// The node record: ids, copies, fanin replacement, fanout lists, cover
-// access and node daemons.
+// The node record: ids, copies, package slots, fanin replacement, fanout
+// lists, cover access and node daemons.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "../network/network_test_support.h"
 #include "network/network.h"
 #include "node/node.h"
+#include "util/util.h"
 
 namespace {
 
@@ -146,6 +148,97 @@ TEST(Node, CubesAndLiteralsReadBackFromTheCover) {
 
 // Daemon calls are recorded as text: kind letter, daemon number, node id
 // and, for copies, the copy's id.
+// One slot member of the node record with its index.
+struct SlotMember {
+    node_slot_index_t index;
+    void* (*read)(node_t*);
+    void (*write)(node_t*, void*);
+};
+
+#define SLOT_MEMBER(member, index)                                                                 \
+    SlotMember {                                                                                   \
+        index, [](node_t* n) -> void* { return n->member; },                                       \
+            [](node_t* n, void* value) { n->member = value; }                                      \
+    }
+
+// The package slots: a node nothing annotated has no side block, and writing
+// null makes none; each slot member then holds what was written to it alone,
+// read through the member and by index; the delay slot lives apart.
+TEST(Node, PackageSlotsStartEmptyAndEachHoldsItsOwnValue) {
+    const SlotMember members[] = {
+        SLOT_MEMBER(sim_slot, NODE_SIM_SLOT),
+        SLOT_MEMBER(factor_slot, NODE_FACTOR_SLOT),
+        SLOT_MEMBER(map_slot, NODE_MAP_SLOT),
+        SLOT_MEMBER(simplify_slot, NODE_SIMPLIFY_SLOT),
+        SLOT_MEMBER(bdd_slot, NODE_BDD_SLOT),
+        SLOT_MEMBER(act_slot, NODE_ACT_SLOT),
+        SLOT_MEMBER(ite_slot, NODE_ITE_SLOT),
+        SLOT_MEMBER(buffer_slot, NODE_BUFFER_SLOT),
+        SLOT_MEMBER(dc_slot, NODE_DC_SLOT),
+        SLOT_MEMBER(fanout_est_slot, NODE_FANOUT_EST_SLOT),
+        SLOT_MEMBER(atpg_slot, NODE_ATPG_SLOT),
+        SLOT_MEMBER(astg_slot, NODE_ASTG_SLOT),
+    };
+    static_assert(sizeof members / sizeof members[0] == NODE_SLOT_COUNT, "every slot listed");
+    int values[NODE_SLOT_COUNT];
+
+    node_t* node = node_alloc();
+    for (const SlotMember& member : members) {
+        member.write(node, nullptr);
+        EXPECT_EQ(member.read(node), nullptr);
+    }
+    EXPECT_EQ(node->slot_block, nullptr);
+
+    int delay = 0;
+    node->delay_slot = &delay;
+    for (int k = 0; k < NODE_SLOT_COUNT; k++) {
+        members[k].write(node, &values[k]);
+        for (int j = 0; j < NODE_SLOT_COUNT; j++) {
+            void* expected = j <= k ? &values[j] : nullptr;
+            EXPECT_EQ(members[j].read(node), expected) << "slot " << j << " after " << k;
+            EXPECT_EQ(node_slot_get(node, members[j].index), expected);
+        }
+    }
+    EXPECT_EQ(node->delay_slot, &delay);
+    members[3].write(node, nullptr);
+    EXPECT_EQ(node_slot_get(node, NODE_SIMPLIFY_SLOT), nullptr);
+    EXPECT_EQ(node_slot_get(node, NODE_BDD_SLOT), &values[4]);
+    node_free(node);
+}
+
+// A slot member reads and writes as a pointer member would: tests, casts,
+// small numbers, comparisons and assignment from another node's member.
+TEST(Node, SlotMembersBehaveAsPointerMembers) {
+    node_t* one = node_alloc();
+    node_t* two = node_alloc();
+    EXPECT_FALSE(one->dc_slot);
+    EXPECT_TRUE(!one->dc_slot);
+    EXPECT_TRUE(one->dc_slot == nullptr && nullptr == one->dc_slot);
+    EXPECT_TRUE(one->dc_slot == two->dc_slot);
+
+    double value = 2.5;
+    one->dc_slot = &value;
+    EXPECT_TRUE(one->dc_slot);
+    EXPECT_EQ(*(double*)one->dc_slot, 2.5);
+    EXPECT_TRUE(one->dc_slot != nullptr && one->dc_slot != two->dc_slot);
+    EXPECT_TRUE(one->dc_slot == &value);
+    EXPECT_EQ(two->slot_block, nullptr);
+    two->dc_slot = one->dc_slot;
+    EXPECT_TRUE(two->dc_slot == &value);
+    one->dc_slot = two->dc_slot = nullptr;
+    EXPECT_EQ(node_slot_get(one, NODE_DC_SLOT), nullptr);
+    EXPECT_EQ(node_slot_get(two, NODE_DC_SLOT), nullptr);
+
+    one->sim_slot = (void*)(intptr_t)-7;
+    EXPECT_EQ((int)(intptr_t)one->sim_slot, -7);
+    char* blocked = ALLOC(char, 4);
+    one->act_slot = blocked;
+    FREE(one->act_slot);
+    EXPECT_EQ(node_slot_get(one, NODE_ACT_SLOT), nullptr);
+    node_free(one);
+    node_free(two);
+}
+
 std::string daemon_calls;
 
 void record(const char* daemon, node_t* node, node_t* copy) {
