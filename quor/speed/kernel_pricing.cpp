@@ -375,6 +375,81 @@ bool price_kernel_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_c
     return price_cubes(pricing, cubes, false, price);
 }
 
+// The price of a double-cube divisor of the node given by its node, as the
+// double-cube search prices it through the nodes: the divisor on early
+// inputs offers nothing when it is empty or reads one fanin, its quotient
+// nothing when it is the constant 1; a quotient on early inputs of fewer
+// than two fanins is not offered (10000, -10000).
+template <int W>
+bool price_2c_divisor(const speed_kernel_pricing_t& pricing, node_t* node, const int* position,
+                      speed_2c_price_t* price) {
+    /* the divisor's cubes, every fanin used, none empty, none containing
+       the other */
+    int nin = node_num_fanin(node);
+    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
+    cubes.clear();
+    mask_t<W> used = mask_t<W>::none();
+    for (int c = 0; c < node->F->count; c++) {
+        mask_t<W> mask;
+        if (!literal_mask(node_get_cube(node, c), nin, position, mask.word, W) || mask.empty())
+            return false;
+        cubes.push_back(mask);
+        used = used | mask.variables();
+    }
+    if (used.count() != nin || has_contained_cube(cubes))
+        return false;
+
+    /* the divisor on early inputs */
+    const mask_t<W> late = mask_t<W>::of(pricing.late.data());
+    std::vector<mask_t<W>>& divisor = scratch<W>().divisor;
+    early_cubes(cubes, late, &divisor);
+    price->offered = false;
+    mask_t<W> variables = mask_t<W>::none();
+    for (const mask_t<W>& cube : divisor)
+        variables = variables | cube.variables();
+    if (variables.count() < 2)
+        return true;
+
+    /* the quotient: the constant 1 offers nothing; one with a cube without
+       literals among others is left to the nodes */
+    std::vector<mask_t<W>>& whole = scratch<W>().whole_quotient;
+    quotient_of(pricing, divisor, &whole);
+    if (whole.size() == 1 && whole[0].empty())
+        return true;
+    if (std::any_of(whole.begin(), whole.end(), [](const mask_t<W>& cube) { return cube.empty(); }))
+        return false;
+    std::vector<mask_t<W>>& quotient = scratch<W>().quotient;
+    early_cubes(whole, late, &quotient);
+
+    price->offered = true;
+    evaluate_masks(pricing, divisor, quotient, &price->divisor_t, &price->divisor_a);
+    mask_t<W> quotient_variables = mask_t<W>::none();
+    for (const mask_t<W>& cube : quotient)
+        quotient_variables = quotient_variables | cube.variables();
+    if (quotient_variables.count() >= 2) {
+        evaluate_masks(pricing, quotient, divisor, &price->quotient_t, &price->quotient_a);
+    } else {
+        price->quotient_t = 10000.0;
+        price->quotient_a = -10000.0;
+    }
+    return true;
+}
+
+// The positions among the node's fanins of the fanins of a divisor's node;
+// false when one is not a fanin of the node.
+bool fanin_positions(const speed_kernel_pricing_t& pricing, node_t* divisor, std::vector<int>* position) {
+    int nin = node_num_fanin(divisor);
+    position->resize(nin);
+    for (int i = 0; i < nin; i++) {
+        auto found = std::lower_bound(pricing.fanins.begin(), pricing.fanins.end(),
+                                      std::make_pair(node_get_fanin(divisor, i), 0));
+        if (found == pricing.fanins.end() || found->first != node_get_fanin(divisor, i))
+            return false;
+        (*position)[i] = found->second;
+    }
+    return true;
+}
+
 // Calls run with a mask of the pricing's width (its type tells the width).
 template <typename Run> bool with_width(const speed_kernel_pricing_t& pricing, Run run) {
     switch (pricing.mask_words) {
@@ -460,18 +535,20 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
 
 bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
                         speed_kernel_price_t* price) {
-    /* the kernel's fanins among the node's */
-    int nin = node_num_fanin(kernel);
-    std::vector<int> position(nin);
-    for (int i = 0; i < nin; i++) {
-        auto found = std::lower_bound(pricing.fanins.begin(), pricing.fanins.end(),
-                                      std::make_pair(node_get_fanin(kernel, i), 0));
-        if (found == pricing.fanins.end() || found->first != node_get_fanin(kernel, i))
-            return false;
-        position[i] = found->second;
-    }
+    std::vector<int> position;
+    if (!fanin_positions(pricing, kernel, &position))
+        return false;
     return with_width(pricing, [&](auto mask) {
         return price_node_kernel<decltype(mask)::words>(pricing, kernel, position.data(), price);
+    });
+}
+
+bool speed_2c_price(const speed_kernel_pricing_t& pricing, node_t* divisor, speed_2c_price_t* price) {
+    std::vector<int> position;
+    if (!fanin_positions(pricing, divisor, &position))
+        return false;
+    return with_width(pricing, [&](auto mask) {
+        return price_2c_divisor<decltype(mask)::words>(pricing, divisor, position.data(), price);
     });
 }
 

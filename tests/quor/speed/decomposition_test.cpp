@@ -484,6 +484,68 @@ TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
     }
 }
 
+// Every double-cube divisor of a node priced on masks and through its nodes.
+struct twocube_check_t {
+    pricing_check_t* check;
+    int priced = 0, offered = 0, divisors = 0;
+};
+
+int check_2c_price(void*, node_t* divisor, void**, void* arg) {
+    twocube_check_t* twocube = (twocube_check_t*)arg;
+    pricing_check_t* check = twocube->check;
+    twocube->divisors++;
+    speed_2c_price_t by_masks, by_nodes;
+    if (speed_2c_price(check->pricing, divisor, &by_masks)) {
+        twocube->priced++;
+        node_t* copy = node_dup(divisor);
+        speed_2c_price_by_nodes(check->node, copy, check->options, check->limit, &by_nodes);
+        node_free(copy);
+        EXPECT_EQ(by_masks.offered, by_nodes.offered) << node_num_cube(divisor) << " cubes";
+        if (by_masks.offered && by_nodes.offered) {
+            twocube->offered++;
+            EXPECT_EQ(by_masks.divisor_t, by_nodes.divisor_t);
+            EXPECT_EQ(by_masks.divisor_a, by_nodes.divisor_a);
+            EXPECT_EQ(by_masks.quotient_t, by_nodes.quotient_t);
+            EXPECT_EQ(by_masks.quotient_a, by_nodes.quotient_a);
+        }
+    }
+    return 1;
+}
+
+// Double-cube divisors priced on literal masks get the figures their nodes
+// get: both reduced to cubes on early inputs, divided, evaluated, divisors
+// of one early fanin and quotients of one early fanin or the constant 1
+// not offered.
+TEST(DivisorDecomposition, DoubleCubeDivisorsPricedOnMasksAsThroughTheirNodes) {
+    struct pricing_case {
+        int inputs, cubes, size;
+        double limit; // inputs arriving later are late
+        int del_crit_cubes;
+    } cases[] = {
+        {5, 10, 2, 10000.0, 1}, {6, 14, 2, 5.5, 1}, {8, 30, 3, 5.5, 1},
+        {8, 30, 3, 5.5, 0},     {10, 60, 4, 7.5, 1}, {12, 80, 3, 2.5, 1},
+        /* masks of two words */
+        {40, 60, 3, 5.5, 1},
+    };
+    for (const pricing_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cubes) + " cubes, limit " + std::to_string(c.limit));
+        speed_options_t options = options_for(DELAY_MODEL_UNIT);
+        options.del_crit_cubes = c.del_crit_cubes;
+        std::map<std::string, double> arrivals;
+        for (int i = 0; i < c.inputs; i++)
+            arrivals["x" + std::to_string(i)] = (i * 7) % 10;
+        network_ptr network =
+            with_arrivals(random_cover_blif(c.inputs, c.cubes, c.size, c.cubes + 1).c_str(),
+                          arrivals, &options);
+        pricing_check_t check{driver_of(network.get(), "f"), &options, c.limit, {}};
+        ASSERT_TRUE(speed_kernel_pricing_init(check.node, &options, c.limit, &check.pricing));
+        twocube_check_t twocube{&check};
+        EXPECT_EQ(fx_2c_kernel_best(check.node, check_2c_price, &twocube), nullptr);
+        EXPECT_EQ(twocube.priced, twocube.divisors);
+        EXPECT_GT(twocube.offered, 0);
+    }
+}
+
 TEST(DivisorDecomposition, LateInputsStayNearTheOutput) {
     struct search_case {
         const char* name;
