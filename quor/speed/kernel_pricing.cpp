@@ -262,6 +262,28 @@ void evaluate_masks(const speed_kernel_pricing_t& pricing, const std::vector<mas
     *t = 0.1 * min + 0.9 * max;
 }
 
+// The masks of cubes of literal columns (2i the fanin i, 2i + 1 its
+// complement; masks have 2i + 1 the fanin i, 2i its complement), every
+// fanin they read used; false when one is empty or reads beyond the masks.
+template <int W> bool column_masks(const ex_kernel_cubes_t* given, std::vector<mask_t<W>>* cubes) {
+    cubes->resize(given->count);
+    for (int c = 0; c < given->count; c++) {
+        const uint64_t* bits = given->bits + (size_t)c * given->words;
+        mask_t<W>& cube = (*cubes)[c];
+        cube = mask_t<W>::none();
+        for (int w = 0; w < given->words; w++) {
+            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
+            if (w < W)
+                cube.word[w] = swapped;
+            else if (swapped)
+                return false;
+        }
+        if (cube.empty())
+            return false;
+    }
+    return true;
+}
+
 // The price of a kernel given by its cubes' masks; false when one contains
 // another (looked for only when `may_contain`) or the quotient other than
 // the constant 1 has a cube without literals.
@@ -349,25 +371,9 @@ bool price_node_kernel(const speed_kernel_pricing_t& pricing, node_t* kernel, co
 template <int W>
 bool price_kernel_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
                         speed_kernel_price_t* price) {
-    /* literal columns (2i the fanin i, 2i + 1 its complement) to masks
-       (2i + 1 the fanin i, 2i its complement); every fanin of the kernel is
-       used; none empty */
     std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
-    cubes.resize(kernel->count);
-    for (int c = 0; c < kernel->count; c++) {
-        const uint64_t* bits = kernel->bits + (size_t)c * kernel->words;
-        mask_t<W>& cube = cubes[c];
-        cube = mask_t<W>::none();
-        for (int w = 0; w < kernel->words; w++) {
-            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
-            if (w < W)
-                cube.word[w] = swapped;
-            else if (swapped)
-                return false;
-        }
-        if (cube.empty())
-            return false;
-    }
+    if (!column_masks(kernel, &cubes))
+        return false;
 
     /* the node's cubes that hold a co-kernel, less its literals, or some of
        the cubes common to such kernels: since no cube of the node contains
@@ -375,28 +381,16 @@ bool price_kernel_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_c
     return price_cubes(pricing, cubes, false, price);
 }
 
-// The price of a double-cube divisor of the node given by its node, as the
-// double-cube search prices it through the nodes: the divisor on early
-// inputs offers nothing when it is empty or reads one fanin, its quotient
-// nothing when it is the constant 1; a quotient on early inputs of fewer
-// than two fanins is not offered (10000, -10000).
+// The price of a double-cube divisor of the node given by its cubes' masks,
+// as the double-cube search prices it through the nodes: the divisor on
+// early inputs offers nothing when it is empty or reads one fanin, its
+// quotient nothing when it is the constant 1; a quotient on early inputs of
+// fewer than two fanins is not offered (10000, -10000). False when one cube
+// contains the other.
 template <int W>
-bool price_2c_divisor(const speed_kernel_pricing_t& pricing, node_t* node, const int* position,
-                      speed_2c_price_t* price) {
-    /* the divisor's cubes, every fanin used, none empty, none containing
-       the other */
-    int nin = node_num_fanin(node);
-    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
-    cubes.clear();
-    mask_t<W> used = mask_t<W>::none();
-    for (int c = 0; c < node->F->count; c++) {
-        mask_t<W> mask;
-        if (!literal_mask(node_get_cube(node, c), nin, position, mask.word, W) || mask.empty())
-            return false;
-        cubes.push_back(mask);
-        used = used | mask.variables();
-    }
-    if (used.count() != nin || has_contained_cube(cubes))
+bool price_2c_masks(const speed_kernel_pricing_t& pricing, const std::vector<mask_t<W>>& cubes,
+                    speed_2c_price_t* price) {
+    if (has_contained_cube(cubes))
         return false;
 
     /* the divisor on early inputs */
@@ -433,6 +427,38 @@ bool price_2c_divisor(const speed_kernel_pricing_t& pricing, node_t* node, const
         price->quotient_a = -10000.0;
     }
     return true;
+}
+
+// The double-cube divisor given by its node, its fanins at `position` among
+// the node's.
+template <int W>
+bool price_2c_divisor(const speed_kernel_pricing_t& pricing, node_t* node, const int* position,
+                      speed_2c_price_t* price) {
+    /* the divisor's cubes, every fanin used, none empty */
+    int nin = node_num_fanin(node);
+    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
+    cubes.clear();
+    mask_t<W> used = mask_t<W>::none();
+    for (int c = 0; c < node->F->count; c++) {
+        mask_t<W> mask;
+        if (!literal_mask(node_get_cube(node, c), nin, position, mask.word, W) || mask.empty())
+            return false;
+        cubes.push_back(mask);
+        used = used | mask.variables();
+    }
+    if (used.count() != nin)
+        return false;
+    return price_2c_masks(pricing, cubes, price);
+}
+
+// The double-cube divisor given by its cubes as literal columns.
+template <int W>
+bool price_2c_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* given,
+                    speed_2c_price_t* price) {
+    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
+    if (!column_masks(given, &cubes))
+        return false;
+    return price_2c_masks(pricing, cubes, price);
 }
 
 // The positions among the node's fanins of the fanins of a divisor's node;
@@ -540,6 +566,13 @@ bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
         return false;
     return with_width(pricing, [&](auto mask) {
         return price_node_kernel<decltype(mask)::words>(pricing, kernel, position.data(), price);
+    });
+}
+
+bool speed_2c_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* divisor,
+                          speed_2c_price_t* price) {
+    return with_width(pricing, [&](auto mask) {
+        return price_2c_cubes<decltype(mask)::words>(pricing, divisor, price);
     });
 }
 

@@ -556,6 +556,10 @@ struct speed_2c_price_t {
 // The price of a double-cube divisor of the pricing's node, given by its
 // node, on masks; false when it is left to the nodes.
 bool speed_2c_price(const speed_kernel_pricing_t& pricing, node_t* divisor, speed_2c_price_t* price);
+// The same for a divisor handed over as cubes by the extract package's walk
+// (literal columns over the node's fanins, which must be distinct).
+bool speed_2c_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* divisor,
+                          speed_2c_price_t* price);
 // The same through the nodes: the divisor's node reduced in place, divided
 // into the node, the quotient reduced and both evaluated (with the search's
 // debugging output).

@@ -37,6 +37,15 @@ void consider(twocube_context_t* context, void* divisor, void** chosen, int side
     }
 }
 
+// Both sides of an offered divisor considered, the divisor's first.
+void take_price(twocube_context_t* context, void* divisor, void** chosen,
+                const speed_2c_price_t& price) {
+    if (!price.offered)
+        return;
+    consider(context, divisor, chosen, 0, price.divisor_t, price.divisor_a);
+    consider(context, divisor, chosen, 1, price.quotient_t, price.quotient_a);
+}
+
 } // namespace
 
 void speed_2c_price_by_nodes(node_t* node, node_t* divisor_node, speed_options_t* options,
@@ -85,12 +94,30 @@ int sp_eval_2c_kernel(void* divisor, node_t* divisor_node, void** chosen, void* 
     if (!context->priced || !speed_2c_price(context->pricing, divisor_node, &price))
         speed_2c_price_by_nodes(context->node, divisor_node, context->options, context->limit,
                                 &price);
-    if (price.offered) {
-        consider(context, divisor, chosen, 0, price.divisor_t, price.divisor_a);
-        consider(context, divisor, chosen, 1, price.quotient_t, price.quotient_a);
-    }
+    take_price(context, divisor, chosen, price);
     return 1;
 }
+
+namespace {
+
+// The search's callback on offers: a divisor priced on masks where it can
+// be, else through its node, as sp_eval_2c_kernel does.
+int evaluate_2c_offer(const fx_2c_offer_t* offer, void** chosen, void* arg) {
+    twocube_context_t* context = (twocube_context_t*)arg;
+    if (twocube_timeout_occured)
+        return 0;
+    speed_2c_price_t price;
+    if (!context->priced || !speed_2c_price_cubes(context->pricing, &offer->cubes, &price)) {
+        node_t* divisor_node = fx_2c_offer_node(offer);
+        speed_2c_price_by_nodes(context->node, divisor_node, context->options, context->limit,
+                                &price);
+        node_free(divisor_node);
+    }
+    take_price(context, offer->divisor, chosen, price);
+    return 1;
+}
+
+} // namespace
 
 int speed_2c_decomp(network_t* network, node_t* node, speed_options_t* options, int attempt) {
     speed_print_decomp_header(node, options);
@@ -111,7 +138,7 @@ int speed_2c_decomp(network_t* network, node_t* node, speed_options_t* options, 
     context.limit = speed_criticality_limit(node, options, attempt);
     context.options = options;
     context.priced = speed_kernel_pricing_init(node, options, context.limit, &context.pricing);
-    node_t* best = fx_2c_kernel_best(node, sp_eval_2c_kernel, &context);
+    node_t* best = fx_2c_kernel_best_of_offers(node, evaluate_2c_offer, &context);
     context.pricing = speed_kernel_pricing_t();
     if (!best) {
         if (options->debug)

@@ -490,25 +490,34 @@ struct twocube_check_t {
     int priced = 0, offered = 0, divisors = 0;
 };
 
-int check_2c_price(void*, node_t* divisor, void**, void* arg) {
+void expect_same_2c_price(const speed_2c_price_t& got, const speed_2c_price_t& expected) {
+    EXPECT_EQ(got.offered, expected.offered);
+    if (got.offered && expected.offered) {
+        EXPECT_EQ(got.divisor_t, expected.divisor_t);
+        EXPECT_EQ(got.divisor_a, expected.divisor_a);
+        EXPECT_EQ(got.quotient_t, expected.quotient_t);
+        EXPECT_EQ(got.quotient_a, expected.quotient_a);
+    }
+}
+
+// An offered divisor priced from its cubes, from its node and through the
+// nodes.
+int check_2c_price(const fx_2c_offer_t* offer, void**, void* arg) {
     twocube_check_t* twocube = (twocube_check_t*)arg;
     pricing_check_t* check = twocube->check;
     twocube->divisors++;
-    speed_2c_price_t by_masks, by_nodes;
-    if (speed_2c_price(check->pricing, divisor, &by_masks)) {
+    node_t* divisor = fx_2c_offer_node(offer);
+    speed_2c_price_t by_cubes, by_masks, by_nodes;
+    bool priced = speed_2c_price_cubes(check->pricing, &offer->cubes, &by_cubes);
+    EXPECT_EQ(priced, speed_2c_price(check->pricing, divisor, &by_masks));
+    if (priced) {
         twocube->priced++;
-        node_t* copy = node_dup(divisor);
-        speed_2c_price_by_nodes(check->node, copy, check->options, check->limit, &by_nodes);
-        node_free(copy);
-        EXPECT_EQ(by_masks.offered, by_nodes.offered) << node_num_cube(divisor) << " cubes";
-        if (by_masks.offered && by_nodes.offered) {
-            twocube->offered++;
-            EXPECT_EQ(by_masks.divisor_t, by_nodes.divisor_t);
-            EXPECT_EQ(by_masks.divisor_a, by_nodes.divisor_a);
-            EXPECT_EQ(by_masks.quotient_t, by_nodes.quotient_t);
-            EXPECT_EQ(by_masks.quotient_a, by_nodes.quotient_a);
-        }
+        speed_2c_price_by_nodes(check->node, divisor, check->options, check->limit, &by_nodes);
+        expect_same_2c_price(by_cubes, by_nodes);
+        expect_same_2c_price(by_masks, by_nodes);
+        twocube->offered += by_nodes.offered;
     }
+    node_free(divisor);
     return 1;
 }
 
@@ -540,7 +549,7 @@ TEST(DivisorDecomposition, DoubleCubeDivisorsPricedOnMasksAsThroughTheirNodes) {
         pricing_check_t check{driver_of(network.get(), "f"), &options, c.limit, {}};
         ASSERT_TRUE(speed_kernel_pricing_init(check.node, &options, c.limit, &check.pricing));
         twocube_check_t twocube{&check};
-        EXPECT_EQ(fx_2c_kernel_best(check.node, check_2c_price, &twocube), nullptr);
+        EXPECT_EQ(fx_2c_kernel_best_of_offers(check.node, check_2c_price, &twocube), nullptr);
         EXPECT_EQ(twocube.priced, twocube.divisors);
         EXPECT_GT(twocube.offered, 0);
     }
