@@ -348,22 +348,27 @@ template <int W> bool node_has_contained_cube(const speed_kernel_pricing_t& pric
     return false;
 }
 
+// The masks of a divisor's cubes, its fanins at `position` among the
+// node's; false unless every fanin is used and no cube is empty.
+template <int W> bool node_masks(node_t* divisor, const int* position, std::vector<mask_t<W>>* cubes) {
+    int nin = node_num_fanin(divisor);
+    cubes->clear();
+    mask_t<W> used = mask_t<W>::none();
+    for (int c = 0; c < divisor->F->count; c++) {
+        mask_t<W> mask;
+        if (!literal_mask(node_get_cube(divisor, c), nin, position, mask.word, W) || mask.empty())
+            return false;
+        cubes->push_back(mask);
+        used = used | mask.variables();
+    }
+    return used.count() == nin;
+}
+
 template <int W>
 bool price_node_kernel(const speed_kernel_pricing_t& pricing, node_t* kernel, const int* position,
                        speed_kernel_price_t* price) {
-    /* the kernel's cubes, every fanin used, none empty */
-    int nin = node_num_fanin(kernel);
     std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
-    cubes.clear();
-    mask_t<W> used = mask_t<W>::none();
-    for (int c = 0; c < kernel->F->count; c++) {
-        mask_t<W> mask;
-        if (!literal_mask(node_get_cube(kernel, c), nin, position, mask.word, W) || mask.empty())
-            return false;
-        cubes.push_back(mask);
-        used = used | mask.variables();
-    }
-    if (used.count() != nin)
+    if (!node_masks(kernel, position, &cubes))
         return false;
     return price_cubes(pricing, cubes, true, price);
 }
@@ -434,19 +439,8 @@ bool price_2c_masks(const speed_kernel_pricing_t& pricing, const std::vector<mas
 template <int W>
 bool price_2c_divisor(const speed_kernel_pricing_t& pricing, node_t* node, const int* position,
                       speed_2c_price_t* price) {
-    /* the divisor's cubes, every fanin used, none empty */
-    int nin = node_num_fanin(node);
     std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
-    cubes.clear();
-    mask_t<W> used = mask_t<W>::none();
-    for (int c = 0; c < node->F->count; c++) {
-        mask_t<W> mask;
-        if (!literal_mask(node_get_cube(node, c), nin, position, mask.word, W) || mask.empty())
-            return false;
-        cubes.push_back(mask);
-        used = used | mask.variables();
-    }
-    if (used.count() != nin)
+    if (!node_masks(node, position, &cubes))
         return false;
     return price_2c_masks(pricing, cubes, price);
 }
