@@ -250,3 +250,16 @@ typedef int (*fx_2c_fn_t)(void* divisor, node_t* divisor_node, void** chosen, vo
 // A new node of the chosen double-cube divisor of an AND, OR or complex
 // node, or null (also for any other node and when nothing was chosen).
 node_t* fx_2c_kernel_best(node_t* node, fx_2c_fn_t fn, void* arg);
+// A double-cube divisor offered as its two cubes of literal columns (as a
+// kernel's: column 2i the i-th distinct fanin of the node, 2i + 1 its
+// complement), valid during the call; its node only on request.
+struct fx_2c_offer_t {
+    void* divisor;
+    ex_kernel_cubes_t cubes;
+};
+// As fx_2c_fn_t, for an offer.
+typedef int (*fx_2c_offer_fn_t)(const fx_2c_offer_t* offer, void** chosen, void* arg);
+// A new node of the offered divisor, as fx_2c_kernel_best hands it over.
+node_t* fx_2c_offer_node(const fx_2c_offer_t* offer);
+// fx_2c_kernel_best with the divisors offered as cubes, in the same order.
+node_t* fx_2c_kernel_best_of_offers(node_t* node, fx_2c_offer_fn_t fn, void* arg);

@@ -262,6 +262,28 @@ void evaluate_masks(const speed_kernel_pricing_t& pricing, const std::vector<mas
     *t = 0.1 * min + 0.9 * max;
 }
 
+// The masks of cubes of literal columns (2i the fanin i, 2i + 1 its
+// complement; masks have 2i + 1 the fanin i, 2i its complement), every
+// fanin they read used; false when one is empty or reads beyond the masks.
+template <int W> bool column_masks(const ex_kernel_cubes_t* given, std::vector<mask_t<W>>* cubes) {
+    cubes->resize(given->count);
+    for (int c = 0; c < given->count; c++) {
+        const uint64_t* bits = given->bits + (size_t)c * given->words;
+        mask_t<W>& cube = (*cubes)[c];
+        cube = mask_t<W>::none();
+        for (int w = 0; w < given->words; w++) {
+            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
+            if (w < W)
+                cube.word[w] = swapped;
+            else if (swapped)
+                return false;
+        }
+        if (cube.empty())
+            return false;
+    }
+    return true;
+}
+
 // The price of a kernel given by its cubes' masks; false when one contains
 // another (looked for only when `may_contain`) or the quotient other than
 // the constant 1 has a cube without literals.
@@ -326,22 +348,27 @@ template <int W> bool node_has_contained_cube(const speed_kernel_pricing_t& pric
     return false;
 }
 
+// The masks of a divisor's cubes, its fanins at `position` among the
+// node's; false unless every fanin is used and no cube is empty.
+template <int W> bool node_masks(node_t* divisor, const int* position, std::vector<mask_t<W>>* cubes) {
+    int nin = node_num_fanin(divisor);
+    cubes->clear();
+    mask_t<W> used = mask_t<W>::none();
+    for (int c = 0; c < divisor->F->count; c++) {
+        mask_t<W> mask;
+        if (!literal_mask(node_get_cube(divisor, c), nin, position, mask.word, W) || mask.empty())
+            return false;
+        cubes->push_back(mask);
+        used = used | mask.variables();
+    }
+    return used.count() == nin;
+}
+
 template <int W>
 bool price_node_kernel(const speed_kernel_pricing_t& pricing, node_t* kernel, const int* position,
                        speed_kernel_price_t* price) {
-    /* the kernel's cubes, every fanin used, none empty */
-    int nin = node_num_fanin(kernel);
     std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
-    cubes.clear();
-    mask_t<W> used = mask_t<W>::none();
-    for (int c = 0; c < kernel->F->count; c++) {
-        mask_t<W> mask;
-        if (!literal_mask(node_get_cube(kernel, c), nin, position, mask.word, W) || mask.empty())
-            return false;
-        cubes.push_back(mask);
-        used = used | mask.variables();
-    }
-    if (used.count() != nin)
+    if (!node_masks(kernel, position, &cubes))
         return false;
     return price_cubes(pricing, cubes, true, price);
 }
@@ -349,30 +376,98 @@ bool price_node_kernel(const speed_kernel_pricing_t& pricing, node_t* kernel, co
 template <int W>
 bool price_kernel_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
                         speed_kernel_price_t* price) {
-    /* literal columns (2i the fanin i, 2i + 1 its complement) to masks
-       (2i + 1 the fanin i, 2i its complement); every fanin of the kernel is
-       used; none empty */
     std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
-    cubes.resize(kernel->count);
-    for (int c = 0; c < kernel->count; c++) {
-        const uint64_t* bits = kernel->bits + (size_t)c * kernel->words;
-        mask_t<W>& cube = cubes[c];
-        cube = mask_t<W>::none();
-        for (int w = 0; w < kernel->words; w++) {
-            uint64_t swapped = ((bits[w] & even_bits) << 1) | ((bits[w] >> 1) & even_bits);
-            if (w < W)
-                cube.word[w] = swapped;
-            else if (swapped)
-                return false;
-        }
-        if (cube.empty())
-            return false;
-    }
+    if (!column_masks(kernel, &cubes))
+        return false;
 
     /* the node's cubes that hold a co-kernel, less its literals, or some of
        the cubes common to such kernels: since no cube of the node contains
        another, none of these does */
     return price_cubes(pricing, cubes, false, price);
+}
+
+// The price of a double-cube divisor of the node given by its cubes' masks,
+// as the double-cube search prices it through the nodes: the divisor on
+// early inputs offers nothing when it is empty or reads one fanin, its
+// quotient nothing when it is the constant 1; a quotient on early inputs of
+// fewer than two fanins is not offered (10000, -10000). False when one cube
+// contains the other.
+template <int W>
+bool price_2c_masks(const speed_kernel_pricing_t& pricing, const std::vector<mask_t<W>>& cubes,
+                    speed_2c_price_t* price) {
+    if (has_contained_cube(cubes))
+        return false;
+
+    /* the divisor on early inputs */
+    const mask_t<W> late = mask_t<W>::of(pricing.late.data());
+    std::vector<mask_t<W>>& divisor = scratch<W>().divisor;
+    early_cubes(cubes, late, &divisor);
+    price->offered = false;
+    mask_t<W> variables = mask_t<W>::none();
+    for (const mask_t<W>& cube : divisor)
+        variables = variables | cube.variables();
+    if (variables.count() < 2)
+        return true;
+
+    /* the quotient: the constant 1 offers nothing; one with a cube without
+       literals among others is left to the nodes */
+    std::vector<mask_t<W>>& whole = scratch<W>().whole_quotient;
+    quotient_of(pricing, divisor, &whole);
+    if (whole.size() == 1 && whole[0].empty())
+        return true;
+    if (std::any_of(whole.begin(), whole.end(), [](const mask_t<W>& cube) { return cube.empty(); }))
+        return false;
+    std::vector<mask_t<W>>& quotient = scratch<W>().quotient;
+    early_cubes(whole, late, &quotient);
+
+    price->offered = true;
+    evaluate_masks(pricing, divisor, quotient, &price->divisor_t, &price->divisor_a);
+    mask_t<W> quotient_variables = mask_t<W>::none();
+    for (const mask_t<W>& cube : quotient)
+        quotient_variables = quotient_variables | cube.variables();
+    if (quotient_variables.count() >= 2) {
+        evaluate_masks(pricing, quotient, divisor, &price->quotient_t, &price->quotient_a);
+    } else {
+        price->quotient_t = 10000.0;
+        price->quotient_a = -10000.0;
+    }
+    return true;
+}
+
+// The double-cube divisor given by its node, its fanins at `position` among
+// the node's.
+template <int W>
+bool price_2c_divisor(const speed_kernel_pricing_t& pricing, node_t* node, const int* position,
+                      speed_2c_price_t* price) {
+    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
+    if (!node_masks(node, position, &cubes))
+        return false;
+    return price_2c_masks(pricing, cubes, price);
+}
+
+// The double-cube divisor given by its cubes as literal columns.
+template <int W>
+bool price_2c_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* given,
+                    speed_2c_price_t* price) {
+    std::vector<mask_t<W>>& cubes = scratch<W>().cubes;
+    if (!column_masks(given, &cubes))
+        return false;
+    return price_2c_masks(pricing, cubes, price);
+}
+
+// The positions among the node's fanins of the fanins of a divisor's node;
+// false when one is not a fanin of the node.
+bool fanin_positions(const speed_kernel_pricing_t& pricing, node_t* divisor, std::vector<int>* position) {
+    int nin = node_num_fanin(divisor);
+    position->resize(nin);
+    for (int i = 0; i < nin; i++) {
+        auto found = std::lower_bound(pricing.fanins.begin(), pricing.fanins.end(),
+                                      std::make_pair(node_get_fanin(divisor, i), 0));
+        if (found == pricing.fanins.end() || found->first != node_get_fanin(divisor, i))
+            return false;
+        (*position)[i] = found->second;
+    }
+    return true;
 }
 
 // Calls run with a mask of the pricing's width (its type tells the width).
@@ -460,18 +555,27 @@ bool speed_kernel_pricing_init(node_t* node, speed_options_t* options, double li
 
 bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
                         speed_kernel_price_t* price) {
-    /* the kernel's fanins among the node's */
-    int nin = node_num_fanin(kernel);
-    std::vector<int> position(nin);
-    for (int i = 0; i < nin; i++) {
-        auto found = std::lower_bound(pricing.fanins.begin(), pricing.fanins.end(),
-                                      std::make_pair(node_get_fanin(kernel, i), 0));
-        if (found == pricing.fanins.end() || found->first != node_get_fanin(kernel, i))
-            return false;
-        position[i] = found->second;
-    }
+    std::vector<int> position;
+    if (!fanin_positions(pricing, kernel, &position))
+        return false;
     return with_width(pricing, [&](auto mask) {
         return price_node_kernel<decltype(mask)::words>(pricing, kernel, position.data(), price);
+    });
+}
+
+bool speed_2c_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* divisor,
+                          speed_2c_price_t* price) {
+    return with_width(pricing, [&](auto mask) {
+        return price_2c_cubes<decltype(mask)::words>(pricing, divisor, price);
+    });
+}
+
+bool speed_2c_price(const speed_kernel_pricing_t& pricing, node_t* divisor, speed_2c_price_t* price) {
+    std::vector<int> position;
+    if (!fanin_positions(pricing, divisor, &position))
+        return false;
+    return with_width(pricing, [&](auto mask) {
+        return price_2c_divisor<decltype(mask)::words>(pricing, divisor, position.data(), price);
     });
 }
 

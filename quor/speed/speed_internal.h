@@ -545,6 +545,26 @@ bool speed_kernel_price(const speed_kernel_pricing_t& pricing, node_t* kernel,
 // the extract package's walks (whose cubes never contain one another).
 bool speed_kernel_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* kernel,
                               speed_kernel_price_t* price);
+// What a double-cube divisor of the node offers in the double-cube search:
+// nothing, or the divisor and its quotient (each reduced to its cubes on
+// early inputs) with their delay estimates (t) and literal savings (a); a
+// quotient of fewer than two fanins gets (10000, -10000), which never wins.
+struct speed_2c_price_t {
+    bool offered = false;
+    double divisor_t = 0, divisor_a = 0, quotient_t = 0, quotient_a = 0;
+};
+// The price of a double-cube divisor of the pricing's node, given by its
+// node, on masks; false when it is left to the nodes.
+bool speed_2c_price(const speed_kernel_pricing_t& pricing, node_t* divisor, speed_2c_price_t* price);
+// The same for a divisor handed over as cubes by the extract package's walk
+// (literal columns over the node's fanins, which must be distinct).
+bool speed_2c_price_cubes(const speed_kernel_pricing_t& pricing, const ex_kernel_cubes_t* divisor,
+                          speed_2c_price_t* price);
+// The same through the nodes: the divisor's node reduced in place, divided
+// into the node, the quotient reduced and both evaluated (with the search's
+// debugging output).
+void speed_2c_price_by_nodes(node_t* node, node_t* divisor, speed_options_t* options, double limit,
+                             speed_2c_price_t* price);
 // The fallback of both divisor searches: AND-OR decomposition, then (without
 // explicit inverters) a node left with one fanin is collapsed away.
 void speed_and_or_fallback(network_t* network, node_t* node, speed_options_t* options,

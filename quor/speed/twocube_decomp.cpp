@@ -19,6 +19,8 @@ struct twocube_context_t {
     double best_a = -10000.0;
     double limit;
     speed_options_t* options;
+    bool priced = false; // divisors priced on masks where they can be
+    speed_kernel_pricing_t pricing;
 };
 
 bool is_constant(node_t* node, node_function_t constant) { return node_function(node) == constant; }
@@ -35,36 +37,45 @@ void consider(twocube_context_t* context, void* divisor, void** chosen, int side
     }
 }
 
+// Both sides of an offered divisor considered, the divisor's first.
+void take_price(twocube_context_t* context, void* divisor, void** chosen,
+                const speed_2c_price_t& price) {
+    if (!price.offered)
+        return;
+    consider(context, divisor, chosen, 0, price.divisor_t, price.divisor_a);
+    consider(context, divisor, chosen, 1, price.quotient_t, price.quotient_a);
+}
+
 } // namespace
 
-int sp_eval_2c_kernel(void* divisor, node_t* divisor_node, void** chosen, void* arg) {
-    twocube_context_t* context = (twocube_context_t*)arg;
-    speed_options_t* options = context->options;
-    if (twocube_timeout_occured)
-        return 0;
+void speed_2c_price_by_nodes(node_t* node, node_t* divisor_node, speed_options_t* options,
+                             double limit, speed_2c_price_t* price) {
+    price->offered = false;
     if (options->debug) {
         fprintf(quorout, "2c_kernel ");
         node_print_rhs(quorout, divisor_node);
     }
     if (options->del_crit_cubes)
-        speed_del_critical_cubes(divisor_node, options, context->limit);
+        speed_del_critical_cubes(divisor_node, options, limit);
     if (is_constant(divisor_node, FUNC_ZERO) || node_num_fanin(divisor_node) == 1)
-        return 1;
+        return;
 
     node_t* remainder;
-    node_t* quotient = node_div(context->node, divisor_node, &remainder);
+    node_t* quotient = node_div(node, divisor_node, &remainder);
     node_free(remainder);
     if (is_constant(quotient, FUNC_ONE)) {
         node_free(quotient);
-        return 1;
+        return;
     }
     if (options->del_crit_cubes)
-        speed_del_critical_cubes(quotient, options, context->limit);
+        speed_del_critical_cubes(quotient, options, limit);
 
-    double t1, a1, t2 = 10000.0, a2 = -10000.0;
-    node_evaluate(divisor_node, quotient, options, &t1, &a1);
+    price->offered = true;
+    price->quotient_t = 10000.0;
+    price->quotient_a = -10000.0;
+    node_evaluate(divisor_node, quotient, options, &price->divisor_t, &price->divisor_a);
     if (!is_constant(quotient, FUNC_ZERO) && node_num_fanin(quotient) >= 2)
-        node_evaluate(quotient, divisor_node, options, &t2, &a2);
+        node_evaluate(quotient, divisor_node, options, &price->quotient_t, &price->quotient_a);
     if (options->debug) {
         fprintf(quorout, "  RESULTS IN ");
         node_print_rhs(quorout, divisor_node);
@@ -72,11 +83,41 @@ int sp_eval_2c_kernel(void* divisor, node_t* divisor_node, void** chosen, void* 
         node_print_rhs(quorout, quotient);
         fprintf(quorout, "\n");
     }
-    consider(context, divisor, chosen, 0, t1, a1);
-    consider(context, divisor, chosen, 1, t2, a2);
     node_free(quotient);
+}
+
+int sp_eval_2c_kernel(void* divisor, node_t* divisor_node, void** chosen, void* arg) {
+    twocube_context_t* context = (twocube_context_t*)arg;
+    if (twocube_timeout_occured)
+        return 0;
+    speed_2c_price_t price;
+    if (!context->priced || !speed_2c_price(context->pricing, divisor_node, &price))
+        speed_2c_price_by_nodes(context->node, divisor_node, context->options, context->limit,
+                                &price);
+    take_price(context, divisor, chosen, price);
     return 1;
 }
+
+namespace {
+
+// The search's callback on offers: a divisor priced on masks where it can
+// be, else through its node, as sp_eval_2c_kernel does.
+int evaluate_2c_offer(const fx_2c_offer_t* offer, void** chosen, void* arg) {
+    twocube_context_t* context = (twocube_context_t*)arg;
+    if (twocube_timeout_occured)
+        return 0;
+    speed_2c_price_t price;
+    if (!context->priced || !speed_2c_price_cubes(context->pricing, &offer->cubes, &price)) {
+        node_t* divisor_node = fx_2c_offer_node(offer);
+        speed_2c_price_by_nodes(context->node, divisor_node, context->options, context->limit,
+                                &price);
+        node_free(divisor_node);
+    }
+    take_price(context, offer->divisor, chosen, price);
+    return 1;
+}
+
+} // namespace
 
 int speed_2c_decomp(network_t* network, node_t* node, speed_options_t* options, int attempt) {
     speed_print_decomp_header(node, options);
@@ -96,7 +137,9 @@ int speed_2c_decomp(network_t* network, node_t* node, speed_options_t* options, 
     context.node = node;
     context.limit = speed_criticality_limit(node, options, attempt);
     context.options = options;
-    node_t* best = fx_2c_kernel_best(node, sp_eval_2c_kernel, &context);
+    context.priced = speed_kernel_pricing_init(node, options, context.limit, &context.pricing);
+    node_t* best = fx_2c_kernel_best_of_offers(node, evaluate_2c_offer, &context);
+    context.pricing = speed_kernel_pricing_t();
     if (!best) {
         if (options->debug)
             fprintf(quorout, "\tNo 2c-kernel appropriate -- AND_OR decomp\n");

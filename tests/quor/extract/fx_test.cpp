@@ -385,6 +385,80 @@ TEST(Fx2cKernelBest, ChoiceProtocol) {
     network_free(network);
 }
 
+// The double-cube divisors fast extraction lists for the node alone, each as
+// its node's right-hand side, in list order.
+std::vector<std::string> listed_divisors(node_t* node) {
+    ex_setup_globals_single(node);
+    sm_matrix_t* M = sm_allocate();
+    fx_node_to_sm(node, M);
+    ddset_t* set = ddset_alloc_init();
+    extract_ddivisor(M, nodeindex_indexof(global_node_index, node), 0, set);
+    std::vector<std::string> listed;
+    for (ddivisor_t* divisor : set->divisors) {
+        sm_row_t* cubes[2] = {divisor->cube1, divisor->cube2};
+        node_t* divisor_node = cubes_to_node(cubes, 2);
+        listed.push_back(node_test::rhs(divisor_node));
+        node_free(divisor_node);
+    }
+    ddset_free(set);
+    fx_free_cubes(M);
+    sm_free_space(M);
+    ex_free_globals(0);
+    return listed;
+}
+
+// The search offers the divisors fast extraction lists, in its order, with
+// equal divisors and merged complements once: random nodes with cubes of
+// mixed lengths and phases, a fanin given twice, and with the length limit.
+TEST(Fx2cKernelBest, OffersWhatFastExtractionLists) {
+    struct Case {
+        int inputs, cubes, max_size;
+        bool repeated_fanin; // the first input is also the last fanin
+        int length_limit;    // 0: none
+        std::vector<std::string> given; // these cubes instead of random ones
+    } cases[] = {
+        {3, 6, 2, false, 0, {}}, {4, 10, 2, false, 0, {}}, {5, 14, 3, false, 0, {}},
+        {6, 20, 4, false, 0, {}}, {8, 30, 5, false, 0, {}}, {5, 12, 3, true, 0, {}},
+        {6, 20, 4, false, 2, {}}, {40, 30, 6, false, 0, {}},
+        /* a b + a' b' and its complement a b' + a' b; a b + a' c' and its
+           complement a b' + a' c */
+        {3, 0, 0, false, 0, {"11-1", "00-1", "10-1", "01-1"}},
+        {3, 0, 0, false, 0, {"11-1", "0-11", "10-1", "0-01"}},
+    };
+    std::mt19937 random(7);
+    int saved_delete = FX_DELETE, saved_1 = LENGTH1, saved_2 = LENGTH2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inputs) + " inputs, " + std::to_string(c.cubes) + " cubes");
+        std::set<std::string> rows(c.given.begin(), c.given.end());
+        int width = c.inputs + (c.repeated_fanin ? 1 : 0) + (c.given.empty() ? 0 : 1);
+        for (int tries = 0; (int)rows.size() < c.cubes && tries < 1000; tries++) {
+            std::string row(width, '-');
+            int size = 1 + (int)(random() % c.max_size);
+            for (int k = 0; k < size; k++)
+                row[random() % width] = random() % 2 ? '1' : '0';
+            rows.insert(row);
+        }
+        network_t* network = network_alloc();
+        std::vector<node_t*> in;
+        for (int i = 0; i < width - (c.repeated_fanin ? 1 : 0); i++)
+            in.push_back(add_input(network, ("x" + std::to_string(i)).c_str()));
+        if (c.repeated_fanin)
+            in.push_back(in[0]);
+        node_t* h = add_internal(network, "h", in, std::vector<std::string>(rows.begin(), rows.end()));
+        FX_DELETE = c.length_limit > 0;
+        LENGTH1 = LENGTH2 = c.length_limit;
+        offer_log_t log;
+        EXPECT_EQ(fx_2c_kernel_best(h, log_offer, &log), nullptr);
+        std::vector<std::string> listed = listed_divisors(h);
+        EXPECT_EQ(log.offered, listed);
+        EXPECT_GE(listed.size(), 2u);
+        network_free(network);
+    }
+    FX_DELETE = saved_delete;
+    LENGTH1 = saved_1;
+    LENGTH2 = saved_2;
+}
+
 TEST(Fx2cKernelBest, NodesWithoutSumOfProductsGiveNull) {
     network_t* network = network_alloc();
     node_t* a = add_input(network, "a");

@@ -449,21 +449,17 @@ int check_cubes_price(const ex_kernel_cubes_t* kernel, void* arg) {
     return 1;
 }
 
-// Kernels priced on literal masks get the figures their nodes get: the
-// kernel and the quotient reduced to cubes on early inputs, division,
-// delay estimates and literal savings; kernels handed over as cubes the
-// figures of their nodes.
-TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
-    struct pricing_case {
-        int inputs, cubes, size;
-        double limit; // inputs arriving later are late
-        int del_crit_cubes;
-    } cases[] = {
-        {6, 12, 2, 10000.0, 1}, {8, 30, 3, 5.5, 1}, {10, 60, 4, 7.5, 1},
-        {10, 60, 4, 3.5, 0},    {12, 80, 5, 8.5, 1},
-        /* masks of two and of four words */
-        {40, 60, 5, 5.5, 1},    {70, 90, 4, 6.5, 1},
-    };
+// A random node (cubes of one size over inputs arriving at 0 to 9) set up
+// for pricing under a lateness limit.
+struct pricing_case {
+    int inputs, cubes, size;
+    double limit; // inputs arriving later are late
+    int del_crit_cubes;
+    unsigned seed;
+};
+
+void for_each_priced_node(const std::vector<pricing_case>& cases,
+                          const std::function<void(pricing_check_t&)>& check_node) {
     for (const pricing_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cubes) + " cubes, limit " + std::to_string(c.limit));
         speed_options_t options = options_for(DELAY_MODEL_UNIT);
@@ -471,17 +467,88 @@ TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
         std::map<std::string, double> arrivals;
         for (int i = 0; i < c.inputs; i++)
             arrivals["x" + std::to_string(i)] = (i * 7) % 10;
-        network_ptr network =
-            with_arrivals(random_cover_blif(c.inputs, c.cubes, c.size, c.cubes).c_str(), arrivals,
-                          &options);
+        network_ptr network = with_arrivals(
+            random_cover_blif(c.inputs, c.cubes, c.size, c.seed).c_str(), arrivals, &options);
         pricing_check_t check{driver_of(network.get(), "f"), &options, c.limit, {}};
         ASSERT_TRUE(speed_kernel_pricing_init(check.node, &options, c.limit, &check.pricing));
+        check_node(check);
+    }
+}
+
+// Kernels priced on literal masks get the figures their nodes get: the
+// kernel and the quotient reduced to cubes on early inputs, division,
+// delay estimates and literal savings; kernels handed over as cubes the
+// figures of their nodes.
+TEST(DivisorDecomposition, KernelsPricedOnMasksAsThroughTheirNodes) {
+    std::vector<pricing_case> cases = {
+        {6, 12, 2, 10000.0, 1, 12}, {8, 30, 3, 5.5, 1, 30}, {10, 60, 4, 7.5, 1, 60},
+        {10, 60, 4, 3.5, 0, 60},    {12, 80, 5, 8.5, 1, 80},
+        /* masks of two and of four words */
+        {40, 60, 5, 5.5, 1, 60},    {70, 90, 4, 6.5, 1, 90},
+    };
+    for_each_priced_node(cases, [](pricing_check_t& check) {
         ex_kernel_gen(check.node, check_kernel_price, &check);
         ex_subkernel_gen(check.node, check_kernel_price, 0, &check);
         EXPECT_GT(check.priced, check.kernels / 2);
         ex_kernel_cubes_gen(check.node, check_cubes_price, &check);
         ex_subkernel_cubes_gen(check.node, check_cubes_price, 0, &check);
+    });
+}
+
+// Every double-cube divisor of a node priced on masks and through its nodes.
+struct twocube_check_t {
+    pricing_check_t* check;
+    int priced = 0, offered = 0, divisors = 0;
+};
+
+void expect_same_2c_price(const speed_2c_price_t& got, const speed_2c_price_t& expected) {
+    EXPECT_EQ(got.offered, expected.offered);
+    if (got.offered && expected.offered) {
+        EXPECT_EQ(got.divisor_t, expected.divisor_t);
+        EXPECT_EQ(got.divisor_a, expected.divisor_a);
+        EXPECT_EQ(got.quotient_t, expected.quotient_t);
+        EXPECT_EQ(got.quotient_a, expected.quotient_a);
     }
+}
+
+// An offered divisor priced from its cubes, from its node and through the
+// nodes.
+int check_2c_price(const fx_2c_offer_t* offer, void**, void* arg) {
+    twocube_check_t* twocube = (twocube_check_t*)arg;
+    pricing_check_t* check = twocube->check;
+    twocube->divisors++;
+    node_t* divisor = fx_2c_offer_node(offer);
+    speed_2c_price_t by_cubes, by_masks, by_nodes;
+    bool priced = speed_2c_price_cubes(check->pricing, &offer->cubes, &by_cubes);
+    EXPECT_EQ(priced, speed_2c_price(check->pricing, divisor, &by_masks));
+    if (priced) {
+        twocube->priced++;
+        speed_2c_price_by_nodes(check->node, divisor, check->options, check->limit, &by_nodes);
+        expect_same_2c_price(by_cubes, by_nodes);
+        expect_same_2c_price(by_masks, by_nodes);
+        twocube->offered += by_nodes.offered;
+    }
+    node_free(divisor);
+    return 1;
+}
+
+// Double-cube divisors priced on literal masks get the figures their nodes
+// get: both reduced to cubes on early inputs, divided, evaluated, divisors
+// of one early fanin and quotients of one early fanin or the constant 1
+// not offered.
+TEST(DivisorDecomposition, DoubleCubeDivisorsPricedOnMasksAsThroughTheirNodes) {
+    std::vector<pricing_case> cases = {
+        {5, 10, 2, 10000.0, 1, 11}, {6, 14, 2, 5.5, 1, 15}, {8, 30, 3, 5.5, 1, 31},
+        {8, 30, 3, 5.5, 0, 31},     {10, 60, 4, 7.5, 1, 61}, {12, 80, 3, 2.5, 1, 81},
+        /* masks of two words */
+        {40, 60, 3, 5.5, 1, 61},
+    };
+    for_each_priced_node(cases, [](pricing_check_t& check) {
+        twocube_check_t twocube{&check};
+        EXPECT_EQ(fx_2c_kernel_best_of_offers(check.node, check_2c_price, &twocube), nullptr);
+        EXPECT_EQ(twocube.priced, twocube.divisors);
+        EXPECT_GT(twocube.offered, 0);
+    });
 }
 
 TEST(DivisorDecomposition, LateInputsStayNearTheOutput) {
