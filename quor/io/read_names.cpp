@@ -150,13 +150,23 @@ void replace_in_minimum_base(node_t* node, node_t** fanin, int nin, set_family_t
         for (int i = 0; i < nin; i++)
             if (!(is_in_set(common, 2 * i) && is_in_set(common, 2 * i + 1)))
                 used[n++] = fanin[i];
-        node_t given = *node; // as node_scc leaves the node before dropping fanins
-        given.fanin = fanin;
-        given.nin = nin;
-        given.F = F;
-        given.fanins_distinct = 1;
-        given.cover_minimal = 1;
-        set_family_t* adjusted = node_sf_adjust(&given, used, n);
+        /* re-expressed as node_scc leaves the node before dropping fanins:
+           the node lends its record for the call and gets it back as it was */
+        node_t** kept_fanin = node->fanin;
+        int kept_nin = node->nin;
+        set_family_t* kept_F = node->F;
+        unsigned char kept_distinct = node->fanins_distinct, kept_minimal = node->cover_minimal;
+        node->fanin = fanin;
+        node->nin = nin;
+        node->F = F;
+        node->fanins_distinct = 1;
+        node->cover_minimal = 1;
+        set_family_t* adjusted = node_sf_adjust(node, used, n);
+        node->fanin = kept_fanin;
+        node->nin = kept_nin;
+        node->F = kept_F;
+        node->fanins_distinct = kept_distinct;
+        node->cover_minimal = kept_minimal;
         sf_free(F);
         FREE(fanin);
         fanin = used;
