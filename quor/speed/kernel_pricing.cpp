@@ -287,6 +287,25 @@ template <int W> bool column_masks(const ex_kernel_cubes_t* given, std::vector<m
 // The price of a kernel given by its cubes' masks; false when one contains
 // another (looked for only when `may_contain`) or the quotient other than
 // the constant 1 has a cube without literals.
+// The node's quotient by the divisor, on early inputs, into the scratch
+// quotient: nothing_offered when it is the constant 1 (the divisor is part of
+// the node's cubes and divides nothing else), left_to_nodes when a cube
+// without literals stands among others, quotient_made otherwise.
+enum quotient_outcome_t { nothing_offered, left_to_nodes, quotient_made };
+
+template <int W>
+quotient_outcome_t early_quotient(const speed_kernel_pricing_t& pricing,
+                                  const std::vector<mask_t<W>>& divisor, const mask_t<W>& late) {
+    std::vector<mask_t<W>>& whole = scratch<W>().whole_quotient;
+    quotient_of(pricing, divisor, &whole);
+    if (whole.size() == 1 && whole[0].empty())
+        return nothing_offered;
+    if (std::any_of(whole.begin(), whole.end(), [](const mask_t<W>& cube) { return cube.empty(); }))
+        return left_to_nodes;
+    early_cubes(whole, late, &scratch<W>().quotient);
+    return quotient_made;
+}
+
 template <int W>
 bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<mask_t<W>>& cubes,
                  bool may_contain, speed_kernel_price_t* price) {
@@ -301,17 +320,11 @@ bool price_cubes(const speed_kernel_pricing_t& pricing, const std::vector<mask_t
     if (divisor.empty())
         return true;
 
-    /* the quotient: the constant 1 (the divisor is part of the node's
-       cubes and divides nothing else) offers nothing; any other with a cube
-       without literals is left to the nodes; then on early inputs too */
-    std::vector<mask_t<W>>& whole = scratch<W>().whole_quotient;
-    quotient_of(pricing, divisor, &whole);
-    if (whole.size() == 1 && whole[0].empty())
-        return true;
-    if (std::any_of(whole.begin(), whole.end(), [](const mask_t<W>& cube) { return cube.empty(); }))
-        return false;
+    /* the quotient */
+    quotient_outcome_t outcome = early_quotient(pricing, divisor, late);
+    if (outcome != quotient_made)
+        return outcome == nothing_offered;
     std::vector<mask_t<W>>& quotient = scratch<W>().quotient;
-    early_cubes(whole, late, &quotient);
 
     /* both are offered */
     price->candidates = 2;
@@ -409,16 +422,11 @@ bool price_2c_masks(const speed_kernel_pricing_t& pricing, const std::vector<mas
     if (variables.count() < 2)
         return true;
 
-    /* the quotient: the constant 1 offers nothing; one with a cube without
-       literals among others is left to the nodes */
-    std::vector<mask_t<W>>& whole = scratch<W>().whole_quotient;
-    quotient_of(pricing, divisor, &whole);
-    if (whole.size() == 1 && whole[0].empty())
-        return true;
-    if (std::any_of(whole.begin(), whole.end(), [](const mask_t<W>& cube) { return cube.empty(); }))
-        return false;
+    /* the quotient */
+    quotient_outcome_t outcome = early_quotient(pricing, divisor, late);
+    if (outcome != quotient_made)
+        return outcome == nothing_offered;
     std::vector<mask_t<W>>& quotient = scratch<W>().quotient;
-    early_cubes(whole, late, &quotient);
 
     price->offered = true;
     evaluate_masks(pricing, divisor, quotient, &price->divisor_t, &price->divisor_a);
