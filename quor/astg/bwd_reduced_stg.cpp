@@ -7,6 +7,7 @@
 
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
+#include "astg/bwd_state_table.h"
 #include "quor.h"
 #include "util/util.h"
 
@@ -19,39 +20,21 @@ int class_of(st_table_t* state_class, vertex_t* state) {
 }
 
 // The classes of a graph's states as the class table gives them, read once
-// per pass: open addressing over a power-of-two table of the states.
+// per pass.
 class state_classes {
   public:
-    state_classes(stg_t* stg, st_table_t* state_class) {
-        size_t states = (size_t)lsLength(g_get_vertices(stg));
-        size_t size = 16;
-        while (size < 2 * states)
-            size *= 2;
-        slots_.assign(size, {nullptr, 0});
-        for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
-            vertex_t* state = (vertex_t*)item->data;
-            slots_[slot(state)] = {state, class_of(state_class, state)};
-        }
+    state_classes(stg_t* stg, st_table_t* state_class) : numbers_(stg, 0) {
+        for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
+            *numbers_.find((vertex_t*)item->data) = class_of(state_class, (vertex_t*)item->data);
     }
     // The class of a state of the graph (as class_of for any other).
     int of(vertex_t* state, st_table_t* state_class) const {
-        const entry& e = slots_[slot(state)];
-        return e.state ? e.number : class_of(state_class, state);
+        const int* number = numbers_.find(state);
+        return number ? *number : class_of(state_class, state);
     }
 
   private:
-    struct entry {
-        vertex_t* state;
-        int number;
-    };
-    size_t slot(vertex_t* state) const {
-        size_t mask = slots_.size() - 1;
-        size_t at = (size_t)(((uintptr_t)state * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (slots_[at].state && slots_[at].state != state)
-            at = (at + 1) & mask;
-        return at;
-    }
-    std::vector<entry> slots_;
+    bwd_state_table_t<int> numbers_;
 };
 
 // Class `from` joins class `into`: its states and its member names.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "astg/astg_internal.h"
+#include "astg/bwd_state_table.h"
 #include "quor.h"
 #include "stg/stg.h"
 
@@ -38,42 +39,9 @@ struct visit {
     bool on_stack;
 };
 
-// The visits of the graph's states, found by their addresses: open
-// addressing over a power-of-two table made once with every state.
-class visit_table {
-  public:
-    explicit visit_table(stg_t* stg) {
-        size_t states = (size_t)lsLength(g_get_vertices(stg));
-        size_t size = 16;
-        while (size < 2 * states)
-            size *= 2;
-        keys_.assign(size, nullptr);
-        visits_.assign(size, {-1, false});
-        for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
-            keys_[slot((vertex_t*)item->data)] = (vertex_t*)item->data;
-    }
-    visit& of(vertex_t* state) {
-        size_t at = slot(state);
-        keys_[at] = state; // (a state of the graph is there already)
-        return visits_[at];
-    }
-
-  private:
-    // The slot of the state, or the empty slot that ends its probe.
-    size_t slot(vertex_t* state) const {
-        size_t mask = keys_.size() - 1;
-        size_t at = (size_t)(((uintptr_t)state * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-        while (keys_[at] && keys_[at] != state)
-            at = (at + 1) & mask;
-        return at;
-    }
-    std::vector<vertex_t*> keys_;
-    std::vector<visit> visits_;
-};
-
 struct scc_work {
-    explicit scc_work(stg_t* stg) : visits(stg) {}
-    visit_table visits;
+    explicit scc_work(stg_t* stg) : visits(stg, visit{-1, false}) {}
+    bwd_state_table_t<visit> visits;
     array_t* components;
     array_t* stack;
 };
@@ -91,7 +59,7 @@ struct frame {
 // Numbers v, puts it on the stack and returns its frame.
 frame enter(scc_work& work, vertex_t* v, int depth) {
     int number = count++;
-    work.visits.of(v) = {number, true};
+    *work.visits.find(v) = visit{number, true};
     array_store(vertex_t*, work.stack, sp++, v);
     debug_line(depth, "v %s\n", state_name(v), 0);
     return {v, g_get_out_edges(v)->first, number, number, depth};
@@ -106,7 +74,7 @@ void close_component(scc_work& work, const frame& f) {
     vertex_t* popped;
     do {
         popped = array_item(vertex_t*, work.stack, --sp);
-        work.visits.of(popped).on_stack = false;
+        work.visits.find(popped)->on_stack = false;
         array_store_last(vertex_t*, component, popped);
         debug_line(f.depth, "c %s\n", state_name(popped), 0);
     } while (popped != f.v);
@@ -130,7 +98,7 @@ int scc_search(vertex_t* root, scc_work& work) {
         if (f.next) {
             vertex_t* w = g_e_dest((edge_t*)f.next->data);
             debug_line(f.depth, "w %s\n", state_name(w), 0);
-            const visit& seen = work.visits.of(w);
+            const visit& seen = *work.visits.find(w);
             if (seen.number < 0) {
                 int depth = f.depth + 1;
                 frames.push_back(enter(work, w, depth));
@@ -162,7 +130,7 @@ array_t* graph_scc(stg_t* stg) {
     lsGen_t* gen = lsStart(g_get_vertices(stg));
     lsGeneric state;
     while (lsNext(gen, &state, nullptr) == LS_OK)
-        if (work.visits.of((vertex_t*)state).number < 0)
+        if (work.visits.find((vertex_t*)state)->number < 0)
             scc_search((vertex_t*)state, work);
     lsFinish(gen);
     array_free(work.stack);
