@@ -5,6 +5,7 @@
 
 #include "io/io_internal.h"
 #include "network/network.h"
+#include "node/node_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -112,75 +113,6 @@ void prefetch_names(st_table_t* table, char* const* names, int count) {
     }
 }
 
-// 1 when no fanin stands twice in a short fanin list.
-bool surely_distinct(node_t* const* fanin, int nin) {
-    if (nin > 16)
-        return false;
-    for (int i = 1; i < nin; i++)
-        for (int j = 0; j < i; j++)
-            if (fanin[i] == fanin[j])
-                return false;
-    return true;
-}
-
-// The node takes over the fanins and the on-set cover and is brought to
-// minimum base: the result of node_replace_internal followed by node_scc,
-// but with the cover made minimal and the unused fanins dropped before the
-// node takes them, so that the fanout records are entered once. Repeated
-// fanins take the general way.
-void replace_in_minimum_base(node_t* node, node_t** fanin, int nin, set_family_t* F) {
-    if (!surely_distinct(fanin, nin)) {
-        node_replace_internal(node, fanin, nin, F);
-        node_scc(node);
-        return;
-    }
-
-    /* no cube contained in another */
-    F = sf_contain(F);
-
-    /* the fanins some cube uses, in their order, and the cover re-expressed
-       over them as the node itself would re-express it */
-    set_t common = sf_and(F);
-    int n = 0;
-    for (int i = 0; i < nin; i++)
-        n += !(is_in_set(common, 2 * i) && is_in_set(common, 2 * i + 1));
-    if (n < nin) {
-        node_t** used = n > 0 ? ALLOC(node_t*, n) : nullptr;
-        n = 0;
-        for (int i = 0; i < nin; i++)
-            if (!(is_in_set(common, 2 * i) && is_in_set(common, 2 * i + 1)))
-                used[n++] = fanin[i];
-        /* re-expressed as node_scc leaves the node before dropping fanins:
-           the node lends its record for the call and gets it back as it was */
-        node_t** kept_fanin = node->fanin;
-        int kept_nin = node->nin;
-        set_family_t* kept_F = node->F;
-        unsigned char kept_distinct = node->fanins_distinct, kept_minimal = node->cover_minimal;
-        node->fanin = fanin;
-        node->nin = nin;
-        node->F = F;
-        node->fanins_distinct = 1;
-        node->cover_minimal = 1;
-        set_family_t* adjusted = node_sf_adjust(node, used, n);
-        node->fanin = kept_fanin;
-        node->nin = kept_nin;
-        node->F = kept_F;
-        node->fanins_distinct = kept_distinct;
-        node->cover_minimal = kept_minimal;
-        sf_free(F);
-        FREE(fanin);
-        fanin = used;
-        nin = n;
-        F = adjusted;
-    }
-    set_free(common);
-
-    /* the node takes them over once */
-    node_replace_internal(node, fanin, nin, F);
-    node->fanins_distinct = 1;
-    node->cover_minimal = 1;
-}
-
 } // namespace
 
 int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char** buffer, int* size,
@@ -248,7 +180,7 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         node_replace(output, node_not(output));
         node_scc(output);
     } else {
-        replace_in_minimum_base(output, fanin, count, table.cover);
+        node_replace_in_minimum_base(output, fanin, count, table.cover);
     }
     return 1;
 }

@@ -9,12 +9,12 @@ namespace {
 
 // 1 when no fanin stands twice, found by comparing every pair of a short
 // fanin list; 0 when one repeats or the list is too long to compare so.
-bool surely_distinct(const node_t* f) {
-    if (f->nin > 16)
+bool surely_distinct(node_t* const* fanin, int nin) {
+    if (nin > 16)
         return false;
-    for (int i = 1; i < f->nin; i++)
+    for (int i = 1; i < nin; i++)
         for (int j = 0; j < i; j++)
-            if (f->fanin[i] == f->fanin[j])
+            if (fanin[i] == fanin[j])
                 return false;
     return true;
 }
@@ -24,7 +24,7 @@ bool surely_distinct(const node_t* f) {
 void merge_repeated_fanins(node_t* f) {
     if (f->fanins_distinct)
         return;
-    if (surely_distinct(f)) {
+    if (surely_distinct(f->fanin, f->nin)) {
         f->fanins_distinct = 1;
         return;
     }
@@ -37,24 +37,32 @@ void merge_repeated_fanins(node_t* f) {
     f->fanins_distinct = 1;
 }
 
-// Drops the fanins that no cube uses (both parts left in the intersection of
-// all cubes), keeping the others in their order.
-void drop_unused_fanins(node_t* f) {
-    set_t common = sf_and(f->F);
-    int n = 0;
-    for (int i = 0; i < f->nin; i++)
-        n += node_variable_bits(common, i) != 3;
-    if (n == f->nin) {
-        set_free(common);
-        return;
+// The fanins some cube of F uses (both parts left in the intersection of all
+// cubes marks an unused one), in their order: a new array of *n, or null
+// when every fanin is used.
+node_t** used_fanins(set_family_t* F, node_t** fanin, int nin, int* n) {
+    set_t common = sf_and(F);
+    *n = 0;
+    for (int i = 0; i < nin; i++)
+        *n += node_variable_bits(common, i) != 3;
+    node_t** used = nullptr;
+    if (*n < nin) {
+        used = *n > 0 ? ALLOC(node_t*, *n) : nullptr;
+        int k = 0;
+        for (int i = 0; i < nin; i++)
+            if (node_variable_bits(common, i) != 3)
+                used[k++] = fanin[i];
     }
-    node_t** used = n > 0 ? ALLOC(node_t*, n) : nullptr;
-    n = 0;
-    for (int i = 0; i < f->nin; i++)
-        if (node_variable_bits(common, i) != 3)
-            used[n++] = f->fanin[i];
     set_free(common);
-    node_replace_internal(f, used, n, node_sf_adjust(f, used, n));
+    return used;
+}
+
+// Drops the fanins that no cube uses, keeping the others in their order.
+void drop_unused_fanins(node_t* f) {
+    int n;
+    node_t** used = used_fanins(f->F, f->fanin, f->nin, &n);
+    if (n < f->nin)
+        node_replace_internal(f, used, n, node_sf_adjust(f, used, n));
 }
 
 } // namespace
@@ -150,4 +158,48 @@ void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) 
 
     node_invalid(f);
     f->fanin_changed = 1;
+}
+
+void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family_t* F) {
+    if (!surely_distinct(fanin, nin)) {
+        node_replace_internal(f, fanin, nin, F);
+        node_scc(f);
+        return;
+    }
+
+    /* no cube contained in another */
+    F = sf_contain(F);
+
+    /* the cover re-expressed over the fanins it uses, as drop_unused_fanins
+       would: the node lends its record for the call and gets it back as it
+       was */
+    int n;
+    node_t** used = used_fanins(F, fanin, nin, &n);
+    if (n < nin) {
+        node_t** kept_fanin = f->fanin;
+        int kept_nin = f->nin;
+        set_family_t* kept_F = f->F;
+        unsigned char kept_distinct = f->fanins_distinct, kept_minimal = f->cover_minimal;
+        f->fanin = fanin;
+        f->nin = nin;
+        f->F = F;
+        f->fanins_distinct = 1;
+        f->cover_minimal = 1;
+        set_family_t* adjusted = node_sf_adjust(f, used, n);
+        f->fanin = kept_fanin;
+        f->nin = kept_nin;
+        f->F = kept_F;
+        f->fanins_distinct = kept_distinct;
+        f->cover_minimal = kept_minimal;
+        sf_free(F);
+        FREE(fanin);
+        fanin = used;
+        nin = n;
+        F = adjusted;
+    }
+
+    /* the node takes them over once */
+    node_replace_internal(f, fanin, nin, F);
+    f->fanins_distinct = 1;
+    f->cover_minimal = 1;
 }

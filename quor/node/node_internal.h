@@ -84,6 +84,13 @@ set_family_t* node_literal_sum_product(const set_family_t* A, const set_family_t
 // Order of node pointers by id (qsort).
 int node_order_by_id(const void* pa, const void* pb);
 
+// The node takes over the fanins and the on-set cover (both owned) and is
+// brought to minimum base: what node_replace_internal followed by node_scc
+// gives, with the cover made minimal and the unused fanins dropped before
+// the node takes them, so that its fanout records are entered once. Repeated
+// fanins take the general way.
+void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family_t* F);
+
 // The distinct nodes of an array sorted by id, as a new array (null for
 // none); their number through n.
 node_t** node_distinct_by_id(node_t** nodes, int count, int* n);
