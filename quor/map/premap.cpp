@@ -96,11 +96,23 @@ void bind_node(node_t* node, const base_gates_t& gates) {
     }
 }
 
-// Costs, arrivals, loads and critical flags from the timing.
+// A constant node: bound to its constant cell, it is covered already and
+// the covering never visits it.
+bool is_constant_cell(node_t* node) {
+    return node_type(node) == NODE_INTERNAL && node_num_fanin(node) == 0;
+}
+
+// Costs, arrivals, loads and critical flags from the timing. Inputs and
+// constants are where the covers start: an input costs nothing, a constant
+// the area of its cell, and both arrive when the timing says; every other
+// node is left uncovered until the covering reaches it.
 void prepare_record(node_t* node) {
     map_t* record = map_record_of(node);
     if (node_type(node) == NODE_PI) {
         record->cost = 0.0;
+        record->arrival = delay_arrival_time(node);
+    } else if (is_constant_cell(node)) {
+        record->cost = lib_gate_area(record->gate);
         record->arrival = delay_arrival_time(node);
     } else {
         record->cost = -1.0;
