@@ -159,3 +159,45 @@ TEST(MapNetwork, AdderMapsInEveryMode) {
     }
     EXPECT_LE(rows[0].area, rows[1].area);
 }
+
+// Decomposition can leave constant nodes inside the logic (here an OR of a
+// signal with its own complement that nothing folds before mapping): every
+// covering mode maps such networks, each mapped network computing the
+// original functions. The second network is one where the constant is read
+// by several nodes, each match taking a share of its cost.
+TEST(MapNetwork, ConstantInsideTheLogicMapsInEveryMode) {
+    start_map();
+    library_ptr library = no_library();
+    ASSERT_EQ(load_genlib(BASE, library).status, 1);
+    current_library current(library.get());
+
+    const std::string constant_read_once = ".model once\n.inputs a c\n.outputs s\n"
+                                           ".names a t\n1 1\n0 1\n"
+                                           ".names c t q\n0- 1\n-0 1\n"
+                                           ".names t q r\n01 1\n10 1\n"
+                                           ".names q r s\n11 1\n00 1\n.end\n";
+    const std::string constant_read_often = ".model often\n.inputs a b c d e\n.outputs o\n"
+                                            ".names a t\n1 1\n0 1\n"
+                                            ".names t b p\n01 1\n"
+                                            ".names c p q\n0- 1\n-1 1\n"
+                                            ".names t q r\n01 1\n10 1\n"
+                                            ".names q r x\n11 1\n00 1\n"
+                                            ".names t x y\n01 1\n10 1\n"
+                                            ".names y d z\n01 1\n10 1\n"
+                                            ".names z e o\n01 1\n.end\n";
+    const std::vector<std::vector<std::string>> modes = {
+        {"-W"}, {"-W", "-m", "1"}, {"-W", "-m", "0.5"}, {"-W", "-t", "0.5"}, {"-W", "-n", "1"},
+        {"-W", "-i"}, {"-W", "-f", "0"}};
+    for (const std::string& text : {constant_read_once, constant_read_often}) {
+        for (const std::vector<std::string>& words : modes) {
+            network_ptr network = network_of_blif(text);
+            std::string before = functions_of(network.get());
+            int status;
+            map_options_t options = options_of(words, &status);
+            ASSERT_EQ(status, 0);
+            network_ptr mapped = owned(complete_map_interface(network.get(), &options));
+            ASSERT_NE(mapped.get(), nullptr) << text << words.back() << "\n" << error_string();
+            EXPECT_EQ(functions_of(mapped.get()), before) << text << words.back();
+        }
+    }
+}
