@@ -18,13 +18,18 @@ int encoding_width(vertex_t* state) {
     return encoding ? (int)strlen(encoding) : 0;
 }
 
-// The first state named "ANY", else the first named "*", else null.
+// The first state named "ANY", else the first named "*", else null (one
+// pass over the names).
 vertex_t* find_any_state(stg_t* stg) {
-    for (const char* name : {"ANY", "*"})
-        for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next)
-            if (strcmp(name_text((vertex_t*)item->data), name) == 0)
-                return (vertex_t*)item->data;
-    return nullptr;
+    vertex_t* first_star = nullptr;
+    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
+        const char* name = name_text((vertex_t*)item->data);
+        if (strcmp(name, "ANY") == 0)
+            return (vertex_t*)item->data;
+        if (!first_star && strcmp(name, "*") == 0)
+            first_star = (vertex_t*)item->data;
+    }
+    return first_star;
 }
 
 // A name array that exists and differs in length from the count.
