@@ -13,6 +13,7 @@
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
 #include "quor.h"
+#include "stg/stg_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -49,28 +50,42 @@ struct frame {
     std::vector<astg_vertex_t*>* child_stack; // owned new stack, or null
 };
 
-// The outputs of each state's self-loop as first made, by state: open
-// addressing over a power-of-two table of slots, each the state and its
-// text of a fixed width; a state merged away leaves its slot marked.
+// The labels of each state's self-loop as first made, by state: open
+// addressing over a power-of-two table of slots, each the state, the
+// loop's cube and outputs as the graph's label store holds them (null for
+// a label kept outside the store) and the text of the outputs, of a fixed
+// width; a state merged away leaves its slot marked. The stored labels let
+// a move into the state hand the graph labels it already holds.
 class state_outputs {
   public:
-    explicit state_outputs(size_t width) : width_(width), stride_(sizeof(vertex_t*) + width + 1) {
+    struct labels {
+        const char* outputs;       // the text
+        const char* stored_cube;   // or null
+        const char* stored_outputs; // or null
+    };
+    explicit state_outputs(size_t width)
+        : width_(width), stride_(sizeof(record) + width + 1) {
         resize(1024);
     }
-    void set(vertex_t* state, const std::string& outputs) {
+    // The labels of the state's self-loop `loop`.
+    void set(vertex_t* state, const std::string& outputs, edge_t* loop) {
         if (2 * (used_ + 1) > capacity_)
             resize(2 * capacity_);
         char* slot = find(state);
-        if (key(slot) != state) {
+        record r{state, stored(bwd_cube(loop)), stored(bwd_output(loop))};
+        if (key(slot) != state)
             used_++;
-            memcpy(slot, &state, sizeof state);
-        }
-        memcpy(slot + sizeof state, outputs.data(), width_);
+        memcpy(slot, &r, sizeof r);
+        memcpy(slot + sizeof r, outputs.data(), width_);
     }
-    // The text of a state that has one, else "".
-    const char* get(vertex_t* state) {
+    // The labels of a state that has them, else "" without stored ones.
+    labels get(vertex_t* state) {
         char* slot = find(state);
-        return key(slot) == state ? slot + sizeof state : "";
+        if (key(slot) != state)
+            return {"", nullptr, nullptr};
+        record r;
+        memcpy(&r, slot, sizeof r);
+        return {slot + sizeof r, r.cube, r.outputs};
     }
     void erase(vertex_t* state) {
         char* slot = find(state);
@@ -81,6 +96,14 @@ class state_outputs {
     }
 
   private:
+    struct record {
+        vertex_t* state;
+        const char* cube;
+        const char* outputs;
+    };
+    static const char* stored(const char* label) {
+        return stg_internal::is_stored_label(label) ? label : nullptr;
+    }
     static vertex_t* removed() { return (vertex_t*)(uintptr_t)1; }
     static vertex_t* key(const char* slot) {
         vertex_t* state;
@@ -376,8 +399,8 @@ bool enter(conversion& work, astg_scode code, astg_marking_t* naming, int pendin
     /* the self-loop: present values in, implied values out */
     const std::string& cube = input_cube(work, code);
     std::string outputs = implied_outputs(work, code, excited);
-    stg_create_nfa_transition(state, state, cube.c_str(), outputs.c_str());
-    work.self_out->set(state, outputs);
+    edge_t* loop = stg_create_nfa_transition(state, state, cube.c_str(), outputs.c_str());
+    work.self_out->set(state, outputs, loop);
     if (astg_debug_flag > 2)
         fprintf(quorout, "%s %s -(self)> %s %s\n", cube.c_str(), bwd_state_name(state),
                 bwd_state_name(state), outputs.c_str());
@@ -549,8 +572,15 @@ void finish_move(conversion& work, vertex_t* reached) {
 
     /* the move, with the transitions fired along it */
     const std::string& cube = input_cube(work, f.fired_code);
-    const char* outputs = work.self_out->get(reached);
-    edge_t* move = stg_create_nfa_transition(f.current, reached, cube.c_str(), outputs);
+    const state_outputs::labels labels = work.self_out->get(reached);
+    const char* outputs = labels.outputs;
+    /* the labels the graph holds already where it has them */
+    const char* cube_label = labels.stored_cube &&
+                                     memcmp(labels.stored_cube, cube.c_str(), cube.size() + 1) == 0
+                                 ? labels.stored_cube
+                                 : cube.c_str();
+    edge_t* move = stg_create_nfa_transition(
+        f.current, reached, cube_label, labels.stored_outputs ? labels.stored_outputs : outputs);
     /* a move just made has no list yet */
     array_t* fired = bwd_new_fired_list(1 + f.pending);
     st_add_direct(global_edge_trans, (const char*)move, (char*)fired);
@@ -645,7 +675,13 @@ stg_t* bwd_astg_to_stg(astg_graph_t* astg, astg_scode initial_code, int all_inpu
     bwd_set_int_slot(work.stg, STG_NUM_INPUTS, (int)work.inputs.size());
     bwd_set_int_slot(work.stg, STG_NUM_OUTPUTS, (int)work.outputs.size());
 
-    /* 2. the tables */
+    /* 2. the tables; the previous conversion's graph and class members,
+       which the end of this one replaces, go first, so that the
+       exploration reuses their memory */
+    stg_free(global_orig_stg);
+    global_orig_stg = nullptr;
+    bwd_release_class_members(global_orig_stg_names);
+    global_orig_stg_names = nullptr;
     bwd_renew_tables();
 
     /* 3. the initial marking on a fresh state graph */

@@ -63,7 +63,11 @@ int convert_into_network(network_t* network, astg_graph_t* astg, astg_scode init
     network_set_stg(network, nullptr);
 
     stg_t* stg = checked_conversion(astg, initial_code, all_inputs, pre_minimize);
-    if (stg) {
+    /* the reduction's own search found the graph strongly connected (the
+       check changes no transition); the search runs again only to show its
+       steps at debug level above 2 */
+    bool connected = bwd_take_connected(stg) && astg_debug_flag <= 2;
+    if (stg && !connected) {
         array_t* components = graph_scc(stg);
         if (array_length(components) > 1) {
             fprintf(quorerr, "internal error: the state transition graph is not strongly "

@@ -1,5 +1,6 @@
-// The tables the last conversion leaves behind, the state-name cache and
-// the cache of newly enabled signals per transition. Each cache serves one
+// The tables the last conversion leaves behind, the state-name cache, the
+// cache of newly enabled signals per transition and the note of a graph
+// found strongly connected. Each cache serves one
 // graph and is dropped when that graph is released.
 #include <algorithm>
 #include <memory>
@@ -25,6 +26,9 @@ std::unordered_map<std::string, vertex_t*> state_cache;
 stg_t* new_enabled_cached_stg = nullptr;
 std::unordered_map<edge_t*, astg_scode> new_enabled_cache;
 
+// The graph the reduction last found strongly connected, until asked.
+stg_t* connected_stg = nullptr;
+
 // A released graph takes its cached entries along.
 void forget_graph(stg_t* stg) {
     if (stg == state_cached_stg) {
@@ -37,6 +41,8 @@ void forget_graph(stg_t* stg) {
     }
     if (stg == global_orig_stg)
         global_orig_stg = nullptr;
+    if (stg == connected_stg)
+        connected_stg = nullptr;
 }
 
 void watch_releases() { stg_add_free_hook(forget_graph); }
@@ -120,6 +126,17 @@ void release_array_values(st_table_t* table) {
 }
 
 } // namespace
+
+void bwd_note_connected(stg_t* stg) {
+    watch_releases();
+    connected_stg = stg;
+}
+
+bool bwd_take_connected(stg_t* stg) {
+    bool known = stg && stg == connected_stg;
+    connected_stg = nullptr;
+    return known;
+}
 
 void bwd_renew_tables() {
     /* the marking pairs hold markings of the tables released here */

@@ -22,6 +22,12 @@ array_t* bwd_new_fired_list(int count);
 // Releases a list of global_edge_trans (one of the store stays there until
 // the tables are renewed).
 void bwd_free_fired_list(array_t* list);
+// Notes that the graph was just found strongly connected; the note goes
+// when the graph is released, when another graph is noted, and when it is
+// taken: true when the noted graph is this one (the graph unchanged since,
+// as the caller knows).
+void bwd_note_connected(stg_t* stg);
+bool bwd_take_connected(stg_t* stg);
 // Groups the states of a freshly converted graph into classes, keeps the
 // graph as the conversion's unreduced graph and returns the graph of one
 // state per class.

@@ -78,7 +78,7 @@ std::vector<vertex_t*> make_class_states(stg_t* reduced, array_t* class_names, i
 }
 
 // True when more than one component was found (listed at debug level above
-// 1, with the warning).
+// 1, with the warning); otherwise the graph is noted as strongly connected.
 bool warn_if_disconnected(stg_t* reduced) {
     array_t* components = graph_scc(reduced);
     bool disconnected = array_length(components) >= 2;
@@ -87,6 +87,8 @@ bool warn_if_disconnected(stg_t* reduced) {
             bwd_print_components(components);
         fprintf(quorerr, "warning: forcing a connected state transition graph\n");
         fprintf(quorerr, "  (may not work if the signal transition graph had critical races)\n");
+    } else {
+        bwd_note_connected(reduced);
     }
     astg_free_components(components);
     return disconnected;

@@ -32,7 +32,7 @@ inline slot_record_t* slot_record(graph_t* graph) {
 }
 
 /* Vertex and edge records (graph_records.cpp). A record of a slotted graph
-   holds its slot array in its own block, right after it. */
+   holds its slot array in its own block, right before it. */
 // A zeroed record whose block holds `slot_count` zero slots, which are its
 // user data (null user data when there are none); a vertex's block also
 // holds its two edge lists, empty.
@@ -52,9 +52,9 @@ void adopt_slots(vertex_t* vertex, gGeneric* slots, int count);
 void adopt_slots(edge_t* edge, gGeneric* slots, int count);
 
 // The items a record's block holds: a vertex's in the graph's vertex list,
-// an edge's in the graph's edge list, the source's out-edge list and the
-// destination's in-edge list.
-enum edge_item_t { graph_edge_item = 0, out_edge_item = 1, in_edge_item = 2 };
+// an edge's in the source's out-edge list, the destination's in-edge list
+// and the graph's edge list (in this order in the block).
+enum edge_item_t { out_edge_item = 0, in_edge_item = 1, graph_edge_item = 2 };
 lsHandle_t* vertex_item(vertex_t* vertex);
 lsHandle_t* edge_item(edge_t* edge, edge_item_t which);
 // Unlinks the item from its list: a record's own item stays in the

@@ -1,9 +1,11 @@
 // Blocks of vertex and edge records, cut from pools by size. A record's
-// block holds everything the graph keeps of it: a vertex's two edge lists
-// and its item in the graph's vertex list, an edge's items in the graph's
-// edge list and in the edge lists of its two ends, and in a slotted graph
-// the record's slot array after these. So adding a vertex or an edge costs
-// one block, and walking an edge list reads each edge where its item is.
+// block holds everything the graph keeps of it: in a slotted graph the
+// record's slot array right before the record, then after the record a
+// vertex's two edge lists and its item in the graph's vertex list, an
+// edge's items in the edge lists of its source and its destination and in
+// the graph's edge list. So adding a vertex or an edge costs one block, and
+// walking an edge list reads each edge's item, record and slots in one
+// stretch of memory.
 #include <cstring>
 #include <initializer_list>
 
@@ -23,7 +25,7 @@ constexpr int words_of(std::size_t bytes) {
 constexpr int item_words = words_of(sizeof(lsHandle_t));
 constexpr int list_words = words_of(sizeof(lsList_t));
 
-// The words of a block before its slots: the record, for a vertex its
+// The words of a block besides its slots: the record, for a vertex its
 // in-edge and out-edge lists and its item, for an edge its three items.
 template <typename R> constexpr int head_words();
 template <> constexpr int head_words<vertex_t>() {
@@ -41,10 +43,19 @@ util_pool_t* pool_of(int words) {
     return pool;
 }
 
+// The number of slots the record's block holds (before the record).
+template <typename R> int slots_of_block(const R* record) {
+    return record->block_words - head_words<R>();
+}
+
+// The start of the record's block: its slots, or the record itself.
+template <typename R> gGeneric* block_of(R* record) {
+    return reinterpret_cast<gGeneric*>(record) - slots_of_block(record);
+}
+
 // The slots held in the record's own block, or null.
 template <typename R> gGeneric* slots_in_block(R* record) {
-    const int base = head_words<R>();
-    return record->block_words > base ? reinterpret_cast<gGeneric*>(record) + base : nullptr;
+    return slots_of_block(record) > 0 ? block_of(record) : nullptr;
 }
 
 // A zeroed block for a record of type R with `slot_count` slots, which
@@ -54,17 +65,18 @@ template <typename R> R* new_record(int slot_count) {
     void* block = words <= pooled_words_limit ? util_pool_alloc(pool_of(words))
                                               : ALLOC(gGeneric, words);
     memset(block, 0, words * sizeof(gGeneric));
-    R* record = static_cast<R*>(block);
+    R* record = reinterpret_cast<R*>(static_cast<gGeneric*>(block) + slot_count);
     record->block_words = words;
     record->user_data = slots_in_block(record);
     return record;
 }
 
 template <typename R> void free_record(R* record) {
+    gGeneric* block = block_of(record);
     if (record->block_words <= pooled_words_limit)
-        util_pool_free(pool_of(record->block_words), record);
+        util_pool_free(pool_of(record->block_words), block);
     else
-        FREE(record);
+        FREE(block);
 }
 
 // Releases the record's slot array unless it is the one in its block; the
@@ -95,8 +107,8 @@ lsList_t* lists_of(vertex_t* vertex) {
                                        words_of(sizeof(vertex_t)));
 }
 
-// The items of an edge, from its block: the graph's, the source's, the
-// destination's.
+// The items of an edge, after it in its block: the source's out-edge
+// list's (walked most), the destination's, the graph's.
 lsHandle_t* items_of(edge_t* edge) {
     return reinterpret_cast<lsHandle_t*>(reinterpret_cast<gGeneric*>(edge) +
                                          words_of(sizeof(edge_t)));
@@ -106,7 +118,8 @@ lsHandle_t* items_of(edge_t* edge) {
 // one of the vertices' edge lists.
 bool is_edge_list_item(lsHandle_t* item) {
     edge_t* edge = static_cast<edge_t*>(item->data);
-    return edge && (item == &items_of(edge)[1] || item == &items_of(edge)[2]);
+    return edge && (item == &items_of(edge)[graph_internal::out_edge_item] ||
+                    item == &items_of(edge)[graph_internal::in_edge_item]);
 }
 
 } // namespace

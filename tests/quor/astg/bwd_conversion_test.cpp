@@ -467,6 +467,60 @@ TEST(BwdReducedStg, ADisconnectedResultMergesClassesOnce) {
     st_free_table(members);
 }
 
+// The reduction notes a graph it found strongly connected, so that the
+// command need not search it again; the note is taken once, and goes with
+// the graph or with a later note.
+TEST(BwdReducedStg, TheNoteOfAStronglyConnectedResult) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> moves; // between the states x, y, z
+        bool noted;
+    } rows[] = {
+        {"a cycle", {{0, 1}, {1, 2}, {2, 0}}, true},
+        {"a chain", {{0, 1}, {1, 2}}, false},
+        {"no moves", {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        small_graph g;
+        vertex_t* states[] = {g.state("x"), g.state("y"), g.state("z")};
+        for (const auto& [from, to] : row.moves)
+            stg_create_transition(states[from], states[to], "1", "0");
+        stg_set_start(g.stg, states[0]);
+        st_table_t* classes = class_table({{states[0], 0}, {states[1], 1}, {states[2], 2}});
+        stg_t* reduced = nullptr;
+        astg_test::quorerr_of([&] { reduced = bwd_reduced_stg(g.stg, classes, nullptr, nullptr, 3); });
+        EXPECT_EQ(bwd_take_connected(reduced), row.noted);
+        EXPECT_FALSE(bwd_take_connected(reduced));
+        stg_free(reduced);
+        st_free_table(classes);
+    }
+
+    /* a later note, asking for another graph, and a released graph leave
+       nothing to take */
+    small_graph a, b;
+    bwd_note_connected(a.stg);
+    bwd_note_connected(b.stg);
+    EXPECT_FALSE(bwd_take_connected(a.stg));
+    bwd_note_connected(a.stg);
+    EXPECT_FALSE(bwd_take_connected(b.stg));
+    EXPECT_FALSE(bwd_take_connected(a.stg));
+    stg_t* noted = stg_alloc();
+    bwd_note_connected(noted);
+    stg_t* noted_address = noted;
+    stg_free(noted);
+    std::vector<stg_t*> graphs;
+    for (int i = 0; i < 64; i++) {
+        graphs.push_back(stg_alloc());
+        if (graphs.back() == noted_address) {
+            EXPECT_FALSE(bwd_take_connected(graphs.back()));
+            break;
+        }
+    }
+    for (stg_t* graph : graphs)
+        stg_free(graph);
+}
+
 TEST(BwdDuplicate, Cases) {
     small_graph g(2);
     vertex_t *a = g.state("a"), *b = g.state("b");

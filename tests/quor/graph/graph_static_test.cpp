@@ -2,6 +2,7 @@
 // deletion hand whole slot arrays to the caller's functions.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "graph/graph.h"
@@ -299,10 +300,31 @@ TEST(GraphStatic, ManySlotsSurviveCopiesAndDeletion) {
                     EXPECT_EQ(number(g_get_e_slot_static((edge_t*)item->data, i)),
                               1000 + 100 * k + i + plus);
         };
+        /* the slots share their blocks with the edge lists and the items:
+           every list reads as built after every slot was written */
+        auto expect_lists = [&](graph_t* g) {
+            std::string text;
+            for (lsHandle_t* item = g->vertices->first; item; item = item->next) {
+                vertex_t* vertex = (vertex_t*)item->data;
+                EXPECT_EQ(vertex->handle, item);
+                text += "|";
+                for (lsHandle_t* in = g_get_in_edges(vertex)->first; in; in = in->next)
+                    text += std::to_string(lsLength(g_get_in_edges(g_e_source((edge_t*)in->data))));
+                text += ">";
+                for (lsHandle_t* out = g_get_out_edges(vertex)->first; out; out = out->next)
+                    text += std::to_string(lsLength(g_get_out_edges(g_e_dest((edge_t*)out->data))));
+            }
+            for (lsHandle_t* item = g->edges->first; item; item = item->next)
+                EXPECT_EQ(((edge_t*)item->data)->handle, item);
+            EXPECT_EQ(text, "|0>1|12>1|>1");
+        };
+        expect_lists(graph);
         graph_t* plain = g_dup_static(graph, nullptr, nullptr, nullptr);
         graph_t* copied = g_dup_static(graph, nullptr, copy_all, copy_all);
         expect_words(plain, 0);
         expect_words(copied, 1);
+        expect_lists(plain);
+        expect_lists(copied);
 
         /* a record's slots replaced by the copy of its own slots */
         vertex_t* first = (vertex_t*)copied->vertices->first->data;

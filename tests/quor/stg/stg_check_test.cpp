@@ -95,6 +95,42 @@ TEST(StgCheck, ResultsAndMessages) {
          },
          1, ""},
 
+        /* cubes without '-': they meet when equal, and a later cube meets
+           an earlier one that it begins (a shorter one written straight
+           into the slots) */
+        {"equal specified cubes to different states",
+         [] {
+             return machine(2, 1, {{"a", nullptr}, {"b", nullptr}, {"c", nullptr}},
+                            {{0, 1, "10", "0"}, {0, 2, "10", "0"}, {1, 0, "--", "0"},
+                             {2, 0, "--", "0"}},
+                            true);
+         },
+         0, "Fatal error in stg_check: machine is not deterministic (see state a)\n"},
+        {"specified cubes differing in the last place",
+         [] {
+             return machine(2, 1, {{"a", nullptr}, {"b", nullptr}},
+                            {{0, 1, "10", "0"}, {0, 0, "11", "1"}, {1, 0, "--", "0"}});
+         },
+         1, ""},
+        {"a later short cube beginning an earlier one",
+         [] {
+             return machine(2, 1, {{"a", nullptr}, {"b", nullptr}},
+                            {{0, 1, "10", "0"}, {0, 0, "1", "1"}, {1, 0, "--", "0"}}, true);
+         },
+         0, "Fatal error in stg_check: machine is not deterministic (see state a)\n"},
+        {"a later long cube that an earlier short one begins",
+         [] {
+             return machine(2, 1, {{"a", nullptr}, {"b", nullptr}},
+                            {{0, 1, "1", "0"}, {0, 0, "10", "1"}, {1, 0, "--", "0"}}, true);
+         },
+         1, ""},
+        {"a later short cube with '-' against a specified one",
+         [] {
+             return machine(2, 1, {{"a", nullptr}, {"b", nullptr}},
+                            {{0, 1, "10", "0"}, {0, 0, "-", "1"}, {1, 0, "--", "0"}}, true);
+         },
+         0, "Fatal error in stg_check: machine is not deterministic (see state a)\n"},
+
         /* the any-state */
         {"an own transition against the ANY transition",
          [] {
