@@ -169,8 +169,6 @@ int read_transition(kiss_reader_t& reader) {
         }
         reader.inputs = (int)input.size();
         reader.outputs = (int)output.size();
-        set_count(reader.stg, STG_NUM_INPUTS, reader.inputs);
-        set_count(reader.stg, STG_NUM_OUTPUTS, reader.outputs);
     } else if ((int)input.size() != reader.inputs) {
         read_error("\nInvalid number of inputs, line: %s", line.c_str());
         return 0;
@@ -179,9 +177,10 @@ int read_transition(kiss_reader_t& reader) {
         return 0;
     }
 
-    /* the transition with its labels kept once by the graph (determinism is
-       checked with the whole graph at the end) */
-    stg_create_nfa_transition(present, next, input.c_str(), output.c_str());
+    /* the transition, checked for determinism with the whole graph */
+    edge_t* transition = g_add_edge_static(present, next);
+    g_set_e_slot_static(transition, STG_INPUT_CUBE, util_strsav(input.c_str()));
+    g_set_e_slot_static(transition, STG_OUTPUT_STRING, util_strsav(output.c_str()));
     reader.transitions++;
     return 1;
 }
