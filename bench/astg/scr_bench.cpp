@@ -1,6 +1,7 @@
 // The single cube restriction and the signal transition graph built back
 // from it, on generated KISS2 tables, each run in a child process of its own:
-// the processor time of astg_stg_scr and stg_to_astg and the peak memory.
+// the processor time of astg_stg_scr and stg_to_astg, of the restriction,
+// copy and release of the graph alone, and the peak memory.
 //
 //   scr_bench [-r] [ring|random]... [states]...
 //
@@ -58,27 +59,38 @@ std::string random_machine(int n) {
     return text + ".e\n";
 }
 
-// The processor seconds of the restriction alone (the interpreter also
-// keeps a copy of the network for every command that changes it), then of
-// each command after read_kiss, the peak MiB and the status of the last
-// command.
+// The processor seconds of the restriction alone and of the copy of the
+// read graph and its release (the interpreter keeps a copy of the network
+// for every command that changes it, and astg_stg_scr releases the graph it
+// replaces), then of each command after read_kiss, the peak MiB and the
+// status of the last command.
 void measure(const std::string& name, const std::string& text, bool restriction_only) {
     std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
     if (restriction_only)
         timed.pop_back();
     std::string file = timed_commands::temp_file_of(text, "scr_bench");
+    const int parts = 3;
     std::vector<double> figures = timed_commands::run(
-        "read_kiss " + file, {}, timed, true, 1, [](network_t* network, std::vector<double>& results) {
+        "read_kiss " + file, {}, timed, true, parts,
+        [](network_t* network, std::vector<double>& results) {
             double start = cpu_seconds();
             stg_t* restricted = bwd_stg_scr(network_stg(network));
             results.push_back(cpu_seconds() - start);
             stg_free(restricted);
+            start = cpu_seconds();
+            stg_t* copy = stg_dup(network_stg(network));
+            results.push_back(cpu_seconds() - start);
+            start = cpu_seconds();
+            stg_free(copy);
+            results.push_back(cpu_seconds() - start);
         });
     unlink(file.c_str());
-    printf("%-14s  bwd_stg_scr %7.3f s", name.c_str(), figures[0]);
+    printf("%-14s  bwd_stg_scr %6.3f s  stg_dup %6.3f s  stg_free %6.3f s", name.c_str(),
+           figures[0], figures[1], figures[2]);
     for (size_t i = 0; i < timed.size(); i++)
-        printf("  %s %7.3f s", timed[i].c_str(), figures[i + 1]);
-    printf("  peak %7.1f MiB  status %g\n", figures[timed.size() + 1], figures[timed.size() + 2]);
+        printf("  %s %6.3f s", timed[i].c_str(), figures[i + parts]);
+    printf("  peak %6.1f MiB  status %g\n", figures[timed.size() + parts],
+           figures[timed.size() + parts + 1]);
     fflush(stdout);
 }
 

@@ -93,6 +93,17 @@ void g_free_static(graph_t* graph, g_slot_free_fn free_graph, g_slot_free_fn fre
 graph_t* g_dup_static(graph_t* graph, g_slot_copy_fn copy_graph, g_slot_copy_fn copy_vertex,
                       g_slot_copy_fn copy_edge);
 
+// A copy as g_dup_static without vertex and edge copy functions (the words
+// copied as they are) that hands every new vertex, then every new edge, in
+// list order, with its original and the context to the function given for
+// it (null: none) once its words are copied: a copy that makes words its
+// own in the same pass.
+typedef void (*g_vertex_copied_fn)(vertex_t* original, vertex_t* copy, void* context);
+typedef void (*g_edge_copied_fn)(edge_t* original, edge_t* copy, void* context);
+graph_t* g_dup_static_each(graph_t* graph, g_slot_copy_fn copy_graph,
+                           g_vertex_copied_fn vertex_copied, g_edge_copied_fn edge_copied,
+                           void* context);
+
 void g_set_g_slot_static(graph_t* graph, int index, gGeneric word);
 gGeneric g_get_g_slot_static(graph_t* graph, int index);
 // Copies the graph slots of the first graph into the second: with a copy

@@ -4,7 +4,9 @@
 // test commands with their helpers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graph/graph.h"
 #include "st/st.h"
@@ -80,42 +82,70 @@ gGeneric* copy_slots(const gGeneric* slots, int count);
 // edge; nothing when the edge is not there.
 void remove_from_edge_list(lsList_t* list, edge_t* edge, edge_item_t which);
 
+// The copies of a graph's vertices by the address of their originals:
+// open addressing over a power of two of bins, at least twice as many as
+// the vertices announced, so that a copy of a large graph finds the ends of
+// every edge without a table entry per vertex.
+class vertex_copies {
+  public:
+    explicit vertex_copies(std::size_t count) {
+        std::size_t bin_count = 16;
+        while (bin_count < 2 * count)
+            bin_count *= 2;
+        bins_.assign(bin_count, bin_t{nullptr, nullptr});
+        mask_ = bin_count - 1;
+    }
+    void add(vertex_t* original, vertex_t* copy) {
+        std::size_t at = first_bin(original);
+        while (bins_[at].original)
+            at = (at + 1) & mask_;
+        bins_[at] = {original, copy};
+    }
+    // The copy of the vertex, or null for a vertex never added.
+    vertex_t* of(vertex_t* original) const {
+        for (std::size_t at = first_bin(original); bins_[at].original; at = (at + 1) & mask_)
+            if (bins_[at].original == original)
+                return bins_[at].copy;
+        return nullptr;
+    }
+
+  private:
+    struct bin_t {
+        vertex_t* original;
+        vertex_t* copy;
+    };
+    std::size_t first_bin(vertex_t* vertex) const {
+        const std::uint64_t address = reinterpret_cast<std::uintptr_t>(vertex);
+        return static_cast<std::size_t>(((address >> 4) * 0x9e3779b97f4a7c15ull) >> 20) & mask_;
+    }
+    std::vector<bin_t> bins_;
+    std::size_t mask_ = 0;
+};
+
 // Adds to `copy` one vertex per vertex of `graph` and then one edge per
 // edge, each in list order (with slots in a slotted copy); the two
-// functions give each new record the user data they make of the original's
-// user data.
+// functions are given each original with its new record, to give the
+// record its user data.
 template <typename CopyVertex, typename CopyEdge>
 void copy_vertices_and_edges(graph_t* graph, graph_t* copy, bool slotted, CopyVertex copy_vertex,
                              CopyEdge copy_edge) {
-    st_table_t* copy_of = st_init_table(st_ptrcmp, st_ptrhash);
+    vertex_copies copy_of(static_cast<std::size_t>(lsLength(graph->vertices)));
 
     /* vertices, remembering the copy of each */
-    lsGen_t* gen = lsStart(graph->vertices);
-    lsGeneric data;
-    while (lsNext(gen, &data, nullptr) == LS_OK) {
-        vertex_t* vertex = static_cast<vertex_t*>(data);
+    for (lsHandle_t* item = graph->vertices->first; item; item = item->next) {
+        vertex_t* vertex = static_cast<vertex_t*>(item->data);
         vertex_t* new_vertex = add_vertex_record(copy, slotted);
-        copy_vertex(vertex->user_data, new_vertex);
-        st_insert(copy_of, reinterpret_cast<const char*>(vertex),
-                  reinterpret_cast<char*>(new_vertex));
+        copy_vertex(vertex, new_vertex);
+        copy_of.add(vertex, new_vertex);
     }
-    lsFinish(gen);
 
     /* edges between the copies of their ends */
-    gen = lsStart(graph->edges);
-    while (lsNext(gen, &data, nullptr) == LS_OK) {
-        edge_t* edge = static_cast<edge_t*>(data);
-        char* source = nullptr;
-        char* dest = nullptr;
-        st_lookup(copy_of, reinterpret_cast<const char*>(g_e_source(edge)), &source);
-        st_lookup(copy_of, reinterpret_cast<const char*>(g_e_dest(edge)), &dest);
-        edge_t* new_edge = add_edge_record(reinterpret_cast<vertex_t*>(source),
-                                           reinterpret_cast<vertex_t*>(dest), slotted);
-        copy_edge(edge->user_data, new_edge);
+    for (lsHandle_t* item = graph->edges->first; item; item = item->next) {
+        edge_t* edge = static_cast<edge_t*>(item->data);
+        edge_t* new_edge =
+            add_edge_record(copy_of.of(g_e_source(edge)), copy_of.of(g_e_dest(edge)), slotted);
+        copy_edge(edge, new_edge);
     }
-    lsFinish(gen);
-
-    st_free_table(copy_of);
 }
 
 // Empties the graph's vertex and edge lists, releasing every vertex with
@@ -125,10 +155,23 @@ void copy_vertices_and_edges(graph_t* graph, graph_t* copy, bool slotted, CopyVe
 template <typename FreeVertexData, typename FreeEdgeData>
 void free_vertices_and_edges(graph_t* graph, FreeVertexData free_vertex_data,
                              FreeEdgeData free_edge_data) {
+    /* every edge keeps its own items in the edge lists of its two ends, so
+       lists holding two items per edge in all hold no item put there from
+       outside: the vertices then leave their items to the edges unread */
+    long listed_items = 0;
+    for (lsHandle_t* item = graph->vertices->first; item; item = item->next)
+        if (vertex_t* vertex = static_cast<vertex_t*>(item->data))
+            listed_items += vertex->in_edges->length + vertex->out_edges->length;
+    const bool only_edge_items = listed_items == 2L * graph->edges->length;
+
     while (lsHandle_t* item = graph->vertices->first) {
         vertex_t* vertex = static_cast<vertex_t*>(item->data);
         remove_item(item, vertex && item == vertex_item(vertex));
         free_vertex_data(vertex);
+        if (only_edge_items && vertex) {
+            *vertex->in_edges = lsList_t{nullptr, nullptr, 0};
+            *vertex->out_edges = lsList_t{nullptr, nullptr, 0};
+        }
         free_vertex_record(vertex);
     }
     while (lsHandle_t* item = graph->edges->first) {

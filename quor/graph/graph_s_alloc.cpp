@@ -84,8 +84,15 @@ void g_free_static(graph_t* graph, g_slot_free_fn free_graph, g_slot_free_fn fre
     g_free(graph, nullptr, nullptr, nullptr);
 }
 
-graph_t* g_dup_static(graph_t* graph, g_slot_copy_fn copy_graph, g_slot_copy_fn copy_vertex,
-                      g_slot_copy_fn copy_edge) {
+namespace {
+
+// A copy of a slotted graph in the same orders: the slot record with the
+// same counts, the vertices and edges given their slots by the two
+// functions (given each original with its new record), the graph slots made
+// last.
+template <typename CopyVertex, typename CopyEdge>
+graph_t* dup_static(graph_t* graph, g_slot_copy_fn copy_graph, CopyVertex copy_vertex,
+                    CopyEdge copy_edge) {
     graph_t* copy = g_alloc();
     if (!graph)
         return copy;
@@ -98,20 +105,50 @@ graph_t* g_dup_static(graph_t* graph, g_slot_copy_fn copy_graph, g_slot_copy_fn 
     copy->user_data = new_record;
 
     /* vertices and edges in list order, each with its own slots */
-    const int vertex_count = record->vertex_slot_count;
-    const int edge_count = record->edge_slot_count;
-    graph_internal::copy_vertices_and_edges(
-        graph, copy, true,
-        [copy_vertex, vertex_count](gGeneric data, vertex_t* new_vertex) {
-            copy_slots_into(static_cast<gGeneric*>(data), new_vertex, vertex_count, copy_vertex);
-        },
-        [copy_edge, edge_count](gGeneric data, edge_t* new_edge) {
-            copy_slots_into(static_cast<gGeneric*>(data), new_edge, edge_count, copy_edge);
-        });
+    graph_internal::copy_vertices_and_edges(graph, copy, true, copy_vertex, copy_edge);
 
     /* the graph slots */
     new_record->graph_slots =
         copy_graph ? copy_graph(record->graph_slots)
                    : graph_internal::copy_slots(record->graph_slots, record->graph_slot_count);
     return copy;
+}
+
+} // namespace
+
+graph_t* g_dup_static(graph_t* graph, g_slot_copy_fn copy_graph, g_slot_copy_fn copy_vertex,
+                      g_slot_copy_fn copy_edge) {
+    const int vertex_count = graph ? slot_record(graph)->vertex_slot_count : 0;
+    const int edge_count = graph ? slot_record(graph)->edge_slot_count : 0;
+    return dup_static(
+        graph, copy_graph,
+        [copy_vertex, vertex_count](vertex_t* vertex, vertex_t* new_vertex) {
+            copy_slots_into(static_cast<gGeneric*>(vertex->user_data), new_vertex, vertex_count,
+                            copy_vertex);
+        },
+        [copy_edge, edge_count](edge_t* edge, edge_t* new_edge) {
+            copy_slots_into(static_cast<gGeneric*>(edge->user_data), new_edge, edge_count,
+                            copy_edge);
+        });
+}
+
+graph_t* g_dup_static_each(graph_t* graph, g_slot_copy_fn copy_graph,
+                           g_vertex_copied_fn vertex_copied, g_edge_copied_fn edge_copied,
+                           void* context) {
+    const int vertex_count = graph ? slot_record(graph)->vertex_slot_count : 0;
+    const int edge_count = graph ? slot_record(graph)->edge_slot_count : 0;
+    return dup_static(
+        graph, copy_graph,
+        [vertex_copied, vertex_count, context](vertex_t* vertex, vertex_t* new_vertex) {
+            copy_slots_into(static_cast<gGeneric*>(vertex->user_data), new_vertex, vertex_count,
+                            nullptr);
+            if (vertex_copied)
+                vertex_copied(vertex, new_vertex, context);
+        },
+        [edge_copied, edge_count, context](edge_t* edge, edge_t* new_edge) {
+            copy_slots_into(static_cast<gGeneric*>(edge->user_data), new_edge, edge_count,
+                            nullptr);
+            if (edge_copied)
+                edge_copied(edge, new_edge, context);
+        });
 }

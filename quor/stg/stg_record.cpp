@@ -38,21 +38,37 @@ void free_graph_slots(gGeneric* slots) {
     free_clock_data((stg_clock_data_t*)slots[STG_CLOCK_DATA]);
 }
 
-// Gives the states of a copy made word for word their own copies of their
-// strings, and its transitions the stored labels of `store` (taken on from
-// the first stored label when the copy has none yet), in list order.
-void own_copied_strings(stg_t* copy, label_store_t** store) {
-    for (lsHandle_t* item = g_get_vertices(copy)->first; item; item = item->next) {
-        gGeneric* slots = (gGeneric*)((vertex_t*)item->data)->user_data;
-        slots[STG_STATE_NAME] = util_strsav((const char*)slots[STG_STATE_NAME]);
-        slots[STG_STATE_ENCODING] = util_strsav((const char*)slots[STG_STATE_ENCODING]);
-    }
-    for (lsHandle_t* item = g_get_edges(copy)->first; item; item = item->next) {
-        gGeneric* slots = (gGeneric*)((edge_t*)item->data)->user_data;
-        for (int i : {STG_INPUT_CUBE, STG_OUTPUT_STRING})
-            if (slots[i])
-                slots[i] = stored_label(store, (const char*)slots[i]);
-    }
+// What a copy takes on while it is made: the label store (taken on from
+// the first stored label when the copy has none yet) and the copies of the
+// original's start and current states.
+struct copy_context_t {
+    label_store_t* store;
+    vertex_t* start;
+    vertex_t* current;
+    vertex_t* start_copy = nullptr;
+    vertex_t* current_copy = nullptr;
+};
+
+// A state copied word for word gets its own copies of its strings.
+void own_state_strings(vertex_t* original, vertex_t* copy, void* context) {
+    auto* made = static_cast<copy_context_t*>(context);
+    gGeneric* slots = (gGeneric*)copy->user_data;
+    slots[STG_STATE_NAME] = util_strsav((const char*)slots[STG_STATE_NAME]);
+    slots[STG_STATE_ENCODING] = util_strsav((const char*)slots[STG_STATE_ENCODING]);
+    if (original == made->start)
+        made->start_copy = copy;
+    if (original == made->current)
+        made->current_copy = copy;
+}
+
+// A transition copied word for word gets the stored labels of the copy's
+// store.
+void own_transition_labels(edge_t*, edge_t* copy, void* context) {
+    auto* made = static_cast<copy_context_t*>(context);
+    gGeneric* slots = (gGeneric*)copy->user_data;
+    for (int i : {STG_INPUT_CUBE, STG_OUTPUT_STRING})
+        if (slots[i])
+            slots[i] = stored_label(&made->store, (const char*)slots[i]);
 }
 
 // The graph's words as they are, except the states and the owned records,
@@ -65,16 +81,6 @@ gGeneric* copy_graph_words(gGeneric* slots) {
     copy[STG_START_STATE] = copy[STG_CURRENT_STATE] = nullptr;
     copy[STG_INPUT_NAMES] = copy[STG_OUTPUT_NAMES] = copy[STG_CLOCK_DATA] = nullptr;
     return copy;
-}
-
-// The state of `copy` at the position `state` has in `original`, or null.
-vertex_t* counterpart(stg_t* original, stg_t* copy, vertex_t* state) {
-    lsHandle_t* copy_item = g_get_vertices(copy)->first;
-    for (lsHandle_t* item = g_get_vertices(original)->first; item && copy_item;
-         item = item->next, copy_item = copy_item->next)
-        if ((vertex_t*)item->data == state)
-            return (vertex_t*)copy_item->data;
-    return nullptr;
 }
 
 } // namespace
@@ -132,18 +138,16 @@ stg_t* stg_dup(stg_t* stg) {
         return nullptr;
 
     /* states and transitions in order with copies of their strings (the
-       labels shared through the store); the counts word for word */
+       labels shared through the store); the counts word for word; start
+       and current state: the copies of the original's */
     label_store_t* store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
     share_label_store(store);
-    stg_t* copy = g_dup_static(stg, copy_graph_words, nullptr, nullptr);
-    own_copied_strings(copy, &store);
-    g_set_g_slot_static(copy, STG_LABEL_STORE, store);
-
-    /* start and current state: the copies of the original's, by position */
-    g_set_g_slot_static(copy, STG_START_STATE,
-                        counterpart(stg, copy, get_state(stg, STG_START_STATE)));
-    g_set_g_slot_static(copy, STG_CURRENT_STATE,
-                        counterpart(stg, copy, get_state(stg, STG_CURRENT_STATE)));
+    copy_context_t made{store, get_state(stg, STG_START_STATE), get_state(stg, STG_CURRENT_STATE)};
+    stg_t* copy = g_dup_static_each(stg, copy_graph_words, own_state_strings,
+                                    own_transition_labels, &made);
+    g_set_g_slot_static(copy, STG_LABEL_STORE, made.store);
+    g_set_g_slot_static(copy, STG_START_STATE, made.start_copy);
+    g_set_g_slot_static(copy, STG_CURRENT_STATE, made.current_copy);
 
     /* names, clock record and edge kind */
     stg_copy_names(stg, copy);

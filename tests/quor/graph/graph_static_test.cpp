@@ -248,6 +248,78 @@ TEST(GraphStatic, DeletionHandsOverSlotArrays) {
     g_free_static(graph, nullptr, nullptr, nullptr);
 }
 
+// The copy that hands each new record with its original to a function:
+// every word copied before the call, the calls in list order (vertices
+// first), the edges between the copies of their ends, on graphs large
+// enough for the vertex copies to be found among many, self-loops and
+// parallel edges included; null functions copy the words alone.
+TEST(GraphStatic, CopyEachHandsEveryRecordWithItsOriginal) {
+    struct seen_t {
+        std::vector<std::pair<vertex_t*, vertex_t*>> vertices;
+        std::vector<std::pair<edge_t*, edge_t*>> edges;
+    };
+    const auto vertex_copied = [](vertex_t* original, vertex_t* copy, void* context) {
+        EXPECT_EQ(g_get_v_slot_static(copy, 0), g_get_v_slot_static(original, 0));
+        g_set_v_slot_static(copy, 1, word(number(g_get_v_slot_static(original, 0)) + 1));
+        static_cast<seen_t*>(context)->vertices.push_back({original, copy});
+    };
+    const auto edge_copied = [](edge_t* original, edge_t* copy, void* context) {
+        EXPECT_EQ(g_get_e_slot_static(copy, 0), g_get_e_slot_static(original, 0));
+        static_cast<seen_t*>(context)->edges.push_back({original, copy});
+    };
+    for (int count : {1, 3, 1000}) {
+        SCOPED_TRACE(count);
+        graph_t* graph = g_alloc_static(1, 2, 1);
+        g_set_g_slot_static(graph, 0, word(7));
+        std::vector<vertex_t*> v;
+        for (int i = 0; i < count; i++) {
+            v.push_back(g_add_vertex_static(graph));
+            g_set_v_slot_static(v[i], 0, word(10 * i));
+        }
+        for (int i = 0; i < 3 * count; i++) {
+            edge_t* edge = g_add_edge_static(v[(i * 7) % count], v[(i * i + 3) % count]);
+            g_set_e_slot_static(edge, 0, word(i));
+        }
+
+        seen_t seen;
+        graph_t* copy = g_dup_static_each(graph, nullptr, vertex_copied, edge_copied, &seen);
+        EXPECT_EQ(number(g_get_g_slot_static(copy, 0)), 7);
+        ASSERT_EQ(seen.vertices.size(), (size_t)count);
+        ASSERT_EQ(seen.edges.size(), (size_t)(3 * count));
+        std::vector<vertex_t*> copy_of_vertex(count);
+        lsHandle_t* item = copy->vertices->first;
+        for (int i = 0; i < count; i++, item = item->next) {
+            EXPECT_EQ(seen.vertices[i].first, v[i]);
+            EXPECT_EQ(seen.vertices[i].second, item->data);
+            EXPECT_EQ(number(g_get_v_slot_static(v[i], 1)), 0);
+            EXPECT_EQ(number(g_get_v_slot_static(seen.vertices[i].second, 1)), 10 * i + 1);
+            copy_of_vertex[i] = seen.vertices[i].second;
+        }
+        item = copy->edges->first;
+        lsHandle_t* original_item = graph->edges->first;
+        for (int i = 0; i < 3 * count; i++, item = item->next, original_item = original_item->next) {
+            edge_t* original = static_cast<edge_t*>(original_item->data);
+            edge_t* edge = static_cast<edge_t*>(item->data);
+            EXPECT_EQ(seen.edges[i].first, original);
+            EXPECT_EQ(seen.edges[i].second, edge);
+            EXPECT_EQ(number(g_get_e_slot_static(edge, 0)), i);
+            EXPECT_EQ(g_e_source(edge), copy_of_vertex[(i * 7) % count]);
+            EXPECT_EQ(g_e_dest(edge), copy_of_vertex[(i * i + 3) % count]);
+        }
+        graph_t* plain = g_dup_static_each(graph, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(lsLength(g_get_edges(plain)), 3 * count);
+        EXPECT_EQ(number(g_get_v_slot_static(
+                      static_cast<vertex_t*>(g_get_vertices(plain)->last->data), 0)),
+                  10 * (count - 1));
+        g_free_static(plain, nullptr, nullptr, nullptr);
+        g_free_static(copy, nullptr, nullptr, nullptr);
+        g_free_static(graph, nullptr, nullptr, nullptr);
+    }
+    graph_t* empty = g_dup_static_each(nullptr, nullptr, vertex_copied, edge_copied, nullptr);
+    EXPECT_EQ(lsLength(g_get_vertices(empty)), 0);
+    g_free_static(empty, nullptr, nullptr, nullptr);
+}
+
 TEST(GraphStatic, CopyOfNullGraphIsEmpty) {
     graph_t* copy = g_dup_static(nullptr, copy_plus_1000, nullptr, nullptr);
     ASSERT_NE(copy, nullptr);

@@ -246,6 +246,44 @@ TEST(Graph, FreeHandsOverEveryWordInListOrder) {
     EXPECT_EQ(calls, (std::vector<int>{9, 0, 1, 2, 100, 101, 102}));
 }
 
+// Items added to a vertex's edge lists from outside go back to the list
+// package when the graph is released, with the edges' own items left to the
+// edges (the sanitizer checks every release): on plain and slotted graphs,
+// with and without self-loops, and with no added item.
+TEST(Graph, FreeReleasesItemsAddedToEdgeLists) {
+    struct case_t {
+        edge_table_t edges;
+        int vertex; // the vertex given an outside item in each list, or -1
+    };
+    const case_t cases[] = {
+        {{{0, 1}, {1, 2}, {2, 0}}, -1},
+        {{{0, 1}, {1, 1}, {2, 0}}, 1},
+        {{{0, 1}, {1, 2}}, 2},
+        {{}, 0},
+    };
+    for (bool slotted : {false, true}) {
+        for (const case_t& c : cases) {
+            graph_t* graph = slotted ? g_alloc_static(1, 1, 1) : g_alloc();
+            std::vector<vertex_t*> v;
+            for (int i = 0; i < 3; i++)
+                v.push_back(slotted ? g_add_vertex_static(graph) : g_add_vertex(graph));
+            for (const auto& ends : c.edges)
+                slotted ? g_add_edge_static(v[ends.first], v[ends.second])
+                        : g_add_edge(v[ends.first], v[ends.second]);
+            if (c.vertex >= 0) {
+                lsNewEnd(g_get_in_edges(v[c.vertex]), nullptr, nullptr);
+                lsNewEnd(g_get_out_edges(v[c.vertex]), nullptr, nullptr);
+            }
+            calls.clear();
+            if (slotted)
+                g_free_static(graph, nullptr, nullptr, nullptr);
+            else
+                g_free(graph, nullptr, record_free, record_free);
+            EXPECT_EQ(calls.size(), slotted ? 0u : 3u + c.edges.size());
+        }
+    }
+}
+
 // g_check passes consistent graphs and warns once per vertex without edges.
 TEST(Graph, CheckWarnsAboutUnconnectedVertices) {
     struct Case {
