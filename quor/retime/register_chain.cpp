@@ -45,9 +45,17 @@ latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
 // front of a latch. The binding gives the node its function and its input,
 // so no buffer function is made first only to be replaced; should the
 // binding fail, the node is a plain buffer.
-node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop) {
+node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop,
+                           re_gate_bindings_t& bindings) {
     node_t* node = node_alloc();
     network_add_node(network, node);
+    node_t* function = bindings.function(flip_flop);
+    if (function && function->nin == 1) {
+        node_t** fanins = ALLOC(node_t*, 1);
+        fanins[0] = input;
+        re_bind_in_pin_order(node, flip_flop, function, fanins);
+        return node;
+    }
     char* formal = lib_gate_num_in(flip_flop) > 0 ? lib_gate_pin_name(flip_flop, 0, 1) : nullptr;
     if (!lib_set_gate(node, flip_flop, &formal, &input, 1)) {
         fprintf(quorerr, "%s", error_string());
@@ -57,10 +65,27 @@ node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_f
     return node;
 }
 
+// A new primary output reading `driver` as a latch input. A driver this
+// chain made has its names entered under it, so that the output is made
+// directly; another goes through network_add_fake_primary_output, which
+// puts such names right.
+node_t* add_latch_input(network_t* network, node_t* driver, bool made_here) {
+    if (!made_here)
+        return network_add_fake_primary_output(network, driver);
+    node_t* input = node_alloc();
+    input->type = NODE_PO;
+    input->nin = 1;
+    input->fanin = ALLOC(node_t*, 1);
+    input->fanin[0] = driver;
+    network_add_node(network, input);
+    return input;
+}
+
 } // namespace
 
-void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
-                                   int count, lib_gate_t* flip_flop, int* initial_values) {
+void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
+                           int count, lib_gate_t* flip_flop, int* initial_values,
+                           re_gate_bindings_t& bindings) {
     node_t* current = source;
     int k = 0;
 
@@ -74,10 +99,10 @@ void retime_add_latches_to_network(network_t* network, node_t* source, node_t** 
     }
 
     /* the rest of the chain, each register a latch (behind a flip-flop node) */
-    for (; k < count; k++) {
+    for (int first = k; k < count; k++) {
         if (flip_flop)
-            current = add_flip_flop_node(network, current, flip_flop);
-        node_t* latch_input = network_add_fake_primary_output(network, current);
+            current = add_flip_flop_node(network, current, flip_flop, bindings);
+        node_t* latch_input = add_latch_input(network, current, flip_flop || k > first);
         node_t* latch_output = node_alloc();
         network_add_primary_input(network, latch_output);
         latch_t* latch;
@@ -87,6 +112,13 @@ void retime_add_latches_to_network(network_t* network, node_t* source, node_t** 
         current = latch_output;
     }
     fanins[position] = current;
+}
+
+void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
+                                   int count, lib_gate_t* flip_flop, int* initial_values) {
+    re_gate_bindings_t bindings;
+    re_add_register_chain(network, source, fanins, position, count, flip_flop, initial_values,
+                          bindings);
 }
 
 void retime_lib_set_gate(node_t* node, lib_gate_t* gate, int feedback_position) {
