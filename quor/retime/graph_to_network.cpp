@@ -73,7 +73,7 @@ node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
 // mapped copies are bound to their gates again (a gate read in pin order
 // over those inputs as they stand: all of them read `unconnected`).
 void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* unconnected,
-                   re_gate_bindings_t& bindings) {
+                   re_rebuild_t& rebuild) {
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
@@ -89,14 +89,19 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
         for (int j = 0; j < copy->nin; j++)
             copy->fanin[j] = unconnected;
         network_add_node(network, copy);
-        lib_gate_t* gate = lib_gate_of(vertex->node);
-        if (!mapped || !gate)
+        if (!mapped)
             continue;
-        node_t* function = bindings.function(gate);
-        if (function && function->nin == copy->nin)
-            re_bind_in_pin_order(copy, gate, function, nullptr);
-        else
-            retime_lib_set_gate(copy, gate, has_feedback_pin(gate) ? feedback_position(vertex) : -1);
+        lib_gate_t* gate = lib_gate_of(vertex->node);
+        if (gate) {
+            node_t* function = rebuild.bindings.function(gate);
+            if (function && function->nin == copy->nin)
+                re_bind_in_pin_order(copy, gate, function, nullptr);
+            else
+                retime_lib_set_gate(copy, gate,
+                                    has_feedback_pin(gate) ? feedback_position(vertex) : -1);
+        }
+        if (copy->type == NODE_INTERNAL && is_register_gate(lib_gate_of(copy)))
+            rebuild.register_nodes.push_back(copy);
     }
 }
 
@@ -104,7 +109,7 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
 // output's position among the graph's outputs; the clock's own output is
 // left to the latches' control.
 std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_gate_t* flip_flop,
-                                    re_gate_bindings_t& bindings) {
+                                    re_rebuild_t& rebuild) {
     std::vector<int> position(array_length(graph->nodes), -1);
     for (int i = 0; i < array_length(graph->primary_outputs); i++)
         position[array_item(re_node_t*, graph->primary_outputs, i)->id] = i;
@@ -124,7 +129,7 @@ std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_g
             node_t* driver = copy;
             if (edge->weight > 0)
                 re_add_register_chain(network, copy, &driver, 0, edge->weight, flip_flop,
-                                      edge_initial_values(edge, values), bindings);
+                                      edge_initial_values(edge, values), rebuild);
             drivers[position[edge->to->id]] = driver;
         }
     }
@@ -160,7 +165,7 @@ void patch_fanins(node_t* copy, const std::vector<node_t*>& inputs, node_t* unco
 // through a chain of registers. A mapped copy of a gate that reads its own
 // output through a latch has its inputs entered again as a whole.
 void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop,
-                    node_t* unconnected, re_gate_bindings_t& bindings) {
+                    node_t* unconnected, re_rebuild_t& rebuild) {
     std::vector<int> values;
     std::vector<node_t*> inputs;
     for (int i = 0; i < array_length(graph->nodes); i++) {
@@ -191,7 +196,7 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
                     latch->initial_value = latch->current_value = register_initial_value(edge, 0);
             } else {
                 re_add_register_chain(network, source, fanins, edge->fanin_index, edge->weight,
-                                      flip_flop, edge_initial_values(edge, values), bindings);
+                                      flip_flop, edge_initial_values(edge, values), rebuild);
             }
         }
         if (whole)
@@ -250,16 +255,12 @@ void print_remap_warning(lib_gate_t* gate, const char* where) {
 
 // Register gates left on combinational nodes: buffers are bypassed (except
 // in front of a latch), other nodes remapped, and a latch whose driver has
-// other readers gets a flip-flop node of its own. 0 after a failed remapping.
-int clean_up_mapped(network_t* network, lib_gate_t* flip_flop) {
-    std::vector<node_t*> internals;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node->type == NODE_INTERNAL)
-            internals.push_back(node);
-    }
-    for (node_t* current : internals) {
+// other readers gets a flip-flop node of its own. The nodes to look at are
+// the internal nodes of no gate or a register gate, in node-list order (the
+// rebuild notes them as it makes them). 0 after a failed remapping.
+int clean_up_mapped(network_t* network, lib_gate_t* flip_flop,
+                    const std::vector<node_t*>& register_nodes) {
+    for (node_t* current : register_nodes) {
         lib_gate_t* gate = lib_gate_of(current);
         if (!is_register_gate(gate))
             continue;
@@ -437,10 +438,10 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
     network_t* network = network_alloc();
     size_tables(network, rebuilt_size(graph, mapped));
     node_t* unconnected = node_alloc();
-    re_gate_bindings_t bindings;
-    copy_vertices(graph, network, mapped, unconnected, bindings);
-    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, bindings);
-    connect_fanins(graph, network, mapped, flip_flop, unconnected, bindings);
+    re_rebuild_t rebuild;
+    copy_vertices(graph, network, mapped, unconnected, rebuild);
+    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, rebuild);
+    connect_fanins(graph, network, mapped, flip_flop, unconnected, rebuild);
     bool broken = lsLength(unconnected->fanout) > 0; // an input the graph left open
     node_free(unconnected);
     if (broken) {
@@ -452,7 +453,7 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
     /* the outputs in their old order, then register gates left on
        combinational nodes */
     add_outputs(graph, network, drivers);
-    if (mapped && !clean_up_mapped(network, flip_flop)) {
+    if (mapped && !clean_up_mapped(network, flip_flop, rebuild.register_nodes)) {
         network_free(network);
         return nullptr;
     }

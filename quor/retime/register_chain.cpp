@@ -46,10 +46,11 @@ latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
 // so no buffer function is made first only to be replaced; should the
 // binding fail, the node is a plain buffer.
 node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop,
-                           re_gate_bindings_t& bindings) {
+                           re_rebuild_t& rebuild) {
     node_t* node = node_alloc();
     network_add_node(network, node);
-    node_t* function = bindings.function(flip_flop);
+    rebuild.register_nodes.push_back(node);
+    node_t* function = rebuild.bindings.function(flip_flop);
     if (function && function->nin == 1) {
         node_t** fanins = ALLOC(node_t*, 1);
         fanins[0] = input;
@@ -85,7 +86,7 @@ node_t* add_latch_input(network_t* network, node_t* driver, bool made_here) {
 
 void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
                            int count, lib_gate_t* flip_flop, int* initial_values,
-                           re_gate_bindings_t& bindings) {
+                           re_rebuild_t& rebuild) {
     node_t* current = source;
     int k = 0;
 
@@ -101,7 +102,7 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
     /* the rest of the chain, each register a latch (behind a flip-flop node) */
     for (int first = k; k < count; k++) {
         if (flip_flop)
-            current = add_flip_flop_node(network, current, flip_flop, bindings);
+            current = add_flip_flop_node(network, current, flip_flop, rebuild);
         node_t* latch_input = add_latch_input(network, current, flip_flop || k > first);
         node_t* latch_output = node_alloc();
         network_add_primary_input(network, latch_output);
@@ -116,9 +117,9 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
 
 void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
                                    int count, lib_gate_t* flip_flop, int* initial_values) {
-    re_gate_bindings_t bindings;
+    re_rebuild_t rebuild;
     re_add_register_chain(network, source, fanins, position, count, flip_flop, initial_values,
-                          bindings);
+                          rebuild);
 }
 
 void retime_lib_set_gate(node_t* node, lib_gate_t* gate, int feedback_position) {

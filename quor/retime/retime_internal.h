@@ -110,10 +110,17 @@ class re_gate_bindings_t {
 // fanout records unmoved, when `fanins` is null.
 void re_bind_in_pin_order(node_t* node, lib_gate_t* gate, node_t* function, node_t** fanins);
 
-// retime_add_latches_to_network with the gate bindings of a rebuild.
+// What a rebuild keeps from step to step: the gate bindings, and the
+// internal nodes it made whose gate is none or a register gate, in the
+// order made (that of the node list), for the mapped clean-up.
+struct re_rebuild_t {
+    re_gate_bindings_t bindings;
+    std::vector<node_t*> register_nodes;
+};
+// retime_add_latches_to_network within a rebuild.
 void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
                            int count, lib_gate_t* flip_flop, int* initial_values,
-                           re_gate_bindings_t& bindings);
+                           re_rebuild_t& rebuild);
 
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
