@@ -66,22 +66,6 @@ node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_f
     return node;
 }
 
-// A new primary output reading `driver` as a latch input. A driver this
-// chain made has its names entered under it, so that the output is made
-// directly; another goes through network_add_fake_primary_output, which
-// puts such names right.
-node_t* add_latch_input(network_t* network, node_t* driver, bool made_here) {
-    if (!made_here)
-        return network_add_fake_primary_output(network, driver);
-    node_t* input = node_alloc();
-    input->type = NODE_PO;
-    input->nin = 1;
-    input->fanin = ALLOC(node_t*, 1);
-    input->fanin[0] = driver;
-    network_add_node(network, input);
-    return input;
-}
-
 } // namespace
 
 void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
@@ -100,10 +84,10 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
     }
 
     /* the rest of the chain, each register a latch (behind a flip-flop node) */
-    for (int first = k; k < count; k++) {
+    for (; k < count; k++) {
         if (flip_flop)
             current = add_flip_flop_node(network, current, flip_flop, rebuild);
-        node_t* latch_input = add_latch_input(network, current, flip_flop || k > first);
+        node_t* latch_input = network_add_fake_primary_output(network, current);
         node_t* latch_output = node_alloc();
         network_add_primary_input(network, latch_output);
         latch_t* latch;
