@@ -7,8 +7,13 @@
 #include "map/map_internal.h"
 #include "network/network.h"
 #include "util/util.h"
+#include "util/util_pool.h"
 
 namespace {
+
+// Records come from a pool of their own: a mapped network holds one for
+// nearly every node.
+util_pool_t record_pool = util_pool_of(sizeof(map_t));
 
 // Releases what the node's record owns, not the record itself.
 void release_contents(node_t* node) {
@@ -29,7 +34,7 @@ void map_alloc(node_t* node) {
     if (record)
         release_contents(node);
     else
-        record = ALLOC(map_t, 1);
+        record = (map_t*)util_pool_alloc(&record_pool);
     *record = map_t{};
     record->load = 0.0;
     record->required = PLUS_INFINITY;
@@ -42,7 +47,7 @@ void map_free(node_t* node) {
     if (!record)
         return;
     release_contents(node);
-    FREE(record);
+    util_pool_free(&record_pool, record);
     node->map_slot = nullptr;
 }
 

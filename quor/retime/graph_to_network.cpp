@@ -70,8 +70,10 @@ node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
 
 // Copies of the inputs and combinational vertices in id order. The inputs
 // of a combinational copy read `unconnected` until its edges are built;
-// mapped copies are bound to their gates again.
-void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* unconnected) {
+// mapped copies are bound to their gates again (a gate read in pin order
+// over those inputs as they stand: all of them read `unconnected`).
+void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* unconnected,
+                   re_rebuild_t& rebuild) {
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
@@ -87,16 +89,27 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
         for (int j = 0; j < copy->nin; j++)
             copy->fanin[j] = unconnected;
         network_add_node(network, copy);
+        if (!mapped)
+            continue;
         lib_gate_t* gate = lib_gate_of(vertex->node);
-        if (mapped && gate)
-            retime_lib_set_gate(copy, gate, has_feedback_pin(gate) ? feedback_position(vertex) : -1);
+        if (gate) {
+            node_t* function = rebuild.bindings.function(gate);
+            if (function && function->nin == copy->nin)
+                re_bind_in_pin_order(copy, gate, function, nullptr);
+            else
+                retime_lib_set_gate(copy, gate,
+                                    has_feedback_pin(gate) ? feedback_position(vertex) : -1);
+        }
+        if (copy->type == NODE_INTERNAL && is_register_gate(lib_gate_of(copy)))
+            rebuild.register_nodes.push_back(copy);
     }
 }
 
 // The node that drives each output (through its registers), by the
 // output's position among the graph's outputs; the clock's own output is
 // left to the latches' control.
-std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_gate_t* flip_flop) {
+std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_gate_t* flip_flop,
+                                    re_rebuild_t& rebuild) {
     std::vector<int> position(array_length(graph->nodes), -1);
     for (int i = 0; i < array_length(graph->primary_outputs); i++)
         position[array_item(re_node_t*, graph->primary_outputs, i)->id] = i;
@@ -115,8 +128,8 @@ std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_g
                 continue;
             node_t* driver = copy;
             if (edge->weight > 0)
-                retime_add_latches_to_network(network, copy, &driver, 0, edge->weight, flip_flop,
-                                              edge_initial_values(edge, values));
+                re_add_register_chain(network, copy, &driver, 0, edge->weight, flip_flop,
+                                      edge_initial_values(edge, values), rebuild);
             drivers[position[edge->to->id]] = driver;
         }
     }
@@ -136,23 +149,45 @@ void add_outputs(re_graph_t* graph, network_t* network, const std::vector<node_t
     }
 }
 
+// Puts the chosen inputs of a copy in place, the last position first, so
+// that each input's fanout list gets the copy's records in the order in
+// which entering the copy's fanout records would append them; the records
+// are moved, not made again. A position left to `unconnected` stays so.
+void patch_fanins(node_t* copy, const std::vector<node_t*>& inputs, node_t* unconnected) {
+    int distinct = copy->fanins_distinct;
+    for (int j = copy->nin - 1; j >= 0; j--)
+        if (inputs[j] != unconnected)
+            node_patch_fanin_index(copy, j, inputs[j]);
+    copy->fanins_distinct = distinct;
+}
+
 // The inputs of every combinational copy: the source's copy directly or
-// through a chain of registers.
-void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop) {
+// through a chain of registers. A mapped copy of a gate that reads its own
+// output through a latch has its inputs entered again as a whole.
+void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop,
+                    node_t* unconnected, re_rebuild_t& rebuild) {
     std::vector<int> values;
+    std::vector<node_t*> inputs;
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_INTERNAL)
             continue;
         node_t* copy = vertex->node->copy;
-        fanin_remove_fanout(copy);
+        bool whole = mapped && has_feedback_pin(lib_gate_of(vertex->node));
+        node_t** fanins = copy->fanin;
+        if (whole) {
+            fanin_remove_fanout(copy);
+        } else {
+            inputs.assign(copy->fanin, copy->fanin + copy->nin);
+            fanins = inputs.data();
+        }
         for (int j = 0; j < array_length(vertex->fanins); j++) {
             re_edge_t* edge = array_item(re_edge_t*, vertex->fanins, j);
             if (re_ignore_edge(edge))
                 continue;
             node_t* source = edge->from->node->copy;
             if (edge->weight == 0) {
-                copy->fanin[edge->fanin_index] = source;
+                fanins[edge->fanin_index] = source;
             } else if (mapped && has_feedback_pin(lib_gate_of(edge->from->node)) &&
                        edge->weight == 1 && edge->from == vertex) {
                 /* the latch of the gate's own feedback takes the value */
@@ -160,12 +195,14 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
                 if (latch)
                     latch->initial_value = latch->current_value = register_initial_value(edge, 0);
             } else {
-                retime_add_latches_to_network(network, source, copy->fanin, edge->fanin_index,
-                                              edge->weight, flip_flop,
-                                              edge_initial_values(edge, values));
+                re_add_register_chain(network, source, fanins, edge->fanin_index, edge->weight,
+                                      flip_flop, edge_initial_values(edge, values), rebuild);
             }
         }
-        fanin_add_fanout(copy);
+        if (whole)
+            fanin_add_fanout(copy);
+        else
+            patch_fanins(copy, inputs, unconnected);
     }
 }
 
@@ -218,16 +255,12 @@ void print_remap_warning(lib_gate_t* gate, const char* where) {
 
 // Register gates left on combinational nodes: buffers are bypassed (except
 // in front of a latch), other nodes remapped, and a latch whose driver has
-// other readers gets a flip-flop node of its own. 0 after a failed remapping.
-int clean_up_mapped(network_t* network, lib_gate_t* flip_flop) {
-    std::vector<node_t*> internals;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
-        if (node->type == NODE_INTERNAL)
-            internals.push_back(node);
-    }
-    for (node_t* current : internals) {
+// other readers gets a flip-flop node of its own. The nodes to look at are
+// the internal nodes of no gate or a register gate, in node-list order (the
+// rebuild notes them as it makes them). 0 after a failed remapping.
+int clean_up_mapped(network_t* network, lib_gate_t* flip_flop,
+                    const std::vector<node_t*>& register_nodes) {
+    for (node_t* current : register_nodes) {
         lib_gate_t* gate = lib_gate_of(current);
         if (!is_register_gate(gate))
             continue;
@@ -405,9 +438,10 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
     network_t* network = network_alloc();
     size_tables(network, rebuilt_size(graph, mapped));
     node_t* unconnected = node_alloc();
-    copy_vertices(graph, network, mapped, unconnected);
-    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop);
-    connect_fanins(graph, network, mapped, flip_flop);
+    re_rebuild_t rebuild;
+    copy_vertices(graph, network, mapped, unconnected, rebuild);
+    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, rebuild);
+    connect_fanins(graph, network, mapped, flip_flop, unconnected, rebuild);
     bool broken = lsLength(unconnected->fanout) > 0; // an input the graph left open
     node_free(unconnected);
     if (broken) {
@@ -419,7 +453,7 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
     /* the outputs in their old order, then register gates left on
        combinational nodes */
     add_outputs(graph, network, drivers);
-    if (mapped && !clean_up_mapped(network, flip_flop)) {
+    if (mapped && !clean_up_mapped(network, flip_flop, rebuild.register_nodes)) {
         network_free(network);
         return nullptr;
     }

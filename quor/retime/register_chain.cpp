@@ -45,9 +45,18 @@ latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
 // front of a latch. The binding gives the node its function and its input,
 // so no buffer function is made first only to be replaced; should the
 // binding fail, the node is a plain buffer.
-node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop) {
+node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop,
+                           re_rebuild_t& rebuild) {
     node_t* node = node_alloc();
     network_add_node(network, node);
+    rebuild.register_nodes.push_back(node);
+    node_t* function = rebuild.bindings.function(flip_flop);
+    if (function && function->nin == 1) {
+        node_t** fanins = ALLOC(node_t*, 1);
+        fanins[0] = input;
+        re_bind_in_pin_order(node, flip_flop, function, fanins);
+        return node;
+    }
     char* formal = lib_gate_num_in(flip_flop) > 0 ? lib_gate_pin_name(flip_flop, 0, 1) : nullptr;
     if (!lib_set_gate(node, flip_flop, &formal, &input, 1)) {
         fprintf(quorerr, "%s", error_string());
@@ -59,8 +68,9 @@ node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_f
 
 } // namespace
 
-void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
-                                   int count, lib_gate_t* flip_flop, int* initial_values) {
+void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
+                           int count, lib_gate_t* flip_flop, int* initial_values,
+                           re_rebuild_t& rebuild) {
     node_t* current = source;
     int k = 0;
 
@@ -76,7 +86,7 @@ void retime_add_latches_to_network(network_t* network, node_t* source, node_t** 
     /* the rest of the chain, each register a latch (behind a flip-flop node) */
     for (; k < count; k++) {
         if (flip_flop)
-            current = add_flip_flop_node(network, current, flip_flop);
+            current = add_flip_flop_node(network, current, flip_flop, rebuild);
         node_t* latch_input = network_add_fake_primary_output(network, current);
         node_t* latch_output = node_alloc();
         network_add_primary_input(network, latch_output);
@@ -87,6 +97,13 @@ void retime_add_latches_to_network(network_t* network, node_t* source, node_t** 
         current = latch_output;
     }
     fanins[position] = current;
+}
+
+void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
+                                   int count, lib_gate_t* flip_flop, int* initial_values) {
+    re_rebuild_t rebuild;
+    re_add_register_chain(network, source, fanins, position, count, flip_flop, initial_values,
+                          rebuild);
 }
 
 void retime_lib_set_gate(node_t* node, lib_gate_t* gate, int feedback_position) {

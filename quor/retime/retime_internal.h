@@ -88,6 +88,40 @@ template <typename LatchEnd> double re_gate_load(node_t* node, LatchEnd end) {
             top.load += re_pin_load(record->fanout, record->pin);
     }
 }
+// The gates a rebuild binds nodes to, each with the node computing its
+// function when that reads the gate's inputs in pin order and the gate has
+// no feedback pin (null otherwise): a node bound to such a gate takes its
+// fanins in pin order, so its pins need no matching by name.
+class re_gate_bindings_t {
+  public:
+    node_t* function(lib_gate_t* gate);
+
+  private:
+    struct known_t {
+        lib_gate_t* gate;
+        node_t* function;
+    };
+    std::vector<known_t> known_;
+};
+// Binds a node (no primary input) to a gate whose function node `function`
+// reads its inputs in pin order, as lib_set_gate does: the node computes the
+// function over `fanins` (a new array of the function's input count, in pin
+// order, which the node takes), or over its own fanins as they stand, their
+// fanout records unmoved, when `fanins` is null.
+void re_bind_in_pin_order(node_t* node, lib_gate_t* gate, node_t* function, node_t** fanins);
+
+// What a rebuild keeps from step to step: the gate bindings, and the
+// internal nodes it made whose gate is none or a register gate, in the
+// order made (that of the node list), for the mapped clean-up.
+struct re_rebuild_t {
+    re_gate_bindings_t bindings;
+    std::vector<node_t*> register_nodes;
+};
+// retime_add_latches_to_network within a rebuild.
+void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
+                           int count, lib_gate_t* flip_flop, int* initial_values,
+                           re_rebuild_t& rebuild);
+
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index);

@@ -2,6 +2,8 @@
 // area, vertices timed by their gates, and networks rebuilt with every
 // register bound to the flip-flop.
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "error/error.h"
@@ -164,4 +166,83 @@ TEST(RetimeMapped, RebuiltNetworkThatIsNotMappedIsRefused) {
     EXPECT_EQ(latch_listing(network), latches);
     EXPECT_TRUE(lib_network_is_mapped(network));
     network_free(network);
+}
+
+namespace {
+
+// The fanout nodes of a node, with their pins, in list order.
+std::vector<std::pair<node_t*, int>> fanouts_of(node_t* node) {
+    std::vector<std::pair<node_t*, int>> fanouts;
+    lsGen_t* gen;
+    node_t* fanout;
+    int pin;
+    foreach_fanout_pin(node, gen, fanout, pin) fanouts.emplace_back(fanout, pin);
+    return fanouts;
+}
+
+} // namespace
+
+TEST(RetimeMapped, BindingInPinOrderIsTheBindingByName) {
+    /* two nodes bound to each gate over the same inputs, one by pin names
+       and one in pin order: the same function, fanins, flags and gate, and
+       the inputs' fanout lists take both the same way */
+    load_library();
+    re_gate_bindings_t bindings;
+    for (const char* name : {"zero", "inv", "nand2", "nor2", "dff"}) {
+        lib_gate_t* gate = lib_get_gate(lib_get_library(), const_cast<char*>(name));
+        ASSERT_NE(gate, nullptr) << name;
+        node_t* function = bindings.function(gate);
+        ASSERT_NE(function, nullptr) << name;
+        EXPECT_EQ(bindings.function(gate), function) << name;
+        int count = lib_gate_num_in(gate);
+
+        network_t* network = network_alloc();
+        std::vector<node_t*> inputs;
+        for (int i = 0; i < 2; i++) {
+            inputs.push_back(node_alloc());
+            network_add_primary_input(network, inputs.back());
+        }
+        node_t* by_name = node_alloc();
+        node_t* in_order = node_alloc();
+        network_add_node(network, by_name);
+        network_add_node(network, in_order);
+
+        std::vector<char*> formals;
+        std::vector<node_t*> actuals;
+        for (int i = 0; i < count; i++) {
+            formals.push_back(lib_gate_pin_name(gate, i, 1));
+            actuals.push_back(inputs[count - 1 - i]);
+        }
+        actuals.push_back(nullptr);
+        ASSERT_EQ(lib_set_gate(by_name, gate, formals.data(), actuals.data(), count), 1) << name;
+        node_t** fanins = count > 0 ? ALLOC(node_t*, count) : nullptr;
+        for (int i = 0; i < count; i++)
+            fanins[i] = actuals[i];
+        re_bind_in_pin_order(in_order, gate, function, fanins);
+
+        ASSERT_EQ(in_order->nin, by_name->nin) << name;
+        for (int i = 0; i < by_name->nin; i++)
+            EXPECT_EQ(in_order->fanin[i], by_name->fanin[i]) << name << " " << i;
+        ASSERT_EQ(in_order->F->count, by_name->F->count) << name;
+        for (int k = 0; k < by_name->F->count; k++)
+            for (int i = 0; i < by_name->nin; i++)
+                EXPECT_EQ(node_get_literal(node_get_cube(in_order, k), i),
+                          node_get_literal(node_get_cube(by_name, k), i))
+                    << name << " cube " << k;
+        EXPECT_EQ(in_order->fanin_changed, by_name->fanin_changed) << name;
+        EXPECT_EQ(in_order->fanins_distinct, by_name->fanins_distinct) << name;
+        EXPECT_EQ(in_order->cover_minimal, by_name->cover_minimal) << name;
+        EXPECT_EQ(lib_gate_of(in_order), gate) << name;
+        EXPECT_EQ(lib_gate_of(by_name), gate) << name;
+        for (node_t* input : inputs) {
+            std::vector<int> by_name_pins, in_order_pins;
+            for (auto [reader, pin] : fanouts_of(input)) {
+                EXPECT_TRUE(reader == by_name ? in_order_pins.empty() : reader == in_order)
+                    << name;
+                (reader == by_name ? by_name_pins : in_order_pins).push_back(pin);
+            }
+            EXPECT_EQ(in_order_pins, by_name_pins) << name;
+        }
+        network_free(network);
+    }
 }
