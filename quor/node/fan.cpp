@@ -23,6 +23,37 @@ struct fanout_item_t {
 
 fanout_item_t* item_block(node_t* node) { return (fanout_item_t*)(node->fanin_fanout + node->nin); }
 
+// Blocks for up to this many fanins come from pools, one per count, so that
+// making and releasing them costs neither an allocator call nor a header.
+constexpr int pooled_fanins = 6;
+
+constexpr std::size_t block_bytes(int nin) {
+    return (std::size_t)nin * (sizeof(lsHandle_t*) + sizeof(fanout_item_t));
+}
+
+util_pool_t block_pools[pooled_fanins + 1] = {
+    util_pool_of(0),
+    util_pool_of(block_bytes(1)),
+    util_pool_of(block_bytes(2)),
+    util_pool_of(block_bytes(3)),
+    util_pool_of(block_bytes(4)),
+    util_pool_of(block_bytes(5)),
+    util_pool_of(block_bytes(6)),
+};
+
+// A block of handles and items for the node's nin fanins.
+void new_fanin_block(node_t* node) {
+    static_assert(sizeof(fanout_item_t) % sizeof(lsHandle_t*) == 0, "items follow the handles");
+    int nin = node->nin;
+    if (nin <= pooled_fanins) {
+        node->fanin_fanout = (lsHandle_t**)util_pool_alloc(&block_pools[nin]);
+        node->fanin_fanout_pool = (unsigned char)nin;
+    } else {
+        node->fanin_fanout = (lsHandle_t**)ALLOC(char, block_bytes(nin));
+        node->fanin_fanout_pool = 0;
+    }
+}
+
 // Links the item for position pin of the node, holding {node, pin}, at the
 // end of the fanout list of `fanin`.
 void link_fanout_record(node_t* node, int pin, node_t* fanin, fanout_item_t* item) {
@@ -110,13 +141,21 @@ node_t* node_fanout_gen(lsGen_t* gen, int* pin) {
     return record->fanout;
 }
 
+void node_release_fanin_block(node_t* node) {
+    if (!node->fanin_fanout)
+        return;
+    if (node->fanin_fanout_pool)
+        util_pool_free(&block_pools[node->fanin_fanout_pool], node->fanin_fanout);
+    else
+        MMfree(node->fanin_fanout);
+    node->fanin_fanout = nullptr;
+}
+
 void fanin_add_fanout(node_t* node) {
-    FREE(node->fanin_fanout);
+    node_release_fanin_block(node);
     if (node->nin == 0)
         return;
-    static_assert(sizeof(fanout_item_t) % sizeof(lsHandle_t*) == 0, "items follow the handles");
-    node->fanin_fanout = (lsHandle_t**)ALLOC(
-        char, node->nin * (sizeof(lsHandle_t*) + sizeof(fanout_item_t)));
+    new_fanin_block(node);
     fanout_item_t* items = item_block(node);
     for (int i = node->nin - 1; i >= 0; i--)
         link_fanout_record(node, i, node->fanin[i], &items[i]);
@@ -129,7 +168,7 @@ void node_forget_fanout_records(lsList_t* fanout) {
 
 void node_discard_fanout_records(node_t* node) {
     node_forget_fanout_records(node->fanout);
-    FREE(node->fanin_fanout);
+    node_release_fanin_block(node);
 }
 
 void fanin_remove_fanout(node_t* node) {

@@ -34,7 +34,6 @@ node_t* node_alloc() {
     memset((void*)node, 0, sizeof *node);
     node->type = NODE_UNASSIGNED;
     node->id = global_quor_id++;
-    node->fanout = lsCreate();
 
     node_run_daemons(DAEMON_ALLOC, node, nullptr);
     node->spare = 0;
@@ -50,9 +49,7 @@ void node_free(node_t* node) {
     FREE(node->short_name);
     FREE(node->fanin);
     node_forget_fanout_records(node->fanout);
-    lsDestroy(node->fanout, nullptr);
-    node->fanout = nullptr;
-    FREE(node->fanin_fanout);
+    node_release_fanin_block(node);
     cover_free(node->F);
     cover_free(node->D);
     cover_free(node->R);
@@ -63,10 +60,8 @@ void node_free(node_t* node) {
     util_pool_free(&node_pool, node);
 }
 
-void node_slot_set(node_t* node, node_slot_index_t index, void* value) {
+void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value) {
     if (!node->slot_block) {
-        if (!value)
-            return;
         node->slot_block = (void**)util_pool_alloc(&slot_block_pool);
         for (int k = 0; k < NODE_SLOT_COUNT; k++)
             node->slot_block[k] = nullptr;

@@ -69,10 +69,14 @@ enum node_slot_index_t {
 };
 
 // Slot `index` of the node: null when never written.
-void* node_slot_get(const node_t* node, node_slot_index_t index);
+inline void* node_slot_get(const node_t* node, node_slot_index_t index);
 // Writes slot `index`; the node's side block is made when a non-null value
-// is the first one written.
-void node_slot_set(node_t* node, node_slot_index_t index, void* value);
+// is the first one written. Writing null where there is no block changes
+// nothing and is done inline.
+inline void node_slot_set(node_t* node, node_slot_index_t index, void* value);
+// The part of node_slot_set that goes through the side block, making it when
+// it is missing.
+void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value);
 
 // A slot seen as a member of the node: it takes no room of its own (every
 // such member shares one byte of the node, see node_t) and finds the node
@@ -122,6 +126,20 @@ template <int Index> class node_slot_member_t {
     inline node_t* owner() const;
 };
 
+// A node's fanout list, kept in the node record itself. It reads as a
+// pointer to the list (node->fanout->first, lsLength(node->fanout)); it
+// cannot be copied out of the node.
+struct node_fanout_list_t {
+    lsList_t list;
+
+    node_fanout_list_t() = default;
+    node_fanout_list_t(const node_fanout_list_t&) = delete;
+    node_fanout_list_t& operator=(const node_fanout_list_t&) = delete;
+
+    lsList_t* operator->() const { return const_cast<lsList_t*>(&list); }
+    operator lsList_t*() const { return const_cast<lsList_t*>(&list); }
+};
+
 struct node_t {
     char* name;       // long name, owned; null until assigned
     char* short_name; // short name, owned; null until assigned
@@ -132,6 +150,9 @@ struct node_t {
     unsigned char fanins_distinct : 1; // no fanin appears twice
     unsigned char flag_reserved : 1;
     unsigned char cover_minimal : 1; // no cube of F contains another
+    // Where the block behind fanin_fanout came from: the pool of blocks for
+    // that many fanins, or 0 for the allocator.
+    unsigned char fanin_fanout_pool;
     // The slots of the side block as members (one shared byte).
     union {
         node_slot_member_t<NODE_SIM_SLOT> sim_slot;
@@ -150,7 +171,7 @@ struct node_t {
     int nin;
     int spare;
     node_t** fanin;            // nin fanins, null when nin is 0
-    lsList_t* fanout;          // fanout_t records, in order of addition
+    node_fanout_list_t fanout; // fanout_t records, in order of addition
     lsHandle_t** fanin_fanout; // per fanin position, this node's record there
     set_family_t* F;           // on-set over the fanins
     set_family_t* D;           // cached don't-care set
@@ -168,6 +189,11 @@ template <int Index> node_t* node_slot_member_t<Index>::owner() const {
 
 inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
     return node->slot_block ? node->slot_block[index] : nullptr;
+}
+
+inline void node_slot_set(node_t* node, node_slot_index_t index, void* value) {
+    if (node->slot_block || value)
+        node_slot_set_in_block(node, index, value);
 }
 
 // A new node: no names, unassigned, the next id, no fanins, an empty fanout

@@ -15,6 +15,10 @@ extern util_pool_t node_pool;
 // block of the node that reads through it and goes with that block.
 void node_forget_fanout_records(lsList_t* fanout);
 
+// Releases the block of the node's handles to its fanout records and the
+// records themselves (which must be out of their lists by now).
+void node_release_fanin_block(node_t* node);
+
 // Registers the node package's commands.
 void node_register_commands();
 

@@ -133,6 +133,46 @@ TEST(Node, FanoutsFollowTheOrderOfAddition) {
     network_free(network);
 }
 
+// A node's records at its fanins live in one block made for its fanin
+// count; the counts change under it by replacement, and released blocks are
+// taken again by other nodes. Each row gives the fanin counts a node takes
+// in turn (over inputs i0, i1, ...; 7 and more are past the pooled sizes).
+TEST(Node, FaninRecordBlocksFollowTheFaninCount) {
+    const std::vector<std::vector<int>> rows = {
+        {1, 6, 7, 2}, {8, 3, 1, 5}, {2, 2, 9, 4}, {4, 1, 6, 6}};
+    for (const std::vector<int>& counts : rows) {
+        network_t* network = network_alloc();
+        std::vector<node_t*> inputs;
+        for (int i = 0; i < 10; i++)
+            inputs.push_back(add_input(network, ("i" + std::to_string(i)).c_str()));
+        lsList_t* list_of_i0 = inputs[0]->fanout; // stays where it is
+        node_t* f = add_internal(network, "f", {inputs[0]}, {"1"});
+        std::string trail;
+        for (int count : counts) {
+            std::vector<node_t*> fanins(inputs.begin(), inputs.begin() + count);
+            node_replace(f, node_of(nullptr, fanins, {std::string(count, '1')}));
+            /* a neighbour with as many fanins takes a block released before */
+            node_t* g = add_internal(network, "g", fanins, {std::string(count, '0')});
+            std::string expected;
+            for (int i = 0; i < count; i++)
+                expected += " f:" + std::to_string(i) + " g:" + std::to_string(i);
+            std::string seen;
+            for (int i = 0; i < count; i++)
+                seen += " " + fanouts_of(inputs[i]);
+            trail += std::to_string(count) + (seen == expected ? " ok " : " wrong:" + seen + " ");
+            EXPECT_EQ(invariant_faults(network), "") << count;
+            network_delete_node(network, g);
+            EXPECT_EQ(fanouts_of(inputs[count - 1]), "f:" + std::to_string(count - 1));
+        }
+        std::string want;
+        for (int count : counts)
+            want += std::to_string(count) + " ok ";
+        EXPECT_EQ(trail, want);
+        EXPECT_EQ(list_of_i0, (lsList_t*)inputs[0]->fanout);
+        network_free(network);
+    }
+}
+
 TEST(Node, CubesAndLiteralsReadBackFromTheCover) {
     node_t* f = node_of("f", {nullptr, nullptr, nullptr}, {"10-", "-01"});
     struct Case {
