@@ -200,7 +200,7 @@ template <typename Call> drawn_t drawn_by(Call call) {
 TEST(MapGateChoice, RepeatedChoicesDrawWhatTheFirstDrew) {
     start_map();
     std::string text = genlib_gate("inv", "1", "O=!a;") + genlib_gate("nand2", "2", "O=!(a*b);") +
-                       genlib_gate("and2", "3", "O=a*b;") + genlib_gate("zero", "0", "O=CONST0;") +
+                       genlib_gate("and2", "3", "O=a*b;") + "GATE zero 0 O=CONST0;\n" +
                        "LATCH dff 5 Q=D;\nPIN D NONINV 1 999 1 0.2 1 0.2\n"
                        "SEQ Q ANY RISING_EDGE\nCONTROL CLK 1 999 1 0.2 1 0.2\n"
                        "CONSTRAINT D 0.2 0.2\n";
