@@ -3,9 +3,13 @@
 // the library's patterns, the smallest gates of a class, the default
 // inverter, the smallest latch, and the patterns of a class.
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "array/array.h"
 #include "decomp/decomp.h"
+#include "error/error.h"
 #include "io/io.h"
 #include "latch/latch.h"
 #include "map/map_internal.h"
@@ -79,13 +83,64 @@ lib_gate_t* first_gate(prim_t* pattern) {
     return pattern->gates->first ? (lib_gate_t*)pattern->gates->first->data : nullptr;
 }
 
-// The class of the function an equation defines, by gate type.
-lib_class_t* class_of_equation(library_t* library, const char* equation, int type) {
+// The class of the function an equation defines, by gate type, worked out.
+lib_class_t* equation_class(library_t* library, const char* equation, int type) {
     network_t* network = read_eqn_string(equation);
     if (!network)
         return nullptr;
     lib_class_t* class_p = lib_get_class_by_type(network, library, type);
     network_free(network);
+    return class_p;
+}
+
+// What working out a class leaves behind besides the class: the names and
+// node numbers it drew, the last pattern test's flag.
+struct class_answer_t {
+    lib_class_t* class_p;
+    int long_names;
+    int short_names;
+    int node_ids;
+    int flag;
+};
+
+struct class_key_t {
+    library_t* library;
+    std::string equation;
+    int type;
+    int mode; // the name mode: it decides which names a display draws
+    bool operator<(const class_key_t& other) const {
+        return std::tie(library, equation, type, mode) <
+               std::tie(other.library, other.equation, other.type, other.mode);
+    }
+};
+
+std::map<class_key_t, class_answer_t> class_answers;
+
+// The class, worked out once per library, equation and type: asked again,
+// the answer is replayed with the same effects on the process's counters,
+// the error buffer and the reader's file name.
+lib_class_t* class_of_equation(library_t* library, const char* equation, int type) {
+    class_key_t key{library, equation, type, name_mode};
+    auto known = class_answers.find(key);
+    if (known != class_answers.end()) {
+        const class_answer_t& answer = known->second;
+        error_init();
+        read_register_filename(nullptr);
+        node_advance_name_counters(answer.long_names, answer.short_names);
+        node_skip_ids(answer.node_ids);
+        match_flag = answer.flag;
+        return answer.class_p;
+    }
+    int long_before, short_before;
+    node_name_counters(&long_before, &short_before);
+    int id_before = node_next_id();
+    lib_class_t* class_p = equation_class(library, equation, type);
+    int long_after, short_after;
+    node_name_counters(&long_after, &short_after);
+    const char* errors = error_string();
+    if (!errors || !*errors)
+        class_answers[key] = {class_p, long_after - long_before, short_after - short_before,
+                              node_next_id() - id_before, match_flag};
     return class_p;
 }
 
@@ -212,8 +267,11 @@ array_t* lib_get_prims_from_class(lib_class_t* class_p) {
     return prims;
 }
 
+void lib_forget_class_answers() { class_answers.clear(); }
+
 void lib_release_choice_caches() {
     default_inverter = nullptr;
+    lib_forget_class_answers();
     if (!lib_prim_table)
         return;
     st_generator_t* gen = st_init_gen(lib_prim_table);

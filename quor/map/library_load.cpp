@@ -614,5 +614,6 @@ void lib_free(library_t* library) {
     while (lsDelBegin(library->patterns, &data) == LS_OK)
         prim_free((prim_t*)data);
     lsDestroy(library->patterns, nullptr);
+    lib_forget_class_answers();
     FREE(library);
 }

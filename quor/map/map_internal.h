@@ -25,8 +25,11 @@ extern int match_flag;
 // Accepts (sets match_flag, stops) the first match whose pattern inputs all
 // lie on primary inputs of the subject.
 int found_match(prim_t* prim);
-// Forgets the default inverter and releases the pattern arrays of classes.
+// Forgets the default inverter and the classes worked out from equations,
+// and releases the pattern arrays of classes.
 void lib_release_choice_caches();
+// Forgets the classes worked out from equations (a library goes).
+void lib_forget_class_answers();
 
 /* ------------------------------------------------------------------------ */
 /* Steps of a library load                                                   */

@@ -165,6 +165,16 @@ void node_assign_name(node_t* node) {
     node->name = util_strsav(name);
 }
 
+void node_name_counters(int* long_index, int* short_index) {
+    *long_index = long_name_index;
+    *short_index = short_name_index;
+}
+
+void node_advance_name_counters(int long_by, int short_by) {
+    long_name_index += long_by;
+    short_name_index += short_by;
+}
+
 void node_assign_short_name(node_t* node) {
     int k = short_name_index++;
     char name[16];

@@ -28,6 +28,10 @@ util_pool_t slot_block_pool = util_pool_of(NODE_SLOT_COUNT * sizeof(void*));
 
 util_pool_t node_pool = util_pool_of(sizeof(node_t));
 
+int node_next_id() { return global_quor_id; }
+
+void node_skip_ids(int count) { global_quor_id += count; }
+
 node_t* node_alloc() {
     /* every field empty, every slot cleared */
     node_t* node = (node_t*)util_pool_alloc(&node_pool);

@@ -321,6 +321,11 @@ char* node_long_name(node_t* node);
 // next short name a ... z, a0 ... z0, a1 ...
 void node_assign_name(node_t* node);
 void node_assign_short_name(node_t* node);
+void node_name_counters(int* long_index, int* short_index);
+void node_advance_name_counters(int long_by, int short_by);
+// The id the next node gets; passing over ids as if nodes had been made.
+int node_next_id();
+void node_skip_ids(int count);
 // 1 when the name reads "[N]" (N stored through number), else 0.
 int node_is_madeup_name(const char* name, int* number);
 // Renumber the made-up long names from [0], or give every node a new short

@@ -168,3 +168,74 @@ TEST(MapGateChoice, WholeNetworkMatchesNeedPrimaryInputsAtThePins) {
 }
 
 } // namespace
+
+
+namespace {
+
+// The names and node numbers a call draws, and what it leaves in the error
+// buffer and the reader's file name.
+struct drawn_t {
+    int long_names, short_names, node_ids;
+    bool errors;
+    bool file_name;
+};
+
+template <typename Call> drawn_t drawn_by(Call call) {
+    int long_before, short_before, long_after, short_after;
+    node_name_counters(&long_before, &short_before);
+    int ids_before = node_next_id();
+    error_append("left over\n");
+    call();
+    node_name_counters(&long_after, &short_after);
+    const char* errors = error_string();
+    return {long_after - long_before, short_after - short_before, node_next_id() - ids_before,
+            errors && *errors, read_filename != nullptr};
+}
+
+} // namespace
+
+// Asked again, a choice gives the same gate and draws the same names and
+// node numbers as when it was worked out, in either name mode and for either
+// library form, until the library goes or another is loaded.
+TEST(MapGateChoice, RepeatedChoicesDrawWhatTheFirstDrew) {
+    start_map();
+    std::string text = genlib_gate("inv", "1", "O=!a;") + genlib_gate("nand2", "2", "O=!(a*b);") +
+                       genlib_gate("and2", "3", "O=a*b;") + "GATE zero 0 O=CONST0;\n" +
+                       "LATCH dff 5 Q=D;\nPIN D NONINV 1 999 1 0.2 1 0.2\n"
+                       "SEQ Q ANY RISING_EDGE\nCONTROL CLK 1 999 1 0.2 1 0.2\n"
+                       "CONSTRAINT D 0.2 0.2\n";
+    const char* equations[] = {"f=!a;", "f=!(a*b);", "f=a*b;", "f=a+b;", "f=0;", "f=1;", "f=a;", "f=a*"};
+    int saved_mode = name_mode;
+    for (int use_nand : {0, 1})
+        for (int add_inverters : {0, 1})
+            for (int mode : {LONG_NAME_MODE, SHORT_NAME_MODE}) {
+                name_mode = mode;
+                library_ptr library = no_library();
+                ASSERT_EQ(load_genlib(text, library, use_nand, add_inverters).status, 1);
+                for (const char* equation : equations) {
+                    SCOPED_TRACE(std::string(equation) + (use_nand ? " nand" : " nor") +
+                                 (add_inverters ? " pairs" : "") + (mode ? " short" : " long"));
+                    lib_gate_t *first = nullptr, *again = nullptr;
+                    drawn_t worked = drawn_by([&] { first = choose_smallest_gate(library.get(), equation); });
+                    drawn_t replayed = drawn_by([&] { again = choose_smallest_gate(library.get(), equation); });
+                    EXPECT_EQ(again, first);
+                    EXPECT_EQ(replayed.long_names, worked.long_names);
+                    EXPECT_EQ(replayed.short_names, worked.short_names);
+                    EXPECT_EQ(replayed.node_ids, worked.node_ids);
+                    EXPECT_EQ(replayed.errors, worked.errors);
+                    EXPECT_EQ(replayed.file_name, worked.file_name);
+                    EXPECT_GT(worked.short_names, 0);
+                }
+                lib_gate_t *latch = nullptr, *latch_again = nullptr;
+                drawn_t worked = drawn_by(
+                    [&] { latch = lib_choose_smallest_latch(library.get(), "q=d;", RISING_EDGE); });
+                drawn_t replayed = drawn_by(
+                    [&] { latch_again = lib_choose_smallest_latch(library.get(), "q=d;", RISING_EDGE); });
+                EXPECT_STREQ(name_or_null(latch), "dff");
+                EXPECT_EQ(latch_again, latch);
+                EXPECT_EQ(replayed.long_names, worked.long_names);
+                EXPECT_EQ(replayed.short_names, worked.short_names);
+                EXPECT_EQ(replayed.node_ids, worked.node_ids);
+            }
+    name_mode = saved_mode;
+}
