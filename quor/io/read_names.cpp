@@ -2,6 +2,7 @@
 // its cover, given as on-set or as off-set rows.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "io/io_internal.h"
 #include "network/network.h"
@@ -14,7 +15,7 @@ namespace {
 struct table_t {
     int nin;             // inputs of the node
     set_family_t* cover; // product terms over 2 * nin parts
-    set_t cube;          // scratch cube
+    set_t cube;          // scratch cube, the caller's
     int phase = -1;      // 1 on-set rows, 0 off-set rows, -1 no row yet
     int constant_one = 0;
 };
@@ -146,7 +147,14 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     table_t table;
     table.nin = count;
     table.cover = sf_new(4, 2 * count);
-    table.cube = set_new(2 * count);
+    constexpr int inline_words = 8;
+    unsigned int inline_cube[inline_words + 1];
+    std::vector<unsigned int> long_cube;
+    table.cube = inline_cube;
+    if (words_for_size(2 * count) > inline_words) {
+        long_cube.resize(words_for_size(2 * count) + 1);
+        table.cube = long_cube.data();
+    }
     int status = 1;
     int got = 0;
     while (status && (got = read_line(file, buffer, size)) == 0) {
@@ -160,7 +168,6 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         read_error(read_line_nul_message);
         status = 0;
     }
-    set_free(table.cube);
     if (!status) {
         sf_free(table.cover);
         FREE(fanin);
