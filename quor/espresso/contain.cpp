@@ -361,6 +361,18 @@ set_t* sort_by_masked_word(set_family_t* A, const unsigned int* mask) {
     return A1;
 }
 
+// The sets of A, each stamped with its size, into A1 (count + 1 places) in
+// the order of `compare`, null after the last.
+void sort_into(set_t* A1, set_family_t* A, set_compare_t compare) {
+    for (int i = 0; i < A->count; i++) {
+        set_t p = sf_set(A, i);
+        put_set_stamp(p, set_ord(p));
+        A1[i] = p;
+    }
+    A1[A->count] = nullptr;
+    qsort(A1, A->count, sizeof(set_t), compare);
+}
+
 // Families at most this large are made containment-free in their own
 // block, their sorted list on the stack.
 constexpr int small_family_size = 16;
@@ -369,13 +381,7 @@ constexpr int small_family_size = 16;
 // back over the family's own sets instead of into a new family.
 set_family_t* contain_in_place(set_family_t* A) {
     set_t A1[small_family_size + 1];
-    for (int i = 0; i < A->count; i++) {
-        set_t p = sf_set(A, i);
-        put_set_stamp(p, set_ord(p));
-        A1[i] = p;
-    }
-    A1[A->count] = nullptr;
-    qsort(A1, A->count, sizeof(set_t), descend);
+    sort_into(A1, A, descend);
     rm_equal(A1, descend);
     int count = rm_contain(A1);
 
@@ -402,13 +408,7 @@ set_family_t* contain_in_place(set_family_t* A) {
 
 set_t* sf_sort(set_family_t* A, set_compare_t compare) {
     set_t* A1 = ALLOC(set_t, A->count + 1);
-    for (int i = 0; i < A->count; i++) {
-        set_t p = sf_set(A, i);
-        put_set_stamp(p, set_ord(p));
-        A1[i] = p;
-    }
-    A1[A->count] = nullptr;
-    qsort(A1, A->count, sizeof(set_t), compare);
+    sort_into(A1, A, compare);
     return A1;
 }
 
