@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,9 +24,12 @@ class packed_sets_t {
     explicit packed_sets_t(const unsigned int* sample)
         : data_words(sample ? set_word_count(sample) : 0), width((data_words + 1) / 2) {}
 
+    packed_sets_t(const packed_sets_t&) = delete;
+    packed_sets_t& operator=(const packed_sets_t&) = delete;
+
     void add(const unsigned int* s) {
         for (int k = 0; k < width; k++)
-            bits.push_back(word(s, k));
+            push(word(s, k));
     }
 
     // Whether some set j in [begin, end) contains s (reverse: lies in s).
@@ -42,7 +46,7 @@ class packed_sets_t {
         for (int k = 0; k < width; k++)
             a[k] = word(s, k);
         for (int j = begin; j < end; j++) {
-            const std::uint64_t* b = &bits[(std::size_t)j * width];
+            const std::uint64_t* b = data() + (std::size_t)j * width;
             int k = 0;
             while (k < width && ((reverse ? b[k] & ~a[k] : a[k] & ~b[k]) == 0))
                 k++;
@@ -55,6 +59,23 @@ class packed_sets_t {
   private:
     static constexpr int max_stack_width = 16;
     static constexpr int chunk = 32;
+    // Words kept in place before the first allocation.
+    static constexpr int inline_count = 32;
+
+    void push(std::uint64_t value) {
+        if (!spilled) {
+            if (count < inline_count) {
+                inline_bits[count++] = value;
+                return;
+            }
+            long_bits.assign(inline_bits, inline_bits + count);
+            spilled = true;
+        }
+        long_bits.push_back(value);
+        count++;
+    }
+
+    const std::uint64_t* data() const { return spilled ? long_bits.data() : inline_bits; }
 
     std::uint64_t word(const unsigned int* s, int k) const {
         std::uint64_t low = s[1 + 2 * k];
@@ -66,7 +87,7 @@ class packed_sets_t {
     // steps without an early exit.
     template <bool reverse> bool any_single(std::uint64_t a, int begin, int end) const {
         typedef std::uint64_t lanes_t __attribute__((vector_size(32)));
-        const std::uint64_t* b = bits.data();
+        const std::uint64_t* b = data();
         const lanes_t key = {a, a, a, a};
         int j = begin;
         for (; j + chunk <= end; j += chunk) {
@@ -88,7 +109,10 @@ class packed_sets_t {
 
     int data_words;
     int width;
-    std::vector<std::uint64_t> bits;
+    std::uint64_t inline_bits[inline_count];
+    std::vector<std::uint64_t> long_bits;
+    bool spilled = false;
+    int count = 0;
 };
 
 // Families at least this large are scanned through a key_trie_t rather
@@ -337,10 +361,9 @@ set_t* sort_by_masked_word(set_family_t* A, const unsigned int* mask) {
     return A1;
 }
 
-} // namespace
-
-set_t* sf_sort(set_family_t* A, set_compare_t compare) {
-    set_t* A1 = ALLOC(set_t, A->count + 1);
+// The sets of A, each stamped with its size, into A1 (count + 1 places) in
+// the order of `compare`, null after the last.
+void sort_into(set_t* A1, set_family_t* A, set_compare_t compare) {
     for (int i = 0; i < A->count; i++) {
         set_t p = sf_set(A, i);
         put_set_stamp(p, set_ord(p));
@@ -348,6 +371,44 @@ set_t* sf_sort(set_family_t* A, set_compare_t compare) {
     }
     A1[A->count] = nullptr;
     qsort(A1, A->count, sizeof(set_t), compare);
+}
+
+// Families at most this large are made containment-free in their own
+// block, their sorted list on the stack.
+constexpr int small_family_size = 16;
+
+// sf_contain of a small family: the same sets in the same order, written
+// back over the family's own sets instead of into a new family.
+set_family_t* contain_in_place(set_family_t* A) {
+    set_t A1[small_family_size + 1];
+    sort_into(A1, A, descend);
+    rm_equal(A1, descend);
+    int count = rm_contain(A1);
+
+    /* the kept sets in their order, through a copy */
+    std::size_t words = (std::size_t)count * A->set_words;
+    constexpr std::size_t inline_words = 64;
+    unsigned int inline_copy[inline_words];
+    std::vector<unsigned int> long_copy;
+    unsigned int* copy = inline_copy;
+    if (words > inline_words) {
+        long_copy.resize(words);
+        copy = long_copy.data();
+    }
+    for (int i = 0; i < count; i++)
+        set_copy(copy + (std::size_t)i * A->set_words, A1[i]);
+    if (words > 0)
+        memcpy(A->data, copy, sizeof(unsigned int) * words);
+    A->count = count;
+    A->active_sets = 0;
+    return A;
+}
+
+} // namespace
+
+set_t* sf_sort(set_family_t* A, set_compare_t compare) {
+    set_t* A1 = ALLOC(set_t, A->count + 1);
+    sort_into(A1, A, compare);
     return A1;
 }
 
@@ -502,6 +563,8 @@ set_family_t* sf_merge(set_t* A1, set_t* B1, set_t* E1, int count, int size) {
 }
 
 set_family_t* sf_contain(set_family_t* A) {
+    if (A->count <= small_family_size)
+        return contain_in_place(A);
     set_t* A1 = sf_sort(A, descend);
     rm_equal(A1, descend);
     int count = rm_contain(A1);

@@ -20,23 +20,45 @@ void copy_sets(set_t to, const set_family_t* A) {
         memcpy(to, A->data, sizeof(unsigned int) * words_of(A, A->count));
 }
 
+// A new record, made when the recycling list is empty, carries the room for
+// its first sets (at most this many words) right after it in its block; the
+// family's data is that room until it outgrows it. A recycled record keeps
+// its block, but its data always gets a block of its own.
+constexpr std::size_t max_own_words = 256;
+
+// The room right after a record (the end of its block when it has none,
+// which no other block starts at).
+inline set_t own_room(set_family_t* A) { return reinterpret_cast<unsigned int*>(A + 1); }
+
+void release_data(set_family_t* A) {
+    if (A->data != own_room(A))
+        FREE(A->data);
+    A->data = nullptr;
+}
+
 } // namespace
 
 set_family_t* sf_new(int num, int size) {
+    int set_words = words_for_size(size) + 1;
+    std::size_t words = (std::size_t)num * (std::size_t)set_words;
     set_family_t* A;
+    bool own = false;
     if (set_family_garbage) {
         A = set_family_garbage;
         set_family_garbage = A->next_free;
     } else {
-        A = ALLOC(set_family_t, 1);
+        /* a new record carries the room for its first sets */
+        own = words > 0 && words <= max_own_words;
+        A = (set_family_t*)MMalloc_checked(
+            1, sizeof(set_family_t) + (own ? sizeof(unsigned int) * words : 0));
     }
     A->sf_size = size;
-    A->set_words = words_for_size(size) + 1;
+    A->set_words = set_words;
     A->capacity = num;
     A->count = 0;
     A->active_sets = 0;
     A->next_free = nullptr;
-    A->data = ALLOC(unsigned int, words_of(A, num));
+    A->data = own ? own_room(A) : ALLOC(unsigned int, words);
     return A;
 }
 
@@ -58,7 +80,7 @@ set_family_t* sf_copy(set_family_t* R, const set_family_t* A) {
 }
 
 void sf_free(set_family_t* A) {
-    FREE(A->data);
+    release_data(A);
     A->next_free = set_family_garbage;
     set_family_garbage = A;
 }
@@ -79,8 +101,15 @@ set_family_t* sf_addset(set_family_t* A, const unsigned int* s) {
         long long capacity = (long long)A->capacity + A->capacity / 2 + 1;
         if (capacity > INT_MAX)
             capacity = INT_MAX;
-        A->data = (unsigned int*)MMgrow(A->data, words_of(A, (int)capacity),
-                                        sizeof(unsigned int), A->count, "cubes");
+        if (A->data == own_room(A)) {
+            set_t data = (unsigned int*)MMgrow(nullptr, words_of(A, (int)capacity),
+                                               sizeof(unsigned int), A->count, "cubes");
+            copy_sets(data, A);
+            A->data = data;
+        } else {
+            A->data = (unsigned int*)MMgrow(A->data, words_of(A, (int)capacity),
+                                            sizeof(unsigned int), A->count, "cubes");
+        }
         A->capacity = (int)capacity;
         if (own)
             s = A->data + offset;
@@ -110,7 +139,13 @@ set_family_t* sf_append(set_family_t* A, set_family_t* B) {
     if (A->sf_size != B->sf_size)
         fatal("sf_append: sf_size mismatch");
     A->capacity = A->count + B->count;
-    A->data = REALLOC(unsigned int, A->data, words_of(A, A->capacity));
+    if (A->data == own_room(A)) {
+        set_t data = ALLOC(unsigned int, words_of(A, A->capacity));
+        copy_sets(data, A);
+        A->data = data;
+    } else {
+        A->data = REALLOC(unsigned int, A->data, words_of(A, A->capacity));
+    }
     copy_sets(A->data + words_of(A, A->count), B);
     A->count += B->count;
     A->active_sets += B->active_sets;

@@ -2,6 +2,7 @@
 // its cover, given as on-set or as off-set rows.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "io/io_internal.h"
 #include "network/network.h"
@@ -10,14 +11,27 @@
 
 namespace {
 
-// The rows of one table as they are read.
+// The rows of one table as they are read, laid one after another.
 struct table_t {
-    int nin;             // inputs of the node
-    set_family_t* cover; // product terms over 2 * nin parts
-    set_t cube;          // scratch cube
-    int phase = -1;      // 1 on-set rows, 0 off-set rows, -1 no row yet
+    int nin;                       // inputs of the node
+    int set_words;                 // words of a row over 2 * nin parts, header included
+    std::vector<unsigned int>& rows;
+    int count = 0;   // rows read
+    int phase = -1;  // 1 on-set rows, 0 off-set rows, -1 no row yet
     int constant_one = 0;
 };
+
+// The rows of the table being read: one buffer for every table of every read.
+std::vector<unsigned int>& row_buffer() {
+    static std::vector<unsigned int> rows;
+    return rows;
+}
+
+// The names of the table's line: one buffer for every line of every read.
+std::vector<char*>& name_buffer() {
+    static std::vector<char*> names;
+    return names;
+}
 
 // Adds one row to the table; 0 after an error.
 int read_row(table_t& table, char* line) {
@@ -42,7 +56,10 @@ int read_row(table_t& table, char* line) {
         read_error("bad character in PLA table");
         return 0;
     }
-    set_t cube = set_clear(table.cube, 2 * table.nin);
+    std::size_t at = (std::size_t)table.count * table.set_words;
+    if (table.rows.size() < at + table.set_words)
+        table.rows.resize(2 * (at + table.set_words));
+    set_t cube = set_clear(table.rows.data() + at, 2 * table.nin);
     for (int i = 0; i < table.nin; i++) {
         switch (input[i]) {
         case '0':
@@ -69,7 +86,7 @@ int read_row(table_t& table, char* line) {
         return 0;
     }
     table.phase = phase;
-    table.cover = sf_addset(table.cover, cube);
+    table.count++;
     return 1;
 }
 
@@ -121,21 +138,22 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         return 0;
 
     /* the named nodes; the last one is the output */
-    char** names;
-    int count = read_wordlist(&names);
+    std::vector<char*>& names = name_buffer();
+    names.clear();
+    for (char* word; (word = gettoken(nullptr, nullptr)) != nullptr;)
+        names.push_back(word);
+    int count = (int)names.size();
     if (count == 0) {
-        FREE(names);
         read_error("Too few names following .names");
         return 0;
     }
     /* the fanin array is the node's own: exactly its fanins, the output apart */
-    prefetch_names(network->name_table, names, count);
+    prefetch_names(network->name_table, names.data(), count);
     count--;
     node_t** fanin = count > 0 ? ALLOC(node_t*, count) : nullptr;
     for (int i = 0; i < count; i++)
         fanin[i] = read_find_or_create_node(network, names[i]);
     node_t* output = read_find_or_create_node(network, names[count]);
-    FREE(names);
     if (node_function(output) != FUNC_UNDEFINED) {
         FREE(fanin);
         read_error("fatal: output '%s' is multiply defined", node_name(output));
@@ -143,10 +161,7 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     }
 
     /* the rows, up to the next directive line, which is left for the caller */
-    table_t table;
-    table.nin = count;
-    table.cover = sf_new(4, 2 * count);
-    table.cube = set_new(2 * count);
+    table_t table{count, words_for_size(2 * count) + 1, row_buffer()};
     int status = 1;
     int got = 0;
     while (status && (got = read_line(file, buffer, size)) == 0) {
@@ -160,9 +175,7 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         read_error(read_line_nul_message);
         status = 0;
     }
-    set_free(table.cube);
     if (!status) {
-        sf_free(table.cover);
         FREE(fanin);
         return 0;
     }
@@ -170,17 +183,21 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     /* the node: a constant, or the cover over its fanins (complemented for
        off-set rows), reduced */
     if (count == 0) {
-        sf_free(table.cover);
         FREE(fanin);
         node_replace(output, node_constant(table.constant_one));
         return 1;
     }
+    set_family_t* F = sf_new(table.count, 2 * count);
+    if (table.count > 0)
+        memcpy(F->data, table.rows.data(),
+               sizeof(unsigned int) * (std::size_t)table.count * table.set_words);
+    F->count = table.count;
     if (table.phase == 0) {
-        node_replace_internal(output, fanin, count, table.cover);
+        node_replace_internal(output, fanin, count, F);
         node_replace(output, node_not(output));
         node_scc(output);
     } else {
-        node_replace_in_minimum_base(output, fanin, count, table.cover);
+        node_replace_in_minimum_base(output, fanin, count, F);
     }
     return 1;
 }

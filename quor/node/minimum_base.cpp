@@ -1,7 +1,11 @@
 // Bringing a node's cover to minimum base (no fanin twice, every fanin used,
 // no cube contained in another), distance-1 merging of its cubes, and the
 // replacement of a node's fanins and cover.
+#include <algorithm>
+#include <vector>
+
 #include "network/network.h"
+#include "node/cube_parts.h"
 #include "node/node_internal.h"
 #include "util/util.h"
 
@@ -41,20 +45,49 @@ void merge_repeated_fanins(node_t* f) {
 // cubes marks an unused one), in their order: a new array of *n, or null
 // when every fanin is used.
 node_t** used_fanins(set_family_t* F, node_t** fanin, int nin, int* n) {
-    set_t common = sf_and(F);
+    node_common_parts_t common(F);
     *n = 0;
     for (int i = 0; i < nin; i++)
-        *n += node_variable_bits(common, i) != 3;
+        *n += common.variable_bits(i) != 3;
     node_t** used = nullptr;
     if (*n < nin) {
         used = *n > 0 ? ALLOC(node_t*, *n) : nullptr;
         int k = 0;
         for (int i = 0; i < nin; i++)
-            if (node_variable_bits(common, i) != 3)
+            if (common.variable_bits(i) != 3)
                 used[k++] = fanin[i];
     }
-    set_free(common);
     return used;
+}
+
+// Keeps in F, in place, only the variables marked in `kept` (n of them, at
+// least one), each cube re-expressed over them in their order: the cubes a
+// re-expression over the kept fanins gives (the same parts of each kept
+// variable, nothing beyond), with F over 2 * n parts afterwards.
+void keep_variables(set_family_t* F, int nin, const char* kept, int n) {
+    int words = words_for_size(2 * n);
+    constexpr int inline_words = 8;
+    unsigned int inline_cube[inline_words + 1];
+    std::vector<unsigned int> long_cube;
+    unsigned int* cube = inline_cube;
+    if (words > inline_words) {
+        long_cube.resize(words + 1);
+        cube = long_cube.data();
+    }
+    for (int c = 0; c < F->count; c++) {
+        const unsigned int* old_cube = sf_set(F, c);
+        if (node_has_empty_variable(old_cube, nin))
+            fail(nodemisc_source, 209, "do_sf_permute: improper set encountered\n");
+        set_clear(cube, 2 * n);
+        for (int i = 0, k = 0; i < nin; i++)
+            if (kept[i]) {
+                cube[(2 * k) / 32 + 1] |= node_variable_bits(old_cube, i) << ((2 * k) % 32);
+                k++;
+            }
+        std::copy(cube, cube + words + 1, F->data + (long)c * (words + 1));
+    }
+    F->sf_size = 2 * n;
+    F->set_words = words + 1;
 }
 
 // Drops the fanins that no cube uses, keeping the others in their order.
@@ -171,35 +204,55 @@ void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family
     F = sf_contain(F);
 
     /* the cover re-expressed over the fanins it uses, as drop_unused_fanins
-       would: the node lends its record for the call and gets it back as it
-       was */
-    int n;
-    node_t** used = used_fanins(F, fanin, nin, &n);
-    if (n < nin) {
-        node_t** kept_fanin = f->fanin;
-        int kept_nin = f->nin;
-        set_family_t* kept_F = f->F;
-        unsigned char kept_distinct = f->fanins_distinct, kept_minimal = f->cover_minimal;
-        f->fanin = fanin;
-        f->nin = nin;
-        f->F = F;
-        f->fanins_distinct = 1;
-        f->cover_minimal = 1;
-        set_family_t* adjusted = node_sf_adjust(f, used, n);
-        f->fanin = kept_fanin;
-        f->nin = kept_nin;
-        f->F = kept_F;
-        f->fanins_distinct = kept_distinct;
-        f->cover_minimal = kept_minimal;
+       would: the unused variables leave the cubes and the fanin array in
+       place; with none used, a constant */
+    constexpr int inline_fanins = 32;
+    char inline_kept[inline_fanins];
+    std::vector<char> long_kept;
+    char* kept = inline_kept;
+    if (nin > inline_fanins) {
+        long_kept.resize(nin);
+        kept = long_kept.data();
+    }
+    int n = 0;
+    {
+        node_common_parts_t common(F);
+        for (int i = 0; i < nin; i++)
+            n += kept[i] = common.variable_bits(i) != 3;
+    }
+    if (n == 0) {
+        set_family_t* constant = node_constant_cover(F->count > 0);
         sf_free(F);
         FREE(fanin);
-        fanin = used;
+        F = constant;
+        nin = 0;
+    } else if (n < nin) {
+        keep_variables(F, nin, kept, n);
+        for (int i = 0, k = 0; i < nin; i++)
+            if (kept[i])
+                fanin[k++] = fanin[i];
         nin = n;
-        F = adjusted;
     }
 
     /* the node takes them over once */
     node_replace_internal(f, fanin, nin, F);
     f->fanins_distinct = 1;
     f->cover_minimal = 1;
+}
+
+node_common_parts_t::node_common_parts_t(const set_family_t* F) {
+    int data_words = F->set_words - 1;
+    unsigned int* set = inline_set;
+    if (data_words > inline_words) {
+        long_set.resize(data_words + 1);
+        set = long_set.data();
+    }
+    for (int w = 1; w <= data_words; w++)
+        set[w] = ~0u;
+    for (int c = 0; c < F->count; c++) {
+        const unsigned int* cube = sf_set(F, c);
+        for (int w = 1; w <= data_words; w++)
+            set[w] &= cube[w];
+    }
+    words = set;
 }

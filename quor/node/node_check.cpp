@@ -27,12 +27,11 @@ int has_bad_literal(const set_family_t* cover, int nin) {
 
 // 1 when some fanin is absent from every cube.
 int has_unused_fanin(node_t* node) {
-    set_t common = sf_and(node->F);
-    int unused = 0;
-    for (int i = 0; !unused && i < node->nin; i++)
-        unused = node_variable_bits(common, i) == 3;
-    set_free(common);
-    return unused;
+    node_common_parts_t common(node->F);
+    for (int i = 0; i < node->nin; i++)
+        if (common.variable_bits(i) == 3)
+            return 1;
+    return 0;
 }
 
 // 1 when some cube is contained in another cube (an equal one included).

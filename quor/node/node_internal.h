@@ -1,6 +1,8 @@
 // Helpers shared by the files of the node package.
 #pragma once
 
+#include <vector>
+
 #include "node/node.h"
 #include "util/util_pool.h"
 
@@ -107,3 +109,21 @@ int node_cover_literals(const set_family_t* F, int nin);
 inline unsigned int node_variable_bits(const unsigned int* cube, int i) {
     return (cube[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3u;
 }
+
+// The parts every cube of a cover has (the intersection of its cubes, the
+// full set when it has none), kept in place for covers of few words.
+class node_common_parts_t {
+  public:
+    explicit node_common_parts_t(const set_family_t* F);
+    node_common_parts_t(const node_common_parts_t&) = delete;
+    node_common_parts_t& operator=(const node_common_parts_t&) = delete;
+
+    // The parts of variable i, as node_variable_bits gives them.
+    unsigned int variable_bits(int i) const { return node_variable_bits(words, i); }
+
+  private:
+    static constexpr int inline_words = 8;
+    unsigned int inline_set[inline_words + 1];
+    std::vector<unsigned int> long_set;
+    const unsigned int* words;
+};

@@ -181,6 +181,48 @@ TEST(SetFamily, RecyclingList) {
     EXPECT_EQ(fresh->count, 0);
 }
 
+// New records hold their first sets in their own block; growing, appending,
+// releasing and recycling such a family keep its sets and free each block
+// once (the sanitizers see the rest).
+TEST(SetFamily, FirstSetsInTheRecordsBlock) {
+    const struct {
+        int capacity, size;
+        Sets added, appended;
+    } cases[] = {
+        {2, 8, {{1}, {2}}, {}},                     // filled, not grown
+        {2, 40, {{1, 33}, {2}, {3, 39}}, {}},       // grown out of the block
+        {1, 8, {{1}}, {{2}, {3}}},                  // appended to
+        {3, 70, {{69}}, {{0, 64}}},                 // appended within the room
+        {0, 8, {{4}, {5}}, {{6}}},                  // no room at all
+        {200, 8, {{1}}, {}},                        // more than a block carries
+    };
+    for (const auto& c : cases) {
+        sf_cleanup(); // a new record, not a recycled one
+        set_family_t* A = sf_new(c.capacity, c.size);
+        for (const auto& elements : c.added) {
+            OwnedFamily one(make_family(c.size, {elements}));
+            sf_addset(A, sf_set(one.get(), 0));
+        }
+        if (!c.appended.empty())
+            sf_append(A, make_family(c.size, c.appended));
+        Sets all = c.added;
+        all.insert(all.end(), c.appended.begin(), c.appended.end());
+        EXPECT_EQ(family_elements(A), all) << c.capacity << " " << c.size;
+
+        /* the record comes back with a block of its own for its sets */
+        sf_free(A);
+        set_family_t* B = sf_new(4, 70);
+        EXPECT_EQ(B, A);
+        for (const auto& elements : all) {
+            OwnedFamily one(make_family(70, {elements}));
+            sf_addset(B, sf_set(one.get(), 0));
+        }
+        EXPECT_EQ(family_elements(B), all);
+        sf_free(B);
+    }
+    sf_cleanup();
+}
+
 TEST(SetFamilyColumns, DeleteAndInsertColumns) {
     struct Case {
         const char* name;
