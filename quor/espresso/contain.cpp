@@ -11,6 +11,7 @@
 
 #include "espresso/espresso.h"
 #include "util/util.h"
+#include "util/util_small_buffer.h"
 
 namespace {
 
@@ -36,13 +37,8 @@ class packed_sets_t {
     template <bool reverse> bool any_pairs(const unsigned int* s, int begin, int end) const {
         if (width == 1)
             return any_single<reverse>(word(s, 0), begin, end);
-        std::uint64_t key[max_stack_width];
-        std::vector<std::uint64_t> long_key;
-        std::uint64_t* a = key;
-        if (width > max_stack_width) {
-            long_key.resize(width);
-            a = long_key.data();
-        }
+        util_small_buffer_t<std::uint64_t, max_stack_width> key(width);
+        std::uint64_t* a = key.data();
         for (int k = 0; k < width; k++)
             a[k] = word(s, k);
         for (int j = begin; j < end; j++) {
@@ -387,14 +383,8 @@ set_family_t* contain_in_place(set_family_t* A) {
 
     /* the kept sets in their order, through a copy */
     std::size_t words = (std::size_t)count * A->set_words;
-    constexpr std::size_t inline_words = 64;
-    unsigned int inline_copy[inline_words];
-    std::vector<unsigned int> long_copy;
-    unsigned int* copy = inline_copy;
-    if (words > inline_words) {
-        long_copy.resize(words);
-        copy = long_copy.data();
-    }
+    util_small_buffer_t<unsigned int, 64> buffer(words);
+    unsigned int* copy = buffer.data();
     for (int i = 0; i < count; i++)
         set_copy(copy + (std::size_t)i * A->set_words, A1[i]);
     if (words > 0)

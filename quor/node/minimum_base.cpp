@@ -2,7 +2,6 @@
 // no cube contained in another), distance-1 merging of its cubes, and the
 // replacement of a node's fanins and cover.
 #include <algorithm>
-#include <vector>
 
 #include "network/network.h"
 #include "node/cube_parts.h"
@@ -66,14 +65,8 @@ node_t** used_fanins(set_family_t* F, node_t** fanin, int nin, int* n) {
 // variable, nothing beyond), with F over 2 * n parts afterwards.
 void keep_variables(set_family_t* F, int nin, const char* kept, int n) {
     int words = words_for_size(2 * n);
-    constexpr int inline_words = 8;
-    unsigned int inline_cube[inline_words + 1];
-    std::vector<unsigned int> long_cube;
-    unsigned int* cube = inline_cube;
-    if (words > inline_words) {
-        long_cube.resize(words + 1);
-        cube = long_cube.data();
-    }
+    util_small_buffer_t<unsigned int, 9> buffer(words + 1);
+    unsigned int* cube = buffer.data();
     for (int c = 0; c < F->count; c++) {
         const unsigned int* old_cube = sf_set(F, c);
         if (node_has_empty_variable(old_cube, nin))
@@ -206,14 +199,7 @@ void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family
     /* the cover re-expressed over the fanins it uses, as drop_unused_fanins
        would: the unused variables leave the cubes and the fanin array in
        place; with none used, a constant */
-    constexpr int inline_fanins = 32;
-    char inline_kept[inline_fanins];
-    std::vector<char> long_kept;
-    char* kept = inline_kept;
-    if (nin > inline_fanins) {
-        long_kept.resize(nin);
-        kept = long_kept.data();
-    }
+    util_small_buffer_t<char, 32> kept(nin);
     int n = 0;
     {
         node_common_parts_t common(F);
@@ -227,7 +213,7 @@ void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family
         F = constant;
         nin = 0;
     } else if (n < nin) {
-        keep_variables(F, nin, kept, n);
+        keep_variables(F, nin, kept.data(), n);
         for (int i = 0, k = 0; i < nin; i++)
             if (kept[i])
                 fanin[k++] = fanin[i];
@@ -240,13 +226,8 @@ void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family
     f->cover_minimal = 1;
 }
 
-node_common_parts_t::node_common_parts_t(const set_family_t* F) {
+node_common_parts_t::node_common_parts_t(const set_family_t* F) : set(F->set_words) {
     int data_words = F->set_words - 1;
-    unsigned int* set = inline_set;
-    if (data_words > inline_words) {
-        long_set.resize(data_words + 1);
-        set = long_set.data();
-    }
     for (int w = 1; w <= data_words; w++)
         set[w] = ~0u;
     for (int c = 0; c < F->count; c++) {
@@ -254,5 +235,4 @@ node_common_parts_t::node_common_parts_t(const set_family_t* F) {
         for (int w = 1; w <= data_words; w++)
             set[w] &= cube[w];
     }
-    words = set;
 }

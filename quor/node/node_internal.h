@@ -1,10 +1,9 @@
 // Helpers shared by the files of the node package.
 #pragma once
 
-#include <vector>
-
 #include "node/node.h"
 #include "util/util_pool.h"
+#include "util/util_small_buffer.h"
 
 // Runs the daemons of one kind, most recently registered first; `copy` is
 // the copy for DAEMON_DUP and null otherwise.
@@ -119,11 +118,8 @@ class node_common_parts_t {
     node_common_parts_t& operator=(const node_common_parts_t&) = delete;
 
     // The parts of variable i, as node_variable_bits gives them.
-    unsigned int variable_bits(int i) const { return node_variable_bits(words, i); }
+    unsigned int variable_bits(int i) const { return node_variable_bits(set.data(), i); }
 
   private:
-    static constexpr int inline_words = 8;
-    unsigned int inline_set[inline_words + 1];
-    std::vector<unsigned int> long_set;
-    const unsigned int* words;
+    util_small_buffer_t<unsigned int, 9> set;
 };
