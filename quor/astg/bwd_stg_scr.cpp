@@ -234,30 +234,35 @@ struct restriction {
 
 // One level of the walk: the old state, its next entering transition, the
 // new state of the entering transition being followed and the leaving
-// transition being copied (with the new state it leads to while the walk
-// runs from its destination).
+// transition being copied (whose destination is walked one level deeper
+// while there is such a level).
 struct walk_frame {
     vertex_t* old;
     lsHandle_t* entering;
     vertex_t* state;
     lsHandle_t* leaving;
-    vertex_t* pending;
 };
 
 // From every entering transition of a state, the new state it makes and its
 // copies of the leaving transitions; a destination met for the first time
 // is walked before the transition to it is made.
 void restrict_from(restriction& work, vertex_t* start) {
+    /* a level per state made at most: room for all of them up front, so that
+       a deep walk never copies its levels into fresh memory */
     std::vector<walk_frame> frames;
-    frames.push_back({start, g_get_in_edges(start)->first, nullptr, nullptr, nullptr});
+    frames.reserve(work.records.records.capacity() + 1);
+    frames.push_back({start, g_get_in_edges(start)->first, nullptr, nullptr});
+    bool returned = false; // a deeper level has just ended
     while (!frames.empty()) {
         walk_frame& f = frames.back();
 
-        /* the transition whose destination was just walked */
-        if (f.pending) {
-            work.connect(f.state, f.pending, (edge_t*)f.leaving->data);
-            f.pending = nullptr;
+        /* the transition whose destination was just walked, to the state
+           made for it */
+        if (returned) {
+            edge_t* old = (edge_t*)f.leaving->data;
+            work.connect(f.state, work.entered.of(old), old);
             f.leaving = f.leaving->next;
+            returned = false;
         }
 
         /* the next transition entering from another state */
@@ -266,6 +271,7 @@ void restrict_from(restriction& work, vertex_t* start) {
                 f.entering = f.entering->next;
             if (!f.entering) {
                 frames.pop_back();
+                returned = true;
                 continue;
             }
             bool made;
@@ -285,14 +291,13 @@ void restrict_from(restriction& work, vertex_t* start) {
             bool made;
             vertex_t* next = work.state_for(old, &made);
             if (made) {
-                f.pending = next;
                 descend = g_e_dest(old);
                 break;
             }
             work.connect(f.state, next, old);
         }
         if (descend)
-            frames.push_back({descend, g_get_in_edges(descend)->first, nullptr, nullptr, nullptr});
+            frames.push_back({descend, g_get_in_edges(descend)->first, nullptr, nullptr});
         else
             f.state = nullptr;
     }
