@@ -27,9 +27,9 @@ node_t* node_of(lsHandle_t* item) { return (node_t*)item->data; }
 fanout_t* record_of(lsHandle_t* item) { return (fanout_t*)item->data; }
 
 /* every node passes the node check */
-int nodes_pass_node_check(network_t* network) {
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-        if (!node_check(node_of(item)))
+int nodes_pass_node_check(const std::vector<node_t*>& nodes) {
+    for (node_t* node : nodes)
+        if (!node_check(node))
             return 0;
     return 1;
 }
@@ -87,13 +87,23 @@ bool is_among(const std::vector<node_t*>& nodes, node_t* node) {
     return std::binary_search(nodes.begin(), nodes.end(), node);
 }
 
-// 1 when every node on the network list is the node its own list handle
-// holds, so that no node is listed twice; the quick checks below need it.
-int nodes_listed_once(network_t* network) {
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-        if (node_of(item)->net_handle != item)
-            return 0;
-    return 1;
+// The nodes of the network list in order, and whether every one of them is
+// the node its own list handle holds, so that no node is listed twice; the
+// quick checks below need that.
+struct listed_nodes_t {
+    std::vector<node_t*> nodes;
+    bool once = true;
+};
+
+listed_nodes_t listed_nodes(network_t* network) {
+    listed_nodes_t listed;
+    listed.nodes.reserve(network->nodes->length > 0 ? network->nodes->length : 0);
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = node_of(item);
+        listed.once = listed.once && node->net_handle == item;
+        listed.nodes.push_back(node);
+    }
+    return listed;
 }
 
 // 1 when the node is on the network list, for networks whose nodes are
@@ -101,6 +111,27 @@ int nodes_listed_once(network_t* network) {
 int is_listed(network_t* network, node_t* node) {
     lsHandle_t* handle = node->net_handle;
     return handle && handle->list == network->nodes && handle->data == (lsGeneric)node;
+}
+
+// The fanins of the nodes a little ahead of the one being checked are asked
+// for early, each step with what the step before brought: the fanin arrays
+// and record handles, then the lines of the fanin nodes, then their list
+// handles; so the random reads of many fanins wait for memory together.
+constexpr std::size_t fanins_arrays = 24, fanins_far = 16, fanins_near = 8;
+
+void prefetch_fanin_arrays(const node_t* node) {
+    __builtin_prefetch(node->fanin);
+    __builtin_prefetch(node->fanin_fanout);
+}
+
+void prefetch_fanin_nodes(const node_t* node) {
+    for (int i = 0; i < node->nin; i++)
+        __builtin_prefetch(&node->fanin[i]->network);
+}
+
+void prefetch_fanin_handles(const node_t* node) {
+    for (int i = 0; i < node->nin; i++)
+        __builtin_prefetch(node->fanin[i]->net_handle);
 }
 
 // For networks whose nodes are listed once: 1 when the fanin and fanout
@@ -112,10 +143,17 @@ int is_listed(network_t* network, node_t* node) {
 // fanout list of the fanin, a listed node, and the fanout lists of the listed
 // nodes hold no more records than there are positions, these handles are all
 // the records there are.
-int fanin_records_surely_sound(network_t* network) {
+int fanin_records_surely_sound(network_t* network, const std::vector<node_t*>& nodes) {
     long positions = 0, records = 0;
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        node_t* node = node_of(item);
+    const std::size_t count = nodes.size();
+    for (std::size_t k = 0; k < count; k++) {
+        if (k + fanins_arrays < count)
+            prefetch_fanin_arrays(nodes[k + fanins_arrays]);
+        if (k + fanins_far < count)
+            prefetch_fanin_nodes(nodes[k + fanins_far]);
+        if (k + fanins_near < count && nodes[k + fanins_near]->network == network)
+            prefetch_fanin_handles(nodes[k + fanins_near]);
+        node_t* node = nodes[k];
         if (node->network != network)
             return 0;
         positions += node->nin;
@@ -162,10 +200,10 @@ int fanouts_read_node(node_t* node) {
 }
 
 /* each node's type, its list and, for internal nodes, the fanout records */
-int types_and_fanouts_agree(network_t* network, bool records_sound) {
+int types_and_fanouts_agree(network_t* network, const std::vector<node_t*>& nodes,
+                            bool records_sound) {
     std::vector<node_t*> outputs = sorted_nodes(network->po), inputs = sorted_nodes(network->pi);
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        node_t* node = node_of(item);
+    for (node_t* node : nodes) {
         switch (node->type) {
         case NODE_PO:
             if (!is_among(outputs, node))
@@ -194,42 +232,51 @@ struct table_messages_t {
 };
 
 // 1 when the table surely holds exactly the nodes under their names, for
-// networks whose nodes are listed once: each node is found under its name, and the table has no
-// other entry. Then taking the entries out of a copy one by one would find each node's own entry.
-// The nodes go in batches: the bins and head entries their lookups read are
-// asked for early together.
-int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool long_names) {
-    constexpr int batch_size = 16;
-    node_t* batch[batch_size];
-    int nodes = 0;
-    for (lsHandle_t* item = network->nodes->first; item;) {
-        int count = 0;
-        for (; item && count < batch_size; item = item->next)
-            batch[count++] = node_of(item);
-        int bins[batch_size];
-        for (int k = 0; k < count; k++) {
-            char* key = long_names ? batch[k]->name : batch[k]->short_name;
-            bins[k] = key ? table->hash(key, table->num_bins) : 0;
-            __builtin_prefetch(&table->bins[bins[k]]);
-        }
-        for (int k = 0; k < count; k++)
-            __builtin_prefetch(table->bins[bins[k]]);
-        for (int k = 0; k < count; k++) {
-            node_t* node = batch[k];
-            char* key = long_names ? node->name : node->short_name;
-            char* record;
-            if (!key || !st_lookup(table, key, &record) || (node_t*)record != node)
-                return 0;
-        }
-        nodes += count;
+// networks whose nodes are listed once: each node is found under its name,
+// and the table has no other entry. Then taking the entries out of a copy
+// one by one would find each node's own entry. What the lookups read is
+// asked for ahead of them, each step with what the step before brought: the
+// name strings, then the bins, then the head entries of their chains.
+int table_surely_holds_the_nodes(const std::vector<node_t*>& listed, st_table_t* table,
+                                 bool long_names) {
+    constexpr std::size_t names_ahead = 32, bins_ahead = 16, heads_ahead = 8, ring = 32;
+    static_assert(bins_ahead < ring, "the ring holds the bins from their hash to their use");
+    auto key_of = [long_names](const node_t* node) {
+        return long_names ? node->name : node->short_name;
+    };
+    int bins[ring];
+    auto place = [&](std::size_t k) {
+        const char* key = key_of(listed[k]);
+        int bin = key ? table->hash(key, table->num_bins) : 0;
+        bins[k % ring] = bin;
+        __builtin_prefetch(&table->bins[bin]);
+    };
+    const std::size_t total = listed.size();
+    for (std::size_t k = 0; k < total && k < bins_ahead; k++) {
+        if (k + names_ahead < total)
+            __builtin_prefetch(key_of(listed[k + names_ahead]));
+        place(k);
     }
-    return table->num_entries == nodes;
+    for (std::size_t k = 0; k < total; k++) {
+        if (k + names_ahead < total)
+            __builtin_prefetch(key_of(listed[k + names_ahead]));
+        if (k + bins_ahead < total)
+            place(k + bins_ahead);
+        if (k + heads_ahead < total)
+            __builtin_prefetch(table->bins[bins[(k + heads_ahead) % ring]]);
+        node_t* node = listed[k];
+        char* key = key_of(node);
+        char* record;
+        if (!key || !st_lookup(table, key, &record) || (node_t*)record != node)
+            return 0;
+    }
+    return (std::size_t)table->num_entries == total;
 }
 
 /* a copy of a name table loses every node's entry and is then empty */
-int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names, bool listed_once,
-                          const table_messages_t& messages) {
-    if (listed_once && table_surely_holds_the_nodes(network, table, long_names))
+int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names,
+                          const listed_nodes_t& listed, const table_messages_t& messages) {
+    if (listed.once && table_surely_holds_the_nodes(listed.nodes, table, long_names))
         return 1;
     st_table_t* copy = st_copy(table);
     int consistent = 1;
@@ -257,19 +304,19 @@ int network_check(network_t* network) {
     const table_messages_t short_messages = {"node short_name is not in short_name_table",
                                              "node doesn't match in short_name_table",
                                              "short_name_table contains superfluous entries"};
-    if (!nodes_pass_node_check(network))
+    listed_nodes_t listed = listed_nodes(network);
+    if (!nodes_pass_node_check(listed.nodes))
         return 0;
 
     /* the fanin and fanout structure, searched only when it is not surely
        sound; the quick forms need every node listed once */
-    bool listed_once = nodes_listed_once(network);
-    bool records_sound = listed_once && fanin_records_surely_sound(network);
+    bool records_sound = listed.once && fanin_records_surely_sound(network, listed.nodes);
     if (!records_sound && !nodes_belong(network))
         return 0;
 
     /* the lists by type, then the name tables */
-    return io_lists_hold_their_types(network) && types_and_fanouts_agree(network, records_sound) &&
-           table_holds_the_nodes(network, network->name_table, true, listed_once, long_messages) &&
-           table_holds_the_nodes(network, network->short_name_table, false, listed_once,
+    return io_lists_hold_their_types(network) && types_and_fanouts_agree(network, listed.nodes, records_sound) &&
+           table_holds_the_nodes(network, network->name_table, true, listed, long_messages) &&
+           table_holds_the_nodes(network, network->short_name_table, false, listed,
                                  short_messages);
 }
