@@ -3,9 +3,13 @@
 // the processor time of astg_stg_scr and stg_to_astg, of the restriction,
 // copy and release of the graph alone, and the peak memory.
 //
-//   scr_bench [-r] [ring|random]... [states]...
+//   scr_bench [-r] [-n runs] [ring|random]... [states]...
 //
-// -r times astg_stg_scr alone.
+// -r times astg_stg_scr alone. -n runs each table that many times (each run
+// in a child of its own, the sizes of a run one after the other) and prints
+// the least and the median of every figure, then per family the ratio of
+// each size's times to those of the size before: single runs on a shared
+// machine are too noisy for the ratio target.
 // Tables of 10^3, 10^4 and 10^5 states (or the sizes given) of one input
 // and one output, of both families or those named:
 //   ring:   state k goes on to k + 1 when the input takes k's parity and
@@ -17,7 +21,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,17 +65,23 @@ std::string random_machine(int n) {
     return text + ".e\n";
 }
 
-// The processor seconds of the restriction alone and of the copy of the
-// read graph and its release (the interpreter keeps a copy of the network
-// for every command that changes it, and astg_stg_scr releases the graph it
-// replaces), then of each command after read_kiss, the peak MiB and the
-// status of the last command.
-void measure(const std::string& name, const std::string& text, bool restriction_only) {
+// The figures of one run: the processor seconds of the restriction alone
+// and of the copy of the read graph and its release (the interpreter keeps
+// a copy of the network for every command that changes it, and
+// astg_stg_scr releases the graph it replaces), then of each command after
+// read_kiss, the peak MiB and the status of the last command.
+const int parts = 3;
+
+std::vector<std::string> timed_commands_of(bool restriction_only) {
     std::vector<std::string> timed = {"astg_stg_scr", "stg_to_astg"};
     if (restriction_only)
         timed.pop_back();
+    return timed;
+}
+
+std::vector<double> measure(const std::string& text, bool restriction_only) {
+    std::vector<std::string> timed = timed_commands_of(restriction_only);
     std::string file = timed_commands::temp_file_of(text, "scr_bench");
-    const int parts = 3;
     std::vector<double> figures = timed_commands::run(
         "read_kiss " + file, {}, timed, true, parts,
         [](network_t* network, std::vector<double>& results) {
@@ -85,6 +97,11 @@ void measure(const std::string& name, const std::string& text, bool restriction_
             results.push_back(cpu_seconds() - start);
         });
     unlink(file.c_str());
+    return figures;
+}
+
+void print(const std::string& name, const std::vector<double>& figures, bool restriction_only) {
+    std::vector<std::string> timed = timed_commands_of(restriction_only);
     printf("%-14s  bwd_stg_scr %6.3f s  stg_dup %6.3f s  stg_free %6.3f s", name.c_str(),
            figures[0], figures[1], figures[2]);
     for (size_t i = 0; i < timed.size(); i++)
@@ -94,6 +111,53 @@ void measure(const std::string& name, const std::string& text, bool restriction_
     fflush(stdout);
 }
 
+// The least and the median of each figure over the runs.
+std::vector<double> least(const std::vector<std::vector<double>>& runs) {
+    std::vector<double> result = runs[0];
+    for (const std::vector<double>& run : runs)
+        for (size_t i = 0; i < result.size(); i++)
+            result[i] = std::min(result[i], run[i]);
+    return result;
+}
+
+std::vector<double> median(const std::vector<std::vector<double>>& runs) {
+    std::vector<double> result(runs[0].size());
+    for (size_t i = 0; i < result.size(); i++) {
+        std::vector<double> values;
+        for (const std::vector<double>& run : runs)
+            values.push_back(run[i]);
+        std::sort(values.begin(), values.end());
+        size_t middle = values.size() / 2;
+        result[i] = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+    return result;
+}
+
+// Per family, the ratio of the restriction's and each command's time at
+// each size to the time at the size before, of the least and of the median
+// times.
+void print_ratios(const std::vector<std::string>& families, const std::vector<int>& sizes,
+                  std::map<std::pair<std::string, int>, std::vector<std::vector<double>>>& runs,
+                  bool restriction_only) {
+    std::vector<std::string> timed = timed_commands_of(restriction_only);
+    std::vector<std::pair<std::string, int>> columns = {{"bwd_stg_scr", 0}};
+    for (size_t i = 0; i < timed.size(); i++)
+        columns.push_back({timed[i], (int)i + parts});
+    for (const std::string& family : families)
+        for (size_t k = 1; k < sizes.size(); k++) {
+            std::vector<double> low_least = least(runs[{family, sizes[k - 1]}]);
+            std::vector<double> low_median = median(runs[{family, sizes[k - 1]}]);
+            std::vector<double> high_least = least(runs[{family, sizes[k]}]);
+            std::vector<double> high_median = median(runs[{family, sizes[k]}]);
+            printf("%-6s %d/%d", family.c_str(), sizes[k], sizes[k - 1]);
+            for (const auto& column : columns)
+                printf("  %s least %5.1f median %5.1f", column.first.c_str(),
+                       high_least[column.second] / low_least[column.second],
+                       high_median[column.second] / low_median[column.second]);
+            printf("\n");
+        }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,16 +165,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> families;
     std::vector<int> sizes;
     bool restriction_only = false;
+    int repeats = 0;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "-r")
             restriction_only = true;
+        else if (arg == "-n" && i + 1 < argc && atoi(argv[i + 1]) > 0)
+            repeats = atoi(argv[++i]);
         else if (arg == "ring" || arg == "random")
             families.push_back(arg);
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
         else {
-            fprintf(stderr, "usage: scr_bench [-r] [ring|random]... [states]...\n");
+            fprintf(stderr, "usage: scr_bench [-r] [-n runs] [ring|random]... [states]...\n");
             return 2;
         }
     }
@@ -121,10 +188,32 @@ int main(int argc, char** argv) {
 
     define_cube_size(64);
     init_quor(0);
-    for (int n : sizes)
-        for (const std::string& family : families)
-            measure(family + " " + std::to_string(n), family == "ring" ? ring(n) : random_machine(n),
-                    restriction_only);
+    /* each table made afresh for its run, so that a run's child holds no
+       other table */
+    auto table = [](const std::string& family, int n) {
+        return family == "ring" ? ring(n) : random_machine(n);
+    };
+    if (!repeats) {
+        for (int n : sizes)
+            for (const std::string& family : families)
+                print(family + " " + std::to_string(n),
+                      measure(table(family, n), restriction_only), restriction_only);
+    } else {
+        /* whole rounds one after the other, so that a slow spell of the
+           machine falls on every size alike */
+        std::map<std::pair<std::string, int>, std::vector<std::vector<double>>> runs;
+        for (int round = 0; round < repeats; round++)
+            for (int n : sizes)
+                for (const std::string& family : families)
+                    runs[{family, n}].push_back(measure(table(family, n), restriction_only));
+        for (int n : sizes)
+            for (const std::string& family : families) {
+                std::string name = family + " " + std::to_string(n);
+                print(name + " least", least(runs[{family, n}]), restriction_only);
+                print(name + " median", median(runs[{family, n}]), restriction_only);
+            }
+        print_ratios(families, sizes, runs, restriction_only);
+    }
     end_quor();
     return 0;
 }
