@@ -1,12 +1,12 @@
 // The single cube restriction and the signal transition graph built back
-// from it, on generated KISS2 tables, each run in a child process of its own:
-// the processor time of astg_stg_scr and stg_to_astg, of the restriction,
-// copy and release of the graph alone, and the peak memory.
+// from it, on generated KISS2 tables: the processor time of astg_stg_scr and
+// stg_to_astg with the peak memory, and of the restriction, copy and
+// release of the graph alone, each set in a child process of its own.
 //
 //   scr_bench [-r] [-n runs] [ring|random]... [states]...
 //
-// -r times astg_stg_scr alone. -n runs each table that many times (each run
-// in a child of its own, the sizes of a run one after the other) and prints
+// -r times astg_stg_scr alone. -n runs each table that many times (the
+// sizes of a run one after the other) and prints
 // the least and the median of every figure, then per family the ratio of
 // each size's times to those of the size before: single runs on a shared
 // machine are too noisy for the ratio target.
@@ -69,7 +69,7 @@ std::string random_machine(int n) {
 // and of the copy of the read graph and its release (the interpreter keeps
 // a copy of the network for every command that changes it, and
 // astg_stg_scr releases the graph it replaces), then of each command after
-// read_kiss, the peak MiB and the status of the last command.
+// read_kiss, the peak MiB of the commands and the status of the last one.
 const int parts = 3;
 
 std::vector<std::string> timed_commands_of(bool restriction_only) {
@@ -79,11 +79,15 @@ std::vector<std::string> timed_commands_of(bool restriction_only) {
     return timed;
 }
 
+// The restriction, copy and release alone run in one child and the
+// commands in another, each straight after read_kiss: timed after those
+// passes over the same graph, the commands would find a small graph still
+// in the caches and a large one not, which flatters the small sizes.
 std::vector<double> measure(const std::string& text, bool restriction_only) {
     std::vector<std::string> timed = timed_commands_of(restriction_only);
     std::string file = timed_commands::temp_file_of(text, "scr_bench");
-    std::vector<double> figures = timed_commands::run(
-        "read_kiss " + file, {}, timed, true, parts,
+    std::vector<double> alone = timed_commands::run(
+        "read_kiss " + file, {}, {}, true, parts,
         [](network_t* network, std::vector<double>& results) {
             double start = cpu_seconds();
             stg_t* restricted = bwd_stg_scr(network_stg(network));
@@ -96,7 +100,11 @@ std::vector<double> measure(const std::string& text, bool restriction_only) {
             stg_free(copy);
             results.push_back(cpu_seconds() - start);
         });
+    std::vector<double> commands = timed_commands::run(
+        "read_kiss " + file, {}, timed, true, 0, [](network_t*, std::vector<double>&) {});
     unlink(file.c_str());
+    std::vector<double> figures(alone.begin(), alone.begin() + parts);
+    figures.insert(figures.end(), commands.begin(), commands.end());
     return figures;
 }
 
@@ -188,15 +196,16 @@ int main(int argc, char** argv) {
 
     define_cube_size(64);
     init_quor(0);
-    std::map<std::pair<std::string, int>, std::string> tables;
-    for (int n : sizes)
-        for (const std::string& family : families)
-            tables[{family, n}] = family == "ring" ? ring(n) : random_machine(n);
+    /* each table made afresh for its run, so that a run's child holds no
+       other table */
+    auto table = [](const std::string& family, int n) {
+        return family == "ring" ? ring(n) : random_machine(n);
+    };
     if (!repeats) {
         for (int n : sizes)
             for (const std::string& family : families)
                 print(family + " " + std::to_string(n),
-                      measure(tables[{family, n}], restriction_only), restriction_only);
+                      measure(table(family, n), restriction_only), restriction_only);
     } else {
         /* whole rounds one after the other, so that a slow spell of the
            machine falls on every size alike */
@@ -204,7 +213,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < repeats; round++)
             for (int n : sizes)
                 for (const std::string& family : families)
-                    runs[{family, n}].push_back(measure(tables[{family, n}], restriction_only));
+                    runs[{family, n}].push_back(measure(table(family, n), restriction_only));
         for (int n : sizes)
             for (const std::string& family : families) {
                 std::string name = family + " " + std::to_string(n);
