@@ -3,7 +3,7 @@
 // lookups, and the best number of parallel copies of a buffer.
 #include <cmath>
 
-#include "io/io.h"
+#include "latch/latch.h"
 #include "map/map_delay_internal.h"
 #include "network/network.h"
 #include "util/util.h"
@@ -30,11 +30,7 @@ delay_gate_t* new_entry(int type) {
 void add_buffers(library_t* library, const char* equation) {
     if (!library)
         return;
-    network_t* network = read_eqn_string(equation);
-    if (!network)
-        return;
-    lib_class_t* class_p = lib_get_class(network, library);
-    network_free(network);
+    lib_class_t* class_p = lib_class_of_equation(library, equation, COMBINATIONAL);
     if (!class_p)
         return;
     for (lsHandle_t* item = class_p->gates->first; item; item = item->next) {

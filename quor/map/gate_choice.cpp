@@ -116,10 +116,9 @@ struct class_key_t {
 
 std::map<class_key_t, class_answer_t> class_answers;
 
-// The class, worked out once per library, equation and type: asked again,
-// the answer is replayed with the same effects on the process's counters,
-// the error buffer and the reader's file name.
-lib_class_t* class_of_equation(library_t* library, const char* equation, int type) {
+} // namespace
+
+lib_class_t* lib_class_of_equation(library_t* library, const char* equation, int type) {
     class_key_t key{library, equation, type, name_mode};
     auto known = class_answers.find(key);
     if (known != class_answers.end()) {
@@ -143,8 +142,6 @@ lib_class_t* class_of_equation(library_t* library, const char* equation, int typ
                               node_next_id() - id_before, match_flag};
     return class_p;
 }
-
-} // namespace
 
 int found_match(prim_t* prim) {
     /* every pattern input must lie on a primary input of the subject */
@@ -197,7 +194,7 @@ lib_class_t* lib_get_class_by_type(network_t* network, library_t* library, int t
 lib_gate_t* choose_nth_smallest_gate(library_t* library, const char* equation, int n) {
     if (n != 0 && n != 1)
         return nullptr;
-    lib_class_t* class_p = class_of_equation(library, equation, COMBINATIONAL);
+    lib_class_t* class_p = lib_class_of_equation(library, equation, COMBINATIONAL);
     if (!class_p)
         return nullptr;
 
@@ -230,7 +227,7 @@ lib_gate_t* lib_get_default_inverter() {
 }
 
 lib_gate_t* lib_choose_smallest_latch(library_t* library, const char* equation, int type) {
-    lib_class_t* class_p = class_of_equation(library, equation, type);
+    lib_class_t* class_p = lib_class_of_equation(library, equation, type);
     if (!class_p)
         return nullptr;
     lib_gate_t* smallest = nullptr;

@@ -30,6 +30,12 @@ int found_match(prim_t* prim);
 void lib_release_choice_caches();
 // Forgets the classes worked out from equations (a library goes).
 void lib_forget_class_answers();
+// The class of the function an equation text defines as a gate of the
+// given type (what lib_get_class_by_type finds for the equation read as a
+// network), worked out once per library, equation, type and name mode; an
+// answer asked again is replayed with the same effects on the name and node
+// counters, the error buffer, the reader's file name and match_flag.
+lib_class_t* lib_class_of_equation(library_t* library, const char* equation, int type);
 
 /* ------------------------------------------------------------------------ */
 /* Steps of a library load                                                   */
