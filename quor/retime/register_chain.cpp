@@ -66,18 +66,7 @@ node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_f
     return node;
 }
 
-void prefetch_bin(st_table_t* table, const char* name) {
-    __builtin_prefetch(&table->bins[st_strhash(name, table->num_bins)], 1);
-}
-
 } // namespace
-
-void re_prefetch_name_bins(network_t* network, const char* long_name, const char* short_name) {
-    if (long_name)
-        prefetch_bin(network->name_table, long_name);
-    if (short_name)
-        prefetch_bin(network->short_name_table, short_name);
-}
 
 void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
                            int count, lib_gate_t* flip_flop, int* initial_values,
