@@ -1,8 +1,6 @@
 // Binding the nodes of a rebuilt network to library gates whose function
 // reads the gate's inputs in pin order: the pins are matched once per gate
 // instead of by name for every node.
-#include <cstring>
-
 #include "map/map.h"
 #include "network/network.h"
 #include "retime/retime_internal.h"
@@ -23,14 +21,6 @@ node_t* function_in_pin_order(lib_gate_t* gate) {
     return function;
 }
 
-// 1 when the covers hold the same sets in the same order.
-bool same_cover(const set_family_t* A, const set_family_t* B) {
-    return A->count == B->count && A->sf_size == B->sf_size && A->set_words == B->set_words &&
-           A->active_sets == B->active_sets &&
-           memcmp(A->data, B->data, sizeof(unsigned int) * (std::size_t)A->count * A->set_words) ==
-               0;
-}
-
 } // namespace
 
 node_t* re_gate_bindings_t::function(lib_gate_t* gate) {
@@ -42,17 +32,14 @@ node_t* re_gate_bindings_t::function(lib_gate_t* gate) {
 }
 
 void re_bind_in_pin_order(node_t* node, lib_gate_t* gate, node_t* function, node_t** fanins) {
+    set_family_t* cover = sf_save(function->F);
     if (fanins) {
-        node_replace_internal(node, fanins, function->nin, sf_save(function->F));
+        node_replace_internal(node, fanins, function->nin, cover);
     } else {
-        /* the inputs stay where they are, with their fanout records; a
-           cover that is the function's already (a copy of a node bound so)
-           is kept */
-        if (!node->F || !same_cover(node->F, function->F)) {
-            if (node->F)
-                sf_free(node->F);
-            node->F = sf_save(function->F);
-        }
+        /* the inputs stay where they are, with their fanout records */
+        if (node->F)
+            sf_free(node->F);
+        node->F = cover;
         node_invalid(node);
         node->fanin_changed = 1;
     }

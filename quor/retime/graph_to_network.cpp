@@ -68,30 +68,20 @@ node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
 /* Copies of the vertices                                                    */
 /* ------------------------------------------------------------------------ */
 
-// Copies of the inputs and combinational vertices (`vertices`, in id
-// order). The inputs of a combinational copy read `unconnected` until its
-// edges are built; mapped copies are bound to their gates again (a gate
-// read in pin order over those inputs as they stand: all of them read
-// `unconnected`). Each copy is made a few vertices ahead of entering it,
-// and the name-table bins of its names are asked for then.
-void copy_vertices(const std::vector<re_node_t*>& vertices, const std::vector<lib_gate_t*>& gates,
-                   network_t* network, int mapped, node_t* unconnected, re_rebuild_t& rebuild) {
-    constexpr std::size_t ahead = 8;
-    node_t* made[ahead];
-    std::size_t count = vertices.size();
-    for (std::size_t i = 0; i < count + ahead; i++) {
-        node_t* copy = i >= ahead ? made[i % ahead] : nullptr;
-        if (i < count) {
-            node_t* next = node_dup(vertices[i]->node);
-            vertices[i]->node->copy = next;
-            if (!mapped)
-                map_invalid(next);
-            re_prefetch_name_bins(network, next->name, next->short_name);
-            made[i % ahead] = next;
-        }
-        if (!copy)
+// Copies of the inputs and combinational vertices in id order. The inputs
+// of a combinational copy read `unconnected` until its edges are built;
+// mapped copies are bound to their gates again (a gate read in pin order
+// over those inputs as they stand: all of them read `unconnected`).
+void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* unconnected,
+                   re_rebuild_t& rebuild) {
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
             continue;
-        re_node_t* vertex = vertices[i - ahead];
+        node_t* copy = node_dup(vertex->node);
+        vertex->node->copy = copy;
+        if (!mapped)
+            map_invalid(copy);
         if (vertex->type == RE_PRIMARY_INPUT) {
             network_add_primary_input(network, copy);
             continue;
@@ -101,7 +91,7 @@ void copy_vertices(const std::vector<re_node_t*>& vertices, const std::vector<li
         network_add_node(network, copy);
         if (!mapped)
             continue;
-        lib_gate_t* gate = gates[i - ahead];
+        lib_gate_t* gate = lib_gate_of(vertex->node);
         if (gate) {
             node_t* function = rebuild.bindings.function(gate);
             if (function && function->nin == copy->nin)
@@ -116,26 +106,32 @@ void copy_vertices(const std::vector<re_node_t*>& vertices, const std::vector<li
 }
 
 // The node that drives each output (through its registers), by the
-// output's position among the graph's outputs, from the counting edges into
-// the outputs in the order of their sources' fanouts; the clock's own output
-// is left to the latches' control.
+// output's position among the graph's outputs; the clock's own output is
+// left to the latches' control.
 std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_gate_t* flip_flop,
-                                    const std::vector<re_edge_t*>& output_edges,
                                     re_rebuild_t& rebuild) {
     std::vector<int> position(array_length(graph->nodes), -1);
     for (int i = 0; i < array_length(graph->primary_outputs); i++)
         position[array_item(re_node_t*, graph->primary_outputs, i)->id] = i;
     std::vector<node_t*> drivers(array_length(graph->primary_outputs), nullptr);
     std::vector<int> values;
-    for (re_edge_t* edge : output_edges) {
-        node_t* copy = edge->from->node->copy;
-        if (graph->clock_name && strcmp(graph->clock_name, node_long_name(copy)) == 0)
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
             continue;
-        node_t* driver = copy;
-        if (edge->weight > 0)
-            re_add_register_chain(network, copy, &driver, 0, edge->weight, flip_flop,
-                                  edge_initial_values(edge, values), rebuild);
-        drivers[position[edge->to->id]] = driver;
+        node_t* copy = vertex->node->copy;
+        for (int j = 0; j < array_length(vertex->fanouts); j++) {
+            re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
+            if (re_ignore_edge(edge) || edge->to->type != RE_PRIMARY_OUTPUT)
+                continue;
+            if (graph->clock_name && strcmp(graph->clock_name, node_long_name(copy)) == 0)
+                continue;
+            node_t* driver = copy;
+            if (edge->weight > 0)
+                re_add_register_chain(network, copy, &driver, 0, edge->weight, flip_flop,
+                                      edge_initial_values(edge, values), rebuild);
+            drivers[position[edge->to->id]] = driver;
+        }
     }
     return drivers;
 }
@@ -168,17 +164,16 @@ void patch_fanins(node_t* copy, const std::vector<node_t*>& inputs, node_t* unco
 // The inputs of every combinational copy: the source's copy directly or
 // through a chain of registers. A mapped copy of a gate that reads its own
 // output through a latch has its inputs entered again as a whole.
-void connect_fanins(const std::vector<re_node_t*>& vertices, const std::vector<lib_gate_t*>& gates,
-                    network_t* network, int mapped, lib_gate_t* flip_flop, node_t* unconnected,
-                    re_rebuild_t& rebuild) {
+void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop,
+                    node_t* unconnected, re_rebuild_t& rebuild) {
     std::vector<int> values;
     std::vector<node_t*> inputs;
-    for (std::size_t i = 0; i < vertices.size(); i++) {
-        re_node_t* vertex = vertices[i];
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_INTERNAL)
             continue;
         node_t* copy = vertex->node->copy;
-        bool whole = has_feedback_pin(gates[i]);
+        bool whole = mapped && has_feedback_pin(lib_gate_of(vertex->node));
         node_t** fanins = copy->fanin;
         if (whole) {
             fanin_remove_fanout(copy);
@@ -193,7 +188,8 @@ void connect_fanins(const std::vector<re_node_t*>& vertices, const std::vector<l
             node_t* source = edge->from->node->copy;
             if (edge->weight == 0) {
                 fanins[edge->fanin_index] = source;
-            } else if (edge->from == vertex && edge->weight == 1 && whole) {
+            } else if (mapped && has_feedback_pin(lib_gate_of(edge->from->node)) &&
+                       edge->weight == 1 && edge->from == vertex) {
                 /* the latch of the gate's own feedback takes the value */
                 latch_t* latch = latch_from_node(node_get_fanout(copy, 0));
                 if (latch)
@@ -365,17 +361,10 @@ class register_trie_t {
     std::vector<cell_t> cells_;
 };
 
-// What the rebuild makes: nodes and latches; and the walk's findings that
-// the later steps use: the input and combinational vertices in id order
-// (mapped, with the gates of the combinational ones' nodes), and
-// the counting edges from them into outputs in the order of their sources'
-// fanouts.
+// What the rebuild makes: nodes and latches.
 struct rebuilt_size_t {
     long nodes = 0;
     long latches = 0;
-    std::vector<re_node_t*> vertices;
-    std::vector<lib_gate_t*> gates; // by position in vertices: mapped, the old node's gate
-    std::vector<re_edge_t*> output_edges;
 };
 
 // At most what the rebuild makes: a copy of every input and combinational
@@ -391,12 +380,8 @@ rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
             continue;
-        lib_gate_t* gate =
-            mapped && vertex->type == RE_INTERNAL ? lib_gate_of(vertex->node) : nullptr;
-        size.vertices.push_back(vertex);
-        size.gates.push_back(gate);
         size.nodes++;
-        if (has_feedback_pin(gate)) {
+        if (mapped && vertex->type == RE_INTERNAL && has_feedback_pin(lib_gate_of(vertex->node))) {
             size.nodes += 3;
             size.latches++;
         }
@@ -405,12 +390,10 @@ rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped) {
             re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
             if (re_ignore_edge(edge))
                 continue;
-            if (edge->to->type == RE_PRIMARY_OUTPUT) {
+            if (edge->to->type == RE_PRIMARY_OUTPUT)
                 size.nodes++;
-                size.output_edges.push_back(edge);
-            } else if (edge->to->type != RE_INTERNAL) {
+            else if (edge->to->type != RE_INTERNAL)
                 continue;
-            }
             trie.add_edge(edge);
         }
         registers += trie.registers();
@@ -453,14 +436,12 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
 
     /* copies, the registers in front of the outputs, every copy's inputs */
     network_t* network = network_alloc();
-    rebuilt_size_t size = rebuilt_size(graph, mapped);
-    size_tables(network, size);
+    size_tables(network, rebuilt_size(graph, mapped));
     node_t* unconnected = node_alloc();
     re_rebuild_t rebuild;
-    copy_vertices(size.vertices, size.gates, network, mapped, unconnected, rebuild);
-    std::vector<node_t*> drivers =
-        output_drivers(graph, network, flip_flop, size.output_edges, rebuild);
-    connect_fanins(size.vertices, size.gates, network, mapped, flip_flop, unconnected, rebuild);
+    copy_vertices(graph, network, mapped, unconnected, rebuild);
+    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, rebuild);
+    connect_fanins(graph, network, mapped, flip_flop, unconnected, rebuild);
     bool broken = lsLength(unconnected->fanout) > 0; // an input the graph left open
     node_free(unconnected);
     if (broken) {

@@ -66,57 +66,7 @@ node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_f
     return node;
 }
 
-// Writes the number in decimal, with its terminating null; the end.
-char* write_decimal(char* text, int value) {
-    char digits[12];
-    int n = 0;
-    do
-        digits[n++] = (char)('0' + value % 10);
-    while ((value /= 10) != 0);
-    while (n > 0)
-        *text++ = digits[--n];
-    *text = '\0';
-    return text;
-}
-
-void prefetch_bin(st_table_t* table, const char* name) {
-    __builtin_prefetch(&table->bins[st_strhash(name, table->num_bins)], 1);
-}
-
 } // namespace
-
-void re_prefetch_name_bins(network_t* network, const char* long_name, const char* short_name) {
-    if (long_name)
-        prefetch_bin(network->name_table, long_name);
-    if (short_name)
-        prefetch_bin(network->short_name_table, short_name);
-}
-
-void re_prefetch_made_up_names(network_t* network, int skip, int count) {
-    /* the names node_assign_name and node_assign_short_name give next:
-       "[N]", and a letter with the number of the round after the first */
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-    int long_index, short_index;
-    node_name_counters(&long_index, &short_index);
-    char name[16];
-    for (int k = skip; k < skip + count; k++) {
-        if (long_index + k >= 0) {
-            name[0] = '[';
-            char* end = write_decimal(name + 1, long_index + k);
-            end[0] = ']';
-            end[1] = '\0';
-            prefetch_bin(network->name_table, name);
-        }
-        int index = short_index + k;
-        if (index >= 0) {
-            name[0] = letters[index % 26];
-            name[1] = '\0';
-            if (index >= 26)
-                write_decimal(name + 1, index / 26 - 1);
-            prefetch_bin(network->short_name_table, name);
-        }
-    }
-}
 
 void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
                            int count, lib_gate_t* flip_flop, int* initial_values,
@@ -133,11 +83,8 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
         k++;
     }
 
-    /* the rest of the chain, each register a latch (behind a flip-flop node);
-       the name bins of the register after it are asked for early */
-    int names = flip_flop ? 3 : 2;
+    /* the rest of the chain, each register a latch (behind a flip-flop node) */
     for (; k < count; k++) {
-        re_prefetch_made_up_names(network, names, names);
         if (flip_flop)
             current = add_flip_flop_node(network, current, flip_flop, rebuild);
         node_t* latch_input = network_add_fake_primary_output(network, current);
@@ -152,9 +99,8 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
     fanins[position] = current;
 }
 
-void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins,
-                                   int position, int count, lib_gate_t* flip_flop,
-                                   int* initial_values) {
+void retime_add_latches_to_network(network_t* network, node_t* source, node_t** fanins, int position,
+                                   int count, lib_gate_t* flip_flop, int* initial_values) {
     re_rebuild_t rebuild;
     re_add_register_chain(network, source, fanins, position, count, flip_flop, initial_values,
                           rebuild);

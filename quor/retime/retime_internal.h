@@ -117,12 +117,6 @@ struct re_rebuild_t {
     re_gate_bindings_t bindings;
     std::vector<node_t*> register_nodes;
 };
-// Asks early for the name-table bins that a node with these names enters,
-// so that adding it finds them in the cache; null names are passed over.
-void re_prefetch_name_bins(network_t* network, const char* long_name, const char* short_name);
-// The same for the made-up names of the `count` nodes that are given names
-// after the next `skip` ones.
-void re_prefetch_made_up_names(network_t* network, int skip, int count);
 // retime_add_latches_to_network within a rebuild.
 void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
                            int count, lib_gate_t* flip_flop, int* initial_values,
