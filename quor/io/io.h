@@ -140,6 +140,8 @@ char* io_node_name(node_t* node);
 // to walking fanout lists.
 void io_index_real_outputs(network_t* network);
 void io_drop_real_output_index();
+// Asks early for the memory of the node's entry in that index (a hint only).
+void io_prefetch_real_output(const node_t* node);
 // The number of real primary outputs among the node's fanouts; the first of
 // them goes to *first (when given and the count is not 0).
 int io_rpo_fanout_count(node_t* node, node_t** first);

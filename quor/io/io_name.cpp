@@ -1,5 +1,10 @@
 // The written name of a node: the name under which netlist files and the
 // readers' messages show it.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "io/io.h"
 #include "network/network.h"
 #include "st/st.h"
@@ -9,10 +14,25 @@ namespace {
 // While a writer runs over a network, the drivers of its real outputs, each
 // with the one real output it drives, or null when it drives several. A
 // written netlist names every fanin, and looking the fanin up here spares
-// walking its fanout list each time.
+// walking its fanout list each time. The drivers sit in one open-addressed
+// array sized for them at once (at most half full, probed linearly), so
+// that a lookup, mostly of a node that drives no output, reads one slot.
 struct real_output_index_t {
     network_t* network = nullptr;
-    st_table_t* drivers = nullptr;
+    std::vector<std::pair<node_t*, node_t*>> slots; // driver, output; null driver: free
+    std::size_t mask = 0;
+
+    std::size_t first_slot(const node_t* driver) const {
+        std::uint64_t key = (std::uint64_t)(std::uintptr_t)driver;
+        return (std::size_t)(((key >> 4) * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    }
+    // The driver's slot, or the free slot where it would go.
+    std::pair<node_t*, node_t*>& slot_of(const node_t* driver) {
+        std::size_t at = first_slot(driver);
+        while (slots[at].first && slots[at].first != driver)
+            at = (at + 1) & mask;
+        return slots[at];
+    }
 };
 real_output_index_t output_index;
 
@@ -22,10 +42,8 @@ char* own_name(node_t* node, int short_names) {
 
 // The one real output among the node's fanouts, or null (none or several).
 node_t* single_real_output(node_t* node) {
-    if (output_index.network && output_index.network == node->network) {
-        char* output = nullptr;
-        return st_lookup(output_index.drivers, (char*)node, &output) ? (node_t*)output : nullptr;
-    }
+    if (output_index.network && output_index.network == node->network)
+        return output_index.slot_of(node).second;
     node_t* output = nullptr;
     return io_rpo_fanout_count(node, &output) == 1 ? output : nullptr;
 }
@@ -34,25 +52,34 @@ node_t* single_real_output(node_t* node) {
 
 void io_index_real_outputs(network_t* network) {
     io_drop_real_output_index();
-    st_table_t* drivers = st_init_table(st_ptrcmp, st_ptrhash);
+    std::size_t capacity = 16;
+    while (capacity < 2 * (std::size_t)lsLength(network->po))
+        capacity *= 2;
+    output_index.slots.assign(capacity, {nullptr, nullptr});
+    output_index.mask = capacity - 1;
     for (lsHandle_t* item = network->po->first; item; item = item->next) {
         node_t* output = (node_t*)item->data;
         if (!network_is_real_po(network, output))
             continue;
-        char** slot = nullptr;
-        if (st_find_or_add(drivers, (char*)output->fanin[0], &slot))
-            *slot = nullptr; // a second real output of the same driver
+        std::pair<node_t*, node_t*>& slot = output_index.slot_of(output->fanin[0]);
+        if (slot.first)
+            slot.second = nullptr; // a second real output of the same driver
         else
-            *slot = (char*)output;
+            slot = {output->fanin[0], output};
     }
     output_index.network = network;
-    output_index.drivers = drivers;
+}
+
+void io_prefetch_real_output(const node_t* node) {
+    if (output_index.network)
+        __builtin_prefetch(&output_index.slots[output_index.first_slot(node)]);
 }
 
 void io_drop_real_output_index() {
-    if (output_index.drivers)
-        st_free_table(output_index.drivers);
-    output_index = real_output_index_t{};
+    output_index.network = nullptr;
+    output_index.slots.clear();
+    output_index.slots.shrink_to_fit();
+    output_index.mask = 0;
 }
 
 char* io_name(node_t* node, int short_names) {

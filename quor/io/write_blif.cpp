@@ -250,8 +250,49 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
 
 // Every node in node order: `.names` tables, and with the net-list form gate
 // lines (a gate driving the input of a latch gate is on the latch's line).
+// What writing a node's fanin names reads is asked for a few nodes ahead,
+// each step with what the step before brought: the fanin array, then the
+// fanin nodes and their entries in the output index, then their names.
+constexpr int arrays_ahead = 12, fanins_ahead = 8, names_ahead = 4;
+
+void prefetch_fanin_array(const node_t* node) { __builtin_prefetch(node->fanin); }
+
+void prefetch_fanins(const node_t* node) {
+    for (int i = 0; i < node->nin; i++) {
+        __builtin_prefetch(node->fanin[i]);
+        io_prefetch_real_output(node->fanin[i]);
+    }
+}
+
+void prefetch_fanin_names(const node_t* node, int short_names) {
+    for (int i = 0; i < node->nin && node->fanin[i]; i++)
+        __builtin_prefetch(short_names ? node->fanin[i]->short_name : node->fanin[i]->name);
+}
+
+// The handle `count` items after this one, or null.
+lsHandle_t* ahead_of(lsHandle_t* item, int count) {
+    while (item && count-- > 0)
+        item = item->next;
+    return item;
+}
+
 void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
+    lsHandle_t* arrays = ahead_of(network->nodes->first, arrays_ahead);
+    lsHandle_t* fanins = ahead_of(network->nodes->first, fanins_ahead);
+    lsHandle_t* names = ahead_of(network->nodes->first, names_ahead);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        if (arrays) {
+            prefetch_fanin_array((node_t*)arrays->data);
+            arrays = arrays->next;
+        }
+        if (fanins) {
+            prefetch_fanins((node_t*)fanins->data);
+            fanins = fanins->next;
+        }
+        if (names) {
+            prefetch_fanin_names((node_t*)names->data, short_names);
+            names = names->next;
+        }
         node_t* node = (node_t*)item->data;
         if (!netlist || !lib_gate_of(node)) {
             io_write_node(file, node, short_names);

@@ -27,9 +27,9 @@ node_t* node_of(lsHandle_t* item) { return (node_t*)item->data; }
 fanout_t* record_of(lsHandle_t* item) { return (fanout_t*)item->data; }
 
 /* every node passes the node check */
-int nodes_pass_node_check(const std::vector<node_t*>& nodes) {
-    for (node_t* node : nodes)
-        if (!node_check(node))
+int nodes_pass_node_check(network_t* network) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+        if (!node_check(node_of(item)))
             return 0;
     return 1;
 }
@@ -87,24 +87,32 @@ bool is_among(const std::vector<node_t*>& nodes, node_t* node) {
     return std::binary_search(nodes.begin(), nodes.end(), node);
 }
 
-// The nodes of the network list in order, and whether every one of them is
-// the node its own list handle holds, so that no node is listed twice; the
-// quick checks below need that.
-struct listed_nodes_t {
-    std::vector<node_t*> nodes;
-    bool once = true;
-};
-
-listed_nodes_t listed_nodes(network_t* network) {
-    listed_nodes_t listed;
-    listed.nodes.reserve(network->nodes->length > 0 ? network->nodes->length : 0);
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        node_t* node = node_of(item);
-        listed.once = listed.once && node->net_handle == item;
-        listed.nodes.push_back(node);
-    }
-    return listed;
+// 1 when every node on the network list is the node its own list handle
+// holds, so that no node is listed twice; the quick checks below need it.
+int nodes_listed_once(network_t* network) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+        if (node_of(item)->net_handle != item)
+            return 0;
+    return 1;
 }
+
+// A place in the network list a fixed number of nodes ahead of a walk over
+// it, for asking early for what the walk reads there; null past the end.
+struct list_ahead_t {
+    lsHandle_t* item;
+    list_ahead_t(lsList_t* list, int distance) : item(list->first) {
+        while (item && distance-- > 0)
+            item = item->next;
+    }
+    // The node there, then one further; null past the end.
+    node_t* step() {
+        if (!item)
+            return nullptr;
+        node_t* node = node_of(item);
+        item = item->next;
+        return node;
+    }
+};
 
 // 1 when the node is on the network list, for networks whose nodes are
 // listed once.
@@ -117,7 +125,7 @@ int is_listed(network_t* network, node_t* node) {
 // for early, each step with what the step before brought: the fanin arrays
 // and record handles, then the lines of the fanin nodes, then their list
 // handles; so the random reads of many fanins wait for memory together.
-constexpr std::size_t fanins_arrays = 24, fanins_far = 16, fanins_near = 8;
+constexpr int fanins_arrays = 24, fanins_far = 16, fanins_near = 8;
 
 void prefetch_fanin_arrays(const node_t* node) {
     __builtin_prefetch(node->fanin);
@@ -143,17 +151,19 @@ void prefetch_fanin_handles(const node_t* node) {
 // fanout list of the fanin, a listed node, and the fanout lists of the listed
 // nodes hold no more records than there are positions, these handles are all
 // the records there are.
-int fanin_records_surely_sound(network_t* network, const std::vector<node_t*>& nodes) {
+int fanin_records_surely_sound(network_t* network) {
     long positions = 0, records = 0;
-    const std::size_t count = nodes.size();
-    for (std::size_t k = 0; k < count; k++) {
-        if (k + fanins_arrays < count)
-            prefetch_fanin_arrays(nodes[k + fanins_arrays]);
-        if (k + fanins_far < count)
-            prefetch_fanin_nodes(nodes[k + fanins_far]);
-        if (k + fanins_near < count && nodes[k + fanins_near]->network == network)
-            prefetch_fanin_handles(nodes[k + fanins_near]);
-        node_t* node = nodes[k];
+    list_ahead_t arrays(network->nodes, fanins_arrays), fanins(network->nodes, fanins_far),
+        handles(network->nodes, fanins_near);
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        if (node_t* ahead = arrays.step())
+            prefetch_fanin_arrays(ahead);
+        if (node_t* ahead = fanins.step())
+            prefetch_fanin_nodes(ahead);
+        node_t* near = handles.step();
+        if (near && near->network == network)
+            prefetch_fanin_handles(near);
+        node_t* node = node_of(item);
         if (node->network != network)
             return 0;
         positions += node->nin;
@@ -200,10 +210,10 @@ int fanouts_read_node(node_t* node) {
 }
 
 /* each node's type, its list and, for internal nodes, the fanout records */
-int types_and_fanouts_agree(network_t* network, const std::vector<node_t*>& nodes,
-                            bool records_sound) {
+int types_and_fanouts_agree(network_t* network, bool records_sound) {
     std::vector<node_t*> outputs = sorted_nodes(network->po), inputs = sorted_nodes(network->pi);
-    for (node_t* node : nodes) {
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = node_of(item);
         switch (node->type) {
         case NODE_PO:
             if (!is_among(outputs, node))
@@ -237,46 +247,48 @@ struct table_messages_t {
 // one by one would find each node's own entry. What the lookups read is
 // asked for ahead of them, each step with what the step before brought: the
 // name strings, then the bins, then the head entries of their chains.
-int table_surely_holds_the_nodes(const std::vector<node_t*>& listed, st_table_t* table,
-                                 bool long_names) {
-    constexpr std::size_t names_ahead = 32, bins_ahead = 16, heads_ahead = 8, ring = 32;
+int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool long_names) {
+    constexpr int names_ahead = 32, bins_ahead = 16, heads_ahead = 8, ring = 32;
     static_assert(bins_ahead < ring, "the ring holds the bins from their hash to their use");
     auto key_of = [long_names](const node_t* node) {
         return long_names ? node->name : node->short_name;
     };
+    list_ahead_t names(network->nodes, names_ahead), placed(network->nodes, 0),
+        heads(network->nodes, heads_ahead);
     int bins[ring];
-    auto place = [&](std::size_t k) {
-        const char* key = key_of(listed[k]);
-        int bin = key ? table->hash(key, table->num_bins) : 0;
-        bins[k % ring] = bin;
-        __builtin_prefetch(&table->bins[bin]);
+    long hashed = 0, nodes = 0;
+    auto place_next = [&]() {
+        if (node_t* node = placed.step()) {
+            const char* key = key_of(node);
+            int bin = key ? table->hash(key, table->num_bins) : 0;
+            bins[hashed++ % ring] = bin;
+            __builtin_prefetch(&table->bins[bin]);
+        }
     };
-    const std::size_t total = listed.size();
-    for (std::size_t k = 0; k < total && k < bins_ahead; k++) {
-        if (k + names_ahead < total)
-            __builtin_prefetch(key_of(listed[k + names_ahead]));
-        place(k);
+    for (int k = 0; k < bins_ahead; k++) {
+        if (node_t* ahead = names.step())
+            __builtin_prefetch(key_of(ahead));
+        place_next();
     }
-    for (std::size_t k = 0; k < total; k++) {
-        if (k + names_ahead < total)
-            __builtin_prefetch(key_of(listed[k + names_ahead]));
-        if (k + bins_ahead < total)
-            place(k + bins_ahead);
-        if (k + heads_ahead < total)
-            __builtin_prefetch(table->bins[bins[(k + heads_ahead) % ring]]);
-        node_t* node = listed[k];
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next, nodes++) {
+        if (node_t* ahead = names.step())
+            __builtin_prefetch(key_of(ahead));
+        place_next();
+        if (heads.step())
+            __builtin_prefetch(table->bins[bins[(nodes + heads_ahead) % ring]]);
+        node_t* node = node_of(item);
         char* key = key_of(node);
         char* record;
         if (!key || !st_lookup(table, key, &record) || (node_t*)record != node)
             return 0;
     }
-    return (std::size_t)table->num_entries == total;
+    return table->num_entries == nodes;
 }
 
 /* a copy of a name table loses every node's entry and is then empty */
-int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names,
-                          const listed_nodes_t& listed, const table_messages_t& messages) {
-    if (listed.once && table_surely_holds_the_nodes(listed.nodes, table, long_names))
+int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names, bool listed_once,
+                          const table_messages_t& messages) {
+    if (listed_once && table_surely_holds_the_nodes(network, table, long_names))
         return 1;
     st_table_t* copy = st_copy(table);
     int consistent = 1;
@@ -304,19 +316,19 @@ int network_check(network_t* network) {
     const table_messages_t short_messages = {"node short_name is not in short_name_table",
                                              "node doesn't match in short_name_table",
                                              "short_name_table contains superfluous entries"};
-    listed_nodes_t listed = listed_nodes(network);
-    if (!nodes_pass_node_check(listed.nodes))
+    if (!nodes_pass_node_check(network))
         return 0;
 
     /* the fanin and fanout structure, searched only when it is not surely
        sound; the quick forms need every node listed once */
-    bool records_sound = listed.once && fanin_records_surely_sound(network, listed.nodes);
+    bool listed_once = nodes_listed_once(network);
+    bool records_sound = listed_once && fanin_records_surely_sound(network);
     if (!records_sound && !nodes_belong(network))
         return 0;
 
     /* the lists by type, then the name tables */
-    return io_lists_hold_their_types(network) && types_and_fanouts_agree(network, listed.nodes, records_sound) &&
-           table_holds_the_nodes(network, network->name_table, true, listed, long_messages) &&
-           table_holds_the_nodes(network, network->short_name_table, false, listed,
+    return io_lists_hold_their_types(network) && types_and_fanouts_agree(network, records_sound) &&
+           table_holds_the_nodes(network, network->name_table, true, listed_once, long_messages) &&
+           table_holds_the_nodes(network, network->short_name_table, false, listed_once,
                                  short_messages);
 }
