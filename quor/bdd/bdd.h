@@ -131,6 +131,19 @@ int dd_leq(dd_manager_t* manager, dd_edge_t f, dd_edge_t g);
 double dd_count_minterm(dd_manager_t* manager, dd_edge_t f, int var_count);
 // The number of nodes of f, the constant node included.
 int dd_dag_size(dd_manager_t* manager, dd_edge_t f);
+// The edges under f numbered children first, the then-child before the
+// else-child, each node once in each phase it is reached in, the constant 0
+// left out (f = 0 has no entries): for each number, the variable index of
+// the edge's node (DD_CONSTANT_INDEX for the constant 1) and the numbers of
+// its then- and else-cofactor (-1 for the constant 0). f itself has the
+// last number. Returns the count; the caller frees *out with dd_free_block.
+struct dd_numbered_edge_t {
+    int index;
+    int then_number;
+    int else_number;
+};
+int dd_number_edges(dd_manager_t* manager, dd_edge_t f, dd_numbered_edge_t** out);
+void dd_free_block(void* block);
 // Sets in_support[i] to 1 for every variable index i that f depends on and to
 // 0 for the others (one entry per manager variable); returns how many are 1.
 int dd_support(dd_manager_t* manager, dd_edge_t f, char* in_support);

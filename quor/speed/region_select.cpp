@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -35,20 +36,63 @@ weight_info_t* record_of(st_table_t* weights, node_t* node) {
 
 double best_saving(weight_info_t* w) { return w && w->best >= 0 ? w->saving[w->best] : -10000.0; }
 
-// The selection record of a variable.
+// The selection record of a variable. Its selection function is kept as
+// `core` OR the variables of `pending`: a node that may be selected adds its
+// own variable, which the order puts below the whole core, so it waits in
+// the list instead of copying the core; `whole` builds the function when a
+// conjunction or the caller needs it. `below` lists variables whose
+// functions are known to imply this one (the node's own among them), so a
+// conjunction can leave out a child that another child implies.
 struct select_record_t {
     int sel = 0;
     double need = -10000.0;
+    bdd_t* core = nullptr;
     bdd_t* bdd = nullptr;
+    std::vector<int> pending;
+    std::vector<int> below; // sorted
     std::vector<node_t*> children;
+
+    void reset_function() {
+        for (bdd_t** f : {&core, &bdd}) {
+            if (*f)
+                bdd_free(*f);
+            *f = nullptr;
+        }
+        pending.clear();
+        below.clear();
+    }
 
     void reset() {
         sel = 0;
         need = -10000.0;
-        if (bdd)
-            bdd_free(bdd);
-        bdd = nullptr;
+        reset_function();
         children.clear();
+    }
+
+    bool built() const { return core != nullptr; }
+
+    bool implied_by(int var) const { return std::binary_search(below.begin(), below.end(), var); }
+
+    // The whole function (of a record that was built).
+    bdd_t* whole(const std::vector<bdd_t*>& variables) {
+        if (bdd)
+            return bdd;
+        /* the variables first, then one pass over the core */
+        bdd_t* any = bdd_dup(core);
+        if (!pending.empty()) {
+            bdd_free(any);
+            any = bdd_dup(variables[pending.front()]);
+            for (size_t i = 1; i < pending.size(); i++) {
+                bdd_t* next = bdd_or(any, variables[pending[i]], 1, 1);
+                bdd_free(any);
+                any = next;
+            }
+            bdd = bdd_or(core, any, 1, 1);
+            bdd_free(any);
+        } else {
+            bdd = any;
+        }
+        return bdd;
     }
 };
 
@@ -121,86 +165,6 @@ int dfs_number(bdd_t* f, st_table_t* numbers, st_table_t* nodes, int* next) {
     st_insert(nodes, (char*)(intptr_t)number, (char*)bdd_dup(f));
     return number;
 }
-
-// A BDD's nodes numbered as dfs_number numbers them (children first, the
-// then-child before the else-child, the constant 0 left out), with each
-// node's variable and its children's numbers kept for the path search.
-struct numbered_node_t {
-    int var = -1;
-    int children[2] = {-1, -1}; // then, else; -1 for the constant 0
-    bool one = false;
-};
-
-// The numbering walks the engine's edges directly (no handles, no
-// references: the root's handle keeps every node alive); an edge holds the
-// node and its phase, so it is the key of a number. The numbers sit in an
-// open-addressing table over a power of two of slots, each slot the key
-// plus one (0: free) above the number.
-struct bdd_numbering_t {
-    const dd_manager_t* manager = nullptr;
-    std::vector<std::uint64_t> slots;
-    std::vector<numbered_node_t> nodes;
-
-    static std::size_t home(dd_edge_t edge, std::size_t mask) {
-        return (std::size_t)(((std::uint64_t)edge * 0x9E3779B97F4A7C15ull) >> 40) & mask;
-    }
-
-    // The number of an edge already numbered, or -2.
-    int lookup(dd_edge_t edge) const {
-        if (slots.empty())
-            return -2;
-        std::size_t mask = slots.size() - 1;
-        std::uint64_t key = (std::uint64_t)edge + 1;
-        for (std::size_t i = home(edge, mask); slots[i] != 0; i = (i + 1) & mask)
-            if ((slots[i] >> 32) == key)
-                return (int)(std::uint32_t)slots[i];
-        return -2;
-    }
-
-    void place(std::uint64_t entry) {
-        std::size_t mask = slots.size() - 1;
-        std::size_t i = home((dd_edge_t)((entry >> 32) - 1), mask);
-        while (slots[i] != 0)
-            i = (i + 1) & mask;
-        slots[i] = entry;
-    }
-
-    void enter(dd_edge_t edge, int number) {
-        if (2 * (nodes.size() + 1) > slots.size()) {
-            std::vector<std::uint64_t> old(slots.size() ? 2 * slots.size() : 1024, 0);
-            old.swap(slots);
-            for (std::uint64_t entry : old)
-                if (entry != 0)
-                    place(entry);
-        }
-        place(((std::uint64_t)edge + 1) << 32 | (std::uint32_t)number);
-    }
-
-    int number(dd_edge_t f) {
-        if (f == DD_ZERO)
-            return -1;
-        int known = lookup(f);
-        if (known != -2)
-            return known;
-        numbered_node_t node;
-        if (f == DD_ONE) {
-            node.one = true;
-        } else {
-            node.children[0] = number(dd_then(manager, f));
-            node.children[1] = number(dd_else(manager, f));
-            node.var = dd_index(manager, f);
-        }
-        int number = (int)nodes.size();
-        enter(f, number);
-        nodes.push_back(node);
-        return number;
-    }
-
-    int number(bdd_t* f) {
-        manager = bdd_get_manager(f);
-        return number((dd_edge_t)(std::uintptr_t)bdd_pointer(f));
-    }
-};
 
 int free_stored_block(char*, char* value, char*) {
     FREE(value);
@@ -312,27 +276,72 @@ void distribute_needs(const std::vector<node_t*>& cone, variables_t& vars,
     }
 }
 
-// The selection functions of the cone, fanins first.
+// The selection functions of the cone, fanins first: a node's function is
+// the conjunction of its children's functions (0 without children), or'ed
+// with its own variable when it may be selected.
 void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
     for (auto x = cone.rbegin(); x != cone.rend(); ++x) {
         select_record_t* r = vars.record(*x);
         if (r->need < 1e-6)
             continue;
-        bdd_t* g = r->children.empty() ? bdd_zero(vars.manager) : bdd_one(vars.manager);
+        int own = vars.index_of(*x);
+        r->reset_function();
+
+        /* the children that matter: a child implied by another adds nothing */
+        std::vector<std::pair<int, select_record_t*>> parts;
+        bool zero = r->children.empty();
         for (node_t* child : r->children) {
             select_record_t* cr = vars.record(child);
-            bdd_t* next = cr->bdd ? bdd_and(g, cr->bdd, 1, 1) : bdd_zero(vars.manager);
-            bdd_free(g);
-            g = next;
+            zero = zero || !cr->built();
+            parts.push_back({vars.index_of(child), cr});
         }
-        if (r->sel) {
-            bdd_t* with_self = bdd_or(vars.bdds[vars.index_of(*x)], g, 1, 1);
-            bdd_free(g);
-            g = with_self;
+        if (zero) {
+            r->core = bdd_zero(vars.manager);
+        } else {
+            std::vector<bool> dropped(parts.size(), false);
+            int left = (int)parts.size();
+            for (size_t i = 0; i < parts.size(); i++)
+                for (size_t j = 0; j < parts.size() && !dropped[i]; j++)
+                    if (j != i && !dropped[j] && parts[i].second->implied_by(parts[j].first)) {
+                        dropped[i] = true;
+                        left--;
+                    }
+            if (left == 1) {
+                for (size_t i = 0; i < parts.size(); i++) {
+                    if (dropped[i])
+                        continue;
+                    select_record_t* only = parts[i].second;
+                    r->core = bdd_dup(only->core);
+                    r->pending = only->pending;
+                    r->below = only->below;
+                }
+            } else {
+                /* what implies every child implies their conjunction */
+                bdd_t* g = bdd_one(vars.manager);
+                bool first = true;
+                for (size_t i = 0; i < parts.size(); i++) {
+                    if (dropped[i])
+                        continue;
+                    select_record_t* part = parts[i].second;
+                    bdd_t* next = bdd_and(g, part->whole(vars.bdds), 1, 1);
+                    bdd_free(g);
+                    g = next;
+                    if (first) {
+                        r->below = part->below;
+                    } else {
+                        std::vector<int> common;
+                        std::set_intersection(r->below.begin(), r->below.end(), part->below.begin(),
+                                              part->below.end(), std::back_inserter(common));
+                        r->below.swap(common);
+                    }
+                    first = false;
+                }
+                r->core = g;
+            }
         }
-        if (r->bdd)
-            bdd_free(r->bdd);
-        r->bdd = g;
+        if (r->sel)
+            r->pending.push_back(own);
+        r->below.insert(std::lower_bound(r->below.begin(), r->below.end(), own), own);
     }
 }
 
@@ -377,11 +386,12 @@ bdd_t* selection_function(network_t* network, speed_options_t* options, st_table
         std::vector<node_t*> cone = critical_cone(network, driver, options, weights);
         distribute_needs(cone, vars, options, weights);
         build_functions(cone, vars);
-        if (options->debug > 3 && dr->bdd) {
+        bdd_t* driver_function = dr->built() ? dr->whole(vars.bdds) : nullptr;
+        if (options->debug > 3 && driver_function) {
             fprintf(quorout, "SELECTION FUNCTION for %s\n", node_name(output));
-            print_function(dr->bdd, vars);
+            print_function(driver_function, vars);
         }
-        bdd_t* next = dr->bdd ? bdd_and(f, dr->bdd, 1, 1) : bdd_zero(vars.manager);
+        bdd_t* next = driver_function ? bdd_and(f, driver_function, 1, 1) : bdd_zero(vars.manager);
         bdd_free(f);
         f = next;
         for (node_t* node : cone)
@@ -483,10 +493,8 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
         return array_make(node_t*, 0);
 
     /* the BDD's nodes numbered, every node above its children */
-    bdd_numbering_t numbering;
-    numbering.number(f);
-    const std::vector<numbered_node_t>& nodes = numbering.nodes;
-    int count = (int)nodes.size();
+    dd_numbered_edge_t* nodes = nullptr;
+    int count = dd_number_edges(bdd_get_manager(f), (dd_edge_t)(std::uintptr_t)bdd_pointer(f), &nodes);
 
     /* cheapest paths from the root, then-edges costing their variable */
     std::vector<long long> distance(count, UNREACHED);
@@ -495,18 +503,18 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
     distance[count - 1] = 0;
     int one = -1;
     for (int u = count - 1; u >= 0; u--) {
-        const numbered_node_t& node = nodes[u];
-        if (node.one) {
+        const dd_numbered_edge_t& node = nodes[u];
+        if (node.index == DD_CONSTANT_INDEX) {
             one = u;
             continue;
         }
         if (distance[u] >= UNREACHED)
             continue;
         for (int side = 0; side < 2; side++) {
-            int child = node.children[side];
+            int child = side == 0 ? node.then_number : node.else_number;
             if (child < 0)
                 continue;
-            long long through = distance[u] + (side == 0 ? costs[node.var] : else_cost);
+            long long through = distance[u] + (side == 0 ? costs[node.index] : else_cost);
             if (through < distance[child]) {
                 distance[child] = through;
                 predecessor[child] = u;
@@ -520,12 +528,13 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
     for (int at = one; at >= 0 && predecessor[at] >= 0; at = predecessor[at]) {
         if (!through_then[at])
             continue;
-        int var = nodes[predecessor[at]].var;
+        int var = nodes[predecessor[at]].index;
         char* node;
         if (st_lookup(variables, (char*)(intptr_t)var, &node))
             array_store_last(node_t*, chosen, (node_t*)node);
         *total += costs[var];
     }
+    dd_free_block(nodes);
     return chosen;
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bdd_test_support.h"
 
@@ -211,6 +213,58 @@ TEST(BddStructure, RandomNodeEnumerationIsChildrenFirstAndComplete) {
         EXPECT_EQ(last, dd_regular(f));
         EXPECT_EQ((int)seen.size(), dd_dag_size(m, f));
         dd_deref(m, f);
+        EXPECT_EQ(leftover_after_collection(m), "");
+        dd_manager_free(m);
+    }
+}
+
+// The edge numbering against a plain recursive one: children first, the
+// then-cofactor before the else-cofactor, a node once per phase, the
+// constant 0 left out; the manager is left as it was.
+int reference_number(dd_manager_t* m, dd_edge_t f, std::map<dd_edge_t, int>& numbers,
+                     std::vector<dd_numbered_edge_t>& entries) {
+    if (f == DD_ZERO)
+        return -1;
+    auto known = numbers.find(f);
+    if (known != numbers.end())
+        return known->second;
+    dd_numbered_edge_t entry = {DD_CONSTANT_INDEX, -1, -1};
+    if (f != DD_ONE) {
+        entry.then_number = reference_number(m, dd_then(m, f), numbers, entries);
+        entry.else_number = reference_number(m, dd_else(m, f), numbers, entries);
+        entry.index = dd_index(m, f);
+    }
+    numbers[f] = (int)entries.size();
+    entries.push_back(entry);
+    return numbers[f];
+}
+
+TEST(BddStructure, EdgeNumberingIsChildrenFirstPerPhase) {
+    std::mt19937 rng(17);
+    for (int trial = 0; trial < 200; trial++) {
+        int n = 1 + (int)(rng() % 9);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
+        dd_edge_t g = bdd_of(m, tt_random(rng, n));
+        dd_edge_t h = bdd_of(m, tt_random(rng, n));
+        /* both phases of shared nodes: g xor h reaches nodes as either */
+        dd_edge_t f = dd_xor(m, g, h);
+        for (dd_edge_t root : {f, dd_not(f), g, DD_ONE, DD_ZERO}) {
+            std::map<dd_edge_t, int> numbers;
+            std::vector<dd_numbered_edge_t> expected;
+            reference_number(m, root, numbers, expected);
+            dd_numbered_edge_t* got = nullptr;
+            int count = dd_number_edges(m, root, &got);
+            ASSERT_EQ(count, (int)expected.size()) << trial;
+            for (int i = 0; i < count; i++) {
+                EXPECT_EQ(got[i].index, expected[i].index) << trial << " " << i;
+                EXPECT_EQ(got[i].then_number, expected[i].then_number) << trial << " " << i;
+                EXPECT_EQ(got[i].else_number, expected[i].else_number) << trial << " " << i;
+            }
+            dd_free_block(got);
+            EXPECT_EQ(manager_violation(m), "");
+        }
+        for (dd_edge_t e : {f, g, h})
+            dd_deref(m, e);
         EXPECT_EQ(leftover_after_collection(m), "");
         dd_manager_free(m);
     }
