@@ -62,16 +62,21 @@ struct name_class_t {
 };
 name_class_t name_classes[class_count + 1];
 
-// The chunks by address, each with its class.
+// The chunks by address, each with its class, and the span of addresses
+// they cover, which most names from the allocator lie outside of.
 std::vector<std::pair<std::uintptr_t, int>>& name_chunks() {
     static std::vector<std::pair<std::uintptr_t, int>> chunks;
     return chunks;
 }
+std::uintptr_t lowest_chunk = UINTPTR_MAX;
+std::uintptr_t highest_chunk = 0;
 
 // The class of the chunk holding `name`, 0 when no chunk does.
 int chunk_class(const char* name) {
-    auto& chunks = name_chunks();
     std::uintptr_t base = (std::uintptr_t)name & ~(std::uintptr_t)(chunk_bytes - 1);
+    if (base < lowest_chunk || base > highest_chunk)
+        return 0;
+    auto& chunks = name_chunks();
     auto at = std::lower_bound(chunks.begin(), chunks.end(), std::make_pair(base, 0));
     return at != chunks.end() && at->first == base ? at->second : 0;
 }
@@ -82,6 +87,8 @@ char* new_chunk(int kind) {
         return nullptr;
     auto& chunks = name_chunks();
     auto entry = std::make_pair((std::uintptr_t)chunk, kind);
+    lowest_chunk = std::min(lowest_chunk, entry.first);
+    highest_chunk = std::max(highest_chunk, entry.first);
     chunks.insert(std::lower_bound(chunks.begin(), chunks.end(), entry), entry);
     return (char*)chunk;
 }
