@@ -114,6 +114,7 @@ struct set_family_t {
     int capacity;            // sets the data block holds
     int count;               // sets in use
     int active_sets;         // sets marked active, where an operation keeps it
+    int record_pool;         // the pool the record's block came from, 0 for the allocator
     set_t data;              // capacity x set_words words
     set_family_t* next_free; // link while on the free list
 };

@@ -1,11 +1,14 @@
 // Set families: creation through the recycling list of family records,
 // copying, growth, joining, unions and intersections, activity and counts.
+#include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "espresso/espresso.h"
 #include "espresso/espresso_internal.h"
 #include "util/util.h"
+#include "util/util_pool.h"
 
 set_family_t* set_family_garbage = nullptr;
 
@@ -25,6 +28,21 @@ void copy_sets(set_t to, const set_family_t* A) {
 // family's data is that room until it outgrows it. A recycled record keeps
 // its block, but its data always gets a block of its own.
 constexpr std::size_t max_own_words = 256;
+
+// New records with room for up to this many words come from pools, one per
+// size in steps of two words, so that the many small covers of a network
+// cost no allocator header and no rounding. Released, they go to the
+// recycling list as the others do, and back to their pools from there.
+constexpr int max_pooled_words = 64;
+constexpr int record_pool_count = max_pooled_words / 2 + 1;
+
+template <std::size_t... K>
+constexpr std::array<util_pool_t, sizeof...(K)> record_pools_of(std::index_sequence<K...>) {
+    return {util_pool_of(sizeof(set_family_t) + 2 * K * sizeof(unsigned int))...};
+}
+// Pool k holds records with room for 2k words (pool 0 is never used).
+std::array<util_pool_t, record_pool_count> record_pools =
+    record_pools_of(std::make_index_sequence<record_pool_count>{});
 
 // The room right after a record (the end of its block when it has none,
 // which no other block starts at).
@@ -46,11 +64,18 @@ set_family_t* sf_new(int num, int size) {
     if (set_family_garbage) {
         A = set_family_garbage;
         set_family_garbage = A->next_free;
+    } else if (words > 0 && words <= (std::size_t)max_pooled_words) {
+        /* a small new record from the pool of its size, with its sets */
+        own = true;
+        int pool = (int)(words + 1) / 2;
+        A = (set_family_t*)util_pool_alloc(&record_pools[pool]);
+        A->record_pool = pool;
     } else {
         /* a new record carries the room for its first sets */
         own = words > 0 && words <= max_own_words;
         A = (set_family_t*)MMalloc_checked(
             1, sizeof(set_family_t) + (own ? sizeof(unsigned int) * words : 0));
+        A->record_pool = 0;
     }
     A->sf_size = size;
     A->set_words = set_words;
@@ -88,7 +113,10 @@ void sf_free(set_family_t* A) {
 void sf_cleanup() {
     while (set_family_t* A = set_family_garbage) {
         set_family_garbage = A->next_free;
-        MMfree(A);
+        if (A->record_pool)
+            util_pool_free(&record_pools[A->record_pool], A);
+        else
+            MMfree(A);
     }
 }
 

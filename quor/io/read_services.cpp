@@ -47,7 +47,7 @@ node_t* read_find_or_create_node(network_t* network, const char* name) {
     node_t* node = network_find_node(network, name);
     if (!node) {
         node = node_alloc();
-        node->name = util_strsav(name);
+        node->name = node_name_save(name);
         network_add_node(network, node);
     } else if (node->type == NODE_PO) {
         node = node->fanin[0];

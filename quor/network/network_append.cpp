@@ -24,7 +24,7 @@ char* numbered_free_name(network_t* network, const char* name) {
 node_t* add_copy(network_t* network, node_t* n, char* name) {
     node_t* copy = node_dup(n);
     if (name) {
-        FREE(copy->name);
+        node_name_free(copy->name);
         copy->name = name;
     }
     network_add_node(network, copy);

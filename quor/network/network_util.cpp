@@ -216,7 +216,7 @@ void network_change_node_type(network_t* network, node_t* node, node_type_t type
 void network_change_node_name(network_t* network, node_t* node, char* name) {
     remove_name(network->name_table, node->name, 521,
                 "network_change_name: node not found in name table");
-    FREE(node->name);
+    node_name_free(node->name);
     node->name = name;
     enter_name(network->name_table, name, node, 528,
                "network_change_name: node with same name already exists");
@@ -225,7 +225,7 @@ void network_change_node_name(network_t* network, node_t* node, char* name) {
 void network_change_node_short_name(network_t* network, node_t* node, char* name) {
     remove_name(network->short_name_table, node->short_name, 545,
                 "change_short_name: node not found in name table");
-    FREE(node->short_name);
+    node_name_free(node->short_name);
     node->short_name = name;
     enter_name(network->short_name_table, name, node, 552,
                "change_short_name: node with same name already exists");

@@ -58,8 +58,8 @@ set_family_t* join_covers(const node_t* f, set_family_t* Ff, const node_t* g, se
 
 node_t* node_nameless_copy(node_t* node) {
     node_t* copy = node_dup(node);
-    FREE(copy->name);
-    FREE(copy->short_name);
+    node_name_free(copy->name);
+    node_name_free(copy->short_name);
     copy->type = NODE_UNASSIGNED;
     return copy;
 }

@@ -161,8 +161,8 @@ st_table_t* node_name_table_alloc(int count) {
 void node_assign_name(node_t* node) {
     char name[80];
     made_up_name(name, long_name_index++);
-    FREE(node->name);
-    node->name = util_strsav(name);
+    node_name_free(node->name);
+    node->name = node_name_save(name);
 }
 
 void node_name_counters(int* long_index, int* short_index) {
@@ -183,8 +183,8 @@ void node_assign_short_name(node_t* node) {
         name[1] = '\0';
     else
         decimal(name + 1, k / 26 - 1);
-    FREE(node->short_name);
-    node->short_name = util_strsav(name);
+    node_name_free(node->short_name);
+    node->short_name = node_name_save(name);
 }
 
 int node_is_madeup_name(const char* name, int* number) {

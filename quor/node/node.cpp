@@ -49,8 +49,8 @@ void node_free(node_t* node) {
         return;
 
     /* names, fanins, fanout records, covers */
-    FREE(node->name);
-    FREE(node->short_name);
+    node_name_free(node->name);
+    node_name_free(node->short_name);
     FREE(node->fanin);
     node_forget_fanout_records(node->fanout);
     node_release_fanin_block(node);
@@ -78,7 +78,8 @@ node_t* node_dup(node_t* node) {
         return nullptr;
     node_t* copy = node_alloc();
 
-    /* names, type and flags */
+    /* names, type and flags; a copy's names come from the allocator, since
+       its callers may release them with FREE before they add it */
     copy->name = node->name ? util_strsav(node->name) : nullptr;
     copy->short_name = node->short_name ? util_strsav(node->short_name) : nullptr;
     copy->type = node->type;

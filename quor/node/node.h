@@ -306,6 +306,13 @@ inline int node_get_literal(const unsigned int* cube, int j) {
 /* Names                                                                     */
 /* ------------------------------------------------------------------------ */
 
+// A node's name as stored: node_name_save makes a copy (null for null)
+// that costs no allocator header when short; node_name_free releases a
+// name made so or by the allocator (util_strsav) and sets it null. A node's
+// names are released only through it.
+char* node_name_save(const char* name);
+void node_name_free(char*& name);
+
 // Which name node_name shows: LONG_NAME_MODE, any other value short names.
 constexpr int LONG_NAME_MODE = 0;
 constexpr int SHORT_NAME_MODE = 1;

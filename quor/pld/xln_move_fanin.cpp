@@ -88,8 +88,8 @@ int xln_node_move_fanin(node_t* f, node_t* x, int limit, int alphas, double mode
 
         /* a nameless copy of f with g collapsed in, minimised */
         node_t* copy = node_dup(f);
-        FREE(copy->name);
-        FREE(copy->short_name);
+        node_name_free(copy->name);
+        node_name_free(copy->short_name);
         network_add_node(network, copy);
         node_collapse(copy, g);
         node_replace(copy, node_simplify(copy, nullptr, SIM_ESPRESSO));

@@ -70,7 +70,7 @@ node_t* Prl_CopySubnetwork(network_t* target, node_t* node) {
         copy->fanin[i] = Prl_CopySubnetwork(target, node->fanin[i]);
     if (copy->name && network_find_node(target, copy->name)) {
         std::string name = unique_name(target, copy->name, nullptr);
-        FREE(copy->name);
+        node_name_free(copy->name);
         copy->name = util_strsav(name.c_str());
     }
     network_add_node(target, copy);

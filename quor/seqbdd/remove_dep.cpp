@@ -91,8 +91,8 @@ void process_node(network_t* network, node_t* node, node_t* input, st_table_t* r
     node_t* new_root = node;
     if (!all_roots) {
         node_t* duplicate = node_dup(node);
-        FREE(duplicate->name);
-        FREE(duplicate->short_name);
+        node_name_free(duplicate->name);
+        node_name_free(duplicate->short_name);
         network_add_node(network, duplicate);
         move_root_fanouts(root_fanouts, node, duplicate);
         new_root = duplicate;

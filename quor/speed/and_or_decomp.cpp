@@ -17,8 +17,8 @@ void update_arrival(node_t* node, speed_options_t* options) {
 // A copy of the node's function under a new name, added to the network.
 node_t* add_unnamed_copy(network_t* network, node_t* node) {
     node_t* copy = node_dup(node);
-    FREE(copy->name);
-    FREE(copy->short_name);
+    node_name_free(copy->name);
+    node_name_free(copy->short_name);
     network_add_node(network, copy);
     return copy;
 }

@@ -58,8 +58,8 @@ void splice_in(network_t* network, node_t* driver, network_t* mapped) {
         }
         char* gate;
         st_lookup(gates, (char*)copy, &gate);
-        FREE(copy->name);
-        FREE(copy->short_name);
+        node_name_free(copy->name);
+        node_name_free(copy->short_name);
         network_add_node(network, copy);
         buf_add_implementation(copy, (lib_gate_t*)gate);
     }

@@ -122,8 +122,8 @@ int sensitised_phase(node_t* p, node_t* n) {
 
 node_t* node_my_dup(node_t* node) {
     node_t* copy = node_dup(node);
-    FREE(copy->name);
-    FREE(copy->short_name);
+    node_name_free(copy->name);
+    node_name_free(copy->short_name);
     return copy;
 }
 

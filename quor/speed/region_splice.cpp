@@ -268,8 +268,8 @@ void sp_append_network(speed_options_t* options, network_t* source, network_t* r
         node_t* copy = copies[i];
         if (node->type == NODE_INTERNAL) {
             if (network_find_node(source, copy->name)) {
-                FREE(copy->name);
-                FREE(copy->short_name);
+                node_name_free(copy->name);
+                node_name_free(copy->short_name);
             }
             network_add_node(source, copy);
             if (gates[i])

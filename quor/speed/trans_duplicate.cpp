@@ -104,8 +104,8 @@ network_t* sp_duplicate_opt(network_t* region, local_trans_t*, speed_options_t* 
 
     /* the duplicate, bound to the driver's gate under the mapped model */
     node_t* duplicate = node_dup(driver);
-    FREE(duplicate->name);
-    FREE(duplicate->short_name);
+    node_name_free(duplicate->name);
+    node_name_free(duplicate->short_name);
     network_add_node(copy, duplicate);
     if (model == DELAY_MODEL_MAPPED && lib_gate_of(driver))
         buf_add_implementation(duplicate, lib_gate_of(driver));
