@@ -6,6 +6,7 @@
 #include "clock/clock.h"
 #include "io/io_internal.h"
 #include "latch/latch.h"
+#include "list/list_ahead.h"
 #include "map/map.h"
 #include "network/network.h"
 #include "stg/stg.h"
@@ -269,30 +270,16 @@ void prefetch_fanin_names(const node_t* node, int short_names) {
         __builtin_prefetch(short_names ? node->fanin[i]->short_name : node->fanin[i]->name);
 }
 
-// The handle `count` items after this one, or null.
-lsHandle_t* ahead_of(lsHandle_t* item, int count) {
-    while (item && count-- > 0)
-        item = item->next;
-    return item;
-}
-
 void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
-    lsHandle_t* arrays = ahead_of(network->nodes->first, arrays_ahead);
-    lsHandle_t* fanins = ahead_of(network->nodes->first, fanins_ahead);
-    lsHandle_t* names = ahead_of(network->nodes->first, names_ahead);
+    lsAhead_t<node_t> arrays(network->nodes, arrays_ahead), fanins(network->nodes, fanins_ahead),
+        names(network->nodes, names_ahead);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        if (arrays) {
-            prefetch_fanin_array((node_t*)arrays->data);
-            arrays = arrays->next;
-        }
-        if (fanins) {
-            prefetch_fanins((node_t*)fanins->data);
-            fanins = fanins->next;
-        }
-        if (names) {
-            prefetch_fanin_names((node_t*)names->data, short_names);
-            names = names->next;
-        }
+        if (node_t* ahead = arrays.step())
+            prefetch_fanin_array(ahead);
+        if (node_t* ahead = fanins.step())
+            prefetch_fanins(ahead);
+        if (node_t* ahead = names.step())
+            prefetch_fanin_names(ahead, short_names);
         node_t* node = (node_t*)item->data;
         if (!netlist || !lib_gate_of(node)) {
             io_write_node(file, node, short_names);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error/error.h"
+#include "list/list_ahead.h"
 #include "network/network.h"
 #include "util/util.h"
 
@@ -96,24 +97,6 @@ int nodes_listed_once(network_t* network) {
     return 1;
 }
 
-// A place in the network list a fixed number of nodes ahead of a walk over
-// it, for asking early for what the walk reads there; null past the end.
-struct list_ahead_t {
-    lsHandle_t* item;
-    list_ahead_t(lsList_t* list, int distance) : item(list->first) {
-        while (item && distance-- > 0)
-            item = item->next;
-    }
-    // The node there, then one further; null past the end.
-    node_t* step() {
-        if (!item)
-            return nullptr;
-        node_t* node = node_of(item);
-        item = item->next;
-        return node;
-    }
-};
-
 // 1 when the node is on the network list, for networks whose nodes are
 // listed once.
 int is_listed(network_t* network, node_t* node) {
@@ -153,7 +136,7 @@ void prefetch_fanin_handles(const node_t* node) {
 // the records there are.
 int fanin_records_surely_sound(network_t* network) {
     long positions = 0, records = 0;
-    list_ahead_t arrays(network->nodes, fanins_arrays), fanins(network->nodes, fanins_far),
+    lsAhead_t<node_t> arrays(network->nodes, fanins_arrays), fanins(network->nodes, fanins_far),
         handles(network->nodes, fanins_near);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         if (node_t* ahead = arrays.step())
@@ -253,7 +236,7 @@ int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool lon
     auto key_of = [long_names](const node_t* node) {
         return long_names ? node->name : node->short_name;
     };
-    list_ahead_t names(network->nodes, names_ahead), placed(network->nodes, 0),
+    lsAhead_t<node_t> names(network->nodes, names_ahead), placed(network->nodes, 0),
         heads(network->nodes, heads_ahead);
     int bins[ring];
     long hashed = 0, nodes = 0;
