@@ -12,7 +12,6 @@
 #include "io/io_internal.h"
 #include "quor.h"
 #include "stg/stg.h"
-#include "stg/stg_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -178,15 +177,10 @@ int read_transition(kiss_reader_t& reader) {
         return 0;
     }
 
-    /* the transition, checked for determinism with the whole graph; its
-       labels kept once per text by the graph, as its own functions keep
-       them, so that a large table holds a few texts read from every
-       transition rather than two strings of their own each */
+    /* the transition, checked for determinism with the whole graph */
     edge_t* transition = g_add_edge_static(present, next);
-    g_set_e_slot_static(transition, STG_INPUT_CUBE,
-                        stg_internal::stored_label(reader.stg, input.c_str()));
-    g_set_e_slot_static(transition, STG_OUTPUT_STRING,
-                        stg_internal::stored_label(reader.stg, output.c_str()));
+    g_set_e_slot_static(transition, STG_INPUT_CUBE, util_strsav(input.c_str()));
+    g_set_e_slot_static(transition, STG_OUTPUT_STRING, util_strsav(output.c_str()));
     reader.transitions++;
     return 1;
 }
