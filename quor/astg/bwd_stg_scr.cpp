@@ -56,12 +56,19 @@ bool cubes_meet(const char* a, const char* b) {
     return true;
 }
 
+// The span of the transitions' graph ids and their number, gathered by the
+// check, which reads every transition anyway.
+struct id_span {
+    int low = 0, high = -1;
+    long count = 0;
+};
+
 // The graph can be restricted: no output don't care, and no state left by
 // two transitions whose different cubes overlap (unless both are
 // self-loops), which would make the result non-deterministic.
 // One pass over the states finds both; an output don't care is reported
 // before any overlap.
-bool check_restrictable(stg_t* stg) {
+bool check_restrictable(stg_t* stg, id_span* ids) {
     vertex_t* overlapping = nullptr;
     for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
         vertex_t* state = (vertex_t*)item->data;
@@ -74,6 +81,10 @@ bool check_restrictable(stg_t* stg) {
                 print_transition(out, t1);
                 return false;
             }
+            if (ids->count++ == 0)
+                ids->low = ids->high = t1->id;
+            ids->low = std::min(ids->low, t1->id);
+            ids->high = std::max(ids->high, t1->id);
             for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
@@ -166,22 +177,16 @@ struct entered_states {
     std::vector<vertex_t*> by_id;
     std::unordered_map<edge_t*, vertex_t*> by_address;
 
-    explicit entered_states(stg_t* old) {
-        lsList_t* transitions = g_get_edges(old);
-        if (!transitions->first)
+    explicit entered_states(const id_span& ids) {
+        if (!ids.count)
             return;
-        int low = ((edge_t*)transitions->first->data)->id, high = low;
-        for (lsHandle_t* item = transitions->first; item; item = item->next) {
-            low = std::min(low, ((edge_t*)item->data)->id);
-            high = std::max(high, ((edge_t*)item->data)->id);
-        }
-        long long span = (long long)high - low + 1;
-        by_number = span <= 4LL * lsLength(transitions) + 1024;
+        long long span = (long long)ids.high - ids.low + 1;
+        by_number = span <= 4LL * ids.count + 1024;
         if (by_number) {
-            first_id = low;
+            first_id = ids.low;
             by_id.assign((size_t)span, nullptr);
         } else {
-            by_address.reserve((size_t)lsLength(transitions));
+            by_address.reserve((size_t)ids.count);
         }
     }
     vertex_t*& of(edge_t* transition) {
@@ -198,10 +203,14 @@ struct restriction {
     record_table records;
     entered_states entered;
     std::string name; // the name being made, kept to reuse its storage
+    // per new state, by graph id from the first one's: 1 once a transition
+    // from another state enters it (all such carry the cube of its record)
+    int first_state_id = 0;
+    std::vector<unsigned char> entered_from_other;
 
-    restriction(stg_t* old, stg_t* made)
+    restriction(stg_t* old, const id_span& ids, stg_t* made)
         : result(made), old_start((vertex_t*)g_get_g_slot_static(old, STG_START_STATE)),
-          records((size_t)lsLength(g_get_edges(old))), entered(old) {}
+          records((size_t)ids.count), entered(ids) {}
 
     // The new state for the destination of an old transition entered with
     // its labels; `made` tells whether it was made now.
@@ -220,6 +229,8 @@ struct restriction {
         name.assign(key.name).append(1, '_').append(key.cube).append(1, '_').append(key.output);
         known = stg_create_state(result, name.c_str(),
                                  (const char*)g_get_v_slot_static(old, STG_STATE_ENCODING));
+        if (record == 0)
+            first_state_id = known->id;
         if (old == old_start && !new_start)
             new_start = known;
         return records.records[record].state = known;
@@ -227,8 +238,24 @@ struct restriction {
 
     // The copy of an old transition from `from` to `to`, unless it is there.
     void connect(vertex_t* from, vertex_t* to, edge_t* old) {
-        if (!duplicate(result, from, to, bwd_cube(old), bwd_output(old)))
-            stg_create_transition(from, to, bwd_cube(old), bwd_output(old));
+        if (duplicate(result, from, to, bwd_cube(old), bwd_output(old)))
+            return;
+        stg_create_transition(from, to, bwd_cube(old), bwd_output(old));
+        if (from == to)
+            return;
+        const size_t at = (size_t)(to->id - first_state_id);
+        if (at >= entered_from_other.size())
+            entered_from_other.resize(std::max(2 * entered_from_other.size(), at + 1024), 0);
+        entered_from_other[at] = 1;
+    }
+
+    // The input cube of the transitions from other states entering the new
+    // state, which is the k-th made; null when there is none.
+    const char* entering_cube(vertex_t* state, size_t k) const {
+        const size_t at = (size_t)(state->id - first_state_id);
+        if (at >= entered_from_other.size() || !entered_from_other[at])
+            return nullptr;
+        return records.records[k].key.cube;
     }
 };
 
@@ -303,13 +330,6 @@ void restrict_from(restriction& work, vertex_t* start) {
     }
 }
 
-edge_t* first_entering_from_other(vertex_t* state) {
-    for (lsHandle_t* item = g_get_in_edges(state)->first; item; item = item->next)
-        if (!is_self_loop((edge_t*)item->data))
-            return (edge_t*)item->data;
-    return nullptr;
-}
-
 // Whether some position has the old input value in t2 and another value in
 // t1, so that the old input tells the two apart.
 bool distinguished(const char* old, const char* t1, const char* t2) {
@@ -319,19 +339,20 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
     return false;
 }
 
-// The warnings on the new graph: states entered only by self-loops, and
-// leaving transitions that the old input values do not tell apart.
-void warn_restricted(stg_t* stg) {
+// The warnings on the new graph, its states taken in the order they were
+// made with the cube of their records: states entered only by self-loops,
+// and leaving transitions that the old input values do not tell apart.
+void warn_restricted(const restriction& work) {
     stream_text out(quorerr);
-    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
+    size_t k = 0;
+    for (lsHandle_t* item = g_get_vertices(work.result)->first; item; item = item->next, k++) {
         vertex_t* state = (vertex_t*)item->data;
-        edge_t* entering = first_entering_from_other(state);
-        if (!entering) {
+        const char* old = work.entering_cube(state, k);
+        if (!old) {
             out << "state " << bwd_state_name(state) << " has only self loops ?";
             out.end_line();
             continue;
         }
-        const char* old = bwd_cube(entering);
         for (lsHandle_t* one = g_get_out_edges(state)->first; one; one = one->next) {
             edge_t* t1 = (edge_t*)one->data;
             if (is_self_loop(t1))
@@ -357,18 +378,19 @@ void warn_restricted(stg_t* stg) {
 
 stg_t* bwd_stg_scr(stg_t* stg) {
     /* graphs that cannot be restricted */
-    if (!check_restrictable(stg))
+    id_span ids;
+    if (!check_restrictable(stg, &ids))
         return nullptr;
 
     /* the new graph, walked from the start state */
-    restriction work(stg, stg_alloc());
+    restriction work(stg, ids, stg_alloc());
     bwd_set_int_slot(work.result, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
     bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
     if (work.old_start)
         restrict_from(work, work.old_start);
 
     /* warnings, then the start: the first state made for the old start */
-    warn_restricted(work.result);
+    warn_restricted(work);
     if (work.new_start) {
         stg_set_start(work.result, work.new_start);
         stg_set_current(work.result, work.new_start);
