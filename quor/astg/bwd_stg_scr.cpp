@@ -9,12 +9,16 @@
 
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
+#include "list/list_ahead.h"
 #include "quor.h"
 #include "stg/stg.h"
 
 namespace {
 
 bool is_self_loop(edge_t* transition) { return g_e_source(transition) == g_e_dest(transition); }
+
+// Asks early for the memory at the address.
+inline void ask_for(const void* at) { __builtin_prefetch(at); }
 
 // Text bound for a stream, written in large pieces: the warnings on a big
 // graph run to hundreds of thousands of lines, and the error stream writes
@@ -342,10 +346,32 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // The warnings on the new graph, its states taken in the order they were
 // made with the cube of their records: states entered only by self-loops,
 // and leaving transitions that the old input values do not tell apart.
+// The states of a large graph lie in the order they were made, but the
+// states their transitions lead to lie anywhere: so the walk asks early, a
+// few states ahead, for the transitions leaving a state, then for their
+// destinations, their slots and their names, each step reading what the
+// step before asked for.
 void warn_restricted(const restriction& work) {
+    lsList_t* states = g_get_vertices(work.result);
+    lsAhead_t<vertex_t> transitions(states, 10), destinations(states, 7), slots(states, 4),
+        names(states, 2);
+    auto each_destination = [](vertex_t* state, auto ask) {
+        for (lsHandle_t* leaving = g_get_out_edges(state)->first; leaving; leaving = leaving->next)
+            ask(g_e_dest((edge_t*)leaving->data));
+    };
     stream_text out(quorerr);
     size_t k = 0;
-    for (lsHandle_t* item = g_get_vertices(work.result)->first; item; item = item->next, k++) {
+    for (lsHandle_t* item = states->first; item; item = item->next, k++) {
+        if (vertex_t* ahead = transitions.step())
+            for (lsHandle_t* leaving = g_get_out_edges(ahead)->first; leaving;
+                 leaving = leaving->next)
+                ask_for(leaving->data);
+        if (vertex_t* ahead = destinations.step())
+            each_destination(ahead, [](vertex_t* to) { ask_for(to); });
+        if (vertex_t* ahead = slots.step())
+            each_destination(ahead, [](vertex_t* to) { ask_for(to->user_data); });
+        if (vertex_t* ahead = names.step())
+            each_destination(ahead, [](vertex_t* to) { ask_for(bwd_state_name(to)); });
         vertex_t* state = (vertex_t*)item->data;
         const char* old = work.entering_cube(state, k);
         if (!old) {
@@ -376,11 +402,15 @@ void warn_restricted(const restriction& work) {
 
 } // namespace
 
+#include <time.h>
+static double now_s() { timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t.tv_sec + 1e-9 * t.tv_nsec; }
 stg_t* bwd_stg_scr(stg_t* stg) {
     /* graphs that cannot be restricted */
+    double t0 = now_s();
     id_span ids;
     if (!check_restrictable(stg, &ids))
         return nullptr;
+    double t1 = now_s();
 
     /* the new graph, walked from the start state */
     restriction work(stg, ids, stg_alloc());
@@ -388,9 +418,11 @@ stg_t* bwd_stg_scr(stg_t* stg) {
     bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
     if (work.old_start)
         restrict_from(work, work.old_start);
-
+    double t2 = now_s();
     /* warnings, then the start: the first state made for the old start */
     warn_restricted(work);
+    double t3 = now_s();
+    if (getenv("SCR_TIMES")) fprintf(stdout, "check %.3f walk %.3f warn %.3f\n", t1 - t0, t2 - t1, t3 - t2);
     if (work.new_start) {
         stg_set_start(work.result, work.new_start);
         stg_set_current(work.result, work.new_start);
