@@ -348,13 +348,13 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // and leaving transitions that the old input values do not tell apart.
 // The states of a large graph lie in the order they were made, but the
 // states their transitions lead to lie anywhere: so the walk asks early, a
-// few states ahead, for the transitions leaving a state, then for their
-// destinations, their slots and their names, each step reading what the
-// step before asked for.
+// few states ahead, for the first item of the list of transitions leaving a
+// state, the transitions, then for their destinations, their slots and
+// their names, each step reading what the step before asked for.
 void warn_restricted(const restriction& work) {
     lsList_t* states = g_get_vertices(work.result);
-    lsAhead_t<vertex_t> transitions(states, 10), destinations(states, 7), slots(states, 4),
-        names(states, 2);
+    lsAhead_t<vertex_t> items(states, 14), transitions(states, 10), destinations(states, 7),
+        slots(states, 4), names(states, 2);
     auto each_destination = [](vertex_t* state, auto ask) {
         for (lsHandle_t* leaving = g_get_out_edges(state)->first; leaving; leaving = leaving->next)
             ask(g_e_dest((edge_t*)leaving->data));
@@ -362,6 +362,8 @@ void warn_restricted(const restriction& work) {
     stream_text out(quorerr);
     size_t k = 0;
     for (lsHandle_t* item = states->first; item; item = item->next, k++) {
+        if (vertex_t* ahead = items.step())
+            ask_for(g_get_out_edges(ahead)->first);
         if (vertex_t* ahead = transitions.step())
             for (lsHandle_t* leaving = g_get_out_edges(ahead)->first; leaving;
                  leaving = leaving->next)
