@@ -78,6 +78,8 @@ TEST(RootSimplifyMemo, FirstAndRememberedAnswersAreNodeSimplifys) {
         {"c b a", "a b c", "11- 1\n1-1 1\n111 1\n"},
         /* the first case's function over other names */
         {"x y z", "x y z", "11- 1\n1-1 1\n111 1\n"},
+        /* the second case over other names: the same fanin place drops */
+        {"p q r s", "p q r s", "1-0- 1\n1-1- 1\n01-- 1\n"},
     };
     for (int round = 0; round < 2; round++)
         for (const case_t& c : cases) {
