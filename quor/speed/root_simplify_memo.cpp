@@ -71,6 +71,47 @@ void apply(node_t* root, const simplified_root_t& entry) {
     root->cover_minimal = entry.cover_minimal;
 }
 
+// True when the root is too wide a region root and its cover is made of
+// cubes over distinct fanins that conflict pairwise in two variables or
+// more. No such cube can then grow (the cube beside it across any of its
+// literals meets no cube of the cover, so it lies in the off-set), and the
+// cubes are disjoint: each is the only prime through its minterms, so every
+// minimiser keeps a cube inside each of them. The root stays too wide, and
+// the containment pass gives the same cubes without the search.
+bool wide_and_apart(node_t* root) {
+    const set_family_t* F = root->F;
+    int nin = root->nin;
+    if (!F || !sp_region_too_wide(root) || nin > 64 || F->sf_size != 2 * nin)
+        return false;
+    for (int i = 0; i < nin; i++)
+        for (int j = 0; j < i; j++)
+            if (root->fanin[i] == root->fanin[j])
+                return false;
+
+    /* each cube as the masks of its positive and its negative literals */
+    std::vector<std::pair<unsigned long long, unsigned long long>> cubes(F->count);
+    for (int k = 0; k < F->count; k++) {
+        const unsigned int* cube = sf_set(F, k);
+        unsigned long long positive = 0, negative = 0;
+        for (int i = 0; i < nin; i++) {
+            int low = is_in_set(cube, 2 * i), high = is_in_set(cube, 2 * i + 1);
+            if (!low && !high)
+                return false;
+            if (low != high)
+                (high ? positive : negative) |= 1ull << i;
+        }
+        cubes[k] = {positive, negative};
+    }
+    for (std::size_t a = 0; a < cubes.size(); a++)
+        for (std::size_t b = 0; b < a; b++) {
+            unsigned long long conflicts =
+                (cubes[a].first & cubes[b].second) | (cubes[a].second & cubes[b].first);
+            if ((conflicts & (conflicts - 1)) == 0)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 void sp_simplify_region_root(node_t* root) {
@@ -82,7 +123,8 @@ void sp_simplify_region_root(node_t* root) {
         return;
     }
 
-    node_t* simplified = node_simplify(root, nullptr, SIM_NOCOMP);
+    node_t* simplified =
+        node_simplify(root, nullptr, wide_and_apart(root) ? SIM_SCC : SIM_NOCOMP);
     simplified_root_t entry;
     bool placed = true;
     for (int i = 0; i < simplified->nin && placed; i++) {
