@@ -1,10 +1,10 @@
 // The simplified function of a collapsed region's root, remembered by the
 // function it was simplified from. The divisor transformations simplify the
-// same collapsed root once per variant, and the same regions come back pass
-// after pass; the minimiser's answer depends only on the cover, the fanins'
-// order by id and the fanins themselves (here: their names, which a copy of
-// a region keeps), so an equal key gives the same cover over the same
-// fanins again.
+// same collapsed root once per variant, and the same functions come back
+// pass after pass and region after region (a tree of like gates collapses
+// to like roots); the minimiser's answer depends only on the cover and the
+// fanins' order by id, and its fanins are some of the root's, so an equal
+// key gives the same cover over the fanins at the same places again.
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t MEMO_LIMIT = 4096;
 
 struct simplified_root_t {
-    std::vector<std::string> fanins; // names, in fanin order
+    std::vector<int> fanins; // places in the root's fanin array, in fanin order
     set_family_t* F = nullptr;
     bool fanins_distinct = false;
     bool cover_minimal = false;
@@ -33,15 +33,11 @@ std::unordered_map<std::string, simplified_root_t>& memo() {
 
 void append_word(std::string& key, unsigned int word) { key.append((const char*)&word, sizeof word); }
 
-// The fanin names in order, the fanins' ranks by id, and the cover word for
-// word (set headers included).
+// The fanin count, the fanins' ranks by id, and the cover word for word
+// (set headers included).
 std::string key_of(node_t* root) {
     std::string key;
     append_word(key, (unsigned int)root->nin);
-    for (int i = 0; i < root->nin; i++) {
-        key += root->fanin[i]->name;
-        key += '\0';
-    }
     for (int i = 0; i < root->nin; i++) {
         unsigned int rank = 0;
         for (int j = 0; j < root->nin; j++)
@@ -56,19 +52,63 @@ std::string key_of(node_t* root) {
     return key;
 }
 
-// The remembered function laid on the root, its fanins found by name in the
-// root's network; false (root untouched) when one is missing.
-bool apply(node_t* root, const simplified_root_t& entry) {
+// The place of a fanin in the root's fanin array; -1 when it is none.
+int place_of(node_t* root, node_t* fanin) {
+    for (int j = 0; j < root->nin; j++)
+        if (root->fanin[j] == fanin)
+            return j;
+    return -1;
+}
+
+// The remembered function laid on the root over its own fanins.
+void apply(node_t* root, const simplified_root_t& entry) {
     int nin = (int)entry.fanins.size();
     node_t** fanin = nin > 0 ? ALLOC(node_t*, nin) : nullptr;
     for (int i = 0; i < nin; i++)
-        if (!(fanin[i] = network_find_node(root->network, entry.fanins[i].c_str()))) {
-            FREE(fanin);
-            return false;
-        }
+        fanin[i] = root->fanin[entry.fanins[i]];
     node_replace_internal(root, fanin, nin, sf_save(entry.F));
     root->fanins_distinct = entry.fanins_distinct;
     root->cover_minimal = entry.cover_minimal;
+}
+
+// True when the root is too wide a region root and its cover is made of
+// cubes over distinct fanins that conflict pairwise in two variables or
+// more. No such cube can then grow (the cube beside it across any of its
+// literals meets no cube of the cover, so it lies in the off-set), and the
+// cubes are disjoint: each is the only prime through its minterms, so every
+// minimiser keeps a cube inside each of them. The root stays too wide, and
+// the containment pass gives the same cubes without the search.
+bool wide_and_apart(node_t* root) {
+    const set_family_t* F = root->F;
+    int nin = root->nin;
+    if (!F || !sp_region_too_wide(root) || nin > 64 || F->sf_size != 2 * nin)
+        return false;
+    for (int i = 0; i < nin; i++)
+        for (int j = 0; j < i; j++)
+            if (root->fanin[i] == root->fanin[j])
+                return false;
+
+    /* each cube as the masks of its positive and its negative literals */
+    std::vector<std::pair<unsigned long long, unsigned long long>> cubes(F->count);
+    for (int k = 0; k < F->count; k++) {
+        const unsigned int* cube = sf_set(F, k);
+        unsigned long long positive = 0, negative = 0;
+        for (int i = 0; i < nin; i++) {
+            int low = is_in_set(cube, 2 * i), high = is_in_set(cube, 2 * i + 1);
+            if (!low && !high)
+                return false;
+            if (low != high)
+                (high ? positive : negative) |= 1ull << i;
+        }
+        cubes[k] = {positive, negative};
+    }
+    for (std::size_t a = 0; a < cubes.size(); a++)
+        for (std::size_t b = 0; b < a; b++) {
+            unsigned long long conflicts =
+                (cubes[a].first & cubes[b].second) | (cubes[a].second & cubes[b].first);
+            if ((conflicts & (conflicts - 1)) == 0)
+                return false;
+        }
     return true;
 }
 
@@ -78,22 +118,26 @@ void sp_simplify_region_root(node_t* root) {
     std::string key = key_of(root);
     auto& entries = memo();
     auto found = entries.find(key);
-    if (found != entries.end() && apply(root, found->second))
+    if (found != entries.end()) {
+        apply(root, found->second);
         return;
+    }
 
-    node_t* simplified = node_simplify(root, nullptr, SIM_NOCOMP);
+    node_t* simplified =
+        node_simplify(root, nullptr, wide_and_apart(root) ? SIM_SCC : SIM_NOCOMP);
     simplified_root_t entry;
-    for (int i = 0; i < simplified->nin; i++)
-        entry.fanins.push_back(simplified->fanin[i]->name);
-    entry.F = sf_save(simplified->F);
+    bool placed = true;
+    for (int i = 0; i < simplified->nin && placed; i++) {
+        entry.fanins.push_back(place_of(root, simplified->fanin[i]));
+        placed = entry.fanins.back() >= 0;
+    }
     entry.fanins_distinct = simplified->fanins_distinct;
     entry.cover_minimal = simplified->cover_minimal;
+    entry.F = placed ? sf_save(simplified->F) : nullptr;
     node_replace(root, simplified);
+    if (!placed)
+        return;
 
-    if (found != entries.end()) {
-        sf_free(found->second.F);
-        entries.erase(found);
-    }
     if (entries.size() >= MEMO_LIMIT)
         sp_release_simplified_roots();
     entries.emplace(std::move(key), std::move(entry));

@@ -90,7 +90,10 @@ node_t* sp_region_root(network_t* region);
 int sp_region_too_wide(node_t* root);
 // The root's function replaced by its minimised form without complement
 // (node_simplify), taken from memory when an equal root was simplified
-// before; the memory goes with sp_release_simplified_roots.
+// before; the memory goes with sp_release_simplified_roots. A too wide root
+// whose cubes no minimiser can merge or grow (over distinct fanins, any two
+// conflicting in two variables or more) keeps its cubes after containment
+// alone: the same cubes, possibly in another order, and still too wide.
 void sp_simplify_region_root(node_t* root);
 void sp_release_simplified_roots();
 

@@ -1,6 +1,7 @@
 // The remembered simplification of a collapsed region's root: every answer,
 // first or remembered, is node_simplify's on the root at hand, bound to that
 // root's own fanins.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ TEST(RootSimplifyMemo, FirstAndRememberedAnswersAreNodeSimplifys) {
         {"c b a", "a b c", "11- 1\n1-1 1\n111 1\n"},
         /* the first case's function over other names */
         {"x y z", "x y z", "11- 1\n1-1 1\n111 1\n"},
+        /* the second case over other names: the same fanin place drops */
+        {"p q r s", "p q r s", "1-0- 1\n1-1- 1\n01-- 1\n"},
     };
     for (int round = 0; round < 2; round++)
         for (const case_t& c : cases) {
@@ -87,6 +90,61 @@ TEST(RootSimplifyMemo, FirstAndRememberedAnswersAreNodeSimplifys) {
             ASSERT_NE(network.get(), nullptr);
             expect_as_node_simplify(network.get());
         }
+    sp_release_simplified_roots();
+}
+
+// A parity function's cover: the minterms of odd weight over the inputs.
+std::string parity_cover(int inputs) {
+    std::string cover;
+    for (int m = 0; m < (1 << inputs); m++) {
+        if (__builtin_popcount(m) % 2 == 0)
+            continue;
+        for (int i = 0; i < inputs; i++)
+            cover += (m >> i) & 1 ? '1' : '0';
+        cover += " 1\n";
+    }
+    return cover;
+}
+
+std::vector<std::vector<unsigned int>> cube_set(node_t* node) {
+    std::vector<std::vector<unsigned int>> cubes;
+    for (int k = 0; k < node->F->count; k++) {
+        const unsigned int* cube = sf_set(node->F, k);
+        cubes.push_back(std::vector<unsigned int>(cube + 1, cube + node->F->set_words));
+    }
+    std::sort(cubes.begin(), cubes.end());
+    return cubes;
+}
+
+// Too wide roots: where no cube can merge or grow, the cubes stay (the
+// minimiser's, in any order) and the root stays too wide; one cube of the
+// parity cover grown over a variable makes the minimiser's answer the one.
+TEST(RootSimplifyMemo, TooWideRootsOfCubesApartKeepTheirCubes) {
+    sp_release_simplified_roots();
+    const std::string inputs = "a b c d e g h i j";
+    std::string parity = parity_cover(9);
+    std::string grown = "1-------- 1\n" + parity;
+    struct case_t {
+        std::string cover;
+        bool apart;
+    };
+    const std::vector<case_t> cases = {{parity, true}, {grown, false}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.apart ? "parity" : "parity and a wide cube");
+        network_ptr network = network_of_blif(one_node(inputs, inputs, c.cover));
+        ASSERT_NE(network.get(), nullptr);
+        network_ptr reference = map_test::owned(network_dup(network.get()));
+        node_t* expected = sp_region_root(reference.get());
+        node_replace(expected, node_simplify(expected, nullptr, SIM_NOCOMP));
+        network_ptr copy = map_test::owned(network_dup(network.get()));
+        node_t* root = sp_region_root(copy.get());
+        sp_simplify_region_root(root);
+        EXPECT_EQ(cube_set(root), cube_set(expected));
+        if (c.apart)
+            EXPECT_TRUE(sp_region_too_wide(root));
+        else
+            EXPECT_EQ(function_of(root).words, function_of(expected).words);
+    }
     sp_release_simplified_roots();
 }
 
