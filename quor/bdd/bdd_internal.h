@@ -135,6 +135,7 @@ struct dd_manager_t {
     uint64_t cache_lookups; // since the manager started
     uint64_t cache_hits;
     uint64_t cache_review_at; // lookups at which the size is next reviewed
+    uint32_t cache_per_live;  // most entries per live node the cache grows to (0: one)
     /* a sample of the lookups replayed on fingerprint tables of caches half
        as large, as large and twice as large: what resizing would gain */
     uint32_t* shadow; // the three tables one after another, smallest first

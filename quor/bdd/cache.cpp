@@ -135,15 +135,16 @@ void dd_cache_sample_insert(dd_manager_t* m, uint64_t hash) {
 }
 
 // Grows the cache while twice the entries would save enough of its misses
-// and there are more live nodes than entries; shrinks it when half the
-// entries would lose few hits.
+// and there are more live nodes than entries (times the manager's entries
+// per live node); shrinks it when half the entries would lose few hits.
 void dd_cache_review(dd_manager_t* m) {
     uint32_t log = cache_log(m);
     double misses = (double)m->shadow_samples - (double)m->shadow_hits[1] + 1;
     double gain = ((double)m->shadow_hits[2] - (double)m->shadow_hits[1]) / misses;
     double loss = ((double)m->shadow_hits[1] - (double)m->shadow_hits[0]) / misses;
     long live = (long)m->keys - (long)m->dead;
-    if (gain >= growth_gain(log) && log < MAX_CACHE_LOG && (long)m->cache_entries < live) {
+    long room = m->cache_per_live ? live * (long)m->cache_per_live : live;
+    if (gain >= growth_gain(log) && log < MAX_CACHE_LOG && (long)m->cache_entries < room) {
         if (resize(m, log + 1, 1)) return;
     } else if (log > MIN_CACHE_LOG && loss < growth_gain(log - 1) / 2) {
         if (resize(m, log - 1, 1)) return;

@@ -251,6 +251,10 @@ void dd_set_live_node_limit(dd_manager_t* m, long limit) {
     m->live_limit = limit <= 0 ? 0u : limit >= (long)DD_MAX_NODES ? DD_MAX_NODES : (uint32_t)limit;
 }
 
+void dd_set_cache_entries_per_node(dd_manager_t* m, int entries) {
+    m->cache_per_live = entries <= 1 ? 0u : (uint32_t)entries;
+}
+
 long dd_live_node_count(const dd_manager_t* m) {
     long count = (long)m->keys - (long)m->dead;
     for (int i = 0; i < m->var_count; i++)

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int UNREACHED = 1 << 30;
+// Computed-cache entries per live node the selection's BDD manager may grow to.
+constexpr int SELECTION_CACHE_PER_NODE = 4;
 
 // Cost and improvement of the best cutset found so far in the current call.
 double best_area = 0.0;
@@ -651,6 +653,10 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
     variables_t vars;
     int count = network_num_internal(network) + network_num_pi(network);
     vars.manager = bdd_start(count > 0 ? count : 1);
+    /* a conjunction of two outputs' functions can meet far more pairs of
+       nodes than the diagrams hold: a cache held to the live nodes keeps
+       missing and repeats whole sub-conjunctions */
+    dd_set_cache_entries_per_node(vars.manager, SELECTION_CACHE_PER_NODE);
     vars.map = st_init_table(st_ptrcmp, st_ptrhash);
     double minslack = 10000.0;
     array_t* order = network_dfs_from_input(network);

@@ -365,6 +365,33 @@ TEST(BddManager, CacheGrowsOnlyWhenItsHitsPay) {
     }
 }
 
+// A review that finds a doubling paying grows the cache only up to the live
+// nodes, or up to the entries per live node the manager allows; the
+// functions built stay the same.
+TEST(BddManager, CacheGrowsPastTheLiveNodesOnlyWhereAllowed) {
+    Arithmetic plain(5), roomy(5);
+    dd_set_cache_entries_per_node(roomy.m, 16);
+    std::vector<dd_edge_t> expected = plain.product(), product = roomy.product();
+    for (size_t k = 0; k < product.size(); k++)
+        EXPECT_EQ(dd_dag_size(roomy.m, product[k]), dd_dag_size(plain.m, expected[k])) << k;
+    for (Arithmetic* a : {&plain, &roomy}) {
+        dd_manager_t* m = a->m;
+        long live = (long)m->keys - (long)m->dead;
+        uint32_t entries = m->cache_entries;
+        EXPECT_GE((long)entries, live);
+        EXPECT_LT((long)entries, 16 * live);
+        /* sampled hits: twice the entries would have hit every miss */
+        m->shadow_samples = 1000;
+        m->shadow_hits[0] = m->shadow_hits[1] = 0;
+        m->shadow_hits[2] = 1000;
+        dd_cache_review(m);
+        EXPECT_EQ(m->cache_entries, a == &roomy ? 2 * entries : entries);
+        EXPECT_EQ(manager_violation(m), "");
+    }
+    plain.release(expected);
+    roomy.release(product);
+}
+
 // Exhausted storage: every operation either gives the right result or no
 // edge, leaves the manager consistent, and works again once there is room.
 struct ExhaustibleOperation {
