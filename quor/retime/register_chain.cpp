@@ -9,6 +9,7 @@
 #include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
+#include "network/network_build.h"
 #include "quor.h"
 #include "retime/retime_internal.h"
 #include "util/util.h"
@@ -90,8 +91,7 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
         node_t* latch_input = network_add_fake_primary_output(network, current);
         node_t* latch_output = node_alloc();
         network_add_primary_input(network, latch_output);
-        latch_t* latch;
-        network_create_latch(network, &latch, latch_input, latch_output);
+        latch_t* latch = network_create_new_latch(network, latch_input, latch_output);
         latch->initial_value = latch->current_value = initial_values[k];
         latch->gate = flip_flop;
         current = latch_output;
