@@ -45,12 +45,13 @@ latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
 // A new node bound to the flip-flop gate reading `input`: the buffer in
 // front of a latch. The binding gives the node its function and its input,
 // so no buffer function is made first only to be replaced; should the
-// binding fail, the node is a plain buffer.
+// binding fail, the node is a plain buffer. Its one reader stays the latch
+// input made next (chains go on from the latch output, sharing looks past
+// it), so the mapped clean-up leaves it as it is and need not look at it.
 node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop,
                            re_rebuild_t& rebuild) {
     node_t* node = node_alloc();
     network_add_node(network, node);
-    rebuild.register_nodes.push_back(node);
     node_t* function = rebuild.bindings.function(flip_flop);
     if (function && function->nin == 1) {
         node_t** fanins = ALLOC(node_t*, 1);
