@@ -6,6 +6,7 @@
 
 #include "latch/latch.h"
 #include "network/network.h"
+#include "network/network_build.h"
 #include "util/util.h"
 
 namespace {
@@ -49,13 +50,19 @@ network_t* common_network(node_t* node1, node_t* node2, int line, const char* di
 }
 
 // A new latch from the latch input to the latch output, entered in the
-// table under both and appended to the latch list.
-latch_t* add_latch(network_t* network, node_t* input, node_t* output) {
+// table under both and appended to the latch list; `absent` when neither
+// is in the table, so that the entries go in without a search.
+latch_t* add_latch(network_t* network, node_t* input, node_t* output, bool absent = false) {
     latch_t* latch = latch_alloc();
     latch->latch_input = input;
     latch->latch_output = output;
-    st_insert(network->latch_table, (char*)input, (char*)latch);
-    st_insert(network->latch_table, (char*)output, (char*)latch);
+    if (absent) {
+        st_add_direct(network->latch_table, (char*)input, (char*)latch);
+        st_add_direct(network->latch_table, (char*)output, (char*)latch);
+    } else {
+        st_insert(network->latch_table, (char*)input, (char*)latch);
+        st_insert(network->latch_table, (char*)output, (char*)latch);
+    }
     lsNewEnd(network->latch, (lsGeneric)latch, nullptr);
     return latch;
 }
@@ -110,6 +117,15 @@ void network_create_latch(network_t* network, latch_t** latch_out, node_t* node1
     if (latch_from_node(node2))
         fail(net_seq_file, 71, "network_create_latch: output node is already part of a latch");
     *latch_out = add_latch(network, node1, node2);
+}
+
+latch_t* network_create_new_latch(network_t* network, node_t* input, node_t* output) {
+    if (input->network != network || output->network != network)
+        fail(net_seq_file, 42, "network_create_latch: nodes must both belong to the given network");
+    if (input->type != NODE_PO || output->type != NODE_PI)
+        fail(net_seq_file, 58,
+             "network_create_latch: latch cannot be added between those two node types");
+    return add_latch(network, input, output, true);
 }
 
 void network_delete_latch(network_t* network, latch_t* latch) {

@@ -7,6 +7,7 @@
 #include "delay/delay.h"
 #include "latch/latch.h"
 #include "network/network.h"
+#include "network/network_build.h"
 #include "stg/stg.h"
 #include "util/util.h"
 
@@ -58,6 +59,7 @@ void network_free(network_t* network) {
         return;
 
     /* the name tables (their keys belong to the nodes), the lists, the nodes */
+    network_enter_deferred_names(network);
     FREE(network->name);
     st_free_table(network->name_table);
     st_free_table(network->short_name_table);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "network/network.h"
+#include "network/network_build.h"
 #include "util/util.h"
 
 namespace {
@@ -85,6 +86,65 @@ int exchange_entered_names(network_t* network, node_t* node1, node_t* node2) {
     return 1;
 }
 
+// The network whose nodes' names wait to be entered in its name tables
+// (network_defer_names), and the name counters when the waiting began: a
+// name drawn since is new to the network.
+struct deferred_names_t {
+    network_t* network = nullptr;
+    int long_start = 0, short_start = 0;
+};
+deferred_names_t deferred;
+
+bool names_deferred(network_t* network) { return network && deferred.network == network; }
+
+// The index a short name of the letter-and-number form was drawn with (the
+// letter alone for the first 26), or -1 when it has another form.
+long short_name_index_of(const char* name) {
+    if (name[0] < 'a' || name[0] > 'z')
+        return -1;
+    long letter = name[0] - 'a';
+    if (name[1] == '\0')
+        return letter;
+    long number = 0;
+    for (const char* c = name + 1; *c; c++) {
+        if (*c < '0' || *c > '9' || number > 100000000L)
+            return -1;
+        number = number * 10 + (*c - '0');
+    }
+    return (number + 1) * 26 + letter;
+}
+
+// 1 when the names a node came with (a long one, a short one) may equal a
+// name drawn while the names wait: a made-up long name or a short name of
+// the drawn form at or beyond the counters of that moment.
+bool may_meet_drawn_name(const char* long_name, const char* short_name) {
+    int number;
+    return (long_name && node_is_madeup_name(long_name, &number) &&
+            number >= deferred.long_start) ||
+           (short_name && short_name_index_of(short_name) >= deferred.short_start);
+}
+
+// Enters the node under its long and short names, renewing a made-up long
+// name that is taken and a short name that is taken.
+void enter_node_names(network_t* network, node_t* node) {
+    char** slot;
+    if (network->dc_network) {
+        int number;
+        if (node_is_madeup_name(node->name, &number) && name_is_taken(network, node->name))
+            assign_free_madeup_name(network, node);
+    }
+    while (st_find_or_add(network->name_table, node->name, &slot)) {
+        int number;
+        if (network->dc_network || !node_is_madeup_name(node->name, &number))
+            fail(network_util_file, 268, "attempt to add node with same name as some existing node");
+        assign_free_madeup_name(network, node);
+    }
+    *slot = (char*)node;
+    while (st_find_or_add(network->short_name_table, node->short_name, &slot))
+        node_assign_short_name(node);
+    *slot = (char*)node;
+}
+
 // A new primary output driven by node, entered with made-up names.
 node_t* add_output_node(network_t* network, node_t* node) {
     node_t* output = node_alloc();
@@ -102,31 +162,22 @@ void network_add_node(network_t* network, node_t* node) {
     /* type and missing names */
     if (node->type == NODE_UNASSIGNED)
         node->type = NODE_INTERNAL;
+    const char* own_name = node->name;
+    const char* own_short_name = node->short_name;
     if (!node->name)
         node_assign_name(node);
     if (!node->short_name)
         node_assign_short_name(node);
 
     /* the long name must be new, a made-up one is renewed until it is free
-       here and in the don't-care network; entering it is the lookup */
-    char** slot;
-    if (network->dc_network) {
-        int number;
-        if (node_is_madeup_name(node->name, &number) && name_is_taken(network, node->name))
-            assign_free_madeup_name(network, node);
-    }
-    while (st_find_or_add(network->name_table, node->name, &slot)) {
-        int number;
-        if (network->dc_network || !node_is_madeup_name(node->name, &number))
-            fail(network_util_file, 268, "attempt to add node with same name as some existing node");
-        assign_free_madeup_name(network, node);
-    }
-    *slot = (char*)node;
-
-    /* the short name is renewed until it is new */
-    while (st_find_or_add(network->short_name_table, node->short_name, &slot))
-        node_assign_short_name(node);
-    *slot = (char*)node;
+       here and in the don't-care network, and the short name is renewed
+       until it is new; entering them is the lookup. While the network's
+       names wait, they are entered later in the same order, unless the
+       node's own names might meet a drawn one: then the waiting ends here */
+    if (names_deferred(network) && may_meet_drawn_name(own_name, own_short_name))
+        network_enter_deferred_names(network);
+    if (!names_deferred(network))
+        enter_node_names(network, node);
 
     /* the lists, then the fanout records of its fanins */
     if (node->type == NODE_PI)
@@ -146,6 +197,7 @@ void network_add_primary_input(network_t* network, node_t* node) {
 }
 
 node_t* network_add_primary_output(network_t* network, node_t* node) {
+    network_enter_deferred_names(network);
     node_t* output = add_output_node(network, node);
 
     /* the output takes over the driver's names */
@@ -158,7 +210,10 @@ node_t* network_add_fake_primary_output(network_t* network, node_t* node) {
     node_t* output = add_output_node(network, node);
 
     /* the names go over and back: where the driver's names are entered under
-       it, which the output's surely are, that changes nothing */
+       it, which the output's surely are, that changes nothing (so also where
+       they wait to be entered under it) */
+    if (names_deferred(network) && node->network == network)
+        return output;
     if (!names_entered(network, node)) {
         network_swap_names(network, node, output);
         network_swap_names(network, node, output);
@@ -176,6 +231,7 @@ void network_delete_node(network_t* network, node_t* node) {
 }
 
 void network_delete_node_gen(network_t* network, lsGen_t* gen) {
+    network_enter_deferred_names(network);
     /* out of the node list, the input or output list and the name tables */
     lsGeneric data;
     lsDelBefore(gen, &data);
@@ -194,6 +250,7 @@ void network_delete_node_gen(network_t* network, lsGen_t* gen) {
 }
 
 node_t* network_find_node(network_t* network, const char* name) {
+    network_enter_deferred_names(network);
     char* node;
     return st_lookup(network->name_table, name, &node) ? (node_t*)node : nullptr;
 }
@@ -214,6 +271,7 @@ void network_change_node_type(network_t* network, node_t* node, node_type_t type
 }
 
 void network_change_node_name(network_t* network, node_t* node, char* name) {
+    network_enter_deferred_names(network);
     remove_name(network->name_table, node->name, 521,
                 "network_change_name: node not found in name table");
     node_name_free(node->name);
@@ -223,6 +281,7 @@ void network_change_node_name(network_t* network, node_t* node, char* name) {
 }
 
 void network_change_node_short_name(network_t* network, node_t* node, char* name) {
+    network_enter_deferred_names(network);
     remove_name(network->short_name_table, node->short_name, 545,
                 "change_short_name: node not found in name table");
     node_name_free(node->short_name);
@@ -232,6 +291,7 @@ void network_change_node_short_name(network_t* network, node_t* node, char* name
 }
 
 void network_swap_names(network_t* network, node_t* node1, node_t* node2) {
+    network_enter_deferred_names(network);
     /* out of both tables */
     char* key;
     key = node1->name, st_delete(network->name_table, &key, nullptr);
@@ -253,6 +313,7 @@ void network_swap_names(network_t* network, node_t* node1, node_t* node2) {
 }
 
 void network_replace_io_fake_names(network_t* network) {
+    network_enter_deferred_names(network);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
         if (node->name[0] != ' ')
@@ -261,5 +322,41 @@ void network_replace_io_fake_names(network_t* network) {
         st_delete(network->name_table, &key, nullptr);
         assign_free_madeup_name(network, node);
         st_insert(network->name_table, node->name, (char*)node);
+    }
+}
+
+int network_defer_names(network_t* network) {
+    if (deferred.network || network->dc_network || lsLength(network->nodes) > 0)
+        return 0;
+    deferred.network = network;
+    node_name_counters(&deferred.long_start, &deferred.short_start);
+    return 1;
+}
+
+void network_enter_deferred_names(network_t* network) {
+    if (!names_deferred(network))
+        return;
+    deferred.network = nullptr;
+
+    /* in list order, which is the order the nodes were added in; the bins of
+       the nodes a little ahead are asked for early */
+    constexpr int ahead = 16;
+    st_table_t* long_table = network->name_table;
+    st_table_t* short_table = network->short_name_table;
+    lsHandle_t* next = network->nodes->first;
+    auto ask_early = [&]() {
+        if (!next)
+            return;
+        node_t* node = (node_t*)next->data;
+        __builtin_prefetch(&long_table->bins[long_table->hash(node->name, long_table->num_bins)]);
+        __builtin_prefetch(
+            &short_table->bins[short_table->hash(node->short_name, short_table->num_bins)]);
+        next = next->next;
+    };
+    for (int k = 0; k < ahead; k++)
+        ask_early();
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        ask_early();
+        enter_node_names(network, (node_t*)item->data);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "network/network.h"
+#include "network/network_build.h"
 #include "node/node_internal.h"
 #include "util/util.h"
 
@@ -228,6 +229,7 @@ void network_reset_short_name(network_t* network) {
 }
 
 void network_rehash_names(network_t* network, int long_names, int short_names) {
+    network_enter_deferred_names(network);
     if (long_names) {
         st_free_table(network->name_table);
         network->name_table = name_table_of(network, true);

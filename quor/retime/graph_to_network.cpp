@@ -10,6 +10,7 @@
 #include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
+#include "network/network_build.h"
 #include "quor.h"
 #include "retime/retime_internal.h"
 #include "speed/speed.h"
@@ -73,7 +74,7 @@ node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
 // mapped copies are bound to their gates again (a gate read in pin order
 // over those inputs as they stand: all of them read `unconnected`).
 void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* unconnected,
-                   re_rebuild_t& rebuild) {
+                   const std::vector<lib_gate_t*>& gates, re_rebuild_t& rebuild) {
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
@@ -91,7 +92,7 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
         network_add_node(network, copy);
         if (!mapped)
             continue;
-        lib_gate_t* gate = lib_gate_of(vertex->node);
+        lib_gate_t* gate = gates[vertex->id];
         if (gate) {
             node_t* function = rebuild.bindings.function(gate);
             if (function && function->nin == copy->nin)
@@ -107,31 +108,26 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
 
 // The node that drives each output (through its registers), by the
 // output's position among the graph's outputs; the clock's own output is
-// left to the latches' control.
+// left to the latches' control. `output_edges` are the counting edges from
+// an input or combinational vertex to an output, in id order of their
+// sources and each source's fanout order.
 std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_gate_t* flip_flop,
+                                    const std::vector<re_edge_t*>& output_edges,
                                     re_rebuild_t& rebuild) {
     std::vector<int> position(array_length(graph->nodes), -1);
     for (int i = 0; i < array_length(graph->primary_outputs); i++)
         position[array_item(re_node_t*, graph->primary_outputs, i)->id] = i;
     std::vector<node_t*> drivers(array_length(graph->primary_outputs), nullptr);
     std::vector<int> values;
-    for (int i = 0; i < array_length(graph->nodes); i++) {
-        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
-        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
+    for (re_edge_t* edge : output_edges) {
+        node_t* copy = edge->from->node->copy;
+        if (graph->clock_name && strcmp(graph->clock_name, node_long_name(copy)) == 0)
             continue;
-        node_t* copy = vertex->node->copy;
-        for (int j = 0; j < array_length(vertex->fanouts); j++) {
-            re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
-            if (re_ignore_edge(edge) || edge->to->type != RE_PRIMARY_OUTPUT)
-                continue;
-            if (graph->clock_name && strcmp(graph->clock_name, node_long_name(copy)) == 0)
-                continue;
-            node_t* driver = copy;
-            if (edge->weight > 0)
-                re_add_register_chain(network, copy, &driver, 0, edge->weight, flip_flop,
-                                      edge_initial_values(edge, values), rebuild);
-            drivers[position[edge->to->id]] = driver;
-        }
+        node_t* driver = copy;
+        if (edge->weight > 0)
+            re_add_register_chain(network, copy, &driver, 0, edge->weight, flip_flop,
+                                  edge_initial_values(edge, values), rebuild);
+        drivers[position[edge->to->id]] = driver;
     }
     return drivers;
 }
@@ -165,7 +161,8 @@ void patch_fanins(node_t* copy, const std::vector<node_t*>& inputs, node_t* unco
 // through a chain of registers. A mapped copy of a gate that reads its own
 // output through a latch has its inputs entered again as a whole.
 void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop,
-                    node_t* unconnected, re_rebuild_t& rebuild) {
+                    node_t* unconnected, const std::vector<lib_gate_t*>& gates,
+                    re_rebuild_t& rebuild) {
     std::vector<int> values;
     std::vector<node_t*> inputs;
     for (int i = 0; i < array_length(graph->nodes); i++) {
@@ -173,7 +170,7 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
         if (vertex->type != RE_INTERNAL)
             continue;
         node_t* copy = vertex->node->copy;
-        bool whole = mapped && has_feedback_pin(lib_gate_of(vertex->node));
+        bool whole = mapped && has_feedback_pin(gates[vertex->id]);
         node_t** fanins = copy->fanin;
         if (whole) {
             fanin_remove_fanout(copy);
@@ -188,8 +185,8 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
             node_t* source = edge->from->node->copy;
             if (edge->weight == 0) {
                 fanins[edge->fanin_index] = source;
-            } else if (mapped && has_feedback_pin(lib_gate_of(edge->from->node)) &&
-                       edge->weight == 1 && edge->from == vertex) {
+            } else if (mapped && edge->weight == 1 && edge->from == vertex &&
+                       has_feedback_pin(gates[vertex->id])) {
                 /* the latch of the gate's own feedback takes the value */
                 latch_t* latch = latch_from_node(node_get_fanout(copy, 0));
                 if (latch)
@@ -257,7 +254,9 @@ void print_remap_warning(lib_gate_t* gate, const char* where) {
 // in front of a latch), other nodes remapped, and a latch whose driver has
 // other readers gets a flip-flop node of its own. The nodes to look at are
 // the internal nodes of no gate or a register gate, in node-list order (the
-// rebuild notes them as it makes them). 0 after a failed remapping.
+// rebuild notes them as it makes them), but for the flip-flop nodes of the
+// register chains, which read into their latch alone and are left as they
+// are. 0 after a failed remapping.
 int clean_up_mapped(network_t* network, lib_gate_t* flip_flop,
                     const std::vector<node_t*>& register_nodes) {
     for (node_t* current : register_nodes) {
@@ -372,16 +371,23 @@ struct rebuilt_size_t {
 // and an input (and, mapped, a flip-flop node) per register of the shared
 // chains, and mapped, for a gate reading its own output, the latch of its
 // feedback with its ends and the flip-flop node the clean-up puts in front.
-rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped) {
+// On the way it notes, mapped, the gate of every combinational vertex by id,
+// and the edges to outputs (for output_drivers), so that the later walks do
+// not go back to the original nodes or over all edges for them.
+rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped, std::vector<lib_gate_t*>& gates,
+                            std::vector<re_edge_t*>& output_edges) {
     rebuilt_size_t size;
     register_trie_t trie;
     long registers = 0;
+    gates.assign(array_length(graph->nodes), nullptr);
     for (int i = 0; i < array_length(graph->nodes); i++) {
         re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
             continue;
         size.nodes++;
-        if (mapped && vertex->type == RE_INTERNAL && has_feedback_pin(lib_gate_of(vertex->node))) {
+        if (mapped && vertex->type == RE_INTERNAL)
+            gates[vertex->id] = lib_gate_of(vertex->node);
+        if (has_feedback_pin(gates[vertex->id])) {
             size.nodes += 3;
             size.latches++;
         }
@@ -390,10 +396,12 @@ rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped) {
             re_edge_t* edge = array_item(re_edge_t*, vertex->fanouts, j);
             if (re_ignore_edge(edge))
                 continue;
-            if (edge->to->type == RE_PRIMARY_OUTPUT)
+            if (edge->to->type == RE_PRIMARY_OUTPUT) {
                 size.nodes++;
-            else if (edge->to->type != RE_INTERNAL)
+                output_edges.push_back(edge);
+            } else if (edge->to->type != RE_INTERNAL) {
                 continue;
+            }
             trie.add_edge(edge);
         }
         registers += trie.registers();
@@ -434,14 +442,20 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
         }
     }
 
-    /* copies, the registers in front of the outputs, every copy's inputs */
+    /* copies, the registers in front of the outputs, every copy's inputs;
+       the names of all these nodes are entered in one pass at the end (the
+       copies bring the distinct names of the graph's nodes) */
     network_t* network = network_alloc();
-    size_tables(network, rebuilt_size(graph, mapped));
+    std::vector<lib_gate_t*> gates; // the gate of every mapped combinational vertex, by id
+    std::vector<re_edge_t*> output_edges;
+    size_tables(network, rebuilt_size(graph, mapped, gates, output_edges));
     node_t* unconnected = node_alloc();
     re_rebuild_t rebuild;
-    copy_vertices(graph, network, mapped, unconnected, rebuild);
-    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, rebuild);
-    connect_fanins(graph, network, mapped, flip_flop, unconnected, rebuild);
+    network_defer_names(network);
+    copy_vertices(graph, network, mapped, unconnected, gates, rebuild);
+    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, output_edges, rebuild);
+    connect_fanins(graph, network, mapped, flip_flop, unconnected, gates, rebuild);
+    network_enter_deferred_names(network);
     bool broken = lsLength(unconnected->fanout) > 0; // an input the graph left open
     node_free(unconnected);
     if (broken) {

@@ -9,6 +9,7 @@
 #include "latch/latch.h"
 #include "map/map.h"
 #include "network/network.h"
+#include "network/network_build.h"
 #include "quor.h"
 #include "retime/retime_internal.h"
 #include "util/util.h"
@@ -44,12 +45,13 @@ latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
 // A new node bound to the flip-flop gate reading `input`: the buffer in
 // front of a latch. The binding gives the node its function and its input,
 // so no buffer function is made first only to be replaced; should the
-// binding fail, the node is a plain buffer.
+// binding fail, the node is a plain buffer. Its one reader stays the latch
+// input made next (chains go on from the latch output, sharing looks past
+// it), so the mapped clean-up leaves it as it is and need not look at it.
 node_t* add_flip_flop_node(network_t* network, node_t* input, lib_gate_t* flip_flop,
                            re_rebuild_t& rebuild) {
     node_t* node = node_alloc();
     network_add_node(network, node);
-    rebuild.register_nodes.push_back(node);
     node_t* function = rebuild.bindings.function(flip_flop);
     if (function && function->nin == 1) {
         node_t** fanins = ALLOC(node_t*, 1);
@@ -90,8 +92,7 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
         node_t* latch_input = network_add_fake_primary_output(network, current);
         node_t* latch_output = node_alloc();
         network_add_primary_input(network, latch_output);
-        latch_t* latch;
-        network_create_latch(network, &latch, latch_input, latch_output);
+        latch_t* latch = network_create_new_latch(network, latch_input, latch_output);
         latch->initial_value = latch->current_value = initial_values[k];
         latch->gate = flip_flop;
         current = latch_output;
