@@ -32,7 +32,7 @@ int cautious_define_cube_size(int n);
 /* Node record                                                               */
 /* ------------------------------------------------------------------------ */
 
-enum node_type_t {
+enum node_type_t : unsigned char {
     NODE_PI = 0,
     NODE_PO = 1,
     NODE_INTERNAL = 2,
@@ -77,6 +77,16 @@ inline void node_slot_set(node_t* node, node_slot_index_t index, void* value);
 // The part of node_slot_set that goes through the side block, making it when
 // it is missing.
 void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value);
+
+// The side block holds the package slots and, after them, the node's cached
+// don't-care and off-set covers, which few nodes ever have.
+constexpr int NODE_D_SIDE = NODE_SLOT_COUNT;
+constexpr int NODE_R_SIDE = NODE_SLOT_COUNT + 1;
+constexpr int NODE_SIDE_COUNT = NODE_SLOT_COUNT + 2;
+// Word `index` of the node's side block, null when it has none; writing
+// makes the block when a non-null value is the first one written.
+inline void* node_side_get(const node_t* node, int index);
+void node_side_set(node_t* node, int index, void* value);
 
 // A slot seen as a member of the node: it takes no room of its own (every
 // such member shares one byte of the node, see node_t) and finds the node
@@ -126,6 +136,47 @@ template <int Index> class node_slot_member_t {
     inline node_t* owner() const;
 };
 
+// A cached cover of the node kept in its side block, seen as a member
+// holding a set_family_t* (node->D, node->R): read, tested, compared,
+// assigned and followed (node->R->count) as a pointer member would be.
+template <int Index> class node_cover_member_t {
+  public:
+    node_cover_member_t() = default;
+    node_cover_member_t(const node_cover_member_t&) = delete;
+
+    set_family_t* operator=(set_family_t* cover) {
+        node_side_set(owner(), Index, cover);
+        return cover;
+    }
+    set_family_t* operator=(const node_cover_member_t& other) { return *this = other.get(); }
+
+    set_family_t* get() const { return (set_family_t*)node_side_get(owner(), Index); }
+    operator set_family_t*() const { return get(); }
+    set_family_t* operator->() const { return get(); }
+
+    friend bool operator==(const node_cover_member_t& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const node_cover_member_t& a) { return !a.get(); }
+    friend bool operator!=(const node_cover_member_t& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const node_cover_member_t& a) { return a.get(); }
+    friend bool operator==(const node_cover_member_t& a, const set_family_t* b) {
+        return a.get() == b;
+    }
+    friend bool operator!=(const node_cover_member_t& a, const set_family_t* b) {
+        return a.get() != b;
+    }
+    template <int Other>
+    friend bool operator==(const node_cover_member_t& a, const node_cover_member_t<Other>& b) {
+        return a.get() == b.get();
+    }
+    template <int Other>
+    friend bool operator!=(const node_cover_member_t& a, const node_cover_member_t<Other>& b) {
+        return a.get() != b.get();
+    }
+
+  private:
+    inline node_t* owner() const;
+};
+
 // A node's fanout list, kept in the node record itself. It reads as a
 // pointer to the list (node->fanout->first, lsLength(node->fanout)); it
 // cannot be copied out of the node.
@@ -143,8 +194,8 @@ struct node_fanout_list_t {
 struct node_t {
     char* name;       // long name, owned; null until assigned
     char* short_name; // short name, owned; null until assigned
+    int id;           // unique, never reused; orders fanin lists
     node_type_t type;
-    int id;                            // unique, never reused; orders fanin lists
     unsigned char fanin_changed : 1;   // set when the fanin array is replaced
     unsigned char fanout_changed : 1;  // tested by fanout loops
     unsigned char fanins_distinct : 1; // no fanin appears twice
@@ -153,7 +204,8 @@ struct node_t {
     // Where the block behind fanin_fanout came from: the pool of blocks for
     // that many fanins, or 0 for the allocator.
     unsigned char fanin_fanout_pool;
-    // The slots of the side block as members (one shared byte).
+    // The slots and cached covers of the side block as members (one shared
+    // byte).
     union {
         node_slot_member_t<NODE_SIM_SLOT> sim_slot;
         node_slot_member_t<NODE_FACTOR_SLOT> factor_slot;
@@ -167,6 +219,8 @@ struct node_t {
         node_slot_member_t<NODE_FANOUT_EST_SLOT> fanout_est_slot;
         node_slot_member_t<NODE_ATPG_SLOT> atpg_slot;
         node_slot_member_t<NODE_ASTG_SLOT> astg_slot;
+        node_cover_member_t<NODE_D_SIDE> D; // cached don't-care set
+        node_cover_member_t<NODE_R_SIDE> R; // cached off-set
     };
     int nin;
     int spare;
@@ -174,21 +228,27 @@ struct node_t {
     node_fanout_list_t fanout; // fanout_t records, in order of addition
     lsHandle_t** fanin_fanout; // per fanin position, this node's record there
     set_family_t* F;           // on-set over the fanins
-    set_family_t* D;           // cached don't-care set
-    set_family_t* R;           // cached off-set
     node_t* copy;              // the node's copy while a network is copied
     network_t* network;        // owning network, or null
     lsHandle_t* net_handle;    // place in the network's node list
     void* delay_slot;          // the delay record
-    void** slot_block;         // the side block of the other slots, or null
+    void** slot_block;         // the side block of the other slots and covers, or null
 };
 
 template <int Index> node_t* node_slot_member_t<Index>::owner() const {
     return (node_t*)((char*)this - offsetof(node_t, sim_slot));
 }
 
-inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
+template <int Index> node_t* node_cover_member_t<Index>::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
+}
+
+inline void* node_side_get(const node_t* node, int index) {
     return node->slot_block ? node->slot_block[index] : nullptr;
+}
+
+inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
+    return node_side_get(node, index);
 }
 
 inline void node_slot_set(node_t* node, node_slot_index_t index, void* value) {
