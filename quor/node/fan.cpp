@@ -12,23 +12,21 @@ void require_network(node_t* node) {
         fail(fan_file, 174, "node_num_fanout: node is not in a network, fanout undefined");
 }
 
-// A fanout record and the list item holding it. A node keeps its own records
-// at its fanins (one per position) in one block with its handles to them:
-// the nin handles, then the nin items, so that entering, moving and
-// releasing them costs no allocation per fanin.
-struct fanout_item_t {
-    lsHandle_t item;
-    fanout_t record;
-};
-
-fanout_item_t* item_block(node_t* node) { return (fanout_item_t*)(node->fanin_fanout + node->nin); }
+// A node in a network keeps its own records at its fanins (one per
+// position) in one block: the nin items, each holding its record, and for a
+// few fanins the fanin array right after them, so that entering, moving and
+// releasing them costs no allocation per fanin. Position i's handle is the
+// item i of the block.
+using fanout_item_t = node_fanout_item_t;
 
 // Blocks for up to this many fanins come from pools, one per count, so that
-// making and releasing them costs neither an allocator call nor a header.
+// making and releasing them costs neither an allocator call nor a header;
+// they hold the fanin array too. Larger blocks come from the allocator and
+// leave the fanin array where it is.
 constexpr int pooled_fanins = 6;
 
 constexpr std::size_t block_bytes(int nin) {
-    return (std::size_t)nin * (sizeof(lsHandle_t*) + sizeof(fanout_item_t));
+    return (std::size_t)nin * (sizeof(fanout_item_t) + sizeof(node_t*));
 }
 
 util_pool_t block_pools[pooled_fanins + 1] = {
@@ -41,17 +39,61 @@ util_pool_t block_pools[pooled_fanins + 1] = {
     util_pool_of(block_bytes(6)),
 };
 
-// A block of handles and items for the node's nin fanins.
-void new_fanin_block(node_t* node) {
-    static_assert(sizeof(fanout_item_t) % sizeof(lsHandle_t*) == 0, "items follow the handles");
+fanout_item_t* item_block(node_t* node) { return node->fanin_fanout.block; }
+
+// The place of the fanin array in a pooled block.
+node_t** block_fanins(const node_t* node) {
+    return (node_t**)(node->fanin_fanout.block + node->fanin_fanout_pool);
+}
+
+bool fanins_in_block(const node_t* node) {
+    return node->fanin_fanout_pool && node->fanin == block_fanins(node);
+}
+
+void release_block(node_t* node) {
+    if (node->fanin_fanout_pool)
+        util_pool_free(&block_pools[node->fanin_fanout_pool], node->fanin_fanout.block);
+    else
+        MMfree(node->fanin_fanout.block);
+    node->fanin_fanout.block = nullptr;
+    node->fanin_fanout_pool = 0;
+}
+
+// Gives the node a block for its nin fanins, keeping a pooled block of that
+// size; a pooled block takes the fanin array in (the one it had is copied
+// and released), an old block goes after that.
+void fit_fanin_block(node_t* node) {
+    static_assert(sizeof(fanout_item_t) % sizeof(node_t*) == 0, "the fanins follow the items");
     int nin = node->nin;
-    if (nin <= pooled_fanins) {
-        node->fanin_fanout = (lsHandle_t**)util_pool_alloc(&block_pools[nin]);
-        node->fanin_fanout_pool = (unsigned char)nin;
-    } else {
-        node->fanin_fanout = (lsHandle_t**)ALLOC(char, block_bytes(nin));
-        node->fanin_fanout_pool = 0;
+    if (nin > pooled_fanins) {
+        if (fanins_in_block(node))
+            node->fanin = nodevec_dup(node->fanin, nin);
+        if (node->fanin_fanout.block)
+            release_block(node);
+        node->fanin_fanout.block = ALLOC(fanout_item_t, nin);
+        return;
     }
+    if (node->fanin_fanout.block && node->fanin_fanout_pool == nin) {
+        if (!fanins_in_block(node)) {
+            node_t** fanins = block_fanins(node);
+            for (int i = 0; i < nin; i++)
+                fanins[i] = node->fanin[i];
+            FREE(node->fanin);
+            node->fanin = fanins;
+        }
+        return;
+    }
+    fanout_item_t* block = (fanout_item_t*)util_pool_alloc(&block_pools[nin]);
+    node_t** fanins = (node_t**)(block + nin);
+    for (int i = 0; i < nin; i++)
+        fanins[i] = node->fanin[i];
+    if (!fanins_in_block(node))
+        FREE(node->fanin);
+    if (node->fanin_fanout.block)
+        release_block(node);
+    node->fanin_fanout.block = block;
+    node->fanin_fanout_pool = (unsigned char)nin;
+    node->fanin = fanins;
 }
 
 // Links the item for position pin of the node, holding {node, pin}, at the
@@ -60,21 +102,22 @@ void link_fanout_record(node_t* node, int pin, node_t* fanin, fanout_item_t* ite
     item->record.fanout = node;
     item->record.pin = pin;
     lsAppendItem(fanin->fanout, &item->item, (lsGeneric)&item->record);
-    node->fanin_fanout[pin] = &item->item;
 }
 
+// Takes the record of position pin out of its fanin's list; the item then
+// belongs to no list, so that its handle names no list either.
 void remove_fanout_record(node_t* node, int pin) {
-    lsUnlinkItem(node->fanin_fanout[pin]);
-    node->fanin_fanout[pin] = nullptr;
+    lsHandle_t* item = &item_block(node)[pin].item;
+    lsUnlinkItem(item);
+    item->list = nullptr;
 }
 
 // Puts `fanin` at position i of the node, moving the fanout record to the
 // end of the new fanin's list.
 int patch_fanin_at(node_t* node, int i, node_t* fanin) {
-    fanout_item_t* item = (fanout_item_t*)node->fanin_fanout[i];
     remove_fanout_record(node, i);
     node->fanin[i] = fanin;
-    link_fanout_record(node, i, fanin, item);
+    link_fanout_record(node, i, fanin, &item_block(node)[i]);
     node->fanins_distinct = 0;
     return 1;
 }
@@ -141,21 +184,49 @@ node_t* node_fanout_gen(lsGen_t* gen, int* pin) {
     return record->fanout;
 }
 
-void node_release_fanin_block(node_t* node) {
-    if (!node->fanin_fanout)
-        return;
-    if (node->fanin_fanout_pool)
-        util_pool_free(&block_pools[node->fanin_fanout_pool], node->fanin_fanout);
+lsHandle_t* node_fanin_handle_t::operator=(lsHandle_t* handle) {
+    node_t* node = handles->owner();
+    unsigned char bit = node_fanin_hidden_bit(index);
+    if (!handle)
+        node->fanin_handles_hidden |= bit;
+    else if (handles->block && handle == &handles->block[index].item)
+        node->fanin_handles_hidden &= (unsigned char)~bit;
     else
-        MMfree(node->fanin_fanout);
-    node->fanin_fanout = nullptr;
+        fail(fan_file, 160, "fanin_fanout: a position holds the handle of its own record only");
+    return handle;
+}
+
+void node_release_fanin_block(node_t* node) {
+    if (!node->fanin_fanout.block)
+        return;
+    if (fanins_in_block(node))
+        node->fanin = nullptr;
+    release_block(node);
+    node->fanin_handles_hidden = 0;
+}
+
+void node_free_fanin_array(node_t* node) {
+    if (fanins_in_block(node))
+        node->fanin = nullptr;
+    else
+        FREE(node->fanin);
+}
+
+node_t** node_take_fanin_array(node_t* node) {
+    node_t** fanin = node->fanin;
+    if (fanins_in_block(node))
+        fanin = nodevec_dup(fanin, node->nin);
+    node->fanin = nullptr;
+    return fanin;
 }
 
 void fanin_add_fanout(node_t* node) {
-    node_release_fanin_block(node);
-    if (node->nin == 0)
+    node->fanin_handles_hidden = 0;
+    if (node->nin == 0) {
+        node_release_fanin_block(node);
         return;
-    new_fanin_block(node);
+    }
+    fit_fanin_block(node);
     fanout_item_t* items = item_block(node);
     for (int i = node->nin - 1; i >= 0; i--)
         link_fanout_record(node, i, node->fanin[i], &items[i]);
@@ -166,10 +237,7 @@ void node_forget_fanout_records(lsList_t* fanout) {
     fanout->length = 0;
 }
 
-void node_discard_fanout_records(node_t* node) {
-    node_forget_fanout_records(node->fanout);
-    node_release_fanin_block(node);
-}
+void node_discard_fanout_records(node_t* node) { node_forget_fanout_records(node->fanout); }
 
 void fanin_remove_fanout(node_t* node) {
     for (int i = node->nin - 1; i >= 0; i--)

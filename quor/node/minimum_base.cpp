@@ -148,12 +148,12 @@ void node_d1merge(node_t* f) {
 
 void node_replace(node_t* f, node_t* g) {
     node_require_function(g, nodemisc_source, 348, "node_replace: node does not have a function");
-    node_replace_internal(f, g->fanin, g->nin, g->F);
+    int nin = g->nin;
+    node_replace_internal(f, node_take_fanin_array(g), nin, g->F);
     f->fanins_distinct = g->fanins_distinct;
     f->cover_minimal = g->cover_minimal;
 
     /* g gave its fanins and cover away */
-    g->fanin = nullptr;
     g->nin = 0;
     g->F = nullptr;
     g->fanins_distinct = 0;
@@ -173,7 +173,7 @@ void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) 
     /* the new fanins and cover, with the fanout records moved */
     if (f->network)
         fanin_remove_fanout(f);
-    FREE(f->fanin);
+    node_free_fanin_array(f);
     if (f->F)
         sf_free(f->F);
     f->fanin = fanin;

@@ -59,7 +59,7 @@ void node_free(node_t* node) {
     /* names, fanins, fanout records, covers */
     node_name_free(node->name);
     node_name_free(node->short_name);
-    FREE(node->fanin);
+    node_free_fanin_array(node);
     node_forget_fanout_records(node->fanout);
     node_release_fanin_block(node);
     cover_free(node->F);

@@ -191,6 +191,60 @@ struct node_fanout_list_t {
     operator lsList_t*() const { return const_cast<lsList_t*>(&list); }
 };
 
+// One fanin position of a node in a network: the fanout record {node, i}
+// at fanin i and the list item that holds it there. A node keeps the items
+// of all its positions in one block (see fan.cpp).
+struct node_fanout_item_t {
+    lsHandle_t item;
+    fanout_t record;
+};
+
+class node_fanin_handles_t;
+
+// The handle of one fanin position's item, as node->fanin_fanout[i] gives
+// it: reads as an lsHandle_t* (null when the node has no block or the
+// position's handle was set to null); assigning null hides the handle,
+// assigning the position's own item shows it again.
+class node_fanin_handle_t {
+  public:
+    node_fanin_handle_t(std::nullptr_t) : handles(nullptr), index(0) {}
+    node_fanin_handle_t(node_fanin_handles_t* handles, int index)
+        : handles(handles), index(index) {}
+    node_fanin_handle_t(const node_fanin_handle_t&) = default;
+    node_fanin_handle_t& operator=(const node_fanin_handle_t&) = delete;
+
+    inline lsHandle_t* get() const;
+    operator lsHandle_t*() const { return get(); }
+    lsHandle_t* operator->() const { return get(); }
+    lsHandle_t* operator=(lsHandle_t* handle);
+
+  private:
+    node_fanin_handles_t* handles;
+    int index;
+};
+
+// The handles of a node's fanout records at its fanins, by position. It
+// holds only the pointer to the node's block of items, from which each
+// handle follows; it tests as false when the node has no block.
+class node_fanin_handles_t {
+  public:
+    node_fanin_handles_t() = default;
+    node_fanin_handles_t(const node_fanin_handles_t&) = delete;
+    node_fanin_handles_t& operator=(const node_fanin_handles_t&) = delete;
+
+    explicit operator bool() const { return block != nullptr; }
+    node_fanin_handle_t operator[](int i) { return node_fanin_handle_t(this, i); }
+
+    node_fanout_item_t* block; // the items of positions 0 .. nin-1, or null
+    inline node_t* owner() const;
+};
+
+// The bit of node->fanin_handles_hidden that hides position i's handle:
+// one bit each for positions 0 to 6, one for all further positions.
+constexpr unsigned char node_fanin_hidden_bit(int i) {
+    return (unsigned char)(1u << (i < 7 ? i : 7));
+}
+
 struct node_t {
     char* name;       // long name, owned; null until assigned
     char* short_name; // short name, owned; null until assigned
@@ -202,11 +256,14 @@ struct node_t {
     unsigned char flag_reserved : 1;
     unsigned char cover_minimal : 1; // no cube of F contains another
     // Where the block behind fanin_fanout came from: the pool of blocks for
-    // that many fanins, or 0 for the allocator.
+    // that many fanins, which also holds the fanin array, or 0 for the
+    // allocator.
     unsigned char fanin_fanout_pool;
-    // The slots and cached covers of the side block as members (one shared
-    // byte).
+    // The positions whose handles were set to null, and the slots and cached
+    // covers of the side block as members, which take no room: one shared
+    // byte.
     union {
+        unsigned char fanin_handles_hidden;
         node_slot_member_t<NODE_SIM_SLOT> sim_slot;
         node_slot_member_t<NODE_FACTOR_SLOT> factor_slot;
         node_slot_member_t<NODE_MAP_SLOT> map_slot;
@@ -226,7 +283,7 @@ struct node_t {
     int spare;
     node_t** fanin;            // nin fanins, null when nin is 0
     node_fanout_list_t fanout; // fanout_t records, in order of addition
-    lsHandle_t** fanin_fanout; // per fanin position, this node's record there
+    node_fanin_handles_t fanin_fanout; // per fanin position, this node's record there
     set_family_t* F;           // on-set over the fanins
     node_t* copy;              // the node's copy while a network is copied
     network_t* network;        // owning network, or null
@@ -234,6 +291,17 @@ struct node_t {
     void* delay_slot;          // the delay record
     void** slot_block;         // the side block of the other slots and covers, or null
 };
+
+node_t* node_fanin_handles_t::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, fanin_fanout));
+}
+
+lsHandle_t* node_fanin_handle_t::get() const {
+    if (!handles || !handles->block ||
+        (handles->owner()->fanin_handles_hidden & node_fanin_hidden_bit(index)))
+        return nullptr;
+    return &handles->block[index].item;
+}
 
 template <int Index> node_t* node_slot_member_t<Index>::owner() const {
     return (node_t*)((char*)this - offsetof(node_t, sim_slot));
@@ -312,11 +380,13 @@ lsGen_t* node_fanout_init_gen(node_t* node);
 node_t* node_fanout_gen(lsGen_t* gen, int* pin);
 
 // Enters the node in its fanins' fanout lists (last fanin first), keeping the
-// handles; and takes it out again through them.
+// handles; and takes it out again through them. Entering moves a short
+// fanin array into the node's block of records (node->fanin changes; the
+// array given is released), where it stays while the block does.
 void fanin_add_fanout(node_t* node);
 void fanin_remove_fanout(node_t* node);
-// Drops every record of the node's fanout list and the handles it keeps of
-// its own records in its fanins' lists, for rebuilding them all.
+// Drops every record of the node's fanout list and its own records in its
+// fanins' lists (their block stays with the node), for rebuilding them all.
 void node_discard_fanout_records(node_t* node);
 // Replaces the first fanin `old` (or the fanin at position i) by `fanin`,
 // moving the fanout record; 1 when replaced, 0 when there was nothing to

@@ -16,9 +16,17 @@ extern util_pool_t node_pool;
 // block of the node that reads through it and goes with that block.
 void node_forget_fanout_records(lsList_t* fanout);
 
-// Releases the block of the node's handles to its fanout records and the
-// records themselves (which must be out of their lists by now).
+// Releases the block of the node's fanout records (which must be out of
+// their lists by now), with the fanin array when the block holds it.
 void node_release_fanin_block(node_t* node);
+
+// Releases the node's fanin array (it stays with the block when the block
+// holds it) and sets the pointer null.
+void node_free_fanin_array(node_t* node);
+
+// The node's fanin array handed over to the caller, who owns it (a copy
+// when the node's block holds it); the node's pointer is set null.
+node_t** node_take_fanin_array(node_t* node);
 
 // Registers the node package's commands.
 void node_register_commands();
