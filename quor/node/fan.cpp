@@ -13,41 +13,58 @@ void require_network(node_t* node) {
 }
 
 // A node in a network keeps its own records at its fanins (one per
-// position) in one block: the nin items, each holding its record, and for a
-// few fanins the fanin array right after them, so that entering, moving and
-// releasing them costs no allocation per fanin. Position i's handle is the
-// item i of the block.
+// position) in one block of nin items, each holding its record, so that
+// entering, moving and releasing them costs no allocation per fanin.
+// Position i's handle is the item i of the block. A block may also have
+// room for the fanin array right after the items: a node whose fanin array
+// was handed over for that keeps it there, with no allocator header.
 using fanout_item_t = node_fanout_item_t;
 
-// Blocks for up to this many fanins come from pools, one per count, so that
-// making and releasing them costs neither an allocator call nor a header;
-// they hold the fanin array too. Larger blocks come from the allocator and
-// leave the fanin array where it is.
+// Blocks for up to this many fanins come from pools, one per count and
+// kind, so that making and releasing them costs neither an allocator call
+// nor a header; larger blocks come from the allocator and have no room for
+// the fanins. node->fanin_fanout_pool tells the pool: 0 the allocator, 1 to
+// 6 the blocks of that many items alone, 7 to 12 those with room for the
+// fanins.
 constexpr int pooled_fanins = 6;
 
-constexpr std::size_t block_bytes(int nin) {
-    return (std::size_t)nin * (sizeof(fanout_item_t) + sizeof(node_t*));
+constexpr std::size_t block_bytes(int nin, bool room) {
+    return (std::size_t)nin * (sizeof(fanout_item_t) + (room ? sizeof(node_t*) : 0));
 }
 
-util_pool_t block_pools[pooled_fanins + 1] = {
+util_pool_t block_pools[2 * pooled_fanins + 1] = {
     util_pool_of(0),
-    util_pool_of(block_bytes(1)),
-    util_pool_of(block_bytes(2)),
-    util_pool_of(block_bytes(3)),
-    util_pool_of(block_bytes(4)),
-    util_pool_of(block_bytes(5)),
-    util_pool_of(block_bytes(6)),
+    util_pool_of(block_bytes(1, false)),
+    util_pool_of(block_bytes(2, false)),
+    util_pool_of(block_bytes(3, false)),
+    util_pool_of(block_bytes(4, false)),
+    util_pool_of(block_bytes(5, false)),
+    util_pool_of(block_bytes(6, false)),
+    util_pool_of(block_bytes(1, true)),
+    util_pool_of(block_bytes(2, true)),
+    util_pool_of(block_bytes(3, true)),
+    util_pool_of(block_bytes(4, true)),
+    util_pool_of(block_bytes(5, true)),
+    util_pool_of(block_bytes(6, true)),
 };
 
 fanout_item_t* item_block(node_t* node) { return node->fanin_fanout.block; }
 
-// The place of the fanin array in a pooled block.
+bool block_has_room(const node_t* node) { return node->fanin_fanout_pool > pooled_fanins; }
+
+// The number of items of a pooled block.
+int block_items(const node_t* node) {
+    int pool = node->fanin_fanout_pool;
+    return pool > pooled_fanins ? pool - pooled_fanins : pool;
+}
+
+// The room for the fanin array in a block that has it.
 node_t** block_fanins(const node_t* node) {
-    return (node_t**)(node->fanin_fanout.block + node->fanin_fanout_pool);
+    return (node_t**)(node->fanin_fanout.block + block_items(node));
 }
 
 bool fanins_in_block(const node_t* node) {
-    return node->fanin_fanout_pool && node->fanin == block_fanins(node);
+    return block_has_room(node) && node->fanin == block_fanins(node);
 }
 
 void release_block(node_t* node) {
@@ -59,41 +76,65 @@ void release_block(node_t* node) {
     node->fanin_fanout_pool = 0;
 }
 
-// Gives the node a block for its nin fanins, keeping a pooled block of that
-// size; a pooled block takes the fanin array in (the one it had is copied
-// and released), an old block goes after that.
-void fit_fanin_block(node_t* node) {
-    static_assert(sizeof(fanout_item_t) % sizeof(node_t*) == 0, "the fanins follow the items");
-    int nin = node->nin;
+void new_block(node_t* node, int nin, bool room) {
     if (nin > pooled_fanins) {
-        if (fanins_in_block(node))
-            node->fanin = nodevec_dup(node->fanin, nin);
-        if (node->fanin_fanout.block)
-            release_block(node);
         node->fanin_fanout.block = ALLOC(fanout_item_t, nin);
+        node->fanin_fanout_pool = 0;
         return;
     }
-    if (node->fanin_fanout.block && node->fanin_fanout_pool == nin) {
-        if (!fanins_in_block(node)) {
-            node_t** fanins = block_fanins(node);
-            for (int i = 0; i < nin; i++)
-                fanins[i] = node->fanin[i];
-            FREE(node->fanin);
-            node->fanin = fanins;
+    int pool = room ? pooled_fanins + nin : nin;
+    node->fanin_fanout.block = (fanout_item_t*)util_pool_alloc(&block_pools[pool]);
+    node->fanin_fanout_pool = (unsigned char)pool;
+}
+
+// Copies the fanin array into the room of the node's block; the array it
+// had is released unless it was there already.
+void fanins_into_room(node_t* node, node_t** fanins) {
+    node_t** room = block_fanins(node);
+    for (int i = 0; i < node->nin; i++)
+        room[i] = fanins[i];
+    node->fanin = room;
+}
+
+// Gives the node a block of items for its nin fanins, keeping the one it
+// has when the count fits. A fanin array in the block stays there (it moves
+// into a new block of the right count when the count changed); with
+// `take_fanins`, an array of up to six fanins moves into the block and the
+// allocator's array is released; otherwise it stays where it is, with the
+// caller, who may still hold it.
+void fit_fanin_block(node_t* node, bool take_fanins) {
+    static_assert(sizeof(fanout_item_t) % sizeof(node_t*) == 0, "the fanins follow the items");
+    int nin = node->nin;
+    fanout_item_t* old = node->fanin_fanout.block;
+    if (old && node->fanin_fanout_pool && block_items(node) == nin) {
+        if (take_fanins && block_has_room(node) && !fanins_in_block(node)) {
+            node_t** given = node->fanin;
+            fanins_into_room(node, given);
+            FREE(given);
         }
         return;
     }
-    fanout_item_t* block = (fanout_item_t*)util_pool_alloc(&block_pools[nin]);
-    node_t** fanins = (node_t**)(block + nin);
-    for (int i = 0; i < nin; i++)
-        fanins[i] = node->fanin[i];
-    if (!fanins_in_block(node))
-        FREE(node->fanin);
-    if (node->fanin_fanout.block)
-        release_block(node);
-    node->fanin_fanout.block = block;
-    node->fanin_fanout_pool = (unsigned char)nin;
-    node->fanin = fanins;
+
+    /* a new block; the old one goes after its fanins were copied */
+    bool held = old && fanins_in_block(node);
+    unsigned char old_pool = node->fanin_fanout_pool;
+    node->fanin_fanout.block = nullptr;
+    bool room = nin <= pooled_fanins && (take_fanins || held);
+    new_block(node, nin, room);
+    if (room) {
+        node_t** given = node->fanin;
+        fanins_into_room(node, given);
+        if (!held)
+            FREE(given);
+    } else if (held) {
+        node->fanin = nodevec_dup(node->fanin, nin);
+    }
+    if (old) {
+        if (old_pool)
+            util_pool_free(&block_pools[old_pool], old);
+        else
+            MMfree(old);
+    }
 }
 
 // Links the item for position pin of the node, holding {node, pin}, at the
@@ -220,17 +261,25 @@ node_t** node_take_fanin_array(node_t* node) {
     return fanin;
 }
 
-void fanin_add_fanout(node_t* node) {
+namespace {
+
+void add_fanout(node_t* node, bool take_fanins) {
     node->fanin_handles_hidden = 0;
     if (node->nin == 0) {
         node_release_fanin_block(node);
         return;
     }
-    fit_fanin_block(node);
+    fit_fanin_block(node, take_fanins);
     fanout_item_t* items = item_block(node);
     for (int i = node->nin - 1; i >= 0; i--)
         link_fanout_record(node, i, node->fanin[i], &items[i]);
 }
+
+} // namespace
+
+void fanin_add_fanout(node_t* node) { add_fanout(node, false); }
+
+void node_add_fanout_taking_fanins(node_t* node) { add_fanout(node, true); }
 
 void node_forget_fanout_records(lsList_t* fanout) {
     fanout->first = fanout->last = nullptr;

@@ -161,7 +161,12 @@ void node_replace(node_t* f, node_t* g) {
     node_free(g);
 }
 
-void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) {
+namespace {
+
+// node_replace_internal; with take_fanins, a node of a network keeps a short
+// fanin array in its block of fanout records.
+void replace_fanins_and_cover(node_t* f, node_t** fanin, int nin, set_family_t* F,
+                              bool take_fanins) {
     /* an input with a function is an input no longer */
     if (f->type == NODE_PI) {
         if (f->network)
@@ -179,11 +184,21 @@ void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) 
     f->fanin = fanin;
     f->nin = nin;
     f->F = F;
-    if (f->network)
-        fanin_add_fanout(f);
+    if (f->network) {
+        if (take_fanins)
+            node_add_fanout_taking_fanins(f);
+        else
+            fanin_add_fanout(f);
+    }
 
     node_invalid(f);
     f->fanin_changed = 1;
+}
+
+} // namespace
+
+void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) {
+    replace_fanins_and_cover(f, fanin, nin, F, false);
 }
 
 void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family_t* F) {
@@ -221,7 +236,7 @@ void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family
     }
 
     /* the node takes them over once */
-    node_replace_internal(f, fanin, nin, F);
+    replace_fanins_and_cover(f, fanin, nin, F, true);
     f->fanins_distinct = 1;
     f->cover_minimal = 1;
 }

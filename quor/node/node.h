@@ -255,9 +255,9 @@ struct node_t {
     unsigned char fanins_distinct : 1; // no fanin appears twice
     unsigned char flag_reserved : 1;
     unsigned char cover_minimal : 1; // no cube of F contains another
-    // Where the block behind fanin_fanout came from: the pool of blocks for
-    // that many fanins, which also holds the fanin array, or 0 for the
-    // allocator.
+    // Where the block behind fanin_fanout came from: one of the pools of
+    // blocks by fanin count (some with room for the fanin array), or 0 for
+    // the allocator.
     unsigned char fanin_fanout_pool;
     // The positions whose handles were set to null, and the slots and cached
     // covers of the side block as members, which take no room: one shared
@@ -380,9 +380,7 @@ lsGen_t* node_fanout_init_gen(node_t* node);
 node_t* node_fanout_gen(lsGen_t* gen, int* pin);
 
 // Enters the node in its fanins' fanout lists (last fanin first), keeping the
-// handles; and takes it out again through them. Entering moves a short
-// fanin array into the node's block of records (node->fanin changes; the
-// array given is released), where it stays while the block does.
+// handles; and takes it out again through them.
 void fanin_add_fanout(node_t* node);
 void fanin_remove_fanout(node_t* node);
 // Drops every record of the node's fanout list and its own records in its

@@ -8,6 +8,7 @@
 
 #include "network/network.h"
 #include "network_test_support.h"
+#include "node/node_internal.h"
 
 namespace {
 
@@ -219,7 +220,8 @@ TEST(Network, DeletedNodesLeaveListsTablesAndFanouts) {
 }
 
 // A node whose fanin count changes from replacement to replacement (over and
-// under the counts whose records share a block with the fanin array) keeps
+// under the counts whose records come from pools; by the reader's way, which
+// hands the fanin array over to the block of records, for even counts) keeps
 // its fanins, its records at them and its reader, in the network, its copy
 // and after a fanin is patched.
 TEST(Network, FaninCountsComeAndGoThroughReplacement) {
@@ -229,11 +231,15 @@ TEST(Network, FaninCountsComeAndGoThroughReplacement) {
         inputs.push_back(add_input(network, ("i" + std::to_string(i)).c_str()));
     node_t* f = add_internal(network, "f", {inputs[0], inputs[1]}, {"11"});
     node_t* g = add_internal(network, "g", {f, inputs[9]}, {"10"});
-    for (int count : {7, 3, 3, 0, 9, 1, 6, 2}) {
+    for (int count : {7, 3, 3, 0, 9, 1, 6, 2, 4, 4, 8, 5}) {
         SCOPED_TRACE("fanins " + std::to_string(count));
         std::vector<node_t*> fanins(inputs.begin(), inputs.begin() + count);
-        node_replace(f, count ? node_of(nullptr, fanins, {std::string(count, '1')})
-                              : node_constant(1));
+        std::vector<std::string> cubes = {std::string(count, '1')};
+        if (count > 0 && count % 2 == 0)
+            node_replace_in_minimum_base(f, nodevec_dup(fanins.data(), count), count,
+                                         network_test::cover_of(count, cubes));
+        else
+            node_replace(f, count ? node_of(nullptr, fanins, cubes) : node_constant(1));
         ASSERT_EQ(f->nin, count);
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(f->fanin[i], inputs[i]);
