@@ -112,7 +112,7 @@ constexpr int fanins_arrays = 24, fanins_far = 16, fanins_near = 8;
 
 void prefetch_fanin_arrays(const node_t* node) {
     __builtin_prefetch(node->fanin);
-    __builtin_prefetch(node->fanin_fanout);
+    __builtin_prefetch(node->fanin_fanout.block);
 }
 
 void prefetch_fanin_nodes(const node_t* node) {

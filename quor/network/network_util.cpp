@@ -5,6 +5,7 @@
 
 #include "network/network.h"
 #include "network/network_build.h"
+#include "node/node_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -192,7 +193,7 @@ void network_add_node(network_t* network, node_t* node) {
 void network_add_primary_input(network_t* network, node_t* node) {
     node->type = NODE_PI;
     node->nin = 0;
-    FREE(node->fanin);
+    node_free_fanin_array(node);
     network_add_node(network, node);
 }
 

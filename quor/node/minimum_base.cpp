@@ -148,12 +148,12 @@ void node_d1merge(node_t* f) {
 
 void node_replace(node_t* f, node_t* g) {
     node_require_function(g, nodemisc_source, 348, "node_replace: node does not have a function");
-    node_replace_internal(f, g->fanin, g->nin, g->F);
+    int nin = g->nin;
+    node_replace_internal(f, node_take_fanin_array(g), nin, g->F);
     f->fanins_distinct = g->fanins_distinct;
     f->cover_minimal = g->cover_minimal;
 
     /* g gave its fanins and cover away */
-    g->fanin = nullptr;
     g->nin = 0;
     g->F = nullptr;
     g->fanins_distinct = 0;
@@ -161,7 +161,12 @@ void node_replace(node_t* f, node_t* g) {
     node_free(g);
 }
 
-void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) {
+namespace {
+
+// node_replace_internal; with take_fanins, a node of a network keeps a short
+// fanin array in its block of fanout records.
+void replace_fanins_and_cover(node_t* f, node_t** fanin, int nin, set_family_t* F,
+                              bool take_fanins) {
     /* an input with a function is an input no longer */
     if (f->type == NODE_PI) {
         if (f->network)
@@ -173,17 +178,27 @@ void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) 
     /* the new fanins and cover, with the fanout records moved */
     if (f->network)
         fanin_remove_fanout(f);
-    FREE(f->fanin);
+    node_free_fanin_array(f);
     if (f->F)
         sf_free(f->F);
     f->fanin = fanin;
     f->nin = nin;
     f->F = F;
-    if (f->network)
-        fanin_add_fanout(f);
+    if (f->network) {
+        if (take_fanins)
+            node_add_fanout_taking_fanins(f);
+        else
+            fanin_add_fanout(f);
+    }
 
     node_invalid(f);
     f->fanin_changed = 1;
+}
+
+} // namespace
+
+void node_replace_internal(node_t* f, node_t** fanin, int nin, set_family_t* F) {
+    replace_fanins_and_cover(f, fanin, nin, F, false);
 }
 
 void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family_t* F) {
@@ -221,7 +236,7 @@ void node_replace_in_minimum_base(node_t* f, node_t** fanin, int nin, set_family
     }
 
     /* the node takes them over once */
-    node_replace_internal(f, fanin, nin, F);
+    replace_fanins_and_cover(f, fanin, nin, F, true);
     f->fanins_distinct = 1;
     f->cover_minimal = 1;
 }

@@ -21,8 +21,16 @@ void cover_free(set_family_t*& cover) {
     cover = nullptr;
 }
 
-// The side blocks of the package slots.
-util_pool_t slot_block_pool = util_pool_of(NODE_SLOT_COUNT * sizeof(void*));
+// Releases a cached cover of the side block, where the node has one.
+template <int Index> void cover_free(node_cover_member_t<Index>& cover) {
+    if (set_family_t* held = cover) {
+        sf_free(held);
+        cover = nullptr;
+    }
+}
+
+// The side blocks of the package slots and cached covers.
+util_pool_t slot_block_pool = util_pool_of(NODE_SIDE_COUNT * sizeof(void*));
 
 } // namespace
 
@@ -51,7 +59,7 @@ void node_free(node_t* node) {
     /* names, fanins, fanout records, covers */
     node_name_free(node->name);
     node_name_free(node->short_name);
-    FREE(node->fanin);
+    node_free_fanin_array(node);
     node_forget_fanout_records(node->fanout);
     node_release_fanin_block(node);
     cover_free(node->F);
@@ -64,13 +72,19 @@ void node_free(node_t* node) {
     util_pool_free(&node_pool, node);
 }
 
-void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value) {
+void node_side_set(node_t* node, int index, void* value) {
     if (!node->slot_block) {
+        if (!value)
+            return;
         node->slot_block = (void**)util_pool_alloc(&slot_block_pool);
-        for (int k = 0; k < NODE_SLOT_COUNT; k++)
+        for (int k = 0; k < NODE_SIDE_COUNT; k++)
             node->slot_block[k] = nullptr;
     }
     node->slot_block[index] = value;
+}
+
+void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value) {
+    node_side_set(node, index, value);
 }
 
 node_t* node_dup(node_t* node) {

@@ -32,7 +32,7 @@ int cautious_define_cube_size(int n);
 /* Node record                                                               */
 /* ------------------------------------------------------------------------ */
 
-enum node_type_t {
+enum node_type_t : unsigned char {
     NODE_PI = 0,
     NODE_PO = 1,
     NODE_INTERNAL = 2,
@@ -77,6 +77,16 @@ inline void node_slot_set(node_t* node, node_slot_index_t index, void* value);
 // The part of node_slot_set that goes through the side block, making it when
 // it is missing.
 void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value);
+
+// The side block holds the package slots and, after them, the node's cached
+// don't-care and off-set covers, which few nodes ever have.
+constexpr int NODE_D_SIDE = NODE_SLOT_COUNT;
+constexpr int NODE_R_SIDE = NODE_SLOT_COUNT + 1;
+constexpr int NODE_SIDE_COUNT = NODE_SLOT_COUNT + 2;
+// Word `index` of the node's side block, null when it has none; writing
+// makes the block when a non-null value is the first one written.
+inline void* node_side_get(const node_t* node, int index);
+void node_side_set(node_t* node, int index, void* value);
 
 // A slot seen as a member of the node: it takes no room of its own (every
 // such member shares one byte of the node, see node_t) and finds the node
@@ -126,6 +136,47 @@ template <int Index> class node_slot_member_t {
     inline node_t* owner() const;
 };
 
+// A cached cover of the node kept in its side block, seen as a member
+// holding a set_family_t* (node->D, node->R): read, tested, compared,
+// assigned and followed (node->R->count) as a pointer member would be.
+template <int Index> class node_cover_member_t {
+  public:
+    node_cover_member_t() = default;
+    node_cover_member_t(const node_cover_member_t&) = delete;
+
+    set_family_t* operator=(set_family_t* cover) {
+        node_side_set(owner(), Index, cover);
+        return cover;
+    }
+    set_family_t* operator=(const node_cover_member_t& other) { return *this = other.get(); }
+
+    set_family_t* get() const { return (set_family_t*)node_side_get(owner(), Index); }
+    operator set_family_t*() const { return get(); }
+    set_family_t* operator->() const { return get(); }
+
+    friend bool operator==(const node_cover_member_t& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const node_cover_member_t& a) { return !a.get(); }
+    friend bool operator!=(const node_cover_member_t& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const node_cover_member_t& a) { return a.get(); }
+    friend bool operator==(const node_cover_member_t& a, const set_family_t* b) {
+        return a.get() == b;
+    }
+    friend bool operator!=(const node_cover_member_t& a, const set_family_t* b) {
+        return a.get() != b;
+    }
+    template <int Other>
+    friend bool operator==(const node_cover_member_t& a, const node_cover_member_t<Other>& b) {
+        return a.get() == b.get();
+    }
+    template <int Other>
+    friend bool operator!=(const node_cover_member_t& a, const node_cover_member_t<Other>& b) {
+        return a.get() != b.get();
+    }
+
+  private:
+    inline node_t* owner() const;
+};
+
 // A node's fanout list, kept in the node record itself. It reads as a
 // pointer to the list (node->fanout->first, lsLength(node->fanout)); it
 // cannot be copied out of the node.
@@ -140,21 +191,79 @@ struct node_fanout_list_t {
     operator lsList_t*() const { return const_cast<lsList_t*>(&list); }
 };
 
+// One fanin position of a node in a network: the fanout record {node, i}
+// at fanin i and the list item that holds it there. A node keeps the items
+// of all its positions in one block (see fan.cpp).
+struct node_fanout_item_t {
+    lsHandle_t item;
+    fanout_t record;
+};
+
+class node_fanin_handles_t;
+
+// The handle of one fanin position's item, as node->fanin_fanout[i] gives
+// it: reads as an lsHandle_t* (null when the node has no block or the
+// position's handle was set to null); assigning null hides the handle,
+// assigning the position's own item shows it again.
+class node_fanin_handle_t {
+  public:
+    node_fanin_handle_t(std::nullptr_t) : handles(nullptr), index(0) {}
+    node_fanin_handle_t(node_fanin_handles_t* handles, int index)
+        : handles(handles), index(index) {}
+    node_fanin_handle_t(const node_fanin_handle_t&) = default;
+    node_fanin_handle_t& operator=(const node_fanin_handle_t&) = delete;
+
+    inline lsHandle_t* get() const;
+    operator lsHandle_t*() const { return get(); }
+    lsHandle_t* operator->() const { return get(); }
+    lsHandle_t* operator=(lsHandle_t* handle);
+
+  private:
+    node_fanin_handles_t* handles;
+    int index;
+};
+
+// The handles of a node's fanout records at its fanins, by position. It
+// holds only the pointer to the node's block of items, from which each
+// handle follows; it tests as false when the node has no block.
+class node_fanin_handles_t {
+  public:
+    node_fanin_handles_t() = default;
+    node_fanin_handles_t(const node_fanin_handles_t&) = delete;
+    node_fanin_handles_t& operator=(const node_fanin_handles_t&) = delete;
+
+    explicit operator bool() const { return block != nullptr; }
+    node_fanin_handle_t operator[](int i) { return node_fanin_handle_t(this, i); }
+
+    node_fanout_item_t* block; // the items of positions 0 .. nin-1, or null
+    inline node_t* owner() const;
+};
+
+// The bit of node->fanin_handles_hidden that hides position i's handle:
+// one bit each for positions 0 to 6, one for all further positions.
+constexpr unsigned char node_fanin_hidden_bit(int i) {
+    return (unsigned char)(1u << (i < 7 ? i : 7));
+}
+
 struct node_t {
     char* name;       // long name, owned; null until assigned
     char* short_name; // short name, owned; null until assigned
+    int id;           // unique, never reused; orders fanin lists
     node_type_t type;
-    int id;                            // unique, never reused; orders fanin lists
     unsigned char fanin_changed : 1;   // set when the fanin array is replaced
     unsigned char fanout_changed : 1;  // tested by fanout loops
     unsigned char fanins_distinct : 1; // no fanin appears twice
     unsigned char flag_reserved : 1;
     unsigned char cover_minimal : 1; // no cube of F contains another
-    // Where the block behind fanin_fanout came from: the pool of blocks for
-    // that many fanins, or 0 for the allocator.
+    // Where the block behind fanin_fanout came from: one of the pools of
+    // blocks by fanin count (some with room for the fanin array), or 0 for
+    // the allocator.
     unsigned char fanin_fanout_pool;
-    // The slots of the side block as members (one shared byte).
+    // The positions whose handles were set to null, and the slots and cached
+    // covers of the side block as members, which take no room: one shared
+    // byte.
     union {
+        unsigned char fanin_handles_hidden;
         node_slot_member_t<NODE_SIM_SLOT> sim_slot;
         node_slot_member_t<NODE_FACTOR_SLOT> factor_slot;
         node_slot_member_t<NODE_MAP_SLOT> map_slot;
@@ -167,28 +276,47 @@ struct node_t {
         node_slot_member_t<NODE_FANOUT_EST_SLOT> fanout_est_slot;
         node_slot_member_t<NODE_ATPG_SLOT> atpg_slot;
         node_slot_member_t<NODE_ASTG_SLOT> astg_slot;
+        node_cover_member_t<NODE_D_SIDE> D; // cached don't-care set
+        node_cover_member_t<NODE_R_SIDE> R; // cached off-set
     };
     int nin;
     int spare;
     node_t** fanin;            // nin fanins, null when nin is 0
     node_fanout_list_t fanout; // fanout_t records, in order of addition
-    lsHandle_t** fanin_fanout; // per fanin position, this node's record there
+    node_fanin_handles_t fanin_fanout; // per fanin position, this node's record there
     set_family_t* F;           // on-set over the fanins
-    set_family_t* D;           // cached don't-care set
-    set_family_t* R;           // cached off-set
     node_t* copy;              // the node's copy while a network is copied
     network_t* network;        // owning network, or null
     lsHandle_t* net_handle;    // place in the network's node list
     void* delay_slot;          // the delay record
-    void** slot_block;         // the side block of the other slots, or null
+    void** slot_block;         // the side block of the other slots and covers, or null
 };
+
+node_t* node_fanin_handles_t::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, fanin_fanout));
+}
+
+lsHandle_t* node_fanin_handle_t::get() const {
+    if (!handles || !handles->block ||
+        (handles->owner()->fanin_handles_hidden & node_fanin_hidden_bit(index)))
+        return nullptr;
+    return &handles->block[index].item;
+}
 
 template <int Index> node_t* node_slot_member_t<Index>::owner() const {
     return (node_t*)((char*)this - offsetof(node_t, sim_slot));
 }
 
-inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
+template <int Index> node_t* node_cover_member_t<Index>::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
+}
+
+inline void* node_side_get(const node_t* node, int index) {
     return node->slot_block ? node->slot_block[index] : nullptr;
+}
+
+inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
+    return node_side_get(node, index);
 }
 
 inline void node_slot_set(node_t* node, node_slot_index_t index, void* value) {
@@ -255,8 +383,8 @@ node_t* node_fanout_gen(lsGen_t* gen, int* pin);
 // handles; and takes it out again through them.
 void fanin_add_fanout(node_t* node);
 void fanin_remove_fanout(node_t* node);
-// Drops every record of the node's fanout list and the handles it keeps of
-// its own records in its fanins' lists, for rebuilding them all.
+// Drops every record of the node's fanout list and its own records in its
+// fanins' lists (their block stays with the node), for rebuilding them all.
 void node_discard_fanout_records(node_t* node);
 // Replaces the first fanin `old` (or the fanin at position i) by `fanin`,
 // moving the fanout record; 1 when replaced, 0 when there was nothing to

@@ -16,9 +16,23 @@ extern util_pool_t node_pool;
 // block of the node that reads through it and goes with that block.
 void node_forget_fanout_records(lsList_t* fanout);
 
-// Releases the block of the node's handles to its fanout records and the
-// records themselves (which must be out of their lists by now).
+// Releases the block of the node's fanout records (which must be out of
+// their lists by now), with the fanin array when the block holds it.
 void node_release_fanin_block(node_t* node);
+
+// fanin_add_fanout for a node whose fanin array nobody else holds: an array
+// of up to six fanins moves into the node's block of records (node->fanin
+// changes, the allocator's array is released) and stays there while the
+// block does.
+void node_add_fanout_taking_fanins(node_t* node);
+
+// Releases the node's fanin array (it stays with the block when the block
+// holds it) and sets the pointer null.
+void node_free_fanin_array(node_t* node);
+
+// The node's fanin array handed over to the caller, who owns it (a copy
+// when the node's block holds it); the node's pointer is set null.
+node_t** node_take_fanin_array(node_t* node);
 
 // Registers the node package's commands.
 void node_register_commands();
@@ -89,8 +103,9 @@ set_family_t* node_literal_sum_product(const set_family_t* A, const set_family_t
 // Order of node pointers by id (qsort).
 int node_order_by_id(const void* pa, const void* pb);
 
-// The node takes over the fanins and the on-set cover (both owned) and is
-// brought to minimum base: what node_replace_internal followed by node_scc
+// The node takes over the fanins and the on-set cover (both owned; the
+// caller keeps no pointer to the fanin array, which may move into the
+// node's block of records) and is brought to minimum base: what node_replace_internal followed by node_scc
 // gives, with the cover made minimal and the unused fanins dropped before
 // the node takes them, so that its fanout records are entered once. Repeated
 // fanins take the general way.

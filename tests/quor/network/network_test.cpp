@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "network/network.h"
 #include "network_test_support.h"
+#include "node/node_internal.h"
 
 namespace {
 
@@ -214,6 +216,51 @@ TEST(Network, DeletedNodesLeaveListsTablesAndFanouts) {
     EXPECT_EQ(lsLength(network->nodes), 0);
     EXPECT_EQ(lsLength(network->pi), 0);
     EXPECT_EQ(invariant_faults(network), "");
+    network_free(network);
+}
+
+// A node whose fanin count changes from replacement to replacement (over and
+// under the counts whose records come from pools; by the reader's way, which
+// hands the fanin array over to the block of records, for even counts) keeps
+// its fanins, its records at them and its reader, in the network, its copy
+// and after a fanin is patched.
+TEST(Network, FaninCountsComeAndGoThroughReplacement) {
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs;
+    for (int i = 0; i < 10; i++)
+        inputs.push_back(add_input(network, ("i" + std::to_string(i)).c_str()));
+    node_t* f = add_internal(network, "f", {inputs[0], inputs[1]}, {"11"});
+    node_t* g = add_internal(network, "g", {f, inputs[9]}, {"10"});
+    for (int count : {7, 3, 3, 0, 9, 1, 6, 2, 4, 4, 8, 5}) {
+        SCOPED_TRACE("fanins " + std::to_string(count));
+        std::vector<node_t*> fanins(inputs.begin(), inputs.begin() + count);
+        std::vector<std::string> cubes = {std::string(count, '1')};
+        if (count > 0 && count % 2 == 0)
+            node_replace_in_minimum_base(f, nodevec_dup(fanins.data(), count), count,
+                                         network_test::cover_of(count, cubes));
+        else
+            node_replace(f, count ? node_of(nullptr, fanins, cubes) : node_constant(1));
+        ASSERT_EQ(f->nin, count);
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(f->fanin[i], inputs[i]);
+            EXPECT_EQ(network_test::fanouts_of(inputs[i]), "f:" + std::to_string(i));
+        }
+        EXPECT_EQ(network_test::fanouts_of(f), "g:0");
+        EXPECT_EQ(invariant_faults(network), "");
+
+        network_t* copy = network_dup(network);
+        EXPECT_EQ(invariant_faults(copy), "");
+        EXPECT_EQ(network_find_node(copy, "f")->nin, count);
+        network_free(copy);
+
+        if (count > 0) {
+            node_patch_fanin_index(f, 0, inputs[9]);
+            EXPECT_EQ(network_test::fanouts_of(inputs[9]), "g:1 f:0");
+            EXPECT_EQ(invariant_faults(network), "");
+            node_patch_fanin_index(f, 0, inputs[0]);
+        }
+    }
+    EXPECT_EQ(node_get_fanin(g, 0), f);
     network_free(network);
 }
 
