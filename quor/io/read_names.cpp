@@ -108,8 +108,8 @@ int skip_cover_counts(char* rest) {
 
 // Asks early for the table memory that finding the line's names will read,
 // so that the lookups right afterwards wait for their cache misses together:
-// the names' bins, then the head entries of their chains, then those
-// entries' keys and nodes. The table does not change.
+// the names' bins or home slots, then what those hold first, step by step.
+// The table does not change.
 void prefetch_names(st_table_t* table, char* const* names, int count) {
     constexpr int most = 32;
     int bins[most];
@@ -117,17 +117,11 @@ void prefetch_names(st_table_t* table, char* const* names, int count) {
         count = most;
     for (int i = 0; i < count; i++) {
         bins[i] = table->hash(names[i], table->num_bins);
-        __builtin_prefetch(&table->bins[bins[i]]);
+        st_prefetch(table, bins[i], 0);
     }
-    for (int i = 0; i < count; i++)
-        if (const st_table_entry_t* head = table->bins[bins[i]])
-            __builtin_prefetch(head);
-    for (int i = 0; i < count; i++) {
-        if (const st_table_entry_t* head = table->bins[bins[i]]) {
-            __builtin_prefetch(head->key);
-            __builtin_prefetch(head->record);
-        }
-    }
+    for (int step = 1; step <= 2; step++)
+        for (int i = 0; i < count; i++)
+            st_prefetch(table, bins[i], step);
 }
 
 } // namespace

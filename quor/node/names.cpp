@@ -106,10 +106,12 @@ const char* internal_name(node_t* node, const char* name) {
 }
 
 // A new name table of the network's nodes, keyed by long or short names;
-// sized for them at once, it never grows while it is filled. The nodes go in
-// batches whose bins are asked for early together.
+// sized for them at once (two thirds full, as right after growing), it never
+// grows while it is filled. The nodes go in batches whose home slots are
+// asked for early together.
 st_table_t* name_table_of(network_t* network, bool long_names) {
-    st_table_t* table = node_name_table_alloc(lsLength(network->nodes));
+    int count = lsLength(network->nodes);
+    st_table_t* table = node_name_table_alloc(count + count / 2 + 1);
     constexpr int batch_size = 16;
     node_t* batch[batch_size];
     for (lsHandle_t* item = network->nodes->first; item;) {
@@ -118,7 +120,7 @@ st_table_t* name_table_of(network_t* network, bool long_names) {
             batch[count++] = (node_t*)item->data;
         for (int k = 0; k < count; k++)
             if (const char* key = long_names ? batch[k]->name : batch[k]->short_name)
-                __builtin_prefetch(&table->bins[table->hash(key, table->num_bins)]);
+                st_prefetch(table, table->hash(key, table->num_bins), 0);
         for (int k = 0; k < count; k++)
             st_add_direct(table, long_names ? batch[k]->name : batch[k]->short_name,
                           (char*)batch[k]);
@@ -153,9 +155,8 @@ const char* node_name(node_t* node) {
 char* node_long_name(node_t* node) { return node->name; }
 
 st_table_t* node_name_table_alloc(int count) {
-    /* about one name per bin, growing twofold (so that at most half the
-       bins of a large table stand empty) */
-    return st_init_table_with_params(strcmp, st_strhash, count | 1, 1, 2.0, 0);
+    /* names in one array of slots: no entry record per name */
+    return st_init_slot_table(count | 1);
 }
 
 void node_assign_name(node_t* node) {
