@@ -108,8 +108,8 @@ int skip_cover_counts(char* rest) {
 
 // Asks early for the table memory that finding the line's names will read,
 // so that the lookups right afterwards wait for their cache misses together:
-// the names' bins or home slots, then what those hold first, step by step.
-// The table does not change.
+// the names' bins, then the head entries of their chains, then those
+// entries' keys and nodes. The table does not change.
 void prefetch_names(st_table_t* table, char* const* names, int count) {
     constexpr int most = 32;
     int bins[most];

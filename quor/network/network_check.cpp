@@ -229,7 +229,7 @@ struct table_messages_t {
 // and the table has no other entry. Then taking the entries out of a copy
 // one by one would find each node's own entry. What the lookups read is
 // asked for ahead of them, each step with what the step before brought: the
-// name strings, then the bins (or home slots), then what those hold first.
+// name strings, then the bins, then the head entries of their chains.
 int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool long_names) {
     constexpr int names_ahead = 32, bins_ahead = 16, heads_ahead = 8, ring = 32;
     static_assert(bins_ahead < ring, "the ring holds the bins from their hash to their use");

@@ -107,7 +107,7 @@ st_table_entry_t* add_entry(st_table_t* table, place_t place, const char* key, c
 /* slot tables */
 
 inline bool is_slot_table(const st_table_t* table) { return table->hash == st_slothash; }
-inline std::uint32_t* slots_of(const st_table_t* table) { return (std::uint32_t*)table->bins; }
+inline std::uint32_t* bins_of(const st_table_t* table) { return (std::uint32_t*)table->bins; }
 
 // The full hash of a slot table's key and its bin among `count`. Names
 // that differ in their last characters land in nearby bins, so lookups of
@@ -118,7 +118,7 @@ inline std::uint32_t slot_hash(const char* key) {
         h = h * 997u + *c;
     return h;
 }
-inline std::size_t slot_home(std::uint32_t hash, std::size_t count) {
+inline std::size_t slot_bin(std::uint32_t hash, std::size_t count) {
     return (std::size_t)(hash % (std::uint32_t)count);
 }
 

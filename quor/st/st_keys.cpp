@@ -17,5 +17,5 @@ int st_strhash(const char* string, int modulus) {
 }
 
 int st_slothash(const char* string, int modulus) {
-    return (int)st_internal::slot_home(st_internal::slot_hash(string), (std::size_t)modulus);
+    return (int)st_internal::slot_bin(st_internal::slot_hash(string), (std::size_t)modulus);
 }

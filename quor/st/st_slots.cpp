@@ -79,10 +79,10 @@ void free_entries(st_slot_t* block, long room) {
         free(block);
 }
 
-// A zeroed array of `count` slots, or null; a large one in large pages,
+// A zeroed array of `count` bins, or null; a large one in large pages,
 // where the system has them, since lookups land anywhere in it. Released
 // with free.
-std::uint32_t* new_slots(std::size_t count) {
+std::uint32_t* new_bins(std::size_t count) {
     std::size_t bytes = count * sizeof(std::uint32_t);
     void* block = nullptr;
 #if defined(MADV_HUGEPAGE) && !defined(UTIL_POOL_PLAIN)
@@ -102,7 +102,7 @@ std::uint32_t* new_slots(std::size_t count) {
 // The entry of the key and the link that names it, or null.
 st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t hash,
                       std::uint32_t** link) {
-    std::uint32_t* named = &slots_of(table)[slot_home(hash, (std::size_t)table->num_bins)];
+    std::uint32_t* named = &bins_of(table)[slot_bin(hash, (std::size_t)table->num_bins)];
     while (*named) {
         st_slot_t* entry = &table->entries[*named - 1];
         if (entry->hash == hash && (entry->key == key || strcmp(entry->key, key) == 0)) {
@@ -119,7 +119,7 @@ st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t ha
 // block by the entries taken out; 0 (the table unchanged) when the bins
 // cannot be had.
 int rebuild(st_table_t* table, std::size_t count) {
-    std::uint32_t* bins = new_slots(count);
+    std::uint32_t* bins = new_bins(count);
     if (!bins)
         return 0;
     st_slot_t* entries = table->entries;
@@ -128,7 +128,7 @@ int rebuild(st_table_t* table, std::size_t count) {
         if (!entries[i].key)
             continue;
         entries[kept] = entries[i];
-        std::uint32_t* head = &bins[slot_home(entries[kept].hash, count)];
+        std::uint32_t* head = &bins[slot_bin(entries[kept].hash, count)];
         entries[kept].next = *head;
         *head = (std::uint32_t)(kept + 1);
         kept++;
@@ -172,7 +172,7 @@ int make_room(st_table_t* table) {
 // A new entry for the key at the head of its chain, room made before.
 st_slot_t* new_entry(st_table_t* table, const char* key, std::uint32_t hash, char* record) {
     long made = table->num_made;
-    std::uint32_t* head = &slots_of(table)[slot_home(hash, (std::size_t)table->num_bins)];
+    std::uint32_t* head = &bins_of(table)[slot_bin(hash, (std::size_t)table->num_bins)];
     st_slot_t* entry = &table->entries[made];
     entry->key = const_cast<char*>(key);
     entry->record = record;
@@ -210,12 +210,12 @@ st_table_t* slot_table_new(int count) {
     table->entries = nullptr;
     table->num_made = 0;
     table->entries_room = 0;
-    std::uint32_t* slots = new_slots((std::size_t)count);
-    if (!slots) {
+    std::uint32_t* bins = new_bins((std::size_t)count);
+    if (!bins) {
         free(table);
         return nullptr;
     }
-    table->bins = (st_table_entry_t**)slots;
+    table->bins = (st_table_entry_t**)bins;
     return table;
 }
 
@@ -224,7 +224,7 @@ st_table_t* slot_table_copy(const st_table_t* table) {
     if (!copy)
         return nullptr;
     *copy = *table;
-    copy->bins = (st_table_entry_t**)new_slots((std::size_t)table->num_bins);
+    copy->bins = (st_table_entry_t**)new_bins((std::size_t)table->num_bins);
     copy->entries = table->entries_room
                         ? resize_entries(nullptr, 0, table->entries_room, 0)
                         : nullptr;
@@ -288,7 +288,7 @@ int slot_foreach(st_table_t* table, st_foreach_t callback, char* arg) {
             return 0;
         case 2: {
             /* the link that names this entry, along its chain */
-            std::uint32_t* link = &slots_of(table)[slot_home(entry->hash, (std::size_t)table->num_bins)];
+            std::uint32_t* link = &bins_of(table)[slot_bin(entry->hash, (std::size_t)table->num_bins)];
             while (*link != (std::uint32_t)(e + 1))
                 link = &table->entries[*link - 1].next;
             take_out(table, link);

@@ -1,6 +1,6 @@
 // Walking the entries of a hash table: st_foreach and generators. Both visit
-// the bins in index order and each chain from its head (the slots of a slot
-// table from a free one on).
+// the bins in index order and each chain from its head (the entries of a
+// slot table in the order they were made).
 #include <cstdint>
 #include <cstdlib>
 
