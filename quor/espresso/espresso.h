@@ -115,8 +115,10 @@ struct set_family_t {
     int count;               // sets in use
     int active_sets;         // sets marked active, where an operation keeps it
     int record_pool;         // the pool the record's block came from, 0 for the allocator
-    set_t data;              // capacity x set_words words
-    set_family_t* next_free; // link while on the free list
+    union {
+        set_t data;              // capacity x set_words words
+        set_family_t* next_free; // link while on the free list, where it has no data
+    };
 };
 
 // Set i of family A.

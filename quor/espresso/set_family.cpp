@@ -26,7 +26,8 @@ void copy_sets(set_t to, const set_family_t* A) {
 // A new record, made when the recycling list is empty, carries the room for
 // its first sets (at most this many words) right after it in its block; the
 // family's data is that room until it outgrows it. A recycled record keeps
-// its block, but its data always gets a block of its own.
+// its block; a record from a pool (whose room is known by its pool) uses
+// the room again for sets that fit, other data gets a block of its own.
 constexpr std::size_t max_own_words = 256;
 
 // New records with room for up to this many words come from pools, one per
@@ -62,8 +63,10 @@ set_family_t* sf_new(int num, int size) {
     set_family_t* A;
     bool own = false;
     if (set_family_garbage) {
+        /* a recycled record from a pool still has its room for the sets */
         A = set_family_garbage;
         set_family_garbage = A->next_free;
+        own = A->record_pool && words > 0 && words <= 2 * (std::size_t)A->record_pool;
     } else if (words > 0 && words <= (std::size_t)max_pooled_words) {
         /* a small new record from the pool of its size, with its sets */
         own = true;
@@ -82,7 +85,6 @@ set_family_t* sf_new(int num, int size) {
     A->capacity = num;
     A->count = 0;
     A->active_sets = 0;
-    A->next_free = nullptr;
     A->data = own ? own_room(A) : ALLOC(unsigned int, words);
     return A;
 }

@@ -117,17 +117,11 @@ void prefetch_names(st_table_t* table, char* const* names, int count) {
         count = most;
     for (int i = 0; i < count; i++) {
         bins[i] = table->hash(names[i], table->num_bins);
-        __builtin_prefetch(&table->bins[bins[i]]);
+        st_prefetch(table, bins[i], 0);
     }
-    for (int i = 0; i < count; i++)
-        if (const st_table_entry_t* head = table->bins[bins[i]])
-            __builtin_prefetch(head);
-    for (int i = 0; i < count; i++) {
-        if (const st_table_entry_t* head = table->bins[bins[i]]) {
-            __builtin_prefetch(head->key);
-            __builtin_prefetch(head->record);
-        }
-    }
+    for (int step = 1; step <= 2; step++)
+        for (int i = 0; i < count; i++)
+            st_prefetch(table, bins[i], step);
 }
 
 } // namespace

@@ -245,7 +245,7 @@ int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool lon
             const char* key = key_of(node);
             int bin = key ? table->hash(key, table->num_bins) : 0;
             bins[hashed++ % ring] = bin;
-            __builtin_prefetch(&table->bins[bin]);
+            st_prefetch(table, bin, 0);
         }
     };
     for (int k = 0; k < bins_ahead; k++) {
@@ -258,7 +258,7 @@ int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool lon
             __builtin_prefetch(key_of(ahead));
         place_next();
         if (heads.step())
-            __builtin_prefetch(table->bins[bins[(nodes + heads_ahead) % ring]]);
+            st_prefetch(table, bins[(nodes + heads_ahead) % ring], 1);
         node_t* node = node_of(item);
         char* key = key_of(node);
         char* record;

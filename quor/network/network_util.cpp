@@ -58,9 +58,7 @@ char** entry_of(st_table_t* table, char* name, node_t* node) {
     char** slot;
     if (!name || !st_find(table, name, &slot) || *slot != (char*)node)
         return nullptr;
-    st_table_entry_t* entry =
-        (st_table_entry_t*)((char*)slot - offsetof(st_table_entry_t, record));
-    return entry->key == name ? slot : nullptr;
+    return st_slot_key(table, slot) == name ? slot : nullptr;
 }
 
 // 1 when both names of the node are entered under it.

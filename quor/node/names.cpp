@@ -119,7 +119,7 @@ st_table_t* name_table_of(network_t* network, bool long_names) {
             batch[count++] = (node_t*)item->data;
         for (int k = 0; k < count; k++)
             if (const char* key = long_names ? batch[k]->name : batch[k]->short_name)
-                __builtin_prefetch(&table->bins[table->hash(key, table->num_bins)]);
+                st_prefetch(table, table->hash(key, table->num_bins), 0);
         for (int k = 0; k < count; k++)
             st_add_direct(table, long_names ? batch[k]->name : batch[k]->short_name,
                           (char*)batch[k]);
@@ -154,9 +154,8 @@ const char* node_name(node_t* node) {
 char* node_long_name(node_t* node) { return node->name; }
 
 st_table_t* node_name_table_alloc(int count) {
-    /* about one name per bin, growing twofold (so that at most half the
-       bins of a large table stand empty) */
-    return st_init_table_with_params(strcmp, st_strhash, count | 1, 1, 2.0, 0);
+    /* about one name per bin, growing twofold; the entries in one block */
+    return st_init_slot_table(count | 1);
 }
 
 void node_assign_name(node_t* node) {

@@ -1,7 +1,10 @@
 // Hash tables from one word to one word with chained bins, caller-chosen
-// compare and hash functions and growth by a factor. The table never owns
-// what its keys and records point to.
+// compare and hash functions and growth by a factor, and tables of string
+// keys whose entries lie in one block. The table never owns what its keys
+// and records point to.
 #pragma once
+
+#include <cstdint>
 
 // 0 when two keys are equal, anything else otherwise.
 typedef int (*st_compare_t)(const char* key1, const char* key2);
@@ -16,6 +19,16 @@ struct st_table_entry_t {
     st_table_entry_t* next;
 };
 
+// An entry of a slot table: the key (null once the entry is taken out), its
+// record, the next entry of its chain (its index plus one, 0 at the end) and
+// the key's full hash.
+struct st_slot_t {
+    char* key;
+    char* record;
+    std::uint32_t next;
+    std::uint32_t hash;
+};
+
 struct st_table_t {
     st_compare_t compare;
     st_hash_t hash;
@@ -24,16 +37,27 @@ struct st_table_t {
     int max_density;  // grow before adding when num_entries / num_bins reaches it
     int reorder_flag; // non-zero: a found entry moves to the head of its chain
     double grow_factor;
-    st_table_entry_t** bins;
+    st_table_entry_t** bins; // of a slot table: 32-bit words, each its chain's head as `next`
+    st_slot_t* entries;      // of a slot table: its entries in the order they were made
+    int num_made;            // of a slot table: entries made, those taken out since included
+    int entries_room;        // of a slot table: entries the block of entries holds
 };
 
 struct st_generator_t {
     st_table_t* table;
     st_table_entry_t* entry; // next entry to hand out, null between chains
-    int index;               // next bin to look at
+    int index;               // next bin (of a slot table: entry) to look at
 };
 
 st_table_t* st_init_table(st_compare_t compare, st_hash_t hash);
+// A chained table of string keys (compared as strings) whose entries lie in
+// one block in the order they were made, chained by their indices from bins
+// of one 32-bit word: no record of its own per entry, and no pointer to one.
+// It starts with `size` bins and grows twofold when it would hold more
+// entries than bins. Its hash function is st_slothash (the bin of a key),
+// its bins and entries are not the chained tables' records. Its walks
+// follow the order in which the entries were made.
+st_table_t* st_init_slot_table(int size);
 st_table_t* st_init_table_with_params(st_compare_t compare, st_hash_t hash, int size, int density,
                                       double grow_factor, int reorder_flag);
 void st_free_table(st_table_t* table);
@@ -59,3 +83,45 @@ int st_numcmp(const char* key1, const char* key2);
 int st_ptrhash(const char* key, int modulus);
 int st_numhash(const char* key, int modulus);
 int st_strhash(const char* string, int modulus);
+int st_slothash(const char* string, int modulus);
+
+// The key as the table stores it beside the record at `slot` (as st_find and
+// st_find_or_add hand it out): the string the entry was made with.
+char* st_slot_key(const st_table_t* table, char** slot);
+
+// The entry of a slot table that a bin word or `next` names, or null.
+inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
+    return named ? &table->entries[named - 1] : nullptr;
+}
+
+// Asks early for the memory that a lookup of a key whose home is `home`
+// (table->hash(key, table->num_bins)) reads, in steps, each asked for once
+// the step before has come: step 0 the bin, step 1 its chain's head entry,
+// step 2 that entry's key string and record.
+inline void st_prefetch(const st_table_t* table, int home, int step) {
+    if (table->hash == st_slothash) {
+        const std::uint32_t* slot = (const std::uint32_t*)table->bins + home;
+        if (step == 0) {
+            __builtin_prefetch(slot);
+        } else if (const st_slot_t* entry = st_slot_entry(table, *slot)) {
+            if (step == 1) {
+                __builtin_prefetch(entry);
+            } else {
+                __builtin_prefetch(entry->key);
+                __builtin_prefetch(entry->record);
+            }
+        }
+        return;
+    }
+    if (step == 0) {
+        __builtin_prefetch(&table->bins[home]);
+        return;
+    }
+    const st_table_entry_t* head = table->bins[home];
+    if (step == 1 && head) {
+        __builtin_prefetch(head);
+    } else if (step == 2 && head) {
+        __builtin_prefetch(head->key);
+        __builtin_prefetch(head->record);
+    }
+}

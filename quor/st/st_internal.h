@@ -2,6 +2,7 @@
 // place for the built-in ones, finding a key, adding a new entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "st/st.h"
@@ -102,5 +103,40 @@ st_table_entry_t* find_entry(st_table_t* table, place_t place, const char* key);
 // when the density limit is reached, which moves the place); the new entry,
 // or null when memory ran out.
 st_table_entry_t* add_entry(st_table_t* table, place_t place, const char* key, char* record);
+
+/* slot tables */
+
+inline bool is_slot_table(const st_table_t* table) { return table->hash == st_slothash; }
+inline std::uint32_t* bins_of(const st_table_t* table) { return (std::uint32_t*)table->bins; }
+
+// The full hash of a slot table's key and its bin among `count`. Names
+// that differ in their last characters land in nearby bins, so lookups of
+// names made one after another read nearby memory.
+inline std::uint32_t slot_hash(const char* key) {
+    std::uint32_t h = 0;
+    for (const unsigned char* c = (const unsigned char*)key; *c; c++)
+        h = h * 997u + *c;
+    return h;
+}
+inline std::size_t slot_bin(std::uint32_t hash, std::size_t count) {
+    return (std::size_t)(hash % (std::uint32_t)count);
+}
+
+// A new slot table of `count` bins, or null.
+st_table_t* slot_table_new(int count);
+st_table_t* slot_table_copy(const st_table_t* table);
+void slot_table_free(st_table_t* table);
+// The entry of the key, or null.
+st_slot_t* slot_find(st_table_t* table, const char* key);
+// The entry of the key, made (its record null) when the key is absent;
+// *found tells which. Null when memory ran out.
+st_slot_t* slot_find_or_add(st_table_t* table, const char* key, bool* found);
+// A new entry for the key, whether or not it is there already; 1, or
+// -10000 when memory ran out.
+int slot_add(st_table_t* table, const char* key, char* record);
+// Takes out the entry of the key; 0 when it is absent.
+int slot_remove(st_table_t* table, const char* key, char** stored_key, char** record);
+int slot_foreach(st_table_t* table, st_foreach_t callback, char* arg);
+int slot_gen(st_generator_t* generator, char** key, char** record);
 
 } // namespace st_internal

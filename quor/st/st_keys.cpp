@@ -15,3 +15,7 @@ int st_numhash(const char* key, int modulus) { return (int)st_internal::num_bin(
 int st_strhash(const char* string, int modulus) {
     return (int)(st_internal::string_hash(string) % (unsigned)modulus);
 }
+
+int st_slothash(const char* string, int modulus) {
+    return (int)st_internal::slot_bin(st_internal::slot_hash(string), (std::size_t)modulus);
+}

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "st/st.h"
 #include "st/st_internal.h"
@@ -75,6 +76,9 @@ st_table_t* st_init_table_with_params(st_compare_t compare, st_hash_t hash, int 
     table->max_density = density;
     table->reorder_flag = reorder_flag;
     table->grow_factor = grow_factor;
+    table->entries = nullptr;
+    table->num_made = 0;
+    table->entries_room = 0;
     table->bins = new_bins((std::size_t)table->num_bins);
     if (!table->bins) {
         free(table);
@@ -87,13 +91,20 @@ st_table_t* st_init_table(st_compare_t compare, st_hash_t hash) {
     return st_init_table_with_params(compare, hash, 11, 5, 2.0, 0);
 }
 
+st_table_t* st_init_slot_table(int size) { return st_internal::slot_table_new(size > 1 ? size : 1); }
+
 void st_free_table(st_table_t* table) {
+    if (st_internal::is_slot_table(table)) {
+        st_internal::slot_table_free(table);
+        return;
+    }
     free_chains(table, table->bins, table->num_bins);
     free(table->bins);
     free(table);
 }
 
 st_table_t* st_copy(const st_table_t* table) {
+    if (st_internal::is_slot_table(table)) return st_internal::slot_table_copy(table);
     st_table_t* copy = ALLOC(st_table_t, 1);
     if (!copy) return nullptr;
     *copy = *table;

@@ -1,5 +1,6 @@
 // Walking the entries of a hash table: st_foreach and generators. Both visit
-// the bins in index order and each chain from its head.
+// the bins in index order and each chain from its head (the entries of a
+// slot table in the order they were made).
 #include <cstdint>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include "util/util.h"
 
 int st_foreach(st_table_t* table, st_foreach_t callback, char* arg) {
+    if (st_internal::is_slot_table(table)) return st_internal::slot_foreach(table, callback, arg);
     for (int i = 0; i < table->num_bins; i++) {
         st_table_entry_t** link = &table->bins[i];
         while (*link) {
@@ -39,6 +41,8 @@ st_generator_t* st_init_gen(st_table_t* table) {
 }
 
 int st_gen(st_generator_t* generator, char** key, char** record) {
+    if (st_internal::is_slot_table(generator->table))
+        return st_internal::slot_gen(generator, key, record);
     if (!generator->entry) {
         /* the head of the next non-empty bin */
         const st_table_t* table = generator->table;

@@ -1,0 +1,160 @@
+// Slot tables (string keys, entries in one block in the order they were
+// made): every operation of the table interface checked against a plain
+// model after each step, through growth, removals and the rebuilds that
+// close the gaps they leave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "st/st.h"
+#include "st_test_support.h"
+#include "util/util.h"
+
+namespace {
+
+using st_test::number;
+using st_test::word;
+
+// The model: the live keys with their records, in the order they were made.
+struct model_t {
+    std::vector<std::pair<std::string, long>> entries;
+
+    long* find(const std::string& key) {
+        for (auto& entry : entries)
+            if (entry.first == key)
+                return &entry.second;
+        return nullptr;
+    }
+    void erase(const std::string& key) {
+        entries.erase(std::find_if(entries.begin(), entries.end(),
+                                   [&](const auto& entry) { return entry.first == key; }));
+    }
+};
+
+// The table holds exactly the model: every key found (through a copy of its
+// text and through the stored string), the walks in the order of making.
+void expect_matches(st_table_t* table, model_t& model, const std::vector<char*>& keys) {
+    ASSERT_EQ(table->num_entries, (int)model.entries.size());
+    std::vector<std::pair<std::string, long>> walked;
+    st_generator_t* gen = st_init_gen(table);
+    char* key;
+    char* record;
+    while (st_gen(gen, &key, &record))
+        walked.emplace_back(key, number(record));
+    st_free_gen(gen);
+    EXPECT_EQ(walked, model.entries);
+    for (char* stored : keys) {
+        std::string text = stored;
+        long* expected = model.find(text);
+        char* found = nullptr;
+        EXPECT_EQ(st_lookup(table, text.c_str(), &found), expected ? 1 : 0) << text;
+        if (expected) {
+            EXPECT_EQ(number(found), *expected) << text;
+            char** slot;
+            ASSERT_EQ(st_find(table, stored, &slot), 1);
+            EXPECT_EQ(std::string(st_slot_key(table, slot)), text);
+            EXPECT_EQ(st_slothash(text.c_str(), table->num_bins),
+                      st_slothash(st_slot_key(table, slot), table->num_bins));
+        }
+    }
+}
+
+int remove_odd_records(char*, char* record, char*) { return number(record) % 2 ? 2 : 0; }
+
+TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
+    struct Case {
+        const char* what;
+        int size, names, steps;
+        int remove_percent; // of the steps that take a key out
+    };
+    const Case cases[] = {
+        {"one bin to start", 1, 300, 2000, 20},
+        {"made-up names, few removals", 11, 2000, 6000, 5},
+        {"removals mostly, gaps closed by rebuilds", 64, 500, 6000, 45},
+        {"large start, nothing grows", 5001, 1000, 3000, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(c.size * 7 + c.names);
+        std::vector<char*> keys;
+        for (int i = 0; i < c.names; i++)
+            keys.push_back(util_strsav(((i % 3 ? "n" : "[") + std::to_string(i) + "]").c_str()));
+        st_table_t* table = st_init_slot_table(c.size);
+        model_t model;
+        for (int step = 0; step < c.steps; step++) {
+            char* key = keys[random() % keys.size()];
+            std::string text = key;
+            long value = step;
+            if ((int)(random() % 100) < c.remove_percent) {
+                /* taken out through a copy of the text, the stored key handed back */
+                char* copy = &text[0];
+                char* record = nullptr;
+                ASSERT_EQ(st_delete(table, &copy, &record), model.find(text) ? 1 : 0);
+                if (model.find(text)) {
+                    EXPECT_EQ(copy, key);
+                    EXPECT_EQ(number(record), *model.find(text));
+                    model.erase(text);
+                }
+            } else if (step % 3 == 0) {
+                ASSERT_EQ(st_insert(table, key, word(value)), model.find(text) ? 1 : 0);
+                if (long* known = model.find(text))
+                    *known = value;
+                else
+                    model.entries.emplace_back(text, value);
+            } else {
+                char** slot;
+                ASSERT_EQ(st_find_or_add(table, key, &slot), model.find(text) ? 1 : 0);
+                *slot = word(value);
+                if (long* known = model.find(text))
+                    *known = value;
+                else
+                    model.entries.emplace_back(text, value);
+            }
+            if (step % 500 == 0)
+                expect_matches(table, model, keys);
+        }
+        expect_matches(table, model, keys);
+
+        /* a copy answers alike; a walk that takes out the odd records and a
+           generator that deletes what it hands out leave the rest in order */
+        st_table_t* copy = st_copy(table);
+        expect_matches(copy, model, keys);
+        st_foreach(copy, remove_odd_records, nullptr);
+        model_t even = model;
+        even.entries.erase(std::remove_if(even.entries.begin(), even.entries.end(),
+                                          [](const auto& entry) { return entry.second % 2; }),
+                           even.entries.end());
+        expect_matches(copy, even, keys);
+        st_generator_t* gen = st_init_gen(copy);
+        char* stored;
+        int handed = 0;
+        while (st_gen(gen, &stored, nullptr)) {
+            char* key = stored;
+            ASSERT_EQ(st_delete(copy, &key, nullptr), 1);
+            handed++;
+        }
+        st_free_gen(gen);
+        EXPECT_EQ(handed, (int)even.entries.size());
+        EXPECT_EQ(copy->num_entries, 0);
+        st_free_table(copy);
+        expect_matches(table, model, keys);
+
+        /* st_add_direct of new keys */
+        for (int i = 0; i < 50; i++) {
+            std::string text = "fresh" + std::to_string(i);
+            keys.push_back(util_strsav(text.c_str()));
+            ASSERT_EQ(st_add_direct(table, keys.back(), word(-i)), 1);
+            model.entries.emplace_back(text, -i);
+        }
+        expect_matches(table, model, keys);
+        st_free_table(table);
+        for (char* key : keys)
+            FREE(key);
+    }
+}
+
+} // namespace
