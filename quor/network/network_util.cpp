@@ -347,9 +347,8 @@ void network_enter_deferred_names(network_t* network) {
         if (!next)
             return;
         node_t* node = (node_t*)next->data;
-        __builtin_prefetch(&long_table->bins[long_table->hash(node->name, long_table->num_bins)]);
-        __builtin_prefetch(
-            &short_table->bins[short_table->hash(node->short_name, short_table->num_bins)]);
+        st_prefetch(long_table, long_table->hash(node->name, long_table->num_bins), 0);
+        st_prefetch(short_table, short_table->hash(node->short_name, short_table->num_bins), 0);
         next = next->next;
     };
     for (int k = 0; k < ahead; k++)
