@@ -404,15 +404,11 @@ void warn_restricted(const restriction& work) {
 
 } // namespace
 
-#include <time.h>
-static double now_s() { timespec t; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t.tv_sec + 1e-9 * t.tv_nsec; }
 stg_t* bwd_stg_scr(stg_t* stg) {
     /* graphs that cannot be restricted */
-    double t0 = now_s();
     id_span ids;
     if (!check_restrictable(stg, &ids))
         return nullptr;
-    double t1 = now_s();
 
     /* the new graph, walked from the start state */
     restriction work(stg, ids, stg_alloc());
@@ -420,11 +416,9 @@ stg_t* bwd_stg_scr(stg_t* stg) {
     bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
     if (work.old_start)
         restrict_from(work, work.old_start);
-    double t2 = now_s();
+
     /* warnings, then the start: the first state made for the old start */
     warn_restricted(work);
-    double t3 = now_s();
-    if (getenv("SCR_TIMES")) fprintf(stdout, "check %.3f walk %.3f warn %.3f\n", t1 - t0, t2 - t1, t3 - t2);
     if (work.new_start) {
         stg_set_start(work.result, work.new_start);
         stg_set_current(work.result, work.new_start);

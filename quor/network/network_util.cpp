@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "network/network.h"
+#include "list/list_ahead.h"
 #include "network/network_build.h"
 #include "node/node_internal.h"
 #include "util/util.h"
@@ -339,22 +340,14 @@ void network_enter_deferred_names(network_t* network) {
 
     /* in list order, which is the order the nodes were added in; the bins of
        the nodes a little ahead are asked for early */
-    constexpr int ahead = 16;
     st_table_t* long_table = network->name_table;
     st_table_t* short_table = network->short_name_table;
-    lsHandle_t* next = network->nodes->first;
-    auto ask_early = [&]() {
-        if (!next)
-            return;
-        node_t* node = (node_t*)next->data;
-        st_prefetch(long_table, long_table->hash(node->name, long_table->num_bins), 0);
-        st_prefetch(short_table, short_table->hash(node->short_name, short_table->num_bins), 0);
-        next = next->next;
-    };
-    for (int k = 0; k < ahead; k++)
-        ask_early();
+    lsAhead_t<node_t> ahead(network->nodes, 16);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        ask_early();
+        if (node_t* node = ahead.step()) {
+            st_prefetch(long_table, long_table->hash(node->name, long_table->num_bins), 0);
+            st_prefetch(short_table, short_table->hash(node->short_name, short_table->num_bins), 0);
+        }
         enter_node_names(network, (node_t*)item->data);
     }
 }

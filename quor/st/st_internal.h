@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "st/st.h"
+#include "util/util.h"
 #include "util/util_pool.h"
 
 namespace st_internal {
@@ -123,6 +124,24 @@ inline std::size_t slot_bin(std::uint32_t hash, std::size_t count) {
 }
 
 // A new slot table of `count` bins, or null.
+// A new table's header with no entries; its bins are left to the caller.
+inline st_table_t* new_header(st_compare_t compare, st_hash_t hash, int num_bins, int density,
+                              double grow_factor, int reorder_flag) {
+    st_table_t* table = ALLOC(st_table_t, 1);
+    if (!table) return nullptr;
+    table->compare = compare;
+    table->hash = hash;
+    table->num_bins = num_bins;
+    table->num_entries = 0;
+    table->max_density = density;
+    table->reorder_flag = reorder_flag;
+    table->grow_factor = grow_factor;
+    table->entries = nullptr;
+    table->num_made = 0;
+    table->entries_room = 0;
+    return table;
+}
+
 st_table_t* slot_table_new(int count);
 st_table_t* slot_table_copy(const st_table_t* table);
 void slot_table_free(st_table_t* table);

@@ -197,19 +197,9 @@ void take_out(st_table_t* table, std::uint32_t* link) {
 } // namespace
 
 st_table_t* slot_table_new(int count) {
-    st_table_t* table = ALLOC(st_table_t, 1);
+    st_table_t* table = new_header(strcmp, st_slothash, count, 0, 1.5, 0);
     if (!table)
         return nullptr;
-    table->compare = strcmp;
-    table->hash = st_slothash;
-    table->num_bins = count;
-    table->num_entries = 0;
-    table->max_density = 0;
-    table->reorder_flag = 0;
-    table->grow_factor = 1.5;
-    table->entries = nullptr;
-    table->num_made = 0;
-    table->entries_room = 0;
     std::uint32_t* bins = new_bins((std::size_t)count);
     if (!bins) {
         free(table);

@@ -67,18 +67,9 @@ void free_chains(const st_table_t* table, st_table_entry_t** bins, int num_bins)
 
 st_table_t* st_init_table_with_params(st_compare_t compare, st_hash_t hash, int size, int density,
                                       double grow_factor, int reorder_flag) {
-    st_table_t* table = ALLOC(st_table_t, 1);
+    st_table_t* table = st_internal::new_header(compare, hash, size > 1 ? size : 1, density,
+                                                grow_factor, reorder_flag);
     if (!table) return nullptr;
-    table->compare = compare;
-    table->hash = hash;
-    table->num_bins = size > 1 ? size : 1;
-    table->num_entries = 0;
-    table->max_density = density;
-    table->reorder_flag = reorder_flag;
-    table->grow_factor = grow_factor;
-    table->entries = nullptr;
-    table->num_made = 0;
-    table->entries_room = 0;
     table->bins = new_bins((std::size_t)table->num_bins);
     if (!table->bins) {
         free(table);
