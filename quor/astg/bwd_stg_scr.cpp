@@ -1,7 +1,6 @@
 // The single cube restriction of a state transition graph: every state is
 // split by the labels of the transition that enters it.
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,13 +134,12 @@ bool same_key(const record_key& a, const record_key& b) {
 
 // One new state per key: the records in the order they were made, found
 // through open addressing over their positions (sized once for the most
-// records the walk can make, one per old transition). A record keeps the
-// old state it was made for, whose code the new state takes.
+// records the walk can make, one per old transition).
 struct record_table {
     struct record {
         size_t hash;
         record_key key;
-        vertex_t* old;
+        vertex_t* state;
     };
     std::vector<record> records;
     std::vector<unsigned> bins; // position + 1, 0 for an empty bin
@@ -155,7 +153,7 @@ struct record_table {
         mask = count - 1;
         records.reserve(most);
     }
-    // The position of the key's record, made (with no old state) when new.
+    // The position of the key's record, made (with a null state) when new.
     size_t find_or_add(const record_key& key, bool* added) {
         const size_t hash = key_hash(key);
         size_t bin = hash & mask;
@@ -173,15 +171,15 @@ struct record_table {
     }
 };
 
-// The record of the new state each old transition enters, once known, so
-// that the search by names runs once per old transition. Transitions are
-// indexed by their graph ids where these lie close together (a graph read
-// or built in one go), by address otherwise.
+// The new state each old transition enters, once known, so that the
+// search by names runs once per old transition. Transitions are indexed by
+// their graph ids where these lie close together (a graph read or built in
+// one go), by address otherwise.
 struct entered_states {
     bool by_number = false;
     int first_id = 0;
-    std::vector<uint32_t> by_id; // record + 1, 0 while unknown
-    std::unordered_map<edge_t*, uint32_t> by_address;
+    std::vector<vertex_t*> by_id;
+    std::unordered_map<edge_t*, vertex_t*> by_address;
 
     explicit entered_states(const id_span& ids) {
         if (!ids.count)
@@ -190,95 +188,101 @@ struct entered_states {
         by_number = span <= 4LL * ids.count + 1024;
         if (by_number) {
             first_id = ids.low;
-            by_id.assign((size_t)span, 0);
+            by_id.assign((size_t)span, nullptr);
         } else {
             by_address.reserve((size_t)ids.count);
         }
     }
-    uint32_t& of(edge_t* transition) {
+    vertex_t*& of(edge_t* transition) {
         return by_number ? by_id[(size_t)(transition->id - first_id)] : by_address[transition];
     }
 };
 
-// What the walk asks of the new graph, in the order it asks it: the state
-// of a record (`from` none, `to` the record), or a copy of an old
-// transition between the states of two records (one record for a
-// self-loop) with the old transition's labels.
-struct step_t {
-    uint32_t from;
-    uint32_t to;
-    const char* cube;
-    const char* output;
-};
-constexpr uint32_t no_record = UINT32_MAX;
-
-// The restriction under way: one record per (old state name, input cube,
-// output string), each standing for a new state, and the steps that build
-// the new graph.
+// The restriction under way: the new graph and one new state per (old
+// state name, input cube, output string).
 struct restriction {
     stg_t* result;
     vertex_t* old_start;
-    uint32_t start_record = no_record; // the first record made for the old start
+    vertex_t* new_start = nullptr; // the first state made for the old start
     record_table records;
     entered_states entered;
-    std::vector<step_t> steps;
+    std::string name; // the name being made, kept to reuse its storage
+    // per new state, by graph id from the first one's: once a transition
+    // from another state enters it, the new graph's label of the cube that
+    // all such carry (the cube of its record)
+    int first_state_id = 0;
+    std::vector<const char*> entering_cubes;
 
     restriction(stg_t* old, const id_span& ids, stg_t* made)
         : result(made), old_start((vertex_t*)g_get_g_slot_static(old, STG_START_STATE)),
-          records((size_t)ids.count), entered(ids) {
-        steps.reserve(3 * (size_t)ids.count);
-    }
+          records((size_t)ids.count), entered(ids) {}
 
-    // The record of the new state for the destination of an old transition
-    // entered with its labels; `made` tells whether it was made now.
-    uint32_t state_for(edge_t* entering, bool* made) {
-        uint32_t& known = entered.of(entering);
+    // The new state for the destination of an old transition entered with
+    // its labels; `made` tells whether it was made now.
+    vertex_t* state_for(edge_t* entering, bool* made) {
+        vertex_t*& known = entered.of(entering);
         *made = false;
         if (known)
-            return known - 1;
+            return known;
         vertex_t* old = g_e_dest(entering);
         record_key key{bwd_state_name(old), bwd_cube(entering), bwd_output(entering)};
         bool added;
-        const uint32_t record = (uint32_t)records.find_or_add(key, &added);
-        known = record + 1;
+        const size_t record = records.find_or_add(key, &added);
         if (!added)
-            return record;
+            return known = records.records[record].state;
         *made = true;
-        records.records[record].old = old;
-        if (old == old_start && start_record == no_record)
-            start_record = record;
-        steps.push_back({no_record, record, nullptr, nullptr});
-        return record;
+        name.assign(key.name).append(1, '_').append(key.cube).append(1, '_').append(key.output);
+        known = stg_create_state(result, name.c_str(),
+                                 (const char*)g_get_v_slot_static(old, STG_STATE_ENCODING));
+        if (record == 0)
+            first_state_id = known->id;
+        if (old == old_start && !new_start)
+            new_start = known;
+        return records.records[record].state = known;
     }
 
-    // The copy of an old transition between the states of two records.
-    void connect(uint32_t from, uint32_t to, edge_t* old) {
-        steps.push_back({from, to, bwd_cube(old), bwd_output(old)});
+    // The copy of an old transition from `from` to `to`, unless it is there.
+    void connect(vertex_t* from, vertex_t* to, edge_t* old) {
+        if (duplicate(result, from, to, bwd_cube(old), bwd_output(old)))
+            return;
+        edge_t* made = stg_create_transition(from, to, bwd_cube(old), bwd_output(old));
+        if (from == to)
+            return;
+        const size_t at = (size_t)(to->id - first_state_id);
+        if (at >= entering_cubes.size())
+            entering_cubes.resize(std::max(2 * entering_cubes.size(), at + 1024), nullptr);
+        entering_cubes[at] = bwd_cube(made);
+    }
+
+    // The input cube of the transitions from other states entering the new
+    // state, null when there is none: the label the new graph keeps, which
+    // lies with the graph's few labels rather than with the old transition.
+    const char* entering_cube(vertex_t* state) const {
+        const size_t at = (size_t)(state->id - first_state_id);
+        return at < entering_cubes.size() ? entering_cubes[at] : nullptr;
     }
 };
 
 // One level of the walk: the old state, its next entering transition, the
-// record of the entering transition being followed (none between two) and
-// the leaving transition being copied (whose destination is walked one
-// level deeper while there is such a level).
+// new state of the entering transition being followed and the leaving
+// transition being copied (whose destination is walked one level deeper
+// while there is such a level).
 struct walk_frame {
     vertex_t* old;
     lsHandle_t* entering;
-    uint32_t state;
+    vertex_t* state;
     lsHandle_t* leaving;
 };
 
 // From every entering transition of a state, the new state it makes and its
 // copies of the leaving transitions; a destination met for the first time
-// is walked before the transition to it is made. Which states are new
-// follows from the records alone, so the walk only lists the steps that
-// build the new graph.
+// is walked before the transition to it is made.
 void restrict_from(restriction& work, vertex_t* start) {
     /* a level per state made at most: room for all of them up front, so that
        a deep walk never copies its levels into fresh memory */
     std::vector<walk_frame> frames;
     frames.reserve(work.records.records.capacity() + 1);
-    frames.push_back({start, g_get_in_edges(start)->first, no_record, nullptr});
+    frames.push_back({start, g_get_in_edges(start)->first, nullptr, nullptr});
     bool returned = false; // a deeper level has just ended
     while (!frames.empty()) {
         walk_frame& f = frames.back();
@@ -287,13 +291,13 @@ void restrict_from(restriction& work, vertex_t* start) {
            made for it */
         if (returned) {
             edge_t* old = (edge_t*)f.leaving->data;
-            work.connect(f.state, work.entered.of(old) - 1, old);
+            work.connect(f.state, work.entered.of(old), old);
             f.leaving = f.leaving->next;
             returned = false;
         }
 
         /* the next transition entering from another state */
-        if (f.state == no_record) {
+        if (!f.state) {
             while (f.entering && is_self_loop((edge_t*)f.entering->data))
                 f.entering = f.entering->next;
             if (!f.entering) {
@@ -316,7 +320,7 @@ void restrict_from(restriction& work, vertex_t* start) {
                 continue;
             }
             bool made;
-            uint32_t next = work.state_for(old, &made);
+            vertex_t* next = work.state_for(old, &made);
             if (made) {
                 descend = g_e_dest(old);
                 break;
@@ -324,90 +328,11 @@ void restrict_from(restriction& work, vertex_t* start) {
             work.connect(f.state, next, old);
         }
         if (descend)
-            frames.push_back({descend, g_get_in_edges(descend)->first, no_record, nullptr});
+            frames.push_back({descend, g_get_in_edges(descend)->first, nullptr, nullptr});
         else
-            f.state = no_record;
+            f.state = nullptr;
     }
 }
-
-// The new graph built by the walk's steps, in their order, so that its
-// states and transitions are made as the walk asked for them.
-struct new_graph {
-    stg_t* result;
-    const record_table& records;
-    std::vector<vertex_t*> state_of; // per record
-    // per record, once a transition from another state enters its state,
-    // the new graph's label of the cube that all such carry (the cube of
-    // the record)
-    std::vector<const char*> entering_cubes;
-    std::string name; // the name being made, kept to reuse its storage
-
-    new_graph(stg_t* made, const record_table& table)
-        : result(made), records(table), state_of(table.records.size(), nullptr),
-          entering_cubes(table.records.size(), nullptr) {}
-
-    void make(uint32_t record) {
-        const record_key& key = records.records[record].key;
-        name.assign(key.name).append(1, '_').append(key.cube).append(1, '_').append(key.output);
-        state_of[record] = stg_create_state(
-            result, name.c_str(),
-            (const char*)g_get_v_slot_static(records.records[record].old, STG_STATE_ENCODING));
-    }
-
-    // The copy of an old transition, unless it is there.
-    void connect(const step_t& step) {
-        vertex_t* from = state_of[step.from];
-        vertex_t* to = state_of[step.to];
-        if (duplicate(result, from, to, step.cube, step.output))
-            return;
-        edge_t* made = stg_create_transition(from, to, step.cube, step.output);
-        if (from != to)
-            entering_cubes[step.to] = bwd_cube(made);
-    }
-
-    // The steps in order. The states a transition joins lie anywhere in a
-    // large graph: so the build asks early, a few steps ahead, for the
-    // labels and the records of the two states with their lists, then for
-    // the items at the lists' ends, which the new transition reads or
-    // joins; and for the strings a new state's name is made of.
-    void build(const std::vector<step_t>& steps) {
-        const size_t count = steps.size();
-        constexpr size_t far = 16, near = 8;
-        for (size_t k = 0; k < count; k++) {
-            if (k + far < count) {
-                const step_t& ahead = steps[k + far];
-                if (ahead.from == no_record) {
-                    const record_table::record& r = records.records[ahead.to];
-                    ask_for(r.key.name);
-                    ask_for(r.key.cube);
-                    ask_for(r.old);
-                } else {
-                    ask_for(ahead.cube);
-                    ask_for(ahead.output);
-                    for (vertex_t* state : {state_of[ahead.from], state_of[ahead.to]})
-                        if (state) {
-                            ask_for(state);
-                            ask_for((const char*)state + 64);
-                        }
-                }
-            }
-            if (k + near < count && steps[k + near].from != no_record) {
-                const step_t& ahead = steps[k + near];
-                if (vertex_t* from = state_of[ahead.from]) {
-                    ask_for(from->out_edges->first);
-                    ask_for(from->out_edges->last);
-                }
-                if (vertex_t* to = state_of[ahead.to])
-                    if (lsHandle_t* item = to->in_edges->last)
-                        ask_for(item);
-            }
-            if (steps[k].from == no_record)
-                make(steps[k].to);
-            else
-                connect(steps[k]);
-        }
-    }
-};
 
 // Whether some position has the old input value in t2 and another value in
 // t1, so that the old input tells the two apart.
@@ -426,7 +351,7 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // few states ahead, for the first item of the list of transitions leaving a
 // state, the transitions, then for their destinations, their slots and
 // their names, each step reading what the step before asked for.
-void warn_restricted(const new_graph& work) {
+void warn_restricted(const restriction& work) {
     lsList_t* states = g_get_vertices(work.result);
     lsAhead_t<vertex_t> items(states, 14), transitions(states, 10), destinations(states, 7),
         slots(states, 4), names(states, 2);
@@ -435,8 +360,7 @@ void warn_restricted(const new_graph& work) {
             ask(g_e_dest((edge_t*)leaving->data));
     };
     stream_text out(quorerr);
-    size_t k = 0;
-    for (lsHandle_t* item = states->first; item; item = item->next, k++) {
+    for (lsHandle_t* item = states->first; item; item = item->next) {
         if (vertex_t* ahead = items.step())
             ask_for(g_get_out_edges(ahead)->first);
         if (vertex_t* ahead = transitions.step())
@@ -450,7 +374,7 @@ void warn_restricted(const new_graph& work) {
         if (vertex_t* ahead = names.step())
             each_destination(ahead, [](vertex_t* to) { ask_for(bwd_state_name(to)); });
         vertex_t* state = (vertex_t*)item->data;
-        const char* old = work.entering_cubes[k];
+        const char* old = work.entering_cube(state);
         if (!old) {
             out << "state " << bwd_state_name(state) << " has only self loops ?";
             out.end_line();
@@ -485,24 +409,20 @@ stg_t* bwd_stg_scr(stg_t* stg) {
     if (!check_restrictable(stg, &ids))
         return nullptr;
 
-    /* the walk from the start state, then the new graph it asks for */
+    /* the new graph, walked from the start state */
     restriction work(stg, ids, stg_alloc());
-    stg_t* result = work.result;
-    bwd_set_int_slot(result, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
-    bwd_set_int_slot(result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
+    bwd_set_int_slot(work.result, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
+    bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
     if (work.old_start)
         restrict_from(work, work.old_start);
-    new_graph made(result, work.records);
-    made.build(work.steps);
-    std::vector<step_t>().swap(work.steps);
 
     /* warnings, then the start: the first state made for the old start */
-    warn_restricted(made);
-    if (work.start_record != no_record) {
-        stg_set_start(result, made.state_of[work.start_record]);
-        stg_set_current(result, made.state_of[work.start_record]);
+    warn_restricted(work);
+    if (work.new_start) {
+        stg_set_start(work.result, work.new_start);
+        stg_set_current(work.result, work.new_start);
     }
-    bwd_set_int_slot(result, STG_NUM_STATES, lsLength(g_get_vertices(result)));
-    bwd_set_int_slot(result, STG_NUM_TRANSITIONS, lsLength(g_get_edges(result)));
-    return result;
+    bwd_set_int_slot(work.result, STG_NUM_STATES, lsLength(g_get_vertices(work.result)));
+    bwd_set_int_slot(work.result, STG_NUM_TRANSITIONS, lsLength(g_get_edges(work.result)));
+    return work.result;
 }
