@@ -66,10 +66,10 @@ std::string random_machine(int n) {
 }
 
 // The figures of one run: the processor seconds of the restriction alone
-// and of the copy of the read graph and its release (the interpreter keeps
-// a copy of the network for every command that changes it, and
-// astg_stg_scr releases the graph it replaces), then of each command after
-// read_kiss, the peak MiB of the commands and the status of the last one.
+// and of a copy of the read graph and its release (what astg_stg_scr would
+// pay if the interpreter's copy for undo held a copy of the graph rather
+// than the graph it replaces), then of each command after read_kiss, the
+// peak MiB of the commands and the status of the last one.
 const int parts = 3;
 
 std::vector<std::string> timed_commands_of(bool restriction_only) {

@@ -65,7 +65,7 @@ void bwd_cmds() {
     com_add_command("astg_to_f", com_bwd_astg_to_f, 1);
     com_add_command("astg_to_stg", com_bwd_astg_to_stg, 1);
     com_add_command("astg_slow", com_bwd_astg_slow_down, 1);
-    com_add_command("astg_stg_scr", com_bwd_astg_stg_scr, 1);
+    com_add_command("astg_stg_scr", com_bwd_astg_stg_scr, COM_REPLACES_STG);
     com_add_command("stg_to_astg", com_bwd_stg_to_astg, 1);
     com_add_command("astg_state_min", com_bwd_astg_state_minimize, 1);
     com_add_command("astg_add_state", com_bwd_astg_add_state, 1);

@@ -48,7 +48,8 @@ int com_bwd_astg_stg_scr(network_t** network, int argc, char** argv) {
     astg_debug_flag = 0;
     if (!restricted)
         return 1;
-    stg_free(stg);
+    /* the replaced graph is the one undo brings back */
+    com_undo_copy_takes_stg(stg);
     network_set_stg(*network, restricted);
     return 0;
 }

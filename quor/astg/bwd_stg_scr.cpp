@@ -207,10 +207,11 @@ struct restriction {
     record_table records;
     entered_states entered;
     std::string name; // the name being made, kept to reuse its storage
-    // per new state, by graph id from the first one's: 1 once a transition
-    // from another state enters it (all such carry the cube of its record)
+    // per new state, by graph id from the first one's: once a transition
+    // from another state enters it, the new graph's label of the cube that
+    // all such carry (the cube of its record)
     int first_state_id = 0;
-    std::vector<unsigned char> entered_from_other;
+    std::vector<const char*> entering_cubes;
 
     restriction(stg_t* old, const id_span& ids, stg_t* made)
         : result(made), old_start((vertex_t*)g_get_g_slot_static(old, STG_START_STATE)),
@@ -244,22 +245,21 @@ struct restriction {
     void connect(vertex_t* from, vertex_t* to, edge_t* old) {
         if (duplicate(result, from, to, bwd_cube(old), bwd_output(old)))
             return;
-        stg_create_transition(from, to, bwd_cube(old), bwd_output(old));
+        edge_t* made = stg_create_transition(from, to, bwd_cube(old), bwd_output(old));
         if (from == to)
             return;
         const size_t at = (size_t)(to->id - first_state_id);
-        if (at >= entered_from_other.size())
-            entered_from_other.resize(std::max(2 * entered_from_other.size(), at + 1024), 0);
-        entered_from_other[at] = 1;
+        if (at >= entering_cubes.size())
+            entering_cubes.resize(std::max(2 * entering_cubes.size(), at + 1024), nullptr);
+        entering_cubes[at] = bwd_cube(made);
     }
 
     // The input cube of the transitions from other states entering the new
-    // state, which is the k-th made; null when there is none.
-    const char* entering_cube(vertex_t* state, size_t k) const {
+    // state, null when there is none: the label the new graph keeps, which
+    // lies with the graph's few labels rather than with the old transition.
+    const char* entering_cube(vertex_t* state) const {
         const size_t at = (size_t)(state->id - first_state_id);
-        if (at >= entered_from_other.size() || !entered_from_other[at])
-            return nullptr;
-        return records.records[k].key.cube;
+        return at < entering_cubes.size() ? entering_cubes[at] : nullptr;
     }
 };
 
@@ -344,7 +344,7 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 }
 
 // The warnings on the new graph, its states taken in the order they were
-// made with the cube of their records: states entered only by self-loops,
+// made with the cube they are entered with: states entered only by self-loops,
 // and leaving transitions that the old input values do not tell apart.
 // The states of a large graph lie in the order they were made, but the
 // states their transitions lead to lie anywhere: so the walk asks early, a
@@ -360,8 +360,7 @@ void warn_restricted(const restriction& work) {
             ask(g_e_dest((edge_t*)leaving->data));
     };
     stream_text out(quorerr);
-    size_t k = 0;
-    for (lsHandle_t* item = states->first; item; item = item->next, k++) {
+    for (lsHandle_t* item = states->first; item; item = item->next) {
         if (vertex_t* ahead = items.step())
             ask_for(g_get_out_edges(ahead)->first);
         if (vertex_t* ahead = transitions.step())
@@ -375,7 +374,7 @@ void warn_restricted(const restriction& work) {
         if (vertex_t* ahead = names.step())
             each_destination(ahead, [](vertex_t* to) { ask_for(bwd_state_name(to)); });
         vertex_t* state = (vertex_t*)item->data;
-        const char* old = work.entering_cube(state, k);
+        const char* old = work.entering_cube(state);
         if (!old) {
             out << "state " << bwd_state_name(state) << " has only self loops ?";
             out.end_line();

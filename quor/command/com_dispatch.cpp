@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <utility>
+
 #include "command/command_internal.h"
 #include "network/network.h"
 #include "quor.h"
+#include "stg/stg.h"
 #include "util/util.h"
 
 int autoexec = 0;
@@ -18,6 +21,10 @@ volatile sig_atomic_t com_interrupted = 0;
 volatile sig_atomic_t com_interrupt_fd = 1;
 
 namespace {
+
+// The state transition graph left out of the copy saved for undo while a
+// command of COM_REPLACES_STG runs, or null.
+stg_t* stg_left_out = nullptr;
 
 const char interrupt_warning[] = "** command warning : data may be corrupted due to CTRL-c.\n"
                                  "            It may cause abnormal termination.\n";
@@ -56,12 +63,25 @@ int com_dispatch(network_t** network, int argc, char** argv) {
     }
     command_descr_t* command = (command_descr_t*)value;
 
-    /* the copy that undo brings back */
+    /* the copy that undo brings back, without the state transition graph
+       for a command that replaces the graph as a whole */
+    stg_t* left_out = nullptr;
+    stg_t* outer_left_out = stg_left_out; // of a command running this one
     if (command->changes_network) {
+        /* a copy waiting for a graph goes, and with it the wait */
+        outer_left_out = nullptr;
         if (backup_network)
             network_free(backup_network);
-        backup_network = network && *network ? network_dup(*network) : nullptr;
+        backup_network = nullptr;
+        if (network && *network) {
+            if (command->changes_network == COM_REPLACES_STG)
+                std::swap(left_out, (*network)->stg);
+            backup_network = network_dup(*network);
+            if (left_out)
+                (*network)->stg = left_out;
+        }
     }
+    stg_left_out = left_out;
 
     /* the handler writes past quorout's buffer: empty it first */
     fflush(quorout);
@@ -72,6 +92,13 @@ int com_dispatch(network_t** network, int argc, char** argv) {
     int started = util_cpu_time();
     int status = command->command_fp(network, argc, argv);
     g_TimeLast += util_cpu_time() - started;
+
+    /* a graph left out that the command kept: the copy gets a copy of it */
+    if (stg_left_out && backup_network) {
+        backup_network->stg = stg_dup(stg_left_out);
+        stg_left_out = nullptr;
+    }
+    stg_left_out = outer_left_out;
 
     /* the "autoexec" line after every successful command but its own ones;
        it runs from a copy, since it may set or unset the variable itself */
@@ -86,4 +113,13 @@ int com_dispatch(network_t** network, int argc, char** argv) {
 
     signal(SIGINT, SIG_IGN);
     return status;
+}
+
+void com_undo_copy_takes_stg(stg_t* stg) {
+    if (stg && stg == stg_left_out && backup_network) {
+        backup_network->stg = stg;
+        stg_left_out = nullptr;
+        return;
+    }
+    stg_free(stg);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 struct array_t;
+struct graph_t;
 struct network_t;
 
 // A command: the address of the current network pointer, the word count and
@@ -17,8 +18,20 @@ void init_command(int graphics);
 void end_command();
 
 // Registers `name`; a command of that name already registered is replaced
-// after a warning on quorerr.
+// after a warning on quorerr. A non-zero `changes_network` has the
+// interpreter save a copy of the network for undo before the command runs.
 int com_add_command(const char* name, command_fp_t command_fp, int changes_network);
+// The `changes_network` value of a command that replaces the network's
+// state transition graph as a whole: the copy saved for undo leaves the
+// graph out, and the command gives the copy the graph it replaced through
+// com_undo_copy_takes_stg instead of releasing it, which spares copying a
+// large graph. When the command keeps the graph (it fails, say), the copy
+// gets a copy of it after the command.
+constexpr int COM_REPLACES_STG = 2;
+// For a command of COM_REPLACES_STG: the graph it replaced, left out of the
+// copy saved for undo, goes to that copy. Any other graph (and every graph
+// when no copy waits for one) is released.
+void com_undo_copy_takes_stg(graph_t* stg);
 // Runs one command line and returns its status.
 int com_execute(network_t** network, const char* line);
 
