@@ -24,6 +24,7 @@ struct simplified_root_t {
     set_family_t* F = nullptr;
     bool fanins_distinct = false;
     bool cover_minimal = false;
+    bool left = false; // every cover stays too wide: the root is left as it is
 };
 
 std::unordered_map<std::string, simplified_root_t>& memo() {
@@ -119,13 +120,23 @@ void sp_simplify_region_root(node_t* root) {
     auto& entries = memo();
     auto found = entries.find(key);
     if (found != entries.end()) {
-        apply(root, found->second);
+        if (!found->second.left)
+            apply(root, found->second);
+        return;
+    }
+
+    /* no minimiser can make it narrow enough: the caller leaves it undecomposed */
+    simplified_root_t entry;
+    if (sp_region_stays_too_wide(root)) {
+        entry.left = true;
+        if (entries.size() >= MEMO_LIMIT)
+            sp_release_simplified_roots();
+        entries.emplace(std::move(key), std::move(entry));
         return;
     }
 
     node_t* simplified =
         node_simplify(root, nullptr, wide_and_apart(root) ? SIM_SCC : SIM_NOCOMP);
-    simplified_root_t entry;
     bool placed = true;
     for (int i = 0; i < simplified->nin && placed; i++) {
         entry.fanins.push_back(place_of(root, simplified->fanin[i]));
@@ -145,6 +156,7 @@ void sp_simplify_region_root(node_t* root) {
 
 void sp_release_simplified_roots() {
     for (auto& [key, entry] : memo())
-        sf_free(entry.F);
+        if (entry.F)
+            sf_free(entry.F);
     memo().clear();
 }

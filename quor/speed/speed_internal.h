@@ -86,14 +86,22 @@ network_t* sp_dual_opt(network_t* region, local_trans_t* row, speed_options_t* o
 network_t* sp_finish_transform(network_t* result, speed_options_t* options);
 // The node driving the region's first output.
 node_t* sp_region_root(network_t* region);
-// 1 for a root of 200 cubes or more, which is left undecomposed.
+// 1 for a root of SP_REGION_CUBE_LIMIT cubes or more, which is left
+// undecomposed.
+constexpr int SP_REGION_CUBE_LIMIT = 200;
 int sp_region_too_wide(node_t* root);
+// 1 when every cover of the root's function over its own fanins has
+// SP_REGION_CUBE_LIMIT cubes or more (shown by points of the function no
+// implicant joins); 0 when that is not shown.
+int sp_region_stays_too_wide(node_t* root);
 // The root's function replaced by its minimised form without complement
 // (node_simplify), taken from memory when an equal root was simplified
 // before; the memory goes with sp_release_simplified_roots. A too wide root
 // whose cubes no minimiser can merge or grow (over distinct fanins, any two
 // conflicting in two variables or more) keeps its cubes after containment
-// alone: the same cubes, possibly in another order, and still too wide.
+// alone: the same cubes, possibly in another order, and still too wide. A
+// root that every cover leaves too wide is left as it is (the caller drops
+// too wide roots).
 void sp_simplify_region_root(node_t* root);
 void sp_release_simplified_roots();
 

@@ -8,12 +8,6 @@
 #include "resub/resub.h"
 #include "speed/speed_internal.h"
 
-namespace {
-
-constexpr int CUBE_LIMIT = 200;
-
-} // namespace
-
 network_t* sp_finish_transform(network_t* result, speed_options_t* options) {
     /* under the mapped model the result is mapped again */
     if (options->model == DELAY_MODEL_MAPPED) {
@@ -29,7 +23,7 @@ network_t* sp_finish_transform(network_t* result, speed_options_t* options) {
 
 node_t* sp_region_root(network_t* region) { return node_get_fanin(network_get_po(region, 0), 0); }
 
-int sp_region_too_wide(node_t* root) { return node_num_cube(root) >= CUBE_LIMIT; }
+int sp_region_too_wide(node_t* root) { return node_num_cube(root) >= SP_REGION_CUBE_LIMIT; }
 
 network_t* sp_noalg_opt(network_t* region, local_trans_t*, speed_options_t* options) {
     if (!region)

@@ -149,3 +149,73 @@ TEST(RootSimplifyMemo, TooWideRootsOfCubesApartKeepTheirCubes) {
 }
 
 } // namespace
+
+// The parity of eight inputs and of y + z, where y + z is written with its
+// two overlapping cubes: 384 cubes, all prime and needed.
+std::string parity_with_or_cover() {
+    std::string cover;
+    for (int m = 0; m < 256; m++) {
+        std::string minterm;
+        for (int i = 0; i < 8; i++)
+            minterm += (m >> i) & 1 ? '1' : '0';
+        if (__builtin_popcount(m) % 2)
+            cover += minterm + "00 1\n";
+        else
+            cover += minterm + "1- 1\n" + minterm + "-1 1\n";
+    }
+    return cover;
+}
+
+std::string names(int count) {
+    std::string list;
+    for (int i = 0; i < count; i++)
+        list += (i ? " x" : "x") + std::to_string(i);
+    return list;
+}
+
+// A root is left as it is exactly when every cover of its function keeps
+// it too wide: the minimiser's answer is then too wide as well; where the
+// proof fails the answer is node_simplify's, first and remembered.
+TEST(RootSimplifyMemo, RootsEveryCoverKeepsTooWideAreLeftAsTheyAre) {
+    sp_release_simplified_roots();
+    std::string all_minterms;
+    for (int m = 0; m < 256; m++) {
+        for (int i = 0; i < 8; i++)
+            all_minterms += (m >> i) & 1 ? '1' : '0';
+        all_minterms += " 1\n";
+    }
+    struct case_t {
+        const char* what;
+        int inputs;
+        std::string cover;
+        bool stays;
+    };
+    const std::vector<case_t> cases = {
+        {"parity", 9, parity_cover(9), true},
+        {"parity and a wide cube", 9, "1-------- 1\n" + parity_cover(9), false},
+        {"parity with overlapping cubes", 10, parity_with_or_cover(), true},
+        {"every minterm", 8, all_minterms, false},
+    };
+    for (int round = 0; round < 2; round++)
+        for (const case_t& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (round ? " (remembered)" : ""));
+            network_ptr network = network_of_blif(one_node(names(c.inputs), names(c.inputs), c.cover));
+            ASSERT_NE(network.get(), nullptr);
+            node_t* original = sp_region_root(network.get());
+            EXPECT_EQ(sp_region_stays_too_wide(original), c.stays ? 1 : 0);
+
+            network_ptr reference = map_test::owned(network_dup(network.get()));
+            node_t* expected = sp_region_root(reference.get());
+            node_replace(expected, node_simplify(expected, nullptr, SIM_NOCOMP));
+            network_ptr copy = map_test::owned(network_dup(network.get()));
+            node_t* root = sp_region_root(copy.get());
+            sp_simplify_region_root(root);
+            if (c.stays) {
+                EXPECT_TRUE(sp_region_too_wide(expected));
+                EXPECT_EQ(function_of(root).words, function_of(original).words);
+            } else {
+                EXPECT_EQ(function_of(root).words, function_of(expected).words);
+            }
+        }
+    sp_release_simplified_roots();
+}
