@@ -7,11 +7,10 @@
 
 namespace {
 
-// A node met by the walk: its number, the word its `next` field held before
-// the walk lent it, and its numbers in the two phases (-1 while none).
-struct met_t {
-    uint32_t id;
-    uint32_t saved_next;
+// A node's numbers in its two phases, valid while `walk` is the current
+// walk's number: the table is kept from walk to walk and never cleared.
+struct node_numbers_t {
+    uint32_t walk;
     int number[2];
 };
 
@@ -26,26 +25,47 @@ const int UNNUMBERED = -2;
 
 } // namespace
 
-int dd_number_edges(dd_manager_t* m, dd_edge_t f, dd_numbered_edge_t** out) {
+// What the numbering keeps between walks: the per-node numbers (indexed by
+// node), the numbered edges of the last walk and the walk's stack, so that
+// repeated walks over large diagrams reuse their memory.
+struct dd_numbering_scratch_t {
+    std::vector<node_numbers_t> numbers;
+    uint32_t walk = 0;
+    std::vector<dd_numbered_edge_t> numbered;
+    std::vector<step_t> stack;
+};
+
+int dd_number_edges_kept(dd_manager_t* m, dd_edge_t f, const dd_numbered_edge_t** out) {
     *out = nullptr;
     if (f == DD_ZERO)
         return 0;
-    dd_node_t* nodes = m->nodes;
-    std::vector<met_t> met;
-    std::vector<dd_numbered_edge_t> numbered;
+    if (!m->numbering)
+        m->numbering = new dd_numbering_scratch_t;
+    dd_numbering_scratch_t& s = *m->numbering;
+    if (s.numbers.size() < m->node_capacity)
+        s.numbers.resize(m->node_capacity, node_numbers_t{0, {-1, -1}});
+    if (++s.walk == 0) {
+        /* the walk numbers wrapped: start the table afresh */
+        for (node_numbers_t& n : s.numbers)
+            n.walk = 0;
+        s.walk = 1;
+    }
+    const uint32_t walk = s.walk;
+    const dd_node_t* nodes = m->nodes;
+    node_numbers_t* numbers = s.numbers.data();
+    std::vector<dd_numbered_edge_t>& numbered = s.numbered;
+    numbered.clear();
     int one = UNNUMBERED;
 
-    /* during the walk a met node's `next` field holds its place in `met`
-       under the visit mark; the constant keeps its own field */
     auto number_of = [&](dd_edge_t e) -> int {
         if (e == DD_ZERO)
             return -1;
         if (e == DD_ONE)
             return one;
-        const dd_node_t* n = &nodes[e >> 1];
-        if (!(n->next & DD_VISIT_MARK))
+        const node_numbers_t& n = numbers[e >> 1];
+        if (n.walk != walk)
             return UNNUMBERED;
-        int number = met[n->next & DD_LINK_MASK].number[e & 1u];
+        int number = n.number[e & 1u];
         return number >= 0 ? number : UNNUMBERED;
     };
     auto assign = [&](dd_edge_t e, dd_numbered_edge_t entry) {
@@ -55,15 +75,16 @@ int dd_number_edges(dd_manager_t* m, dd_edge_t f, dd_numbered_edge_t** out) {
             one = number;
             return;
         }
-        dd_node_t* n = &nodes[e >> 1];
-        if (!(n->next & DD_VISIT_MARK)) {
-            met.push_back({e >> 1, n->next, {-1, -1}});
-            n->next = DD_VISIT_MARK | (uint32_t)(met.size() - 1);
+        node_numbers_t& n = numbers[e >> 1];
+        if (n.walk != walk) {
+            n.walk = walk;
+            n.number[0] = n.number[1] = -1;
         }
-        met[n->next & DD_LINK_MASK].number[e & 1u] = number;
+        n.number[e & 1u] = number;
     };
 
-    std::vector<step_t> stack;
+    std::vector<step_t>& stack = s.stack;
+    stack.clear();
     stack.push_back({f, 0});
     while (!stack.empty()) {
         step_t& top = stack.back();
@@ -88,15 +109,25 @@ int dd_number_edges(dd_manager_t* m, dd_edge_t f, dd_numbered_edge_t** out) {
         stack.pop_back();
         assign(e, entry);
     }
-
-    /* the lent fields given back */
-    for (const met_t& node : met)
-        nodes[node.id].next = node.saved_next;
-    *out = (dd_numbered_edge_t*)dd_must_realloc(nullptr,
-                                                numbered.size() * sizeof(dd_numbered_edge_t));
-    for (size_t i = 0; i < numbered.size(); i++)
-        (*out)[i] = numbered[i];
+    *out = numbered.data();
     return (int)numbered.size();
+}
+
+int dd_number_edges(dd_manager_t* m, dd_edge_t f, dd_numbered_edge_t** out) {
+    *out = nullptr;
+    const dd_numbered_edge_t* kept = nullptr;
+    int count = dd_number_edges_kept(m, f, &kept);
+    if (count == 0)
+        return 0;
+    *out = (dd_numbered_edge_t*)dd_must_realloc(nullptr, (std::size_t)count * sizeof(dd_numbered_edge_t));
+    for (int i = 0; i < count; i++)
+        (*out)[i] = kept[i];
+    return count;
+}
+
+void dd_numbering_free(dd_manager_t* m) {
+    delete m->numbering;
+    m->numbering = nullptr;
 }
 
 void dd_free_block(void* block) {
