@@ -9,16 +9,19 @@ namespace {
 
 // A node's numbers in its two phases, valid while `walk` is the current
 // walk's number: the table is kept from walk to walk and never cleared.
-struct node_numbers_t {
+// Sixteen bytes, so that an entry never straddles two cache lines.
+struct alignas(16) node_numbers_t {
     uint32_t walk;
     int number[2];
 };
 
-// A walk entry: an edge and how far its visit has come (0: then-child next,
-// 1: else-child next, 2: to be numbered).
+// A walk entry: an edge, how far its visit has come (0: then-child next,
+// 1: else-child next, 2: to be numbered) and its children's numbers as
+// they become known.
 struct step_t {
     dd_edge_t edge;
     int stage;
+    int child_number[2];
 };
 
 const int UNNUMBERED = -2;
@@ -68,12 +71,12 @@ int dd_number_edges_kept(dd_manager_t* m, dd_edge_t f, const dd_numbered_edge_t*
         int number = n.number[e & 1u];
         return number >= 0 ? number : UNNUMBERED;
     };
-    auto assign = [&](dd_edge_t e, dd_numbered_edge_t entry) {
+    auto assign = [&](dd_edge_t e, const dd_numbered_edge_t& entry) -> int {
         int number = (int)numbered.size();
         numbered.push_back(entry);
         if (e == DD_ONE) {
             one = number;
-            return;
+            return number;
         }
         node_numbers_t& n = numbers[e >> 1];
         if (n.walk != walk) {
@@ -81,33 +84,52 @@ int dd_number_edges_kept(dd_manager_t* m, dd_edge_t f, const dd_numbered_edge_t*
             n.number[0] = n.number[1] = -1;
         }
         n.number[e & 1u] = number;
+        return number;
     };
 
-    std::vector<step_t>& stack = s.stack;
-    stack.clear();
-    stack.push_back({f, 0});
-    while (!stack.empty()) {
-        step_t& top = stack.back();
+    /* every push goes a level down: the stack never holds more entries
+       than there are levels and the constant */
+    std::size_t depth_limit = (std::size_t)m->var_count + 2;
+    if (s.stack.size() < depth_limit)
+        s.stack.resize(depth_limit);
+    step_t* stack = s.stack.data();
+    std::size_t depth = 0;
+    stack[depth++] = {f, 0, {-1, -1}};
+    while (depth > 0) {
+        step_t& top = stack[depth - 1];
         dd_edge_t e = top.edge;
+        int number;
         if (e == DD_ONE) {
-            stack.pop_back();
-            assign(e, {DD_CONSTANT_INDEX, -1, -1});
-            continue;
+            number = assign(e, {DD_CONSTANT_INDEX, -1, -1});
+        } else {
+            const dd_node_t* n = &nodes[e >> 1];
+            if (top.stage < 2) {
+                dd_edge_t child = (top.stage == 0 ? n->then_edge : n->else_edge) ^ (e & 1u);
+                if (top.stage == 0) {
+                    /* the else-child's entries are fetched while the
+                       then-child is looked at */
+                    dd_edge_t other = n->else_edge ^ (e & 1u);
+                    __builtin_prefetch(&numbers[other >> 1]);
+                    __builtin_prefetch(&nodes[other >> 1]);
+                }
+                int known = number_of(child);
+                top.child_number[top.stage] = known;
+                top.stage++;
+                if (known == UNNUMBERED) {
+                    __builtin_prefetch(&numbers[(child >> 1)]);
+                    stack[depth++] = {child, 0, {-1, -1}};
+                }
+                continue;
+            }
+            number = assign(e, {(int)m->index_at_level[n->level], top.child_number[0],
+                                top.child_number[1]});
         }
-        const dd_node_t* n = &nodes[e >> 1];
-        dd_edge_t then_edge = n->then_edge ^ (e & 1u);
-        dd_edge_t else_edge = n->else_edge ^ (e & 1u);
-        if (top.stage < 2) {
-            dd_edge_t child = top.stage == 0 ? then_edge : else_edge;
-            top.stage++;
-            if (child != DD_ZERO && number_of(child) == UNNUMBERED)
-                stack.push_back({child, 0});
-            continue;
+        /* the parent learns the number of the child it waited for */
+        depth--;
+        if (depth > 0) {
+            step_t& parent = stack[depth - 1];
+            parent.child_number[parent.stage - 1] = number;
         }
-        dd_numbered_edge_t entry = {(int)m->index_at_level[n->level], number_of(then_edge),
-                                    number_of(else_edge)};
-        stack.pop_back();
-        assign(e, entry);
     }
     *out = numbered.data();
     return (int)numbered.size();
