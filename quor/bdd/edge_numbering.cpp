@@ -121,8 +121,8 @@ int dd_number_edges_kept(dd_manager_t* m, dd_edge_t f, const dd_numbered_edge_t*
                 }
                 continue;
             }
-            number = assign(e, {(int)m->index_at_level[n->level], top.child_number[0],
-                                top.child_number[1]});
+            number = assign(
+                e, {(int)m->index_at_level[n->level], top.child_number[0], top.child_number[1]});
         }
         /* the parent learns the number of the child it waited for */
         depth--;
@@ -141,7 +141,8 @@ int dd_number_edges(dd_manager_t* m, dd_edge_t f, dd_numbered_edge_t** out) {
     int count = dd_number_edges_kept(m, f, &kept);
     if (count == 0)
         return 0;
-    *out = (dd_numbered_edge_t*)dd_must_realloc(nullptr, (std::size_t)count * sizeof(dd_numbered_edge_t));
+    *out = (dd_numbered_edge_t*)dd_must_realloc(nullptr,
+                                                (std::size_t)count * sizeof(dd_numbered_edge_t));
     for (int i = 0; i < count; i++)
         (*out)[i] = kept[i];
     return count;

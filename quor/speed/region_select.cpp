@@ -509,8 +509,8 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
        the manager keeps: the selection numbers one large diagram after
        another */
     const dd_numbered_edge_t* nodes = nullptr;
-    int count = dd_number_edges_kept(bdd_get_manager(f),
-                                     (dd_edge_t)(std::uintptr_t)bdd_pointer(f), &nodes);
+    int count =
+        dd_number_edges_kept(bdd_get_manager(f), (dd_edge_t)(std::uintptr_t)bdd_pointer(f), &nodes);
 
     /* cheapest paths from the root, then-edges costing their variable */
     std::vector<path_step_t>& steps = path_steps;

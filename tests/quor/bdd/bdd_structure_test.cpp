@@ -262,8 +262,10 @@ TEST(BddStructure, EdgeNumberingIsChildrenFirstPerPhase) {
             for (const dd_numbered_edge_t* numbering : {(const dd_numbered_edge_t*)got, kept}) {
                 for (int i = 0; i < count; i++) {
                     EXPECT_EQ(numbering[i].index, expected[i].index) << trial << " " << i;
-                    EXPECT_EQ(numbering[i].then_number, expected[i].then_number) << trial << " " << i;
-                    EXPECT_EQ(numbering[i].else_number, expected[i].else_number) << trial << " " << i;
+                    EXPECT_EQ(numbering[i].then_number, expected[i].then_number)
+                        << trial << " " << i;
+                    EXPECT_EQ(numbering[i].else_number, expected[i].else_number)
+                        << trial << " " << i;
                 }
             }
             dd_free_block(got);
