@@ -45,8 +45,10 @@ int dd_number_edges_kept(dd_manager_t* m, dd_edge_t f, const dd_numbered_edge_t*
     if (!m->numbering)
         m->numbering = new dd_numbering_scratch_t;
     dd_numbering_scratch_t& s = *m->numbering;
-    if (s.numbers.size() < m->node_capacity)
-        s.numbers.resize(m->node_capacity, node_numbers_t{0, {-1, -1}});
+    /* entries for every node handed out so far, not for the whole storage:
+       a manager may be large and its diagrams small */
+    if (s.numbers.size() < m->unused_from)
+        s.numbers.resize(m->unused_from, node_numbers_t{0, {-1, -1}});
     if (++s.walk == 0) {
         /* the walk numbers wrapped: start the table afresh */
         for (node_numbers_t& n : s.numbers)
