@@ -143,6 +143,10 @@ struct dd_numbered_edge_t {
     int else_number;
 };
 int dd_number_edges(dd_manager_t* manager, dd_edge_t f, dd_numbered_edge_t** out);
+// The same numbering left in memory the manager keeps for the next walk:
+// *out stays valid until the next numbering or the manager's end and is
+// not freed by the caller. Repeated walks over large diagrams reuse it.
+int dd_number_edges_kept(dd_manager_t* manager, dd_edge_t f, const dd_numbered_edge_t** out);
 void dd_free_block(void* block);
 // Sets in_support[i] to 1 for every variable index i that f depends on and to
 // 0 for the others (one entry per manager variable); returns how many are 1.

@@ -148,6 +148,9 @@ struct dd_manager_t {
 
     void* client_hook;
 
+    /* what the edge numbering keeps between walks (edge_numbering.cpp) */
+    struct dd_numbering_scratch_t* numbering;
+
     /* statistics */
     long peak_live;
     long collections;
@@ -198,6 +201,8 @@ void dd_unique_init(dd_manager_t* m);
 // Puts every node of storage back in the table (after levels changed).
 void dd_unique_rebuild(dd_manager_t* m);
 void dd_cache_purge_dead(dd_manager_t* m);
+/* the edge numbering's kept memory (edge_numbering.cpp) */
+void dd_numbering_free(dd_manager_t* m);
 
 /* ADD terminals (add_terminal.cpp) */
 // Gives back the value slot of a terminal that a collection frees.

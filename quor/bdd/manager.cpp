@@ -132,6 +132,7 @@ void dd_manager_free(dd_manager_t* m) {
     dd_table_free(m->cache);
     dd_table_free(m->shadow);
     dd_free(m->stack);
+    dd_numbering_free(m);
     dd_add_free_terminals(m);
     MMfree(m->zdd_level_of_index);
     MMfree(m->zdd_index_at_level);

@@ -139,6 +139,17 @@ struct numbering_t {
     st_table_t* nodes;   // number -> bdd_t
 };
 
+// A numbered edge on the way to the cheapest paths: its distance from the
+// root and the edge it is reached by. Kept from call to call (the selection
+// numbers one large diagram after another) and released when a selection
+// ends.
+struct path_step_t {
+    long long distance = UNREACHED;
+    int predecessor = -1;
+    bool through_then = false;
+};
+std::vector<path_step_t> path_steps;
+
 int dfs_number(bdd_t* f, st_table_t* numbers, st_table_t* nodes, int* next) {
     if (bdd_is_tautology(f, 0))
         return -1;
@@ -494,15 +505,17 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
     if (bdd_is_tautology(f, 1))
         return array_make(node_t*, 0);
 
-    /* the BDD's nodes numbered, every node above its children */
-    dd_numbered_edge_t* nodes = nullptr;
-    int count = dd_number_edges(bdd_get_manager(f), (dd_edge_t)(std::uintptr_t)bdd_pointer(f), &nodes);
+    /* the BDD's nodes numbered, every node above its children, in memory
+       the manager keeps: the selection numbers one large diagram after
+       another */
+    const dd_numbered_edge_t* nodes = nullptr;
+    int count =
+        dd_number_edges_kept(bdd_get_manager(f), (dd_edge_t)(std::uintptr_t)bdd_pointer(f), &nodes);
 
     /* cheapest paths from the root, then-edges costing their variable */
-    std::vector<long long> distance(count, UNREACHED);
-    std::vector<int> predecessor(count, -1);
-    std::vector<char> through_then(count, 0);
-    distance[count - 1] = 0;
+    std::vector<path_step_t>& steps = path_steps;
+    steps.assign(count, path_step_t{});
+    steps[count - 1].distance = 0;
     int one = -1;
     for (int u = count - 1; u >= 0; u--) {
         const dd_numbered_edge_t& node = nodes[u];
@@ -510,33 +523,34 @@ array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int el
             one = u;
             continue;
         }
-        if (distance[u] >= UNREACHED)
+        long long at = steps[u].distance;
+        if (at >= UNREACHED)
             continue;
         for (int side = 0; side < 2; side++) {
             int child = side == 0 ? node.then_number : node.else_number;
             if (child < 0)
                 continue;
-            long long through = distance[u] + (side == 0 ? costs[node.index] : else_cost);
-            if (through < distance[child]) {
-                distance[child] = through;
-                predecessor[child] = u;
-                through_then[child] = side == 0;
+            long long through = at + (side == 0 ? costs[node.index] : else_cost);
+            path_step_t& next = steps[child];
+            if (through < next.distance) {
+                next.distance = through;
+                next.predecessor = u;
+                next.through_then = side == 0;
             }
         }
     }
 
     /* back from the constant 1 */
     array_t* chosen = array_make(node_t*, 0);
-    for (int at = one; at >= 0 && predecessor[at] >= 0; at = predecessor[at]) {
-        if (!through_then[at])
+    for (int at = one; at >= 0 && steps[at].predecessor >= 0; at = steps[at].predecessor) {
+        if (!steps[at].through_then)
             continue;
-        int var = nodes[predecessor[at]].index;
+        int var = nodes[steps[at].predecessor].index;
         char* node;
         if (st_lookup(variables, (char*)(intptr_t)var, &node))
             array_store_last(node_t*, chosen, (node_t*)node);
         *total += costs[var];
     }
-    dd_free_block(nodes);
     return chosen;
 }
 
@@ -815,6 +829,7 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
     bdd_free(tried);
     st_free_table(vars.map);
     bdd_end(vars.manager);
+    std::vector<path_step_t>().swap(path_steps);
     if (failed) {
         if (result)
             array_free(result);

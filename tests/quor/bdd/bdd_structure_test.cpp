@@ -254,11 +254,19 @@ TEST(BddStructure, EdgeNumberingIsChildrenFirstPerPhase) {
             reference_number(m, root, numbers, expected);
             dd_numbered_edge_t* got = nullptr;
             int count = dd_number_edges(m, root, &got);
+            /* the same numbering in the memory the manager keeps */
+            const dd_numbered_edge_t* kept = nullptr;
+            int kept_count = dd_number_edges_kept(m, root, &kept);
             ASSERT_EQ(count, (int)expected.size()) << trial;
-            for (int i = 0; i < count; i++) {
-                EXPECT_EQ(got[i].index, expected[i].index) << trial << " " << i;
-                EXPECT_EQ(got[i].then_number, expected[i].then_number) << trial << " " << i;
-                EXPECT_EQ(got[i].else_number, expected[i].else_number) << trial << " " << i;
+            ASSERT_EQ(kept_count, count) << trial;
+            for (const dd_numbered_edge_t* numbering : {(const dd_numbered_edge_t*)got, kept}) {
+                for (int i = 0; i < count; i++) {
+                    EXPECT_EQ(numbering[i].index, expected[i].index) << trial << " " << i;
+                    EXPECT_EQ(numbering[i].then_number, expected[i].then_number)
+                        << trial << " " << i;
+                    EXPECT_EQ(numbering[i].else_number, expected[i].else_number)
+                        << trial << " " << i;
+                }
             }
             dd_free_block(got);
             EXPECT_EQ(manager_violation(m), "");
