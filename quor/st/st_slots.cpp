@@ -79,24 +79,49 @@ void free_entries(st_slot_t* block, long room) {
         free(block);
 }
 
-// A zeroed array of `count` bins, or null; a large one in large pages,
-// where the system has them, since lookups land anywhere in it. Released
-// with free.
+// A zeroed array of `count` bins, or null. A large one is mapped on its
+// own, aligned for large pages where the system has them (lookups land
+// anywhere in it), so that releasing it when the table grows gives its
+// memory back instead of leaving it in the heap; a small one comes from the
+// allocator. Released with free_bins.
+constexpr std::size_t large_page_bytes = 2 << 20;
+
+inline std::size_t bins_bytes(std::size_t count) { return count * sizeof(std::uint32_t); }
+inline bool bins_mapped(std::size_t count) { return maps_blocks && bins_bytes(count) >= mapped_bytes; }
+
 std::uint32_t* new_bins(std::size_t count) {
-    std::size_t bytes = count * sizeof(std::uint32_t);
-    void* block = nullptr;
-#if defined(MADV_HUGEPAGE) && !defined(UTIL_POOL_PLAIN)
-    constexpr std::size_t large_page_bytes = 2 << 20;
-    if (bytes >= large_page_bytes && posix_memalign(&block, large_page_bytes, bytes) == 0)
-        madvise(block, bytes, MADV_HUGEPAGE);
-    else
-        block = nullptr;
+    std::size_t bytes = bins_bytes(count);
+    if (!bins_mapped(count)) {
+        std::uint32_t* bins = ALLOC(std::uint32_t, count);
+        if (bins)
+            memset(bins, 0, bytes);
+        return bins;
+    }
+    /* map a large page more and unmap the ends beyond the aligned part */
+    std::size_t size = (bytes + page_bytes - 1) / page_bytes * page_bytes;
+    std::size_t span = size + large_page_bytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    std::uintptr_t start = ((std::uintptr_t)mapped + large_page_bytes - 1) & ~(std::uintptr_t)(large_page_bytes - 1);
+    std::size_t head = start - (std::uintptr_t)mapped;
+    if (head)
+        munmap(mapped, head);
+    if (span - head - size)
+        munmap((char*)start + size, span - head - size);
+#ifdef MADV_HUGEPAGE
+    madvise((void*)start, size, MADV_HUGEPAGE);
 #endif
-    if (!block)
-        block = ALLOC(std::uint32_t, count);
-    if (block)
-        memset(block, 0, bytes);
-    return (std::uint32_t*)block;
+    return (std::uint32_t*)start;
+}
+
+void free_bins(std::uint32_t* bins, std::size_t count) {
+    if (!bins)
+        return;
+    if (bins_mapped(count))
+        munmap(bins, (bins_bytes(count) + page_bytes - 1) / page_bytes * page_bytes);
+    else
+        free(bins);
 }
 
 // The entry of the key and the link that names it, or null.
@@ -133,7 +158,7 @@ int rebuild(st_table_t* table, std::size_t count) {
         *head = (std::uint32_t)(kept + 1);
         kept++;
     }
-    free(table->bins);
+    free_bins(bins_of(table), (std::size_t)table->num_bins);
     table->bins = (st_table_entry_t**)bins;
     table->num_bins = (int)count;
     table->num_made = (int)kept;
@@ -219,7 +244,7 @@ st_table_t* slot_table_copy(const st_table_t* table) {
                         ? resize_entries(nullptr, 0, table->entries_room, 0)
                         : nullptr;
     if (!copy->bins || (table->entries_room && !copy->entries)) {
-        free(copy->bins);
+        free_bins(bins_of(copy), (std::size_t)copy->num_bins);
         free_entries(copy->entries, table->entries_room);
         free(copy);
         return nullptr;
@@ -231,7 +256,7 @@ st_table_t* slot_table_copy(const st_table_t* table) {
 }
 
 void slot_table_free(st_table_t* table) {
-    free(table->bins);
+    free_bins(bins_of(table), (std::size_t)table->num_bins);
     free_entries(table->entries, table->entries_room);
     free(table);
 }
