@@ -19,14 +19,11 @@ struct st_table_entry_t {
     st_table_entry_t* next;
 };
 
-// An entry of a slot table: the key (null once the entry is taken out), its
-// record, the next entry of its chain (its index plus one, 0 at the end) and
-// the key's full hash.
+// An entry of a slot table: the key (null once the entry is taken out) and
+// its record. The links of the chains lie in a block of their own.
 struct st_slot_t {
     char* key;
     char* record;
-    std::uint32_t next;
-    std::uint32_t hash;
 };
 
 struct st_table_t {
@@ -41,6 +38,7 @@ struct st_table_t {
     st_slot_t* entries;      // of a slot table: its entries in the order they were made
     int num_made;            // of a slot table: entries made, those taken out since included
     int entries_room;        // of a slot table: entries the block of entries holds
+    std::uint32_t* links;    // of a slot table: each entry's link to the next of its chain
 };
 
 struct st_generator_t {
@@ -89,8 +87,12 @@ int st_slothash(const char* string, int modulus);
 // st_find_or_add hand it out): the string the entry was made with.
 char* st_slot_key(const st_table_t* table, char** slot);
 
-// The entry of a slot table that a bin word or `next` names, or null.
+// The entry of a slot table that a bin word or link names, or null: a link
+// holds the entry's index plus one, under a tag of eight bits while the
+// table's blocks hold fewer than 2^24 entries.
 inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
+    if (table->entries_room < (1L << 24))
+        named &= 0x00ffffffu;
     return named ? &table->entries[named - 1] : nullptr;
 }
 

@@ -1,10 +1,14 @@
-// Slot tables: chained tables of string keys whose entries (key, record,
-// the next entry's index and the key's full hash) lie in one block in the
-// order they were made, and whose bins are 32-bit words naming the head of
-// each chain. A new entry goes to the head of its chain. An entry taken out
-// is unlinked and leaves a null key in the block until the table is next
-// rebuilt, which closes the gaps (keeping the order of the entries) and
-// chains them anew from their stored hashes.
+// Slot tables: chained tables of string keys whose entries (key and
+// record) lie in one block in the order they were made, beside a second
+// block of one 32-bit link per entry to the next entry of its chain; the
+// bins are 32-bit links naming the head of each chain. A link holds the
+// index (plus one) of the entry it names and, while the table is small
+// enough to leave it room, a tag of eight bits of that entry's hash, so that
+// a walk along a chain reads only the entries whose tags match. A new entry
+// goes to the head of its chain. An entry taken out is unlinked and leaves a
+// null key in the block until the table is next rebuilt, which closes the
+// gaps (keeping the order of the entries) and chains them anew from their
+// keys' hashes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +27,9 @@ namespace {
 // Entries a table's block holds at most (its counts are ints).
 constexpr long most_entries = (long)INT32_MAX - 1;
 
-/* the block of entries: small blocks from the allocator, large ones mapped
-   on their own, so that growing them moves no entry and the room not yet
-   used costs no memory */
+/* the blocks of entries and links: small blocks from the allocator, large
+   ones mapped on their own, so that growing them moves nothing and the room
+   not yet used costs no memory */
 
 #ifdef UTIL_POOL_PLAIN
 constexpr bool maps_blocks = false;
@@ -35,84 +39,155 @@ constexpr bool maps_blocks = true;
 constexpr std::size_t mapped_bytes = 1 << 20;
 constexpr std::size_t page_bytes = 4096;
 
-inline std::size_t entries_bytes(long room) {
-    return (std::size_t)room * sizeof(st_slot_t);
-}
-inline bool is_mapped(long room) { return maps_blocks && entries_bytes(room) >= mapped_bytes; }
-inline std::size_t mapped_size(long room) {
-    return (entries_bytes(room) + page_bytes - 1) / page_bytes * page_bytes;
+inline bool is_mapped(std::size_t bytes) { return maps_blocks && bytes >= mapped_bytes; }
+inline std::size_t mapped_size(std::size_t bytes) {
+    return (bytes + page_bytes - 1) / page_bytes * page_bytes;
 }
 
-// The block of a table's entries resized from `old_room` to `room` entries,
-// the first `used` kept; null (the old block still there) when memory ran
-// out.
-st_slot_t* resize_entries(st_slot_t* block, long old_room, long room, long used) {
-    if (!is_mapped(room))
-        return (st_slot_t*)MMrealloc_checked(block, (std::size_t)room, sizeof(st_slot_t));
+// A block of `old_bytes` resized to `bytes`, its first `used` bytes (no
+// more than either size) kept; null (the old block still there) when memory
+// ran out.
+void* resize_block(void* block, std::size_t old_bytes, std::size_t bytes, std::size_t used) {
+    bool was_mapped = block && is_mapped(old_bytes);
+    if (!was_mapped && !is_mapped(bytes))
+        return MMrealloc_checked(block, bytes, 1);
     void* moved;
-    if (block && is_mapped(old_room)) {
-        moved = mremap(block, mapped_size(old_room), mapped_size(room), MREMAP_MAYMOVE);
+    if (was_mapped && is_mapped(bytes)) {
+        moved = mremap(block, mapped_size(old_bytes), mapped_size(bytes), MREMAP_MAYMOVE);
         if (moved == MAP_FAILED)
             return nullptr;
+    } else if (was_mapped) {
+        /* a mapped block shrunk below the mapped size */
+        moved = MMrealloc_checked(nullptr, bytes, 1);
+        if (!moved)
+            return nullptr;
+        memcpy(moved, block, used);
+        munmap(block, mapped_size(old_bytes));
+        return moved;
     } else {
-        moved = mmap(nullptr, mapped_size(room), PROT_READ | PROT_WRITE,
+        moved = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (moved == MAP_FAILED)
             return nullptr;
         if (block) {
-            memcpy(moved, block, entries_bytes(used));
+            memcpy(moved, block, used);
             free(block);
         }
     }
 #ifdef MADV_HUGEPAGE
-    madvise(moved, mapped_size(room), MADV_HUGEPAGE);
+    madvise(moved, mapped_size(bytes), MADV_HUGEPAGE);
 #endif
-    return (st_slot_t*)moved;
+    return moved;
 }
 
-void free_entries(st_slot_t* block, long room) {
+void free_block(void* block, std::size_t bytes) {
     if (!block)
         return;
-    if (is_mapped(room))
-        munmap(block, mapped_size(room));
+    if (is_mapped(bytes))
+        munmap(block, mapped_size(bytes));
     else
         free(block);
 }
 
-// A zeroed array of `count` bins, or null; a large one in large pages,
-// where the system has them, since lookups land anywhere in it. Released
-// with free.
+inline std::size_t entries_bytes(long room) { return (std::size_t)room * sizeof(st_slot_t); }
+inline std::size_t links_bytes(long room) { return (std::size_t)room * sizeof(std::uint32_t); }
+
+/* links */
+
+// Tables whose blocks hold fewer entries than this keep tags in their links.
+constexpr long tagged_room = 1L << 24;
+constexpr std::uint32_t tag_mask = 0xff000000u;
+
+inline bool is_tagged(const st_table_t* table) { return table->entries_room < tagged_room; }
+inline std::uint32_t index_mask(const st_table_t* table) {
+    return is_tagged(table) ? ~tag_mask : ~std::uint32_t(0);
+}
+// Eight bits of the hash, mixed, so that keys sharing a bin seldom share one.
+inline std::uint32_t tag_of(std::uint32_t hash) { return (hash * 0x9e3779b1u) & tag_mask; }
+inline std::uint32_t tag_for(const st_table_t* table, std::uint32_t hash) {
+    return is_tagged(table) ? tag_of(hash) : 0;
+}
+// The link naming entry `index`, of hash `hash`.
+inline std::uint32_t link_to(const st_table_t* table, long index, std::uint32_t hash) {
+    return (std::uint32_t)(index + 1) | tag_for(table, hash);
+}
+inline long index_named(const st_table_t* table, std::uint32_t link) {
+    return (long)(link & index_mask(table)) - 1;
+}
+
+// A zeroed array of `count` bins, or null. A large one is mapped on its
+// own, aligned for large pages where the system has them (lookups land
+// anywhere in it), so that releasing it when the table grows gives its
+// memory back instead of leaving it in the heap; a small one comes from the
+// allocator. Released with free_bins.
+constexpr std::size_t large_page_bytes = 2 << 20;
+
+inline std::size_t bins_bytes(std::size_t count) { return count * sizeof(std::uint32_t); }
+inline bool bins_mapped(std::size_t count) { return maps_blocks && bins_bytes(count) >= mapped_bytes; }
+
 std::uint32_t* new_bins(std::size_t count) {
-    std::size_t bytes = count * sizeof(std::uint32_t);
-    void* block = nullptr;
-#if defined(MADV_HUGEPAGE) && !defined(UTIL_POOL_PLAIN)
-    constexpr std::size_t large_page_bytes = 2 << 20;
-    if (bytes >= large_page_bytes && posix_memalign(&block, large_page_bytes, bytes) == 0)
-        madvise(block, bytes, MADV_HUGEPAGE);
-    else
-        block = nullptr;
+    std::size_t bytes = bins_bytes(count);
+    if (!bins_mapped(count)) {
+        std::uint32_t* bins = ALLOC(std::uint32_t, count);
+        if (bins)
+            memset(bins, 0, bytes);
+        return bins;
+    }
+    /* map a large page more and unmap the ends beyond the aligned part */
+    std::size_t size = (bytes + page_bytes - 1) / page_bytes * page_bytes;
+    std::size_t span = size + large_page_bytes;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    std::uintptr_t start = ((std::uintptr_t)mapped + large_page_bytes - 1) & ~(std::uintptr_t)(large_page_bytes - 1);
+    std::size_t head = start - (std::uintptr_t)mapped;
+    if (head)
+        munmap(mapped, head);
+    if (span - head - size)
+        munmap((char*)start + size, span - head - size);
+#ifdef MADV_HUGEPAGE
+    madvise((void*)start, size, MADV_HUGEPAGE);
 #endif
-    if (!block)
-        block = ALLOC(std::uint32_t, count);
-    if (block)
-        memset(block, 0, bytes);
-    return (std::uint32_t*)block;
+    return (std::uint32_t*)start;
+}
+
+void free_bins(std::uint32_t* bins, std::size_t count) {
+    if (!bins)
+        return;
+    if (bins_mapped(count))
+        munmap(bins, (bins_bytes(count) + page_bytes - 1) / page_bytes * page_bytes);
+    else
+        free(bins);
 }
 
 // The entry of the key and the link that names it, or null.
 st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t hash,
                       std::uint32_t** link) {
+    std::uint32_t mask = index_mask(table);
+    std::uint32_t tag = tag_for(table, hash);
     std::uint32_t* named = &bins_of(table)[slot_bin(hash, (std::size_t)table->num_bins)];
-    while (*named) {
-        st_slot_t* entry = &table->entries[*named - 1];
-        if (entry->hash == hash && (entry->key == key || strcmp(entry->key, key) == 0)) {
-            if (link)
-                *link = named;
-            return entry;
+    while (std::uint32_t word = *named) {
+        long index = (long)(word & mask) - 1;
+        if ((word & ~mask) == tag) {
+            st_slot_t* entry = &table->entries[index];
+            if (entry->key == key || strcmp(entry->key, key) == 0) {
+                if (link)
+                    *link = named;
+                return entry;
+            }
         }
-        named = &entry->next;
+        named = &table->links[index];
     }
     return nullptr;
+}
+
+// The link that names entry `index`, along the chain of its key.
+std::uint32_t* link_naming(const st_table_t* table, long index) {
+    std::uint32_t hash = slot_hash(table->entries[index].key);
+    std::uint32_t* link = &bins_of(table)[slot_bin(hash, (std::size_t)table->num_bins)];
+    while (index_named(table, *link) != index)
+        link = &table->links[index_named(table, *link)];
+    return link;
 }
 
 // Chains the entries anew on `count` bins, closing the gaps left in the
@@ -128,22 +203,33 @@ int rebuild(st_table_t* table, std::size_t count) {
         if (!entries[i].key)
             continue;
         entries[kept] = entries[i];
-        std::uint32_t* head = &bins[slot_bin(entries[kept].hash, count)];
-        entries[kept].next = *head;
-        *head = (std::uint32_t)(kept + 1);
+        std::uint32_t hash = slot_hash(entries[kept].key);
+        std::uint32_t* head = &bins[slot_bin(hash, count)];
+        table->links[kept] = *head;
+        *head = link_to(table, kept, hash);
         kept++;
     }
-    free(table->bins);
+    free_bins(bins_of(table), (std::size_t)table->num_bins);
     table->bins = (st_table_entry_t**)bins;
     table->num_bins = (int)count;
     table->num_made = (int)kept;
     return 1;
 }
 
+// Drops the tags from every link, once the blocks have grown past the
+// entries whose indices leave room for them.
+void drop_tags(st_table_t* table) {
+    std::uint32_t* bins = bins_of(table);
+    for (int b = 0; b < table->num_bins; b++)
+        bins[b] &= ~tag_mask;
+    for (long i = 0; i < table->num_made; i++)
+        table->links[i] &= ~tag_mask;
+}
+
 // Makes room for one more entry: the chains rebuilt on twice as many bins
 // (made odd) once the entries made (those taken out included) would
-// outnumber the bins, and a larger block once it is full. 0 when memory ran
-// out.
+// outnumber the bins, and larger blocks once they are full. 0 when memory
+// ran out.
 int make_room(st_table_t* table) {
     if ((long)table->num_made + 1 > (long)table->num_bins) {
         long needed = 2 * ((long)table->num_entries + 1) + 1;
@@ -159,12 +245,27 @@ int make_room(st_table_t* table) {
             room = most_entries;
         if (room <= table->entries_room)
             return 0;
-        st_slot_t* entries =
-            resize_entries(table->entries, table->entries_room, room, table->num_made);
+        long old_room = table->entries_room;
+        void* entries = resize_block(table->entries, entries_bytes(old_room), entries_bytes(room),
+                                     entries_bytes(table->num_made));
         if (!entries)
             return 0;
-        table->entries = entries;
+        table->entries = (st_slot_t*)entries;
+        void* links = resize_block(table->links, links_bytes(old_room), links_bytes(room),
+                                   links_bytes(table->num_made));
+        if (!links) {
+            /* the entries' block goes back to the room the links have */
+            void* back = resize_block(table->entries, entries_bytes(room),
+                                      entries_bytes(old_room), entries_bytes(table->num_made));
+            if (back)
+                table->entries = (st_slot_t*)back;
+            return 0;
+        }
+        table->links = (std::uint32_t*)links;
+        bool was_tagged = is_tagged(table);
         table->entries_room = (int)room;
+        if (was_tagged && !is_tagged(table))
+            drop_tags(table);
     }
     return 1;
 }
@@ -176,9 +277,8 @@ st_slot_t* new_entry(st_table_t* table, const char* key, std::uint32_t hash, cha
     st_slot_t* entry = &table->entries[made];
     entry->key = const_cast<char*>(key);
     entry->record = record;
-    entry->next = *head;
-    entry->hash = hash;
-    *head = (std::uint32_t)(made + 1);
+    table->links[made] = *head;
+    *head = link_to(table, made, hash);
     table->num_made++;
     table->num_entries++;
     return entry;
@@ -186,11 +286,12 @@ st_slot_t* new_entry(st_table_t* table, const char* key, std::uint32_t hash, cha
 
 // Unlinks the entry that `link` names and leaves its place empty.
 void take_out(st_table_t* table, std::uint32_t* link) {
-    st_slot_t* entry = &table->entries[*link - 1];
-    *link = entry->next;
+    long index = index_named(table, *link);
+    *link = table->links[index];
+    st_slot_t* entry = &table->entries[index];
     entry->key = nullptr;
     entry->record = nullptr;
-    entry->next = 0;
+    table->links[index] = 0;
     table->num_entries--;
 }
 
@@ -214,25 +315,29 @@ st_table_t* slot_table_copy(const st_table_t* table) {
     if (!copy)
         return nullptr;
     *copy = *table;
+    long room = table->entries_room;
     copy->bins = (st_table_entry_t**)new_bins((std::size_t)table->num_bins);
-    copy->entries = table->entries_room
-                        ? resize_entries(nullptr, 0, table->entries_room, 0)
-                        : nullptr;
-    if (!copy->bins || (table->entries_room && !copy->entries)) {
-        free(copy->bins);
-        free_entries(copy->entries, table->entries_room);
+    copy->entries = room ? (st_slot_t*)resize_block(nullptr, 0, entries_bytes(room), 0) : nullptr;
+    copy->links = room ? (std::uint32_t*)resize_block(nullptr, 0, links_bytes(room), 0) : nullptr;
+    if (!copy->bins || (room && (!copy->entries || !copy->links))) {
+        free_bins(bins_of(copy), (std::size_t)copy->num_bins);
+        free_block(copy->entries, entries_bytes(room));
+        free_block(copy->links, links_bytes(room));
         free(copy);
         return nullptr;
     }
     memcpy(copy->bins, table->bins, sizeof(std::uint32_t) * (std::size_t)table->num_bins);
-    if (table->num_made)
+    if (table->num_made) {
         memcpy(copy->entries, table->entries, entries_bytes(table->num_made));
+        memcpy(copy->links, table->links, links_bytes(table->num_made));
+    }
     return copy;
 }
 
 void slot_table_free(st_table_t* table) {
-    free(table->bins);
-    free_entries(table->entries, table->entries_room);
+    free_bins(bins_of(table), (std::size_t)table->num_bins);
+    free_block(table->entries, entries_bytes(table->entries_room));
+    free_block(table->links, links_bytes(table->entries_room));
     free(table);
 }
 
@@ -277,11 +382,7 @@ int slot_foreach(st_table_t* table, st_foreach_t callback, char* arg) {
         case 1:
             return 0;
         case 2: {
-            /* the link that names this entry, along its chain */
-            std::uint32_t* link = &bins_of(table)[slot_bin(entry->hash, (std::size_t)table->num_bins)];
-            while (*link != (std::uint32_t)(e + 1))
-                link = &table->entries[*link - 1].next;
-            take_out(table, link);
+            take_out(table, link_naming(table, e));
             break;
         }
         default:

@@ -76,6 +76,7 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
         {"made-up names, few removals", 11, 2000, 6000, 5},
         {"removals mostly, gaps closed by rebuilds", 64, 500, 6000, 45},
         {"large start, nothing grows", 5001, 1000, 3000, 30},
+        {"bins of over a megabyte, mapped on their own", 300007, 1000, 3000, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
