@@ -118,17 +118,21 @@ void node_free(node_t* node) {
     /* then the packages release their slots */
     node_run_daemons(DAEMON_FREE, node, nullptr);
     forget_links_aside(node);
-    util_pool_free(&slot_block_pool, node->slot_block);
+    if (!node_side_is_delay(node))
+        util_pool_free(&slot_block_pool, node->slot_block);
     util_pool_free(&node_pool, node);
 }
 
 void node_side_set(node_t* node, int index, void* value) {
-    if (!node->slot_block) {
+    if (!node->slot_block || node_side_is_delay(node)) {
         if (!value)
             return;
+        /* a delay record held alone moves into the new block */
+        void* delay = node->delay_slot;
         node->slot_block = (void**)util_pool_alloc(&slot_block_pool);
         for (int k = 0; k < NODE_SIDE_COUNT; k++)
             node->slot_block[k] = nullptr;
+        node->slot_block[NODE_DELAY_SIDE] = delay;
     }
     node->slot_block[index] = value;
 }

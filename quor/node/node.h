@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -82,7 +83,10 @@ void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value);
 // don't-care and off-set covers, which few nodes ever have.
 constexpr int NODE_D_SIDE = NODE_SLOT_COUNT;
 constexpr int NODE_R_SIDE = NODE_SLOT_COUNT + 1;
-constexpr int NODE_SIDE_COUNT = NODE_SLOT_COUNT + 2;
+// The delay record's word: in the side block when the node has one, else
+// in the node's word for the block itself, marked by its lowest bit.
+constexpr int NODE_DELAY_SIDE = NODE_SLOT_COUNT + 2;
+constexpr int NODE_SIDE_COUNT = NODE_SLOT_COUNT + 3;
 // Word `index` of the node's side block, null when it has none; writing
 // makes the block when a non-null value is the first one written.
 inline void* node_side_get(const node_t* node, int index);
@@ -171,6 +175,45 @@ template <int Index> class node_cover_member_t {
     template <int Other>
     friend bool operator!=(const node_cover_member_t& a, const node_cover_member_t<Other>& b) {
         return a.get() != b.get();
+    }
+
+  private:
+    inline node_t* owner() const;
+};
+
+// The node's delay record seen as a member (node->delay_slot): read, cast,
+// tested and assigned as a pointer member would be. A node whose only
+// annotation is its delay record keeps it in the word of the side block,
+// marked by the lowest bit (records are aligned), so that it needs no block;
+// with a block the record has its own word there. It takes no room of its
+// own and cannot be copied out of the node.
+class node_delay_member_t {
+  public:
+    node_delay_member_t() = default;
+    node_delay_member_t(const node_delay_member_t&) = delete;
+
+    inline void* operator=(void* record);
+    void* operator=(const node_delay_member_t& other) { return *this = other.get(); }
+
+    inline void* get() const;
+    template <class T> operator T*() const { return (T*)get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+    friend bool operator==(const node_delay_member_t& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const node_delay_member_t& a) { return !a.get(); }
+    friend bool operator!=(const node_delay_member_t& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const node_delay_member_t& a) { return a.get(); }
+    template <class T> friend bool operator==(const node_delay_member_t& a, T* p) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator==(T* p, const node_delay_member_t& a) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator!=(const node_delay_member_t& a, T* p) {
+        return a.get() != (const void*)p;
+    }
+    template <class T> friend bool operator!=(T* p, const node_delay_member_t& a) {
+        return a.get() != (const void*)p;
     }
 
   private:
@@ -377,6 +420,7 @@ struct node_t {
         node_cover_member_t<NODE_R_SIDE> R; // cached off-set
         node_network_member_t network;      // owning network, or null
         node_net_handle_member_t net_handle; // place in the network's node list
+        node_delay_member_t delay_slot;      // the delay record
     };
     int nin;
     int spare;
@@ -386,8 +430,9 @@ struct node_t {
     set_family_t* F;           // on-set over the fanins
     node_t* copy;              // the node's copy while a network is copied
     lsHandle_t net_item;       // the node's item of its network's node list
-    void* delay_slot;          // the delay record
-    void** slot_block;         // the side block of the other slots and covers, or null
+    // The side block of the slots, covers and delay record, or null; or the
+    // delay record alone, marked by the lowest bit.
+    void** slot_block;
 };
 
 node_t* node_fanin_handles_t::owner() const {
@@ -446,8 +491,36 @@ template <int Index> node_t* node_cover_member_t<Index>::owner() const {
     return (node_t*)((char*)this - offsetof(node_t, sim_slot));
 }
 
+// 1 when the node's word for its side block holds the delay record alone.
+inline bool node_side_is_delay(const node_t* node) {
+    return ((std::uintptr_t)node->slot_block & 1) != 0;
+}
+
 inline void* node_side_get(const node_t* node, int index) {
-    return node->slot_block ? node->slot_block[index] : nullptr;
+    return node->slot_block && !node_side_is_delay(node) ? node->slot_block[index] : nullptr;
+}
+
+node_t* node_delay_member_t::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
+}
+
+void* node_delay_member_t::get() const {
+    const node_t* node = owner();
+    void** block = node->slot_block;
+    if (!block)
+        return nullptr;
+    if (node_side_is_delay(node))
+        return (void*)((std::uintptr_t)block & ~(std::uintptr_t)1);
+    return block[NODE_DELAY_SIDE];
+}
+
+void* node_delay_member_t::operator=(void* record) {
+    node_t* node = owner();
+    if (!node->slot_block || node_side_is_delay(node))
+        node->slot_block = record ? (void**)((std::uintptr_t)record | 1) : nullptr;
+    else
+        node->slot_block[NODE_DELAY_SIDE] = record;
+    return record;
 }
 
 inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
