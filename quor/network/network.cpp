@@ -1,5 +1,6 @@
 // The network record: allocation, release and the attributes read through
 // the network's accessors.
+#include <cstddef>
 #include <cstring>
 
 #include "astg/astg.h"
@@ -13,7 +14,21 @@
 
 namespace {
 
-void free_node(lsGeneric node) { node_free((node_t*)node); }
+// Releases every node of a network's node list as the list is given up:
+// the nodes' own items go with them, items the list made otherwise go back
+// to it.
+void free_nodes(lsList_t* nodes) {
+    for (lsHandle_t* item = nodes->first; item;) {
+        lsHandle_t* next = item->next;
+        node_t* node = (node_t*)item->data;
+        if (item != &node->net_item) {
+            lsGeneric data;
+            lsRemoveItem(item, &data);
+        }
+        node_free(node);
+        item = next;
+    }
+}
 
 void free_latch(lsGeneric latch) { latch_free((latch_t*)latch); }
 
@@ -29,12 +44,24 @@ node_t* list_node(lsList_t* list, int i) {
 
 } // namespace
 
+// A network's record with its node list just before it, so that a node
+// finds its network from its own list item (node_network_of_list).
+struct network_block_t {
+    lsList_t nodes;
+    network_t network;
+};
+static_assert(offsetof(network_block_t, network) == sizeof(lsList_t),
+              "the network record follows its node list");
+
 network_t* network_alloc() {
-    network_t* network = ALLOC(network_t, 1);
+    network_block_t* block = ALLOC(network_block_t, 1);
+    network_t* network = &block->network;
     network->name = nullptr;
     network->name_table = node_name_table_alloc(11);
     network->short_name_table = node_name_table_alloc(11);
-    network->nodes = lsCreate();
+    block->nodes.first = block->nodes.last = nullptr;
+    block->nodes.length = 0;
+    network->nodes = &block->nodes;
     network->pi = lsCreate();
     network->po = lsCreate();
     network->original = nullptr;
@@ -65,7 +92,7 @@ void network_free(network_t* network) {
     st_free_table(network->short_name_table);
     lsDestroy(network->pi, nullptr);
     lsDestroy(network->po, nullptr);
-    lsDestroy(network->nodes, free_node);
+    free_nodes(network->nodes);
 
     /* the networks it carries */
     network_free(network->original);
@@ -80,7 +107,8 @@ void network_free(network_t* network) {
     network->stg = nullptr;
     network_clock_free(network);
     astg_free(network->astg);
-    FREE(network);
+    network_block_t* block = (network_block_t*)((char*)network - offsetof(network_block_t, network));
+    FREE(block);
 }
 
 const char* network_name(network_t* network) { return network->name ? network->name : "unknown"; }

@@ -122,7 +122,7 @@ void prefetch_fanin_nodes(const node_t* node) {
 
 void prefetch_fanin_handles(const node_t* node) {
     for (int i = 0; i < node->nin; i++)
-        __builtin_prefetch(node->fanin[i]->net_handle);
+        __builtin_prefetch(&node->fanin[i]->net_item);
 }
 
 // For networks whose nodes are listed once: 1 when the fanin and fanout

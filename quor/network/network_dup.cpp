@@ -74,8 +74,7 @@ network_t* network_dup(network_t* network) {
         node_t* node = (node_t*)item->data;
         node_t* node_copy = node_dup(node);
         node->copy = node_copy;
-        lsNewEnd(copy->nodes, (lsGeneric)node_copy, &node_copy->net_handle);
-        node_copy->network = copy;
+        lsAppendItem(copy->nodes, &node_copy->net_item, (lsGeneric)node_copy);
     }
 
     /* inputs and outputs in their order, then both name tables */

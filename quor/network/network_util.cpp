@@ -13,6 +13,21 @@ namespace {
 
 const char network_util_file[] = "network/network_util";
 
+// Takes the node just before the cursor out of the network's node list and
+// hands it out; its own item stays with it (and still names the list) until
+// the node is released.
+node_t* unlink_node_before(lsGen_t* gen) {
+    lsHandle_t* item = gen->before;
+    if (!item || item != &((node_t*)item->data)->net_item) {
+        lsGeneric data;
+        lsDelBefore(gen, &data);
+        return (node_t*)data;
+    }
+    gen->before = item->prev;
+    lsUnlinkItem(item);
+    return (node_t*)item->data;
+}
+
 // Takes the node out of a list found by a scan; 0 when it is not there.
 int remove_from_list(lsList_t* list, node_t* node) {
     for (lsHandle_t* item = list->first; item; item = item->next) {
@@ -184,8 +199,9 @@ void network_add_node(network_t* network, node_t* node) {
         lsNewEnd(network->pi, (lsGeneric)node, nullptr);
     else if (node->type == NODE_PO)
         lsNewEnd(network->po, (lsGeneric)node, nullptr);
-    lsNewEnd(network->nodes, (lsGeneric)node, &node->net_handle);
+    lsAppendItem(network->nodes, &node->net_item, (lsGeneric)node);
     node->network = network;
+    node->net_handle = &node->net_item;
     fanin_add_fanout(node);
 }
 
@@ -233,9 +249,7 @@ void network_delete_node(network_t* network, node_t* node) {
 void network_delete_node_gen(network_t* network, lsGen_t* gen) {
     network_enter_deferred_names(network);
     /* out of the node list, the input or output list and the name tables */
-    lsGeneric data;
-    lsDelBefore(gen, &data);
-    node_t* node = (node_t*)data;
+    node_t* node = unlink_node_before(gen);
     network_change_node_type(network, node, NODE_INTERNAL);
     remove_name(network->name_table, node->name, 400,
                 "network_delete_node_gen: node name not in name table");
@@ -244,6 +258,7 @@ void network_delete_node_gen(network_t* network, lsGen_t* gen) {
 
     /* out of its fanins' fanout lists, then released */
     fanin_remove_fanout(node);
+    node->net_item.list = nullptr;
     node->network = nullptr;
     node->net_handle = nullptr;
     node_free(node);

@@ -1,6 +1,7 @@
 // The node record: allocation, copying, release, invalidation of cached
 // covers, and the fatal stop of the node access forms.
 #include <cstring>
+#include <unordered_map>
 
 #include "node/node_internal.h"
 #include "util/util.h"
@@ -32,7 +33,55 @@ template <int Index> void cover_free(node_cover_member_t<Index>& cover) {
 // The side blocks of the package slots and cached covers.
 util_pool_t slot_block_pool = util_pool_of(NODE_SIDE_COUNT * sizeof(void*));
 
+// The networks and list handles kept aside for nodes whose node->network or
+// node->net_handle was given a value other than the one their list item
+// gives; few nodes ever have one.
+struct node_links_aside_t {
+    network_t* network = nullptr;
+    lsHandle_t* net_handle = nullptr;
+};
+std::unordered_map<const node_t*, node_links_aside_t>& links_aside() {
+    static std::unordered_map<const node_t*, node_links_aside_t> table;
+    return table;
+}
+
+void forget_links_aside(const node_t* node) {
+    if (node->network_aside || node->net_handle_aside)
+        links_aside().erase(node);
+}
+
 } // namespace
+
+network_t* node_network_aside(const node_t* node) { return links_aside().at(node).network; }
+
+lsHandle_t* node_net_handle_aside(const node_t* node) { return links_aside().at(node).net_handle; }
+
+void node_set_network_aside(node_t* node, network_t* network) {
+    lsList_t* list = node->net_item.list;
+    if (network == (list ? node_network_of_list(list) : nullptr)) {
+        if (node->network_aside) {
+            node->network_aside = 0;
+            if (!node->net_handle_aside)
+                links_aside().erase(node);
+        }
+    } else {
+        links_aside()[node].network = network;
+        node->network_aside = 1;
+    }
+}
+
+void node_set_net_handle_aside(node_t* node, lsHandle_t* handle) {
+    if (handle == (node->net_item.list ? &node->net_item : nullptr)) {
+        if (node->net_handle_aside) {
+            node->net_handle_aside = 0;
+            if (!node->network_aside)
+                links_aside().erase(node);
+        }
+    } else {
+        links_aside()[node].net_handle = handle;
+        node->net_handle_aside = 1;
+    }
+}
 
 util_pool_t node_pool = util_pool_of(sizeof(node_t));
 
@@ -68,17 +117,22 @@ void node_free(node_t* node) {
 
     /* then the packages release their slots */
     node_run_daemons(DAEMON_FREE, node, nullptr);
-    util_pool_free(&slot_block_pool, node->slot_block);
+    forget_links_aside(node);
+    if (!node_side_is_delay(node))
+        util_pool_free(&slot_block_pool, node->slot_block);
     util_pool_free(&node_pool, node);
 }
 
 void node_side_set(node_t* node, int index, void* value) {
-    if (!node->slot_block) {
+    if (!node->slot_block || node_side_is_delay(node)) {
         if (!value)
             return;
+        /* a delay record held alone moves into the new block */
+        void* delay = node->delay_slot;
         node->slot_block = (void**)util_pool_alloc(&slot_block_pool);
         for (int k = 0; k < NODE_SIDE_COUNT; k++)
             node->slot_block[k] = nullptr;
+        node->slot_block[NODE_DELAY_SIDE] = delay;
     }
     node->slot_block[index] = value;
 }

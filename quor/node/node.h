@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -82,7 +83,10 @@ void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value);
 // don't-care and off-set covers, which few nodes ever have.
 constexpr int NODE_D_SIDE = NODE_SLOT_COUNT;
 constexpr int NODE_R_SIDE = NODE_SLOT_COUNT + 1;
-constexpr int NODE_SIDE_COUNT = NODE_SLOT_COUNT + 2;
+// The delay record's word: in the side block when the node has one, else
+// in the node's word for the block itself, marked by its lowest bit.
+constexpr int NODE_DELAY_SIDE = NODE_SLOT_COUNT + 2;
+constexpr int NODE_SIDE_COUNT = NODE_SLOT_COUNT + 3;
 // Word `index` of the node's side block, null when it has none; writing
 // makes the block when a non-null value is the first one written.
 inline void* node_side_get(const node_t* node, int index);
@@ -177,6 +181,45 @@ template <int Index> class node_cover_member_t {
     inline node_t* owner() const;
 };
 
+// The node's delay record seen as a member (node->delay_slot): read, cast,
+// tested and assigned as a pointer member would be. A node whose only
+// annotation is its delay record keeps it in the word of the side block,
+// marked by the lowest bit (records are aligned), so that it needs no block;
+// with a block the record has its own word there. It takes no room of its
+// own and cannot be copied out of the node.
+class node_delay_member_t {
+  public:
+    node_delay_member_t() = default;
+    node_delay_member_t(const node_delay_member_t&) = delete;
+
+    inline void* operator=(void* record);
+    void* operator=(const node_delay_member_t& other) { return *this = other.get(); }
+
+    inline void* get() const;
+    template <class T> operator T*() const { return (T*)get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+    friend bool operator==(const node_delay_member_t& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const node_delay_member_t& a) { return !a.get(); }
+    friend bool operator!=(const node_delay_member_t& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const node_delay_member_t& a) { return a.get(); }
+    template <class T> friend bool operator==(const node_delay_member_t& a, T* p) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator==(T* p, const node_delay_member_t& a) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator!=(const node_delay_member_t& a, T* p) {
+        return a.get() != (const void*)p;
+    }
+    template <class T> friend bool operator!=(T* p, const node_delay_member_t& a) {
+        return a.get() != (const void*)p;
+    }
+
+  private:
+    inline node_t* owner() const;
+};
+
 // A node's fanout list, kept in the node record itself. It reads as a
 // pointer to the list (node->fanout->first, lsLength(node->fanout)); it
 // cannot be copied out of the node.
@@ -198,6 +241,100 @@ struct node_fanout_item_t {
     lsHandle_t item;
     fanout_t record;
 };
+
+// A node's own item of its network's node list and the network itself, seen
+// as the members node->net_handle (lsHandle_t*) and node->network
+// (network_t*). Both follow from the item, which the node record holds: the
+// handle is the item while it is linked into a list and null otherwise, and
+// a network keeps its node list just before its own record (network_alloc),
+// so the item's list gives the network. Assigning the value that follows
+// from the item is free; any other value (a network a node is made to
+// belong to for a while, a handle set by hand) is kept aside for the node
+// until the value that follows is assigned again or the node is released.
+// Neither takes room of its own nor can be copied out of the node.
+class node_network_member_t {
+  public:
+    node_network_member_t() = default;
+    node_network_member_t(const node_network_member_t&) = delete;
+
+    inline network_t* operator=(network_t* network);
+    network_t* operator=(const node_network_member_t& other) { return *this = other.get(); }
+
+    inline network_t* get() const;
+    operator network_t*() const { return get(); }
+    network_t* operator->() const { return get(); }
+
+    friend bool operator==(const node_network_member_t& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const node_network_member_t& a) { return !a.get(); }
+    friend bool operator!=(const node_network_member_t& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const node_network_member_t& a) { return a.get(); }
+    friend bool operator==(const node_network_member_t& a, const network_t* b) {
+        return a.get() == b;
+    }
+    friend bool operator==(const network_t* b, const node_network_member_t& a) {
+        return a.get() == b;
+    }
+    friend bool operator!=(const node_network_member_t& a, const network_t* b) {
+        return a.get() != b;
+    }
+    friend bool operator!=(const network_t* b, const node_network_member_t& a) {
+        return a.get() != b;
+    }
+    friend bool operator==(const node_network_member_t& a, const node_network_member_t& b) {
+        return a.get() == b.get();
+    }
+    friend bool operator!=(const node_network_member_t& a, const node_network_member_t& b) {
+        return a.get() != b.get();
+    }
+
+  private:
+    inline node_t* owner() const;
+};
+
+class node_net_handle_member_t {
+  public:
+    node_net_handle_member_t() = default;
+    node_net_handle_member_t(const node_net_handle_member_t&) = delete;
+
+    inline lsHandle_t* operator=(lsHandle_t* handle);
+    lsHandle_t* operator=(const node_net_handle_member_t& other) { return *this = other.get(); }
+
+    inline lsHandle_t* get() const;
+    operator lsHandle_t*() const { return get(); }
+    lsHandle_t* operator->() const { return get(); }
+
+    friend bool operator==(const node_net_handle_member_t& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const node_net_handle_member_t& a) { return !a.get(); }
+    friend bool operator!=(const node_net_handle_member_t& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const node_net_handle_member_t& a) { return a.get(); }
+    friend bool operator==(const node_net_handle_member_t& a, const lsHandle_t* b) {
+        return a.get() == b;
+    }
+    friend bool operator==(const lsHandle_t* b, const node_net_handle_member_t& a) {
+        return a.get() == b;
+    }
+    friend bool operator!=(const node_net_handle_member_t& a, const lsHandle_t* b) {
+        return a.get() != b;
+    }
+    friend bool operator!=(const lsHandle_t* b, const node_net_handle_member_t& a) {
+        return a.get() != b;
+    }
+
+  private:
+    inline node_t* owner() const;
+};
+
+// The network whose node list is `list` (see network_alloc).
+inline network_t* node_network_of_list(lsList_t* list) {
+    return (network_t*)((char*)list + sizeof(lsList_t));
+}
+
+// The network and handle kept aside for a node (see node_network_member_t),
+// and the assignments that keep a value aside or end its keeping.
+network_t* node_network_aside(const node_t* node);
+lsHandle_t* node_net_handle_aside(const node_t* node);
+void node_set_network_aside(node_t* node, network_t* network);
+void node_set_net_handle_aside(node_t* node, lsHandle_t* handle);
 
 class node_fanin_handles_t;
 
@@ -255,6 +392,9 @@ struct node_t {
     unsigned char fanins_distinct : 1; // no fanin appears twice
     unsigned char flag_reserved : 1;
     unsigned char cover_minimal : 1; // no cube of F contains another
+    // node->network and node->net_handle hold values kept aside.
+    unsigned char network_aside : 1;
+    unsigned char net_handle_aside : 1;
     // Where the block behind fanin_fanout came from: one of the pools of
     // blocks by fanin count (some with room for the fanin array), or 0 for
     // the allocator.
@@ -278,6 +418,9 @@ struct node_t {
         node_slot_member_t<NODE_ASTG_SLOT> astg_slot;
         node_cover_member_t<NODE_D_SIDE> D; // cached don't-care set
         node_cover_member_t<NODE_R_SIDE> R; // cached off-set
+        node_network_member_t network;      // owning network, or null
+        node_net_handle_member_t net_handle; // place in the network's node list
+        node_delay_member_t delay_slot;      // the delay record
     };
     int nin;
     int spare;
@@ -286,10 +429,10 @@ struct node_t {
     node_fanin_handles_t fanin_fanout; // per fanin position, this node's record there
     set_family_t* F;           // on-set over the fanins
     node_t* copy;              // the node's copy while a network is copied
-    network_t* network;        // owning network, or null
-    lsHandle_t* net_handle;    // place in the network's node list
-    void* delay_slot;          // the delay record
-    void** slot_block;         // the side block of the other slots and covers, or null
+    lsHandle_t net_item;       // the node's item of its network's node list
+    // The side block of the slots, covers and delay record, or null; or the
+    // delay record alone, marked by the lowest bit.
+    void** slot_block;
 };
 
 node_t* node_fanin_handles_t::owner() const {
@@ -303,6 +446,43 @@ lsHandle_t* node_fanin_handle_t::get() const {
     return &handles->block[index].item;
 }
 
+node_t* node_network_member_t::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
+}
+
+node_t* node_net_handle_member_t::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
+}
+
+network_t* node_network_member_t::get() const {
+    const node_t* node = owner();
+    if (node->network_aside)
+        return node_network_aside(node);
+    return node->net_item.list ? node_network_of_list(node->net_item.list) : nullptr;
+}
+
+lsHandle_t* node_net_handle_member_t::get() const {
+    node_t* node = owner();
+    if (node->net_handle_aside)
+        return node_net_handle_aside(node);
+    return node->net_item.list ? &node->net_item : nullptr;
+}
+
+network_t* node_network_member_t::operator=(network_t* network) {
+    node_t* node = owner();
+    if (node->network_aside ||
+        network != (node->net_item.list ? node_network_of_list(node->net_item.list) : nullptr))
+        node_set_network_aside(node, network);
+    return network;
+}
+
+lsHandle_t* node_net_handle_member_t::operator=(lsHandle_t* handle) {
+    node_t* node = owner();
+    if (node->net_handle_aside || handle != (node->net_item.list ? &node->net_item : nullptr))
+        node_set_net_handle_aside(node, handle);
+    return handle;
+}
+
 template <int Index> node_t* node_slot_member_t<Index>::owner() const {
     return (node_t*)((char*)this - offsetof(node_t, sim_slot));
 }
@@ -311,8 +491,36 @@ template <int Index> node_t* node_cover_member_t<Index>::owner() const {
     return (node_t*)((char*)this - offsetof(node_t, sim_slot));
 }
 
+// 1 when the node's word for its side block holds the delay record alone.
+inline bool node_side_is_delay(const node_t* node) {
+    return ((std::uintptr_t)node->slot_block & 1) != 0;
+}
+
 inline void* node_side_get(const node_t* node, int index) {
-    return node->slot_block ? node->slot_block[index] : nullptr;
+    return node->slot_block && !node_side_is_delay(node) ? node->slot_block[index] : nullptr;
+}
+
+node_t* node_delay_member_t::owner() const {
+    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
+}
+
+void* node_delay_member_t::get() const {
+    const node_t* node = owner();
+    void** block = node->slot_block;
+    if (!block)
+        return nullptr;
+    if (node_side_is_delay(node))
+        return (void*)((std::uintptr_t)block & ~(std::uintptr_t)1);
+    return block[NODE_DELAY_SIDE];
+}
+
+void* node_delay_member_t::operator=(void* record) {
+    node_t* node = owner();
+    if (!node->slot_block || node_side_is_delay(node))
+        node->slot_block = record ? (void**)((std::uintptr_t)record | 1) : nullptr;
+    else
+        node->slot_block[NODE_DELAY_SIDE] = record;
+    return record;
 }
 
 inline void* node_slot_get(const node_t* node, node_slot_index_t index) {

@@ -56,8 +56,7 @@ network_t* speed_network_dup(network_t* network) {
         node_t* node = (node_t*)item->data;
         node_t* node_copy = fresh_copy(node);
         node->copy = node_copy;
-        lsNewEnd(copy->nodes, (lsGeneric)node_copy, &node_copy->net_handle);
-        node_copy->network = copy;
+        lsAppendItem(copy->nodes, &node_copy->net_item, (lsGeneric)node_copy);
     }
     copy_node_list(network->pi, copy->pi);
     copy_node_list(network->po, copy->po);

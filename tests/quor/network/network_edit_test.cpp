@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,6 +182,76 @@ TEST(NetworkEdit, RandomEditsKeepTheStructureTheModelDescribes) {
         }
         network_free(network);
     }
+}
+
+// A node's network and list handle as each step leaves them: the handle is
+// the node's item of the network list while it is listed; a network or
+// handle given by hand reads back until the usual value is given again.
+TEST(NetworkEdit, NodeNetworkAndHandleFollowTheNodeList) {
+    network_t* network = network_alloc();
+    network_t* other = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* b = add_input(network, "b");
+    node_t* loose = node_of("loose", {}, {""});
+    network_t* copy = nullptr;
+    // After the step's action, the node reads `network` as its network and
+    // is listed in `home`'s node list (home null: listed nowhere).
+    struct step_t {
+        const char* what;
+        std::function<void()> act;
+        std::function<node_t*()> node;
+        std::function<network_t*()> network, home;
+    };
+    auto none = []() -> network_t* { return nullptr; };
+    auto first = [&] { return network; };
+    const step_t steps[] = {
+        {"a new node", [] {}, [&] { return loose; }, none, none},
+        {"a listed node", [] {}, [&] { return a; }, first, first},
+        {"a node lent to a network", [&] { loose->network = network; }, [&] { return loose; },
+         first, none},
+        {"the loan ended", [&] { loose->network = nullptr; }, [&] { return loose; }, none, none},
+        {"a listed node given another network", [&] { a->network = other; }, [&] { return a; },
+         [&] { return other; }, first},
+        {"its own network again", [&] { a->network = network; }, [&] { return a; }, first,
+         first},
+        {"a node added", [&] { network_add_node(network, loose); }, [&] { return loose; }, first,
+         first},
+        {"a node of a copy", [&] { copy = network_dup(network); }, [&] { return b->copy; },
+         [&] { return copy; }, [&] { return copy; }},
+    };
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        node_t* node = step.node();
+        lsHandle_t* handle = node->net_handle;
+        EXPECT_EQ((network_t*)node->network, step.network());
+        EXPECT_EQ(node_network(node), step.network());
+        if (network_t* home = step.home()) {
+            ASSERT_NE(handle, nullptr);
+            EXPECT_EQ(handle->data, (lsGeneric)node);
+            EXPECT_EQ(handle->list, home->nodes);
+        } else {
+            EXPECT_EQ(handle, nullptr);
+        }
+    }
+
+    /* a handle set by hand reads back, and the own one ends it */
+    lsHandle_t* own = b->net_handle;
+    b->net_handle = a->net_handle;
+    EXPECT_EQ((lsHandle_t*)b->net_handle, (lsHandle_t*)a->net_handle);
+    EXPECT_FALSE(network_check(network));
+    b->net_handle = own;
+    EXPECT_EQ(b->net_handle->data, (lsGeneric)b);
+    EXPECT_TRUE(network_check(network)) << error_string();
+    EXPECT_TRUE(network_check(copy)) << error_string();
+
+    /* deleting a node leaves the others listed in order */
+    network_delete_node(network, a);
+    EXPECT_EQ(names_of(network->nodes), "b loose");
+    EXPECT_TRUE(network_check(network)) << error_string();
+    network_free(copy);
+    network_free(other);
+    network_free(network);
 }
 
 } // namespace
