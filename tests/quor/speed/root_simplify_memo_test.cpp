@@ -3,6 +3,7 @@
 // root's own fanins.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/network.h"
@@ -43,18 +44,33 @@ function_t function_of(node_t* node) {
     return f;
 }
 
-// The root as node_simplify leaves it and as the memory does, in two copies
-// of the network; the fanins of the second are the copy's own nodes.
-void expect_as_node_simplify(network_t* network) {
-    network_ptr reference = map_test::owned(network_dup(network));
-    node_t* expected_root = sp_region_root(reference.get());
-    node_replace(expected_root, node_simplify(expected_root, nullptr, SIM_NOCOMP));
-    function_t expected = function_of(expected_root);
+// Two copies of the network: in `reference` node_simplify alone simplified
+// the region root (`expected`), in `copy` sp_simplify_region_root did
+// (`root`).
+struct simplified_roots_t {
+    network_ptr reference;
+    node_t* expected;
+    network_ptr copy;
+    node_t* root;
+};
 
+simplified_roots_t simplified_roots(network_t* network) {
+    network_ptr reference = map_test::owned(network_dup(network));
+    node_t* expected = sp_region_root(reference.get());
+    node_replace(expected, node_simplify(expected, nullptr, SIM_NOCOMP));
     network_ptr copy = map_test::owned(network_dup(network));
     node_t* root = sp_region_root(copy.get());
     sp_simplify_region_root(root);
-    function_t got = function_of(root);
+    return {std::move(reference), expected, std::move(copy), root};
+}
+
+// The root as node_simplify leaves it and as the memory does, in two copies
+// of the network; the fanins of the second are the copy's own nodes.
+void expect_as_node_simplify(network_t* network) {
+    simplified_roots_t roots = simplified_roots(network);
+    network_ptr& copy = roots.copy;
+    function_t expected = function_of(roots.expected);
+    function_t got = function_of(roots.root);
     EXPECT_EQ(got.names, expected.names);
     EXPECT_EQ(got.words, expected.words);
     EXPECT_EQ(got.fanins_distinct, expected.fanins_distinct);
@@ -133,12 +149,9 @@ TEST(RootSimplifyMemo, TooWideRootsOfCubesApartKeepTheirCubes) {
         SCOPED_TRACE(c.apart ? "parity" : "parity and a wide cube");
         network_ptr network = network_of_blif(one_node(inputs, inputs, c.cover));
         ASSERT_NE(network.get(), nullptr);
-        network_ptr reference = map_test::owned(network_dup(network.get()));
-        node_t* expected = sp_region_root(reference.get());
-        node_replace(expected, node_simplify(expected, nullptr, SIM_NOCOMP));
-        network_ptr copy = map_test::owned(network_dup(network.get()));
-        node_t* root = sp_region_root(copy.get());
-        sp_simplify_region_root(root);
+        simplified_roots_t roots = simplified_roots(network.get());
+        node_t* expected = roots.expected;
+        node_t* root = roots.root;
         EXPECT_EQ(cube_set(root), cube_set(expected));
         if (c.apart)
             EXPECT_TRUE(sp_region_too_wide(root));
@@ -204,12 +217,9 @@ TEST(RootSimplifyMemo, RootsEveryCoverKeepsTooWideAreLeftAsTheyAre) {
             node_t* original = sp_region_root(network.get());
             EXPECT_EQ(sp_region_stays_too_wide(original), c.stays ? 1 : 0);
 
-            network_ptr reference = map_test::owned(network_dup(network.get()));
-            node_t* expected = sp_region_root(reference.get());
-            node_replace(expected, node_simplify(expected, nullptr, SIM_NOCOMP));
-            network_ptr copy = map_test::owned(network_dup(network.get()));
-            node_t* root = sp_region_root(copy.get());
-            sp_simplify_region_root(root);
+            simplified_roots_t roots = simplified_roots(network.get());
+            node_t* expected = roots.expected;
+            node_t* root = roots.root;
             if (c.stays) {
                 EXPECT_TRUE(sp_region_too_wide(expected));
                 EXPECT_EQ(function_of(root).words, function_of(original).words);
