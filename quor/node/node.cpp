@@ -56,31 +56,38 @@ network_t* node_network_aside(const node_t* node) { return links_aside().at(node
 
 lsHandle_t* node_net_handle_aside(const node_t* node) { return links_aside().at(node).net_handle; }
 
+namespace {
+
+// The mark a node's field gets when it is given `value`: kept aside (1)
+// unless it is the value that follows from the node's list item
+// (`follows`), which ends the keeping; the node's entry goes once neither
+// field keeps a value. `aside` and `other_aside` are the field's mark and
+// the other field's.
+template <typename T>
+unsigned char keep_aside(node_t* node, T value, T follows, T node_links_aside_t::*field,
+                         bool aside, bool other_aside) {
+    if (value != follows) {
+        links_aside()[node].*field = value;
+        return 1;
+    }
+    if (aside && !other_aside)
+        links_aside().erase(node);
+    return 0;
+}
+
+} // namespace
+
 void node_set_network_aside(node_t* node, network_t* network) {
     lsList_t* list = node->net_item.list;
-    if (network == (list ? node_network_of_list(list) : nullptr)) {
-        if (node->network_aside) {
-            node->network_aside = 0;
-            if (!node->net_handle_aside)
-                links_aside().erase(node);
-        }
-    } else {
-        links_aside()[node].network = network;
-        node->network_aside = 1;
-    }
+    node->network_aside =
+        keep_aside(node, network, list ? node_network_of_list(list) : nullptr,
+                   &node_links_aside_t::network, node->network_aside, node->net_handle_aside);
 }
 
 void node_set_net_handle_aside(node_t* node, lsHandle_t* handle) {
-    if (handle == (node->net_item.list ? &node->net_item : nullptr)) {
-        if (node->net_handle_aside) {
-            node->net_handle_aside = 0;
-            if (!node->network_aside)
-                links_aside().erase(node);
-        }
-    } else {
-        links_aside()[node].net_handle = handle;
-        node->net_handle_aside = 1;
-    }
+    node->net_handle_aside =
+        keep_aside(node, handle, node->net_item.list ? &node->net_item : nullptr,
+                   &node_links_aside_t::net_handle, node->net_handle_aside, node->network_aside);
 }
 
 util_pool_t node_pool = util_pool_of(sizeof(node_t));

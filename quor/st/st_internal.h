@@ -123,7 +123,6 @@ inline std::size_t slot_bin(std::uint32_t hash, std::size_t count) {
     return (std::size_t)(hash % (std::uint32_t)count);
 }
 
-// A new slot table of `count` bins, or null.
 // A new table's header with no entries; its bins are left to the caller.
 inline st_table_t* new_header(st_compare_t compare, st_hash_t hash, int num_bins, int density,
                               double grow_factor, int reorder_flag) {
@@ -143,6 +142,7 @@ inline st_table_t* new_header(st_compare_t compare, st_hash_t hash, int num_bins
     return table;
 }
 
+// A new slot table of `count` bins, or null.
 st_table_t* slot_table_new(int count);
 st_table_t* slot_table_copy(const st_table_t* table);
 void slot_table_free(st_table_t* table);
