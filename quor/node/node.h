@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "array/array.h"
@@ -47,10 +48,10 @@ struct fanout_t {
 };
 
 // The packages' slots of a node (one word each, null until a package writes
-// one). The delay record's word lives in the node record itself, since every
-// traced node has one; the others live in a side block of the node made on
-// the first write of a non-null value, so that a node no package annotated
-// carries one null pointer for all of them. node->x_slot reads and writes a
+// one). They live in a side block of the node made on the first write of a
+// non-null value, so that a node no package annotated carries one null
+// pointer for all of them (the delay record, see NODE_DELAY_SIDE, can do
+// without the block). node->x_slot reads and writes a
 // slot as a plain pointer member would (cast to a pointer type, tested,
 // compared with null, assigned).
 enum node_slot_index_t {
@@ -92,133 +93,171 @@ constexpr int NODE_SIDE_COUNT = NODE_SLOT_COUNT + 3;
 inline void* node_side_get(const node_t* node, int index);
 void node_side_set(node_t* node, int index, void* value);
 
-// A slot seen as a member of the node: it takes no room of its own (every
-// such member shares one byte of the node, see node_t) and finds the node
-// from its own address. It cannot be copied out of the node.
-template <int Index> class node_slot_member_t {
-  public:
-    node_slot_member_t() = default;
-    node_slot_member_t(const node_slot_member_t&) = delete;
+// A value the node keeps elsewhere (in its side block, or following from
+// its own list item), seen as a pointer member of the node: read, cast,
+// tested, compared and assigned as a pointer member would be. `Access` says
+// where the value lives: `Access::pointer` is its type, `Access::get(node)`
+// reads it and `Access::set(node, value)` writes it. Such a member takes no
+// room of its own (every one shares one byte of the node, see node_t),
+// finds the node from its own address and cannot be copied out of the node.
+template <class Access> class node_member_t;
 
-    void* operator=(void* value) {
-        node_slot_set(owner(), (node_slot_index_t)Index, value);
+// The conversions and comparisons of a member holding a typed pointer: it
+// converts to that pointer, is followed with ->, and compares with null,
+// with such pointers and with other members.
+template <class Member, class Pointer> class node_member_ops_t {
+  public:
+    operator Pointer() const { return self().get(); }
+    Pointer operator->() const { return self().get(); }
+
+    friend bool operator==(const Member& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const Member& a) { return !a.get(); }
+    friend bool operator!=(const Member& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const Member& a) { return a.get(); }
+    template <class T, class = std::enable_if_t<std::is_convertible<T*, const std::remove_pointer_t<Pointer>*>::value>>
+    friend bool operator==(const Member& a, T* p) {
+        return a.get() == p;
+    }
+    template <class T, class = std::enable_if_t<std::is_convertible<T*, const std::remove_pointer_t<Pointer>*>::value>>
+    friend bool operator==(T* p, const Member& a) {
+        return a.get() == p;
+    }
+    template <class T, class = std::enable_if_t<std::is_convertible<T*, const std::remove_pointer_t<Pointer>*>::value>>
+    friend bool operator!=(const Member& a, T* p) {
+        return a.get() != p;
+    }
+    template <class T, class = std::enable_if_t<std::is_convertible<T*, const std::remove_pointer_t<Pointer>*>::value>>
+    friend bool operator!=(T* p, const Member& a) {
+        return a.get() != p;
+    }
+    template <class Other>
+    friend bool operator==(const Member& a, const node_member_t<Other>& b) {
+        return a.get() == b.get();
+    }
+    template <class Other>
+    friend bool operator!=(const Member& a, const node_member_t<Other>& b) {
+        return a.get() != b.get();
+    }
+
+  private:
+    const Member& self() const { return static_cast<const Member&>(*this); }
+};
+
+// The same for a member holding an untyped word (a package's slot, the
+// delay record): it is cast to any pointer type, tested, read as a small
+// number, and compared with null, with any pointer and with other members.
+template <class Member> class node_member_ops_t<Member, void*> {
+  public:
+    template <class T> operator T*() const { return (T*)self().get(); }
+    explicit operator bool() const { return self().get() != nullptr; }
+    // Slots that hold a small number instead of a pointer.
+    explicit operator long() const { return (long)self().get(); }
+    explicit operator long long() const { return (long long)self().get(); }
+
+    friend bool operator==(const Member& a, std::nullptr_t) { return !a.get(); }
+    friend bool operator==(std::nullptr_t, const Member& a) { return !a.get(); }
+    friend bool operator!=(const Member& a, std::nullptr_t) { return a.get(); }
+    friend bool operator!=(std::nullptr_t, const Member& a) { return a.get(); }
+    template <class T> friend bool operator==(const Member& a, T* p) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator==(T* p, const Member& a) {
+        return a.get() == (const void*)p;
+    }
+    template <class T> friend bool operator!=(const Member& a, T* p) {
+        return a.get() != (const void*)p;
+    }
+    template <class T> friend bool operator!=(T* p, const Member& a) {
+        return a.get() != (const void*)p;
+    }
+    template <class Other>
+    friend bool operator==(const Member& a, const node_member_t<Other>& b) {
+        return a.get() == b.get();
+    }
+    template <class Other>
+    friend bool operator!=(const Member& a, const node_member_t<Other>& b) {
+        return a.get() != b.get();
+    }
+
+  private:
+    const Member& self() const { return static_cast<const Member&>(*this); }
+};
+
+template <class Access>
+class node_member_t : public node_member_ops_t<node_member_t<Access>, typename Access::pointer> {
+  public:
+    using pointer = typename Access::pointer;
+
+    node_member_t() = default;
+    node_member_t(const node_member_t&) = delete;
+
+    pointer operator=(pointer value) {
+        Access::set(owner(), value);
         return value;
     }
-    void* operator=(const node_slot_member_t& other) { return *this = other.get(); }
+    pointer operator=(const node_member_t& other) { return *this = other.get(); }
 
-    void* get() const { return node_slot_get(owner(), (node_slot_index_t)Index); }
-    template <class T> operator T*() const { return (T*)get(); }
-    explicit operator bool() const { return get() != nullptr; }
-    // Slots that hold a small number instead of a pointer.
-    explicit operator long() const { return (long)get(); }
-    explicit operator long long() const { return (long long)get(); }
-
-    friend bool operator==(const node_slot_member_t& a, std::nullptr_t) { return !a.get(); }
-    friend bool operator==(std::nullptr_t, const node_slot_member_t& a) { return !a.get(); }
-    friend bool operator!=(const node_slot_member_t& a, std::nullptr_t) { return a.get(); }
-    friend bool operator!=(std::nullptr_t, const node_slot_member_t& a) { return a.get(); }
-    friend bool operator==(const node_slot_member_t& a, const node_slot_member_t& b) {
-        return a.get() == b.get();
-    }
-    friend bool operator!=(const node_slot_member_t& a, const node_slot_member_t& b) {
-        return a.get() != b.get();
-    }
-    template <class T> friend bool operator==(const node_slot_member_t& a, T* p) {
-        return a.get() == (const void*)p;
-    }
-    template <class T> friend bool operator==(T* p, const node_slot_member_t& a) {
-        return a.get() == (const void*)p;
-    }
-    template <class T> friend bool operator!=(const node_slot_member_t& a, T* p) {
-        return a.get() != (const void*)p;
-    }
-    template <class T> friend bool operator!=(T* p, const node_slot_member_t& a) {
-        return a.get() != (const void*)p;
-    }
+    pointer get() const { return Access::get(owner()); }
 
   private:
     inline node_t* owner() const;
 };
 
-// A cached cover of the node kept in its side block, seen as a member
-// holding a set_family_t* (node->D, node->R): read, tested, compared,
-// assigned and followed (node->R->count) as a pointer member would be.
-template <int Index> class node_cover_member_t {
-  public:
-    node_cover_member_t() = default;
-    node_cover_member_t(const node_cover_member_t&) = delete;
-
-    set_family_t* operator=(set_family_t* cover) {
-        node_side_set(owner(), Index, cover);
-        return cover;
+// A package's slot (node->sim_slot, ...).
+template <int Index> struct node_slot_access_t {
+    using pointer = void*;
+    static void* get(const node_t* node) {
+        return node_slot_get(node, (node_slot_index_t)Index);
     }
-    set_family_t* operator=(const node_cover_member_t& other) { return *this = other.get(); }
-
-    set_family_t* get() const { return (set_family_t*)node_side_get(owner(), Index); }
-    operator set_family_t*() const { return get(); }
-    set_family_t* operator->() const { return get(); }
-
-    friend bool operator==(const node_cover_member_t& a, std::nullptr_t) { return !a.get(); }
-    friend bool operator==(std::nullptr_t, const node_cover_member_t& a) { return !a.get(); }
-    friend bool operator!=(const node_cover_member_t& a, std::nullptr_t) { return a.get(); }
-    friend bool operator!=(std::nullptr_t, const node_cover_member_t& a) { return a.get(); }
-    friend bool operator==(const node_cover_member_t& a, const set_family_t* b) {
-        return a.get() == b;
+    static void set(node_t* node, void* value) {
+        node_slot_set(node, (node_slot_index_t)Index, value);
     }
-    friend bool operator!=(const node_cover_member_t& a, const set_family_t* b) {
-        return a.get() != b;
-    }
-    template <int Other>
-    friend bool operator==(const node_cover_member_t& a, const node_cover_member_t<Other>& b) {
-        return a.get() == b.get();
-    }
-    template <int Other>
-    friend bool operator!=(const node_cover_member_t& a, const node_cover_member_t<Other>& b) {
-        return a.get() != b.get();
-    }
-
-  private:
-    inline node_t* owner() const;
 };
+template <int Index> using node_slot_member_t = node_member_t<node_slot_access_t<Index>>;
 
-// The node's delay record seen as a member (node->delay_slot): read, cast,
-// tested and assigned as a pointer member would be. A node whose only
-// annotation is its delay record keeps it in the word of the side block,
-// marked by the lowest bit (records are aligned), so that it needs no block;
-// with a block the record has its own word there. It takes no room of its
-// own and cannot be copied out of the node.
-class node_delay_member_t {
-  public:
-    node_delay_member_t() = default;
-    node_delay_member_t(const node_delay_member_t&) = delete;
-
-    inline void* operator=(void* record);
-    void* operator=(const node_delay_member_t& other) { return *this = other.get(); }
-
-    inline void* get() const;
-    template <class T> operator T*() const { return (T*)get(); }
-    explicit operator bool() const { return get() != nullptr; }
-
-    friend bool operator==(const node_delay_member_t& a, std::nullptr_t) { return !a.get(); }
-    friend bool operator==(std::nullptr_t, const node_delay_member_t& a) { return !a.get(); }
-    friend bool operator!=(const node_delay_member_t& a, std::nullptr_t) { return a.get(); }
-    friend bool operator!=(std::nullptr_t, const node_delay_member_t& a) { return a.get(); }
-    template <class T> friend bool operator==(const node_delay_member_t& a, T* p) {
-        return a.get() == (const void*)p;
+// A cached cover of the node kept in its side block (node->D, node->R).
+template <int Index> struct node_cover_access_t {
+    using pointer = set_family_t*;
+    static set_family_t* get(const node_t* node) {
+        return (set_family_t*)node_side_get(node, Index);
     }
-    template <class T> friend bool operator==(T* p, const node_delay_member_t& a) {
-        return a.get() == (const void*)p;
-    }
-    template <class T> friend bool operator!=(const node_delay_member_t& a, T* p) {
-        return a.get() != (const void*)p;
-    }
-    template <class T> friend bool operator!=(T* p, const node_delay_member_t& a) {
-        return a.get() != (const void*)p;
-    }
-
-  private:
-    inline node_t* owner() const;
+    static void set(node_t* node, set_family_t* cover) { node_side_set(node, Index, cover); }
 };
+template <int Index> using node_cover_member_t = node_member_t<node_cover_access_t<Index>>;
+
+// The node's delay record (node->delay_slot). A node whose only annotation
+// is its delay record keeps it in the word of the side block, marked by the
+// lowest bit (records are aligned), so that it needs no block; with a block
+// the record has its own word there.
+struct node_delay_access_t {
+    using pointer = void*;
+    static inline void* get(const node_t* node);
+    static inline void set(node_t* node, void* record);
+};
+using node_delay_member_t = node_member_t<node_delay_access_t>;
+
+// The node's own item of its network's node list and the network itself
+// (node->net_handle, node->network). Both follow from the item, which the
+// node record holds: the handle is the item while it is linked into a list
+// and null otherwise, and a network keeps its node list just before its own
+// record (network_alloc), so the item's list gives the network. Assigning
+// the value that follows from the item is free; any other value (a network
+// a node is made to belong to for a while, a handle set by hand) is kept
+// aside for the node until the value that follows is assigned again or the
+// node is released.
+struct node_network_access_t {
+    using pointer = network_t*;
+    static inline network_t* get(const node_t* node);
+    static inline void set(node_t* node, network_t* network);
+};
+using node_network_member_t = node_member_t<node_network_access_t>;
+
+struct node_net_handle_access_t {
+    using pointer = lsHandle_t*;
+    static inline lsHandle_t* get(const node_t* node);
+    static inline void set(node_t* node, lsHandle_t* handle);
+};
+using node_net_handle_member_t = node_member_t<node_net_handle_access_t>;
 
 // A node's fanout list, kept in the node record itself. It reads as a
 // pointer to the list (node->fanout->first, lsLength(node->fanout)); it
@@ -240,88 +279,6 @@ struct node_fanout_list_t {
 struct node_fanout_item_t {
     lsHandle_t item;
     fanout_t record;
-};
-
-// A node's own item of its network's node list and the network itself, seen
-// as the members node->net_handle (lsHandle_t*) and node->network
-// (network_t*). Both follow from the item, which the node record holds: the
-// handle is the item while it is linked into a list and null otherwise, and
-// a network keeps its node list just before its own record (network_alloc),
-// so the item's list gives the network. Assigning the value that follows
-// from the item is free; any other value (a network a node is made to
-// belong to for a while, a handle set by hand) is kept aside for the node
-// until the value that follows is assigned again or the node is released.
-// Neither takes room of its own nor can be copied out of the node.
-class node_network_member_t {
-  public:
-    node_network_member_t() = default;
-    node_network_member_t(const node_network_member_t&) = delete;
-
-    inline network_t* operator=(network_t* network);
-    network_t* operator=(const node_network_member_t& other) { return *this = other.get(); }
-
-    inline network_t* get() const;
-    operator network_t*() const { return get(); }
-    network_t* operator->() const { return get(); }
-
-    friend bool operator==(const node_network_member_t& a, std::nullptr_t) { return !a.get(); }
-    friend bool operator==(std::nullptr_t, const node_network_member_t& a) { return !a.get(); }
-    friend bool operator!=(const node_network_member_t& a, std::nullptr_t) { return a.get(); }
-    friend bool operator!=(std::nullptr_t, const node_network_member_t& a) { return a.get(); }
-    friend bool operator==(const node_network_member_t& a, const network_t* b) {
-        return a.get() == b;
-    }
-    friend bool operator==(const network_t* b, const node_network_member_t& a) {
-        return a.get() == b;
-    }
-    friend bool operator!=(const node_network_member_t& a, const network_t* b) {
-        return a.get() != b;
-    }
-    friend bool operator!=(const network_t* b, const node_network_member_t& a) {
-        return a.get() != b;
-    }
-    friend bool operator==(const node_network_member_t& a, const node_network_member_t& b) {
-        return a.get() == b.get();
-    }
-    friend bool operator!=(const node_network_member_t& a, const node_network_member_t& b) {
-        return a.get() != b.get();
-    }
-
-  private:
-    inline node_t* owner() const;
-};
-
-class node_net_handle_member_t {
-  public:
-    node_net_handle_member_t() = default;
-    node_net_handle_member_t(const node_net_handle_member_t&) = delete;
-
-    inline lsHandle_t* operator=(lsHandle_t* handle);
-    lsHandle_t* operator=(const node_net_handle_member_t& other) { return *this = other.get(); }
-
-    inline lsHandle_t* get() const;
-    operator lsHandle_t*() const { return get(); }
-    lsHandle_t* operator->() const { return get(); }
-
-    friend bool operator==(const node_net_handle_member_t& a, std::nullptr_t) { return !a.get(); }
-    friend bool operator==(std::nullptr_t, const node_net_handle_member_t& a) { return !a.get(); }
-    friend bool operator!=(const node_net_handle_member_t& a, std::nullptr_t) { return a.get(); }
-    friend bool operator!=(std::nullptr_t, const node_net_handle_member_t& a) { return a.get(); }
-    friend bool operator==(const node_net_handle_member_t& a, const lsHandle_t* b) {
-        return a.get() == b;
-    }
-    friend bool operator==(const lsHandle_t* b, const node_net_handle_member_t& a) {
-        return a.get() == b;
-    }
-    friend bool operator!=(const node_net_handle_member_t& a, const lsHandle_t* b) {
-        return a.get() != b;
-    }
-    friend bool operator!=(const lsHandle_t* b, const node_net_handle_member_t& a) {
-        return a.get() != b;
-    }
-
-  private:
-    inline node_t* owner() const;
 };
 
 // The network whose node list is `list` (see network_alloc).
@@ -446,49 +403,31 @@ lsHandle_t* node_fanin_handle_t::get() const {
     return &handles->block[index].item;
 }
 
-node_t* node_network_member_t::owner() const {
+template <class Access> node_t* node_member_t<Access>::owner() const {
     return (node_t*)((char*)this - offsetof(node_t, sim_slot));
 }
 
-node_t* node_net_handle_member_t::owner() const {
-    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
-}
-
-network_t* node_network_member_t::get() const {
-    const node_t* node = owner();
+network_t* node_network_access_t::get(const node_t* node) {
     if (node->network_aside)
         return node_network_aside(node);
     return node->net_item.list ? node_network_of_list(node->net_item.list) : nullptr;
 }
 
-lsHandle_t* node_net_handle_member_t::get() const {
-    node_t* node = owner();
+lsHandle_t* node_net_handle_access_t::get(const node_t* node) {
     if (node->net_handle_aside)
         return node_net_handle_aside(node);
-    return node->net_item.list ? &node->net_item : nullptr;
+    return node->net_item.list ? const_cast<lsHandle_t*>(&node->net_item) : nullptr;
 }
 
-network_t* node_network_member_t::operator=(network_t* network) {
-    node_t* node = owner();
+void node_network_access_t::set(node_t* node, network_t* network) {
     if (node->network_aside ||
         network != (node->net_item.list ? node_network_of_list(node->net_item.list) : nullptr))
         node_set_network_aside(node, network);
-    return network;
 }
 
-lsHandle_t* node_net_handle_member_t::operator=(lsHandle_t* handle) {
-    node_t* node = owner();
+void node_net_handle_access_t::set(node_t* node, lsHandle_t* handle) {
     if (node->net_handle_aside || handle != (node->net_item.list ? &node->net_item : nullptr))
         node_set_net_handle_aside(node, handle);
-    return handle;
-}
-
-template <int Index> node_t* node_slot_member_t<Index>::owner() const {
-    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
-}
-
-template <int Index> node_t* node_cover_member_t<Index>::owner() const {
-    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
 }
 
 // 1 when the node's word for its side block holds the delay record alone.
@@ -500,12 +439,7 @@ inline void* node_side_get(const node_t* node, int index) {
     return node->slot_block && !node_side_is_delay(node) ? node->slot_block[index] : nullptr;
 }
 
-node_t* node_delay_member_t::owner() const {
-    return (node_t*)((char*)this - offsetof(node_t, sim_slot));
-}
-
-void* node_delay_member_t::get() const {
-    const node_t* node = owner();
+void* node_delay_access_t::get(const node_t* node) {
     void** block = node->slot_block;
     if (!block)
         return nullptr;
@@ -514,13 +448,11 @@ void* node_delay_member_t::get() const {
     return block[NODE_DELAY_SIDE];
 }
 
-void* node_delay_member_t::operator=(void* record) {
-    node_t* node = owner();
+void node_delay_access_t::set(node_t* node, void* record) {
     if (!node->slot_block || node_side_is_delay(node))
         node->slot_block = record ? (void**)((std::uintptr_t)record | 1) : nullptr;
     else
         node->slot_block[NODE_DELAY_SIDE] = record;
-    return record;
 }
 
 inline void* node_slot_get(const node_t* node, node_slot_index_t index) {
