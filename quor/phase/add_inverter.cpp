@@ -10,7 +10,25 @@ namespace {
 
 // g = q node + r becomes q (inverter)' + r; 0 when g does not use the
 // node's positive phase.
+// Whether some cube of g reads the node's positive literal at the node's
+// first fanin position: the quotient below is 0 exactly when none does.
+bool reads_positive_phase(node_t* node, node_t* g) {
+    int position = node_get_fanin_index(g, node);
+    if (position < 0)
+        return false;
+    /* the variable's two parts read 2: the positive part alone */
+    int word = (2 * position) / 32 + 1, shift = (2 * position) % 32;
+    for (int c = 0; c < g->F->count; c++)
+        if (((sf_set(g->F, c)[word] >> shift) & 3u) == 2u)
+            return true;
+    return false;
+}
+
 int route_through_inverter(network_t* network, node_t* node, node_t* g, node_t** inverter) {
+    /* most fanouts read only the complement: no division needed */
+    if (g->F && !reads_positive_phase(node, g))
+        return 0;
+
     node_t* literal = node_literal(node, 1);
     node_t* r;
     node_t* q = node_div(g, literal, &r);
