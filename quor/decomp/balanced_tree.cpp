@@ -57,6 +57,7 @@ void balanced_tree(int n, int limit, node_t* (*op)(node_t*, node_t*), node_t** r
     int chunk = (n + limit - 1) / limit;
     bool direct = op == node_and || op == node_or;
     std::vector<node_t*> roots;
+    roots.reserve(limit);
     node_t* top = nullptr;
     array_t* below = array_make(node_t*, 0);
     *leaves = array_make(node_t*, 0);

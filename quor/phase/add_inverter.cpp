@@ -57,6 +57,7 @@ void reroute_in_place(node_t* g, int position, node_t* inverter) {
 
     /* the new fanins: g's (the node while still read) and the inverter, by id */
     std::vector<node_t*> read;
+    read.reserve(g->nin + 1);
     for (int i = 0; i < g->nin; i++)
         if (i != position || keeps_node)
             read.push_back(g->fanin[i]);
