@@ -68,8 +68,21 @@ array_t* decomp_good(node_t* f) {
 }
 
 void decomp_quick_node(network_t* network, node_t* node) {
-    if (node->type == NODE_INTERNAL)
-        decomp_take_parts(network, node, decomp_quick(node));
+    if (node->type != NODE_INTERNAL)
+        return;
+
+    /* the quick divisor starts from a literal in two cubes or more: without
+       one the node stays as it is */
+    node_scc(node);
+    bool repeated = false;
+    if (node->F->count >= 2) {
+        int* counts = node_literal_count(node);
+        for (int i = 0; i < 2 * node->nin && !repeated; i++)
+            repeated = counts[i] >= 2;
+        FREE(counts);
+    }
+    if (repeated)
+        decomp_take_parts(network, node, decomp_recur(node_dup(node), decomp_quick_kernel));
 }
 
 void decomp_good_node(network_t* network, node_t* node) {

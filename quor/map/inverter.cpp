@@ -21,13 +21,19 @@ bool is_inverter(node_t* node) { return node_function(node) == FUNC_INV; }
 // 1 when every fanin of the node appears once, complemented, and never
 // positive in its cover.
 bool fanins_complemented_once(node_t* node) {
-    int* count = node_literal_count(node);
-    bool good = true;
-    for (int i = 0; i < node_num_fanin(node); i++)
-        if (count[2 * i] != 0 || count[2 * i + 1] != 1)
-            good = false;
-    FREE(count);
-    return good;
+    for (int i = 0; i < node_num_fanin(node); i++) {
+        /* the cubes lacking the positive part, and those lacking the
+           complemented part, of the fanin's variable */
+        int positive = 0, complemented = 0;
+        for (int c = 0; c < node->F->count; c++) {
+            unsigned int bits = (sf_set(node->F, c)[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3u;
+            positive += (bits & 1u) == 0;
+            complemented += (bits & 2u) == 0;
+        }
+        if (positive != 0 || complemented != 1)
+            return false;
+    }
+    return true;
 }
 
 bool in_base_form(node_t* node, int nand_flag) {

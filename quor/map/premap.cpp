@@ -8,6 +8,7 @@
 #include "map/map_internal.h"
 #include "network/network.h"
 #include "util/util.h"
+#include "util/util_small_buffer.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ bool find_base_gates(library_t* library, base_gates_t* gates) {
 // Binds the gate to the node, its fanins on the gate's pins in order.
 void bind_gate(node_t* node, lib_gate_t* gate) {
     int count = node_num_fanin(node);
-    std::vector<char*> formals;
-    std::vector<node_t*> actuals;
+    util_small_buffer_t<char*, 4> formals(count);
+    util_small_buffer_t<node_t*, 4> actuals(count);
     for (int i = 0; i < count; i++) {
-        formals.push_back(lib_gate_pin_name(gate, i, 1));
-        actuals.push_back(node_get_fanin(node, i));
+        formals[i] = lib_gate_pin_name(gate, i, 1);
+        actuals[i] = node_get_fanin(node, i);
     }
     if (!lib_set_gate(node, gate, formals.data(), actuals.data(), count))
         fail(premap_file, __LINE__, "lib_set_gate cannot fail");

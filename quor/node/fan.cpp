@@ -201,6 +201,8 @@ node_t* node_get_fanout(node_t* node, int i) {
 
 std::vector<node_t*> node_fanouts(node_t* node) {
     std::vector<node_t*> fanouts;
+    if (node->network && node->fanout)
+        fanouts.reserve(lsLength(node->fanout));
     lsGen_t* gen;
     node_t* fanout;
     foreach_fanout(node, gen, fanout) fanouts.push_back(fanout);

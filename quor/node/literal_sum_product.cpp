@@ -2,11 +2,13 @@
 // distinct variables (the complement of one cube), without the pairwise
 // containment checks of the general cover intersection: the same cubes in
 // the same order.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "node/cube_parts.h"
 #include "util/util.h"
+#include "util/util_small_buffer.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ struct literal_t {
 // The literal of each cube of B, or false when some cube has other than
 // exactly one literal or two cubes share a variable.
 bool literals_of(const set_family_t* B, int nin, std::vector<literal_t>* literals) {
-    std::vector<char> taken(nin, 0);
+    util_small_buffer_t<char, 64> taken_buffer(nin);
+    char* taken = taken_buffer.data();
+    std::fill(taken, taken + nin, 0);
     for (int c = 0; c < B->count; c++) {
         const unsigned int* cube = sf_set(B, c);
         literal_t literal = {-1, 0};
@@ -183,6 +187,60 @@ set_family_t* sorted_by_descend(set_family_t* R, int kept) {
     return sf_unlist(merged, R->count, R->sf_size);
 }
 
+// Few cubes: each product tested against the holders of its literal one
+// by one, without the tables that keep wide covers fast. The same cubes in
+// the same order as below.
+set_family_t* few_cubes_product(const set_family_t* A, const set_family_t* B,
+                                const std::vector<literal_t>& literals, int nin) {
+    int k = (int)literals.size();
+    auto holds = [&](const unsigned int* cube, int j) {
+        return node_variable_bits(cube, literals[j].variable) == literals[j].bits;
+    };
+
+    /* per cube its first literal; -1 none, -2 an empty variable (meets nothing) */
+    util_small_buffer_t<int, 32> first_buffer(A->count);
+    int* first = first_buffer.data();
+    set_family_t* R = sf_new(A->count, 2 * nin);
+    for (int c = 0; c < A->count; c++) {
+        const unsigned int* a = sf_set(A, c);
+        first[c] = node_has_empty_variable(a, nin) ? -2 : -1;
+        for (int j = 0; first[c] == -1 && j < k; j++)
+            if (holds(a, j))
+                first[c] = j;
+        if (first[c] < 0)
+            continue;
+        set_t q = sf_set(R, R->count++);
+        q[0] = (unsigned int)(R->set_words - 1);
+        set_and(q, a, sf_set(B, first[c]));
+    }
+    int kept = R->count;
+
+    /* each other cube with each literal on a free variable, unless a
+       holder of that literal contains the product */
+    set_t product = set_new(2 * nin);
+    for (int c = 0; c < A->count; c++) {
+        if (first[c] != -1)
+            continue;
+        const unsigned int* a = sf_set(A, c);
+        for (int j = 0; j < k; j++) {
+            if (node_variable_bits(a, literals[j].variable) != 3)
+                continue;
+            set_and(product, a, sf_set(B, j));
+            bool contained = false;
+            for (int x = 0; !contained && x < A->count; x++)
+                contained = first[x] >= 0 && holds(sf_set(A, x), j) &&
+                            setp_implies(product, sf_set(A, x));
+            if (!contained)
+                R = sf_addset(R, product);
+        }
+    }
+    set_free(product);
+
+    set_family_t* result = sorted_by_descend(R, kept);
+    sf_free(R);
+    return result;
+}
+
 } // namespace
 
 bool node_is_literal_sum(const set_family_t* B, int nin) {
@@ -200,6 +258,8 @@ set_family_t* node_literal_sum_product(const set_family_t* A, const set_family_t
     std::vector<literal_t> literals;
     literals_of(B, nin, &literals);
     int k = (int)literals.size();
+    if (A->count <= 16)
+        return few_cubes_product(A, B, literals, nin);
     cube_parts_t parts(A, nin);
     split_t split(A, literals, nin);
 

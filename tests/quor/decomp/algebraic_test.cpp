@@ -2,12 +2,14 @@
 // node's reduction, and nodes without a divisor.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../node/node_test_support.h"
 #include "decomp/decomp.h"
+#include "decomp/decomp_internal.h"
 
 namespace {
 
@@ -69,6 +71,44 @@ TEST(DecompAlgebraic, TheNodeIsReducedFirst) {
     array_free(parts);
     node_free(f);
     node_test::free_all(in);
+}
+
+// The quick decomposition of generated networks against one that takes
+// every node through decomp_quick: the same nodes in the same order, each
+// reading the same nodes with the same cubes in the same order.
+TEST(DecompAlgebraic, QuickNetworkDecompositionMatchesNodeByNode) {
+    for (unsigned seed = 1; seed <= 4; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        network_t* fast = network_test::generated_network(300, seed, true);
+        network_t* general = network_test::generated_network(300, seed, true);
+        decomp_quick_network(fast);
+        lsGen_t* gen;
+        node_t* node;
+        foreach_node(general, gen, node) {
+            if (node->type == NODE_INTERNAL)
+                decomp_take_parts(general, node, decomp_quick(node));
+        }
+
+        auto places = [](network_t* network) {
+            std::map<node_t*, int> place;
+            int k = 0;
+            for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+                place[(node_t*)item->data] = k++;
+            return place;
+        };
+        std::map<node_t*, int> fast_place = places(fast), general_place = places(general);
+        ASSERT_EQ(fast_place.size(), general_place.size());
+        lsHandle_t* other = general->nodes->first;
+        for (lsHandle_t* item = fast->nodes->first; item; item = item->next, other = other->next) {
+            node_t *a = (node_t*)item->data, *b = (node_t*)other->data;
+            ASSERT_EQ(a->nin, b->nin);
+            for (int i = 0; i < a->nin; i++)
+                EXPECT_EQ(fast_place[a->fanin[i]], general_place[b->fanin[i]]);
+            EXPECT_EQ(a->F ? network_test::cubes_of(a) : "", b->F ? network_test::cubes_of(b) : "");
+        }
+        network_free(fast);
+        network_free(general);
+    }
 }
 
 } // namespace

@@ -62,6 +62,54 @@ TEST(DecompTech, BalancedTree) {
     }
 }
 
+// The same operations behind other function pointers combine the roots
+// one literal at a time: the AND and OR trees come out the same node for
+// node, fanins, cubes and their order.
+node_t* and_one_by_one(node_t* f, node_t* g) { return node_and(f, g); }
+node_t* or_one_by_one(node_t* f, node_t* g) { return node_or(f, g); }
+
+TEST(DecompTech, BalancedTreesOfAndAndOrMatchCombiningOneByOne) {
+    struct Op {
+        node_t* (*direct)(node_t*, node_t*);
+        node_t* (*one_by_one)(node_t*, node_t*);
+    };
+    for (const Op& op : {Op{node_and, and_one_by_one}, Op{node_or, or_one_by_one}}) {
+        for (int n = 1; n <= 12; n++) {
+            for (int limit = 2; limit <= 5; limit++) {
+                SCOPED_TRACE(std::to_string(n) + " leaves, limit " + std::to_string(limit) +
+                             (op.direct == node_and ? ", and" : ", or"));
+                node_t *root[2];
+                array_t *nodes[2], *leaves[2];
+                balanced_tree(n, limit, op.direct, &root[0], &nodes[0], &leaves[0]);
+                balanced_tree(n, limit, op.one_by_one, &root[1], &nodes[1], &leaves[1]);
+                ASSERT_EQ(array_length(nodes[0]), array_length(nodes[1]));
+                auto index = [&](int side, node_t* node) {
+                    for (int i = 0; i < array_length(nodes[side]); i++)
+                        if (array_item(node_t*, nodes[side], i) == node)
+                            return i;
+                    return -1;
+                };
+                for (int i = 0; i < array_length(nodes[0]); i++) {
+                    node_t* a = array_item(node_t*, nodes[0], i);
+                    node_t* b = array_item(node_t*, nodes[1], i);
+                    ASSERT_EQ(a->nin, b->nin);
+                    for (int j = 0; j < a->nin; j++)
+                        EXPECT_EQ(index(0, a->fanin[j]), index(1, b->fanin[j]));
+                    EXPECT_EQ(a->F ? network_test::cubes_of(a) : "", b->F ? network_test::cubes_of(b) : "");
+                    EXPECT_EQ(a->fanins_distinct, b->fanins_distinct);
+                    EXPECT_EQ(a->cover_minimal, b->cover_minimal);
+                }
+                for (int side = 0; side < 2; side++) {
+                    for (int i = 0; i < array_length(nodes[side]); i++)
+                        node_free(array_item(node_t*, nodes[side], i));
+                    array_free(nodes[side]);
+                    array_free(leaves[side]);
+                }
+            }
+        }
+    }
+}
+
 TEST(DecompTech, CubeNodes) {
     std::vector<node_t*> in = node_test::leaves(3);
     node_t* node = node_of(nullptr, in, {"10-", "--1", "---"});

@@ -3,6 +3,7 @@
 // truth tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 using network_test::add_input;
 using network_test::add_internal;
 using network_test::add_output;
+using network_test::cubes_of;
 using network_test::invariant_faults;
 using network_test::node_of;
 using network_test::truth_table;
@@ -184,6 +186,48 @@ TEST(NodeAlgebra, CollapsingAFaninSubstitutesItsFunction) {
     EXPECT_EQ(node_collapse(output, f), 0);
     EXPECT_EQ(rhs(f), "x y + z");
     network_free(network);
+}
+
+// Collapsing a buffer or an inverter into a node in minimum base, where a
+// copy of the node not marked free of contained cubes takes the general way:
+// the same fanins, cubes and order; a node of two fanins or more comes out
+// marked in minimum base. Its fanin sometimes comes before the
+// node's fanins, sometimes after, sometimes is one of them already.
+TEST(NodeAlgebra, CollapsedBuffersAndInvertersMatchTheGeneralExpansion) {
+    std::vector<node_t*> in = leaves(6);
+    node_t* early = node_of("early", {});
+    std::mt19937 random(5);
+    for (int round = 0; round < 400; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<node_t*> fanins(in.begin(), in.end());
+        std::shuffle(fanins.begin(), fanins.end(), random);
+        fanins.resize(1 + random() % 5);
+        node_t* late = node_of("late", {});
+        node_t* source = random() % 3 == 0 ? fanins[0] : random() % 2 ? early : late;
+        node_t* g = node_of("g", {source}, {random() % 2 ? "1" : "0"});
+        fanins.insert(fanins.begin() + random() % (fanins.size() + 1), g);
+        node_t* f = node_of(nullptr, fanins, random_cubes(random, 1 + random() % 4, (int)fanins.size()));
+        node_minimum_base(f);
+        node_t* general = node_dup(f);
+        general->cover_minimal = 0;
+
+        int collapsed = node_collapse(f, g);
+        EXPECT_EQ(collapsed, node_collapse(general, g));
+        std::string names, general_names;
+        for (int i = 0; i < f->nin; i++)
+            names += std::string(f->fanin[i]->name) + " ";
+        for (int i = 0; i < general->nin; i++)
+            general_names += std::string(general->fanin[i]->name) + " ";
+        EXPECT_EQ(names, general_names);
+        EXPECT_EQ(cubes_of(f), cubes_of(general));
+        if (f->nin >= 2) {
+            EXPECT_EQ(f->fanins_distinct, 1);
+            EXPECT_EQ(f->cover_minimal, 1);
+        }
+        free_all({f, general, g, late});
+    }
+    free_all(in);
+    node_free(early);
 }
 
 TEST(NodeAlgebra, CofactorsBySingleCubes) {

@@ -14,6 +14,7 @@
 #include "../network/network_test_support.h"
 #include "network/network.h"
 #include "node/node.h"
+#include "node/node_internal.h"
 #include "node_test_support.h"
 
 namespace {
@@ -342,6 +343,72 @@ TEST(NodeFunction, StartUpSetsTheMinimiserFlags) {
     EXPECT_EQ(remove_essential + force_irredundant + unwrap_onset, 3);
     EXPECT_EQ(skip_make_sparse, 1);
     skip_make_sparse = 0;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Products with a sum of literals                                           */
+/* ------------------------------------------------------------------------ */
+
+// The cubes of a family as text, in its order.
+std::string family_text(const set_family_t* F, int nin) {
+    std::string text;
+    for (int c = 0; c < F->count; c++) {
+        text += c ? " " : "";
+        for (int v = 0; v < nin; v++)
+            text += "?01-"[(sf_set(F, c)[(2 * v) / 32 + 1] >> ((2 * v) % 32)) & 3u];
+    }
+    return text;
+}
+
+// Covers of few and of many cubes, on one and on several words, times sums
+// of literals: the cubes and order of the general intersection.
+TEST(NodeFunction, LiteralSumProductsAreTheGeneralIntersection) {
+    std::mt19937 random(11);
+    struct Shape {
+        int nin, cubes, literals_per_cube;
+    };
+    const Shape shapes[] = {{2, 2, 1}, {4, 3, 2}, {6, 8, 3}, {8, 16, 3}, {8, 17, 3},
+                            {20, 12, 4}, {40, 10, 6}, {12, 40, 4}};
+    for (const Shape& shape : shapes) {
+        int nin = shape.nin;
+        for (int round = 0; round < 60; round++) {
+            SCOPED_TRACE(std::to_string(nin) + " variables, round " + std::to_string(round));
+            define_cube_size(nin);
+
+            /* a containment-free cover */
+            set_family_t* A = sf_new(shape.cubes, 2 * nin);
+            int count = 1 + (int)(random() % shape.cubes);
+            for (int c = 0; c < count; c++) {
+                set_t cube = set_fill(sf_set(A, A->count++), 2 * nin);
+                for (int l = 0; l <= (int)(random() % shape.literals_per_cube); l++) {
+                    int v = (int)(random() % nin);
+                    if (((cube[(2 * v) / 32 + 1] >> ((2 * v) % 32)) & 3u) == 3u)
+                        set_remove(cube, 2 * v + (int)(random() % 2));
+                }
+            }
+            A = sf_contain(A);
+
+            /* a sum of literals on distinct variables */
+            set_family_t* B = sf_new(4, 2 * nin);
+            std::vector<int> variables(nin);
+            for (int v = 0; v < nin; v++)
+                variables[v] = v;
+            std::shuffle(variables.begin(), variables.end(), random);
+            int literals = 1 + (int)(random() % std::min(4, nin));
+            for (int j = 0; j < literals; j++) {
+                set_t cube = set_fill(sf_set(B, B->count++), 2 * nin);
+                set_remove(cube, 2 * variables[j] + (int)(random() % 2));
+            }
+
+            ASSERT_TRUE(node_is_literal_sum(B, nin));
+            set_family_t* fast = node_literal_sum_product(A, B, nin);
+            set_family_t* general = cv_intersect(A, B);
+            EXPECT_EQ(family_text(fast, nin), family_text(general, nin))
+                << "A = " << family_text(A, nin) << ", B = " << family_text(B, nin);
+            for (set_family_t* F : {A, B, fast, general})
+                sf_free(F);
+        }
+    }
 }
 
 /* ------------------------------------------------------------------------ */

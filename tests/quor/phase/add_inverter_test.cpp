@@ -2,7 +2,9 @@
 // they read, and when no inverter is made.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../network/network_test_support.h"
 #include "../node/node_test_support.h"
@@ -90,6 +92,58 @@ TEST(AddInverter, TheWholeNetworkSharesOneInverterPerNode) {
     EXPECT_EQ(node_test::rhs(net.m), "b_inv' n'");
     EXPECT_EQ(node_test::rhs(net.q), "c_inv' f_inv'");
     EXPECT_EQ(network_test::invariant_faults(net.network), "");
+}
+
+// Generated networks in minimum base, against copies whose nodes are not
+// marked free of contained cubes (they take the general way through
+// division): every node reads the same nodes in the same order with the
+// same cubes in the same order, and a rerouted node comes out marked in
+// minimum base.
+TEST(AddInverter, ReroutingInPlaceMatchesTheDivision) {
+    for (unsigned seed = 1; seed <= 6; seed++) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        network_t* fast = network_test::generated_network(400, seed, true);
+        network_t* general = network_test::generated_network(400, seed, true);
+        network_test::reduce_nodes(fast);
+        network_test::reduce_nodes(general);
+        std::vector<std::string> before;
+        for (lsHandle_t* item = fast->nodes->first; item; item = item->next)
+            before.push_back(((node_t*)item->data)->F ? network_test::cubes_of((node_t*)item->data)
+                                                      : "");
+        for (lsHandle_t* item = general->nodes->first; item; item = item->next)
+            ((node_t*)item->data)->cover_minimal = 0;
+        add_inv_network(fast);
+        add_inv_network(general);
+
+        auto places = [](network_t* network) {
+            std::map<node_t*, int> place;
+            int k = 0;
+            for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+                place[(node_t*)item->data] = k++;
+            return place;
+        };
+        std::map<node_t*, int> fast_place = places(fast), general_place = places(general);
+        ASSERT_EQ(fast_place.size(), general_place.size());
+        lsHandle_t* other = general->nodes->first;
+        std::size_t k = 0;
+        for (lsHandle_t* item = fast->nodes->first; item; item = item->next, other = other->next, k++) {
+            node_t *a = (node_t*)item->data, *b = (node_t*)other->data;
+            SCOPED_TRACE("node " + std::to_string(k));
+            ASSERT_EQ(a->nin, b->nin);
+            for (int i = 0; i < a->nin; i++)
+                EXPECT_EQ(fast_place[a->fanin[i]], general_place[b->fanin[i]]);
+            if (a->type != NODE_INTERNAL)
+                continue;
+            EXPECT_EQ(network_test::cubes_of(a), network_test::cubes_of(b));
+            if (k < before.size() && network_test::cubes_of(a) != before[k]) {
+                EXPECT_EQ(a->fanins_distinct, 1);
+                EXPECT_EQ(a->cover_minimal, 1);
+            }
+        }
+        EXPECT_EQ(network_test::invariant_faults(fast), "");
+        network_free(fast);
+        network_free(general);
+    }
 }
 
 } // namespace
