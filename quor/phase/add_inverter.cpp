@@ -17,7 +17,8 @@ unsigned int variable_bits(const unsigned int* cube, int i) {
 }
 
 // Whether some cube of g reads the node's positive literal at the node's
-// first fanin position: the quotient below is 0 exactly when none does.
+// fanin position; g must read the node at one position at most. The
+// quotient below is 0 exactly when no cube does.
 bool reads_positive_phase(node_t* node, node_t* g) {
     int position = node_get_fanin_index(g, node);
     if (position < 0)
@@ -96,7 +97,7 @@ void reroute_in_place(node_t* g, int position, node_t* inverter) {
 // node's positive phase.
 int route_through_inverter(network_t* network, node_t* node, node_t* g, node_t** inverter) {
     /* a fanout that reads only the complement needs no division */
-    if (g->F && !reads_positive_phase(node, g))
+    if (g->F && g->fanins_distinct && !reads_positive_phase(node, g))
         return 0;
 
     /* in minimum base, the literals move over in place */
