@@ -254,13 +254,14 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
 // What writing a node's fanin names reads is asked for a few nodes ahead,
 // each step with what the step before brought: the fanin array, then the
 // fanin nodes and their entries in the output index, then their names.
-constexpr int arrays_ahead = 12, fanins_ahead = 8, names_ahead = 4;
+constexpr int arrays_ahead = 32, fanins_ahead = 20, names_ahead = 10;
 
 void prefetch_fanin_array(const node_t* node) { __builtin_prefetch(node->fanin); }
 
 void prefetch_fanins(const node_t* node) {
     for (int i = 0; i < node->nin; i++) {
         __builtin_prefetch(node->fanin[i]);
+        __builtin_prefetch(&node->fanin[i]->net_item);
         io_prefetch_real_output(node->fanin[i]);
     }
 }
