@@ -89,6 +89,27 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 
 /* the order */
 
+// Steps of asking for memory early are always inlined: the compiler takes a
+// function that only asks for memory for one without effects and drops the
+// calls.
+#define PREFETCH_STEP __attribute__((always_inline)) inline
+
+// A node the search takes up: its fanins' fanin counts and arrays and the
+// words of their records, which the search reads next. The node's own fanin
+// array is asked for where it was seen as a fanin (see place_cone).
+PREFETCH_STEP void prefetch_fanin_words(const node_t* node) {
+    for (int k = 0; k < node->nin; k++) {
+        prefetch_node_head(node->fanin[k]);
+        prefetch_bytes(&node->fanin[k]->slot_block, sizeof(void**));
+    }
+}
+
+// The record of a node, as its word gives it, without making one.
+PREFETCH_STEP void prefetch_record_of(const node_t* node) {
+    if (const void* record = node->delay_slot.get())
+        prefetch_span(record, sizeof(delay_node_t));
+}
+
 // Marks a node as reached by the analysis, its fanins being searched.
 void mark_reached(trace_t& trace, delay_node_t* record) {
     record->trace_stamp = trace.stamp;
@@ -104,6 +125,7 @@ bool place_cone(trace_t& trace, node_t* root) {
     if (root_record->trace_stamp == trace.stamp)
         return root_record->trace_position >= 0;
     mark_reached(trace, root_record);
+    prefetch_fanin_words(root);
     trace.path.push_back({root, 0});
     while (!trace.path.empty()) {
         order_frame_t& top = trace.path.back();
@@ -111,6 +133,14 @@ bool place_cone(trace_t& trace, node_t* root) {
         /* the next fanin: on the path, placed already, or searched now */
         if (top.next_fanin < top.node->nin) {
             node_t* fanin = top.node->fanin[top.next_fanin++];
+            /* the next sibling's record and fanin array, while this one is
+               searched */
+            if (top.next_fanin < top.node->nin) {
+                node_t* sibling = top.node->fanin[top.next_fanin];
+                prefetch_record_of(sibling);
+                if (sibling->fanin)
+                    prefetch_bytes(sibling->fanin, sibling->nin * sizeof(node_t*));
+            }
             delay_node_t* record = delay_node_record(fanin);
             if (record->trace_stamp == trace.stamp) {
                 if (record->trace_position < 0)
@@ -118,6 +148,7 @@ bool place_cone(trace_t& trace, node_t* root) {
                 continue;
             }
             mark_reached(trace, record);
+            prefetch_fanin_words(fanin);
             trace.path.push_back({fanin, 0});
             continue;
         }
@@ -276,9 +307,6 @@ delay_time_t required_time(trace_t& trace, int i, double latest) {
 // The passes take the nodes in the order of the search, which jumps about
 // the memory; each asks for what it reads a few positions ahead, each step
 // with what the step before brought. (The distances are in positions.)
-// The steps are always inlined: the compiler takes a function that only
-// asks for memory for one without effects and drops the calls.
-#define PREFETCH_STEP __attribute__((always_inline)) inline
 constexpr int far_ahead = 16, mid_ahead = 10, near_ahead = 5;
 
 // The node's delay record as it stands, without making one.
