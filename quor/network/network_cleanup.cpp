@@ -34,9 +34,7 @@ int delete_unused_nodes(network_t* network) {
 }
 
 // An internal node that nothing reads.
-bool is_unused(node_t* node) {
-    return node->type == NODE_INTERNAL && lsLength(node->fanout) == 0;
-}
+bool is_unused(node_t* node) { return node->type == NODE_INTERNAL && lsLength(node->fanout) == 0; }
 
 // The fanins of the node, each once.
 void distinct_fanins(node_t* node, std::vector<node_t*>& fanins) {
