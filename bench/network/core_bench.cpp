@@ -10,10 +10,19 @@
 //   network_core_bench [nodes ...]     (default 100000 1000000)
 // With CORE_BENCH_READ_ONLY set in the environment, only the yardstick and
 // read_blif run (for profiling the read alone).
+// With CORE_BENCH_ROUNDS=N (N > 1) every size is measured N times, the sizes
+// taking turns round by round so that a slow spell of the machine falls on
+// all of them alike. Each line then shows the least and the median time of
+// the N rounds and the least as a ratio to the yardstick's least; the memory
+// figures are the least of the rounds. The closing lines give the ratios of
+// the largest size to the smallest once from the least times and once from
+// the medians. With one round (the default) the output is a single
+// measurement as before.
 // The files go to $TMPDIR (or /tmp) and are removed at the end.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -206,9 +215,71 @@ void print_size(int nodes, const double* figures) {
            "%.0f bytes/node)\n",
            nodes, figures[PEAK], figures[READ_PEAK], figures[READ_PEAK] * 1048576.0 / nodes,
            figures[YARDSTICK_PEAK], figures[YARDSTICK_PEAK] * 1048576.0 / nodes);
+}
+
+// One size after one round: each time and its ratio to the yardstick.
+void print_times(const double* figures) {
     for (int k = 0; k < timed_count; k++)
         printf("  %-14s %8.3f s  %6.2fx yardstick\n", figure_names[k], figures[k],
                figures[k] / figures[YARDSTICK]);
+}
+
+// One size after several rounds: the least and the median of each time, the
+// least as a ratio to the yardstick's least.
+void print_times(const double* least, const double* median) {
+    for (int k = 0; k < timed_count; k++)
+        printf("  %-14s %8.3f s least  %8.3f s median  %6.2fx yardstick\n", figure_names[k],
+               least[k], median[k], least[k] / least[YARDSTICK]);
+}
+
+// The largest size against the smallest, figure by figure.
+void print_ratios(const char* label, const std::vector<double>& large,
+                  const std::vector<double>& small) {
+    printf("%s", label);
+    for (int k = 0; k < timed_count; k++)
+        printf("  %s %.1fx", figure_names[k], large[k] / small[k]);
+    printf("\n");
+}
+
+// Runs the yardstick and the core measurements of one file, each in a child
+// process; false when one of them did not report.
+bool measure_size(const std::string& path, std::vector<double>& figures) {
+    double yardstick[FIGURE_COUNT] = {};
+    bool ran = in_child(
+                   [&](int fd) {
+                       double own[FIGURE_COUNT] = {};
+                       measure_yardstick(path, own);
+                       if (write(fd, own, sizeof own) != (ssize_t)sizeof own)
+                           _exit(1);
+                   },
+                   yardstick, FIGURE_COUNT) &&
+               in_child(
+                   [&](int fd) {
+                       double own[FIGURE_COUNT] = {};
+                       measure_core(path, own);
+                       if (write(fd, own, sizeof own) != (ssize_t)sizeof own)
+                           _exit(1);
+                   },
+                   figures.data(), FIGURE_COUNT);
+    figures[YARDSTICK] = yardstick[YARDSTICK];
+    figures[YARDSTICK_PEAK] = yardstick[YARDSTICK_PEAK];
+    return ran;
+}
+
+// The least and the median of each figure over the rounds of one size.
+void summarize(const std::vector<std::vector<double>>& rounds, std::vector<double>& least,
+               std::vector<double>& median) {
+    least.assign(FIGURE_COUNT, 0.0);
+    median.assign(FIGURE_COUNT, 0.0);
+    for (int k = 0; k < FIGURE_COUNT; k++) {
+        std::vector<double> values;
+        for (const std::vector<double>& round : rounds)
+            values.push_back(round[k]);
+        std::sort(values.begin(), values.end());
+        size_t n = values.size();
+        least[k] = values[0];
+        median[k] = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
 }
 
 } // namespace
@@ -221,48 +292,71 @@ int main(int argc, char** argv) {
         sizes = {100000, 1000000};
     const char* tmp = getenv("TMPDIR");
     std::string folder = tmp && *tmp ? tmp : "/tmp";
+    const char* rounds_text = getenv("CORE_BENCH_ROUNDS");
+    int rounds = rounds_text ? atoi(rounds_text) : 1;
+    if (rounds < 1)
+        rounds = 1;
 
-    std::vector<std::vector<double>> all;
+    std::vector<std::string> paths;
     for (int nodes : sizes) {
-        std::string path = folder + "/network_core_" + std::to_string(getpid()) + "_" +
-                           std::to_string(nodes) + ".blif";
-        write_netlist(path, nodes, 1000u + (unsigned)nodes);
-        std::vector<double> figures(FIGURE_COUNT, 0.0);
-        double yardstick[FIGURE_COUNT] = {};
-        bool ran = in_child(
-                       [&](int fd) {
-                           double own[FIGURE_COUNT] = {};
-                           measure_yardstick(path, own);
-                           if (write(fd, own, sizeof own) != (ssize_t)sizeof own)
-                               _exit(1);
-                       },
-                       yardstick, FIGURE_COUNT) &&
-                   in_child(
-                       [&](int fd) {
-                           double own[FIGURE_COUNT] = {};
-                           measure_core(path, own);
-                           if (write(fd, own, sizeof own) != (ssize_t)sizeof own)
-                               _exit(1);
-                       },
-                       figures.data(), FIGURE_COUNT);
-        unlink(path.c_str());
-        if (!ran) {
-            fprintf(stderr, "the measurement of %d nodes failed\n", nodes);
-            return 1;
+        paths.push_back(folder + "/network_core_" + std::to_string(getpid()) + "_" +
+                        std::to_string(nodes) + ".blif");
+        write_netlist(paths.back(), nodes, 1000u + (unsigned)nodes);
+    }
+    auto remove_files = [&]() {
+        for (const std::string& path : paths)
+            unlink(path.c_str());
+    };
+
+    /* one round: each size as it is measured */
+    if (rounds == 1) {
+        std::vector<std::vector<double>> all;
+        for (size_t s = 0; s < sizes.size(); s++) {
+            std::vector<double> figures(FIGURE_COUNT, 0.0);
+            if (!measure_size(paths[s], figures)) {
+                remove_files();
+                fprintf(stderr, "the measurement of %d nodes failed\n", sizes[s]);
+                return 1;
+            }
+            print_size(sizes[s], figures.data());
+            print_times(figures.data());
+            fflush(stdout);
+            all.push_back(figures);
         }
-        figures[YARDSTICK] = yardstick[YARDSTICK];
-        figures[YARDSTICK_PEAK] = yardstick[YARDSTICK_PEAK];
-        print_size(nodes, figures.data());
-        fflush(stdout);
-        all.push_back(figures);
+        remove_files();
+        if (all.size() > 1) {
+            std::string label = std::to_string(sizes.back()) + " nodes against " +
+                                std::to_string(sizes.front()) + " nodes:";
+            print_ratios(label.c_str(), all.back(), all.front());
+        }
+        return 0;
     }
 
-    /* the largest size against the smallest */
-    if (all.size() > 1) {
-        printf("%d nodes against %d nodes:", sizes.back(), sizes.front());
-        for (int k = 0; k < timed_count; k++)
-            printf("  %s %.1fx", figure_names[k], all.back()[k] / all.front()[k]);
-        printf("\n");
+    /* several rounds, the sizes taking turns */
+    std::vector<std::vector<std::vector<double>>> measured(sizes.size());
+    for (int round = 0; round < rounds; round++)
+        for (size_t s = 0; s < sizes.size(); s++) {
+            std::vector<double> figures(FIGURE_COUNT, 0.0);
+            if (!measure_size(paths[s], figures)) {
+                remove_files();
+                fprintf(stderr, "the measurement of %d nodes failed\n", sizes[s]);
+                return 1;
+            }
+            measured[s].push_back(figures);
+        }
+    remove_files();
+    std::vector<std::vector<double>> least(sizes.size()), median(sizes.size());
+    for (size_t s = 0; s < sizes.size(); s++) {
+        summarize(measured[s], least[s], median[s]);
+        printf("%d rounds: ", rounds);
+        print_size(sizes[s], least[s].data());
+        print_times(least[s].data(), median[s].data());
+    }
+    if (sizes.size() > 1) {
+        std::string against =
+            std::to_string(sizes.back()) + " nodes against " + std::to_string(sizes.front());
+        print_ratios((against + " nodes, least:").c_str(), least.back(), least.front());
+        print_ratios((against + " nodes, median:").c_str(), median.back(), median.front());
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "delay/delay_internal.h"
 #include "error/error.h"
 #include "map/map.h"
+#include "network/network_ahead.h"
 
 namespace {
 
@@ -88,6 +89,27 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 
 /* the order */
 
+// Steps of asking for memory early are always inlined: the compiler takes a
+// function that only asks for memory for one without effects and drops the
+// calls.
+#define PREFETCH_STEP __attribute__((always_inline)) inline
+
+// A node the search takes up: its fanins' fanin counts and arrays and the
+// words of their records, which the search reads next. The node's own fanin
+// array is asked for where it was seen as a fanin (see place_cone).
+PREFETCH_STEP void prefetch_fanin_words(const node_t* node) {
+    for (int k = 0; k < node->nin; k++) {
+        prefetch_node_head(node->fanin[k]);
+        prefetch_bytes(&node->fanin[k]->slot_block, sizeof(void**));
+    }
+}
+
+// The record of a node, as its word gives it, without making one.
+PREFETCH_STEP void prefetch_record_of(const node_t* node) {
+    if (const void* record = node->delay_slot.get())
+        prefetch_span(record, sizeof(delay_node_t));
+}
+
 // Marks a node as reached by the analysis, its fanins being searched.
 void mark_reached(trace_t& trace, delay_node_t* record) {
     record->trace_stamp = trace.stamp;
@@ -103,6 +125,7 @@ bool place_cone(trace_t& trace, node_t* root) {
     if (root_record->trace_stamp == trace.stamp)
         return root_record->trace_position >= 0;
     mark_reached(trace, root_record);
+    prefetch_fanin_words(root);
     trace.path.push_back({root, 0});
     while (!trace.path.empty()) {
         order_frame_t& top = trace.path.back();
@@ -110,6 +133,14 @@ bool place_cone(trace_t& trace, node_t* root) {
         /* the next fanin: on the path, placed already, or searched now */
         if (top.next_fanin < top.node->nin) {
             node_t* fanin = top.node->fanin[top.next_fanin++];
+            /* the next sibling's record and fanin array, while this one is
+               searched */
+            if (top.next_fanin < top.node->nin) {
+                node_t* sibling = top.node->fanin[top.next_fanin];
+                prefetch_record_of(sibling);
+                if (sibling->fanin)
+                    prefetch_bytes(sibling->fanin, sibling->nin * sizeof(node_t*));
+            }
             delay_node_t* record = delay_node_record(fanin);
             if (record->trace_stamp == trace.stamp) {
                 if (record->trace_position < 0)
@@ -117,6 +148,7 @@ bool place_cone(trace_t& trace, node_t* root) {
                 continue;
             }
             mark_reached(trace, record);
+            prefetch_fanin_words(fanin);
             trace.path.push_back({fanin, 0});
             continue;
         }
@@ -270,6 +302,104 @@ delay_time_t required_time(trace_t& trace, int i, double latest) {
     return required;
 }
 
+/* asking early for what the passes read */
+
+// The passes take the nodes in the order of the search, which jumps about
+// the memory; each asks for what it reads a few positions ahead, each step
+// with what the step before brought. (The distances are in positions.)
+constexpr int far_ahead = 16, mid_ahead = 10, near_ahead = 5;
+
+// The node's delay record as it stands, without making one.
+const void* record_if_any(const node_t* node) { return node->delay_slot.get(); }
+
+PREFETCH_STEP void prefetch_record(const void* record) {
+    if (record)
+        prefetch_span(record, sizeof(delay_node_t));
+}
+
+// The node's cover: its header, then the first cubes.
+PREFETCH_STEP void prefetch_cover(const node_t* node) {
+    if (node->F)
+        __builtin_prefetch(node->F);
+}
+
+PREFETCH_STEP void prefetch_cover_cubes(const node_t* node) {
+    if (node->F && node->F->data)
+        __builtin_prefetch(node->F->data);
+}
+
+// For the fanouts and loads, the node at position i + far_ahead, i +
+// mid_ahead and i + near_ahead: its fanout list and the word of its record,
+// then its record and first fanout item, then the fanouts' records' words
+// and types and the further items.
+PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) {
+    if (i + far_ahead < count) {
+        const node_t* node = trace.order[i + far_ahead];
+        prefetch_node_fanouts(node);
+        prefetch_bytes(&node->slot_block, sizeof(void**));
+    }
+    if (i + mid_ahead < count) {
+        const node_t* node = trace.order[i + mid_ahead];
+        prefetch_record(record_if_any(node));
+        if (lsHandle_t* first = node->fanout.list.first)
+            prefetch_span(first, sizeof(node_fanout_item_t));
+    }
+    if (i + near_ahead < count) {
+        const node_t* node = trace.order[i + near_ahead];
+        for (lsHandle_t* item = node->fanout.list.first; item; item = item->next) {
+            const node_t* reader = ((const fanout_t*)item->data)->fanout;
+            __builtin_prefetch(&reader->type);
+            prefetch_bytes(&reader->slot_block, sizeof(void**));
+            if (item->next)
+                prefetch_span(item->next, sizeof(node_fanout_item_t));
+        }
+    }
+}
+
+// For the arrivals, the node at position i + far_ahead, i + mid_ahead and
+// i + near_ahead: its record, fanin array and cover, then the words of its
+// fanins' records and its cubes, then the fanins' records.
+PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count) {
+    if (i + far_ahead < count) {
+        const node_t* node = trace.order[i + far_ahead];
+        prefetch_record(trace.records[i + far_ahead]);
+        if (node->fanin)
+            prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
+        prefetch_cover(node);
+    }
+    if (i + mid_ahead < count) {
+        const node_t* node = trace.order[i + mid_ahead];
+        for (int k = 0; k < node->nin; k++)
+            prefetch_bytes(&node->fanin[k]->slot_block, sizeof(void**));
+        prefetch_cover_cubes(node);
+    }
+    if (i + near_ahead < count) {
+        const node_t* node = trace.order[i + near_ahead];
+        for (int k = 0; k < node->nin; k++)
+            prefetch_record(record_if_any(node->fanin[k]));
+    }
+}
+
+// For the required times (positions taken backwards), the node at position
+// i - far_ahead and i - mid_ahead: the records and covers of its fanouts,
+// then their cubes.
+PREFETCH_STEP void prefetch_for_required(const trace_t& trace, int i) {
+    if (i - far_ahead >= 0) {
+        int at = i - far_ahead;
+        for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
+            prefetch_record(trace.edges[e].record);
+            __builtin_prefetch(&trace.edges[e].fanout->F);
+        }
+    }
+    if (i - mid_ahead >= 0) {
+        int at = i - mid_ahead;
+        for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
+            prefetch_cover(trace.edges[e].fanout);
+            __builtin_prefetch(trace.edges[e].fanout->fanin);
+        }
+    }
+}
+
 } // namespace
 
 int delay_trace(network_t* network, delay_model_t model) {
@@ -290,6 +420,7 @@ int delay_trace(network_t* network, delay_model_t model) {
         /* the fanouts and the load of every node */
         trace.first_edge.push_back(0);
         for (int i = 0; i < count; i++) {
+            prefetch_for_fanouts(trace, i, count);
             node_t* node = trace.order[i];
             gather_fanouts(trace, i);
             trace.records.push_back(delay_node_record(node));
@@ -299,6 +430,7 @@ int delay_trace(network_t* network, delay_model_t model) {
 
         /* arrivals, each node after its fanins */
         for (int i = 0; i < count; i++) {
+            prefetch_for_arrivals(trace, i, count);
             if (delay_arrival_hook)
                 delay_arrival_hook(trace.order[i], model);
             set_arrival(trace, i);
@@ -308,6 +440,7 @@ int delay_trace(network_t* network, delay_model_t model) {
            backwards; a node's slack once its required time is known */
         double latest = latest_output_arrival(network);
         for (int i = count - 1; i >= 0; i--) {
+            prefetch_for_required(trace, i);
             delay_node_t* record = trace.records[i];
             record->required = required_time(trace, i, latest);
             record->slack = {record->required.rise - record->arrival.rise,

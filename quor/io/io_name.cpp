@@ -17,10 +17,28 @@ namespace {
 // walking its fanout list each time. The drivers sit in one open-addressed
 // array sized for them at once (at most half full, probed linearly), so
 // that a lookup, mostly of a node that drives no output, reads one slot.
+// In front of the slots, a bit per 1/16 of a driver says which nodes may be
+// drivers (every driver's bit is set, a few others share one): small enough
+// to stay in the cache, it answers most lookups without the slots.
 struct real_output_index_t {
     network_t* network = nullptr;
     std::vector<std::pair<node_t*, node_t*>> slots; // driver, output; null driver: free
     std::size_t mask = 0;
+    std::vector<std::uint64_t> may_drive; // the bits
+    int bit_shift = 64;                   // 64 less the log of the number of bits
+
+    std::size_t bit_of(const node_t* node) const {
+        std::uint64_t key = (std::uint64_t)(std::uintptr_t)node;
+        return (std::size_t)(((key >> 4) * 0xc2b2ae3d27d4eb4full) >> bit_shift);
+    }
+    void set_may_drive(const node_t* node) {
+        std::size_t bit = bit_of(node);
+        may_drive[bit / 64] |= (std::uint64_t)1 << (bit % 64);
+    }
+    bool surely_drives_none(const node_t* node) const {
+        std::size_t bit = bit_of(node);
+        return !((may_drive[bit / 64] >> (bit % 64)) & 1);
+    }
 
     std::size_t first_slot(const node_t* driver) const {
         std::uint64_t key = (std::uint64_t)(std::uintptr_t)driver;
@@ -43,7 +61,7 @@ char* own_name(node_t* node, int short_names) {
 // The one real output among the node's fanouts, or null (none or several).
 node_t* single_real_output(node_t* node) {
     if (output_index.network && output_index.network == node->network)
-        return output_index.slot_of(node).second;
+        return output_index.surely_drives_none(node) ? nullptr : output_index.slot_of(node).second;
     node_t* output = nullptr;
     return io_rpo_fanout_count(node, &output) == 1 ? output : nullptr;
 }
@@ -57,6 +75,11 @@ void io_index_real_outputs(network_t* network) {
         capacity *= 2;
     output_index.slots.assign(capacity, {nullptr, nullptr});
     output_index.mask = capacity - 1;
+    int log_bits = 6;
+    while (((std::size_t)1 << log_bits) < 8 * capacity)
+        log_bits++;
+    output_index.may_drive.assign(((std::size_t)1 << log_bits) / 64, 0);
+    output_index.bit_shift = 64 - log_bits;
     for (lsHandle_t* item = network->po->first; item; item = item->next) {
         node_t* output = (node_t*)item->data;
         if (!network_is_real_po(network, output))
@@ -66,13 +89,14 @@ void io_index_real_outputs(network_t* network) {
             slot.second = nullptr; // a second real output of the same driver
         else
             slot = {output->fanin[0], output};
+        output_index.set_may_drive(output->fanin[0]);
     }
     output_index.network = network;
 }
 
 void io_prefetch_real_output(const node_t* node) {
     if (output_index.network)
-        __builtin_prefetch(&output_index.slots[output_index.first_slot(node)]);
+        __builtin_prefetch(&output_index.may_drive[output_index.bit_of(node) / 64]);
 }
 
 void io_drop_real_output_index() {
@@ -80,6 +104,9 @@ void io_drop_real_output_index() {
     output_index.slots.clear();
     output_index.slots.shrink_to_fit();
     output_index.mask = 0;
+    output_index.may_drive.clear();
+    output_index.may_drive.shrink_to_fit();
+    output_index.bit_shift = 64;
 }
 
 char* io_name(node_t* node, int short_names) {

@@ -9,6 +9,7 @@
 #include "list/list_ahead.h"
 #include "map/map.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
 #include "stg/stg.h"
 #include "util/util.h"
 
@@ -253,14 +254,16 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
 // lines (a gate driving the input of a latch gate is on the latch's line).
 // What writing a node's fanin names reads is asked for a few nodes ahead,
 // each step with what the step before brought: the fanin array, then the
-// fanin nodes and their entries in the output index, then their names.
-constexpr int arrays_ahead = 12, fanins_ahead = 8, names_ahead = 4;
+// fanin nodes (their names and type, and the list item that gives their
+// network) and their bits in the output index, then their names.
+constexpr int arrays_ahead = 32, fanins_ahead = 20, names_ahead = 10;
 
 void prefetch_fanin_array(const node_t* node) { __builtin_prefetch(node->fanin); }
 
 void prefetch_fanins(const node_t* node) {
     for (int i = 0; i < node->nin; i++) {
-        __builtin_prefetch(node->fanin[i]);
+        prefetch_node_head(node->fanin[i]);
+        prefetch_node_item(node->fanin[i]);
         io_prefetch_real_output(node->fanin[i]);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "error/error.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
 #include "network/network_internal.h"
 #include "util/util.h"
 
@@ -127,8 +128,18 @@ void push(search_t& search, node_t* node, int bound) {
 node_t* next_neighbour(frame_t& frame, direction_t direction) {
     if (frame.bound <= 0)
         return nullptr;
-    if (direction == direction_t::fanins)
-        return frame.next_fanin < frame.node->nin ? frame.node->fanin[frame.next_fanin++] : nullptr;
+    if (direction == direction_t::fanins) {
+        if (frame.next_fanin >= frame.node->nin)
+            return nullptr;
+        node_t* next = frame.node->fanin[frame.next_fanin++];
+        /* the next sibling's fanin array, while this one is searched */
+        if (frame.next_fanin < frame.node->nin) {
+            const node_t* sibling = frame.node->fanin[frame.next_fanin];
+            if (sibling->fanin)
+                prefetch_bytes(sibling->fanin, sibling->nin * sizeof(node_t*));
+        }
+        return next;
+    }
     if (!frame.next_fanout)
         return nullptr;
     fanout_t* record = static_cast<fanout_t*>(frame.next_fanout->data);

@@ -3,12 +3,15 @@
 // lists its type asks for, is recorded once in each fanin's fanout list and
 // is entered under its names in both name tables.
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "error/error.h"
 #include "list/list_ahead.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
+#include "network/network_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -27,11 +30,23 @@ node_t* node_of(lsHandle_t* item) { return (node_t*)item->data; }
 
 fanout_t* record_of(lsHandle_t* item) { return (fanout_t*)item->data; }
 
-/* every node passes the node check */
-int nodes_pass_node_check(network_t* network) {
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-        if (!node_check(node_of(item)))
+/* every node passes the node check. In the same pass *listed_once becomes
+   1 when every node on the network list is the node its own list handle
+   holds, so that no node is listed twice (the quick checks below need it),
+   and each node that belongs to the network and is listed under its own
+   handle gets `stamp` in its spare field (when stamp is not 0) */
+int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once) {
+    bool once = true;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = node_of(item);
+        if (!node_check(node))
             return 0;
+        bool own = node->net_handle == item;
+        once = once && own;
+        if (stamp && own && item->list == network->nodes && node->network == network)
+            node->spare = stamp;
+    }
+    *listed_once = once;
     return 1;
 }
 
@@ -88,15 +103,6 @@ bool is_among(const std::vector<node_t*>& nodes, node_t* node) {
     return std::binary_search(nodes.begin(), nodes.end(), node);
 }
 
-// 1 when every node on the network list is the node its own list handle
-// holds, so that no node is listed twice; the quick checks below need it.
-int nodes_listed_once(network_t* network) {
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-        if (node_of(item)->net_handle != item)
-            return 0;
-    return 1;
-}
-
 // 1 when the node is on the network list, for networks whose nodes are
 // listed once.
 int is_listed(network_t* network, node_t* node) {
@@ -112,17 +118,25 @@ constexpr int fanins_arrays = 24, fanins_far = 16, fanins_near = 8;
 
 void prefetch_fanin_arrays(const node_t* node) {
     __builtin_prefetch(node->fanin);
-    __builtin_prefetch(node->fanin_fanout.block);
+    prefetch_fanin_items(node);
 }
 
 void prefetch_fanin_nodes(const node_t* node) {
     for (int i = 0; i < node->nin; i++)
-        __builtin_prefetch(&node->fanin[i]->network);
+        prefetch_node_head(node->fanin[i]);
 }
 
 void prefetch_fanin_handles(const node_t* node) {
     for (int i = 0; i < node->nin; i++)
-        __builtin_prefetch(&node->fanin[i]->net_item);
+        prefetch_node_item(node->fanin[i]);
+}
+
+// 1 when the fanin belongs to the network and is on its list under its own
+// handle: with a stamp, the node check's pass marked exactly such nodes.
+bool fanin_is_listed(network_t* network, node_t* fanin, int stamp) {
+    if (stamp)
+        return fanin->spare == stamp;
+    return fanin->network == network && is_listed(network, fanin);
 }
 
 // For networks whose nodes are listed once: 1 when the fanin and fanout
@@ -133,8 +147,9 @@ void prefetch_fanin_handles(const node_t* node) {
 // record {n, i}; when each such handle holds its record and lies in the
 // fanout list of the fanin, a listed node, and the fanout lists of the listed
 // nodes hold no more records than there are positions, these handles are all
-// the records there are.
-int fanin_records_surely_sound(network_t* network) {
+// the records there are. With a stamp, the fanins' marks from the node
+// check's pass tell that they are listed, and their list items are not read.
+int fanin_records_surely_sound(network_t* network, int stamp) {
     long positions = 0, records = 0;
     lsAhead_t<node_t> arrays(network->nodes, fanins_arrays), fanins(network->nodes, fanins_far),
         handles(network->nodes, fanins_near);
@@ -144,7 +159,7 @@ int fanin_records_surely_sound(network_t* network) {
         if (node_t* ahead = fanins.step())
             prefetch_fanin_nodes(ahead);
         node_t* near = handles.step();
-        if (near && near->network == network)
+        if (!stamp && near && near->network == network)
             prefetch_fanin_handles(near);
         node_t* node = node_of(item);
         if (node->network != network)
@@ -153,7 +168,7 @@ int fanin_records_surely_sound(network_t* network) {
         records += lsLength(node->fanout);
         for (int i = 0; i < node->nin; i++) {
             node_t* fanin = node->fanin[i];
-            if (fanin->network != network || !is_listed(network, fanin))
+            if (!fanin_is_listed(network, fanin, stamp))
                 return 0;
             lsHandle_t* handle = node->fanin_fanout ? node->fanin_fanout[i] : nullptr;
             if (!handle || handle->list != fanin->fanout)
@@ -299,13 +314,20 @@ int network_check(network_t* network) {
     const table_messages_t short_messages = {"node short_name is not in short_name_table",
                                              "node doesn't match in short_name_table",
                                              "short_name_table contains superfluous entries"};
-    if (!nodes_pass_node_check(network))
+    /* the listed nodes are marked with a fresh stamp of the depth-first
+       searches while there are stamps */
+    int stamp = 0;
+    if (dfs_next_stamp >= 2 && dfs_next_stamp <= INT_MAX - 2) {
+        stamp = dfs_next_stamp;
+        dfs_next_stamp += 2;
+    }
+    bool listed_once = false;
+    if (!nodes_pass_node_check(network, stamp, &listed_once))
         return 0;
 
     /* the fanin and fanout structure, searched only when it is not surely
        sound; the quick forms need every node listed once */
-    bool listed_once = nodes_listed_once(network);
-    bool records_sound = listed_once && fanin_records_surely_sound(network);
+    bool records_sound = listed_once && fanin_records_surely_sound(network, stamp);
     if (!records_sound && !nodes_belong(network))
         return 0;
 

@@ -1,5 +1,10 @@
 // Deleting what nobody reads: internal nodes without fanouts, round after
 // round, and (for network_cleanup) latches whose outputs feed nothing.
+#include <functional>
+#include <queue>
+#include <utility>
+#include <vector>
+
 #include "latch/latch.h"
 #include "network/network.h"
 #include "network/network_internal.h"
@@ -26,6 +31,90 @@ int delete_unused_nodes(network_t* network) {
     }
     lsFinish(gen);
     return changed;
+}
+
+// An internal node that nothing reads.
+bool is_unused(node_t* node) { return node->type == NODE_INTERNAL && lsLength(node->fanout) == 0; }
+
+// The fanins of the node, each once.
+void distinct_fanins(node_t* node, std::vector<node_t*>& fanins) {
+    fanins.clear();
+    for (int i = 0; i < node->nin; i++) {
+        node_t* fanin = node->fanin[i];
+        bool seen = false;
+        for (node_t* other : fanins)
+            seen = seen || other == fanin;
+        if (!seen)
+            fanins.push_back(fanin);
+    }
+}
+
+// Deletes unused internal nodes as delete_unused_nodes repeated until a
+// round deletes nothing would, node for node in the same order, without
+// walking the whole list again each round; 1 when one went. A node becomes
+// unused only when its last reader goes: a round's walk deletes it in the
+// same round when it lies after that reader in the list, else in the next.
+// After the first round (a walk of the list), each round takes the nodes
+// left unused in list order, which is the order of their ids when the ids
+// grow along the list; otherwise the later rounds walk the list.
+int delete_unused_nodes_until_clean(network_t* network) {
+    int changed = 0;
+    bool ids_grow = true;
+    bool first = true;
+    int last_id = 0;
+    std::vector<node_t*> fanins, next_round;
+
+    /* the first round */
+    lsGen_t* gen = lsStart(network->nodes);
+    lsGeneric data;
+    while (lsNext(gen, &data, nullptr) == LS_OK) {
+        node_t* node = (node_t*)data;
+        ids_grow = ids_grow && (first || node->id > last_id);
+        first = false;
+        last_id = node->id;
+        if (!is_unused(node))
+            continue;
+        distinct_fanins(node, fanins);
+        int id = node->id;
+        network_delete_node_gen(network, gen);
+        changed = 1;
+        for (node_t* fanin : fanins)
+            if (fanin->id < id && is_unused(fanin))
+                next_round.push_back(fanin);
+    }
+    lsFinish(gen);
+    if (!changed)
+        return 0;
+    if (!ids_grow) {
+        while (delete_unused_nodes(network))
+            ;
+        return 1;
+    }
+
+    /* the further rounds, each in list order */
+    using entry_t = std::pair<int, node_t*>;
+    while (!next_round.empty()) {
+        std::priority_queue<entry_t, std::vector<entry_t>, std::greater<entry_t>> round;
+        for (node_t* node : next_round)
+            round.push({node->id, node});
+        next_round.clear();
+        while (!round.empty()) {
+            node_t* node = round.top().second;
+            round.pop();
+            distinct_fanins(node, fanins);
+            int id = node->id;
+            network_delete_node(network, node);
+            for (node_t* fanin : fanins) {
+                if (!is_unused(fanin))
+                    continue;
+                if (fanin->id > id)
+                    round.push({fanin->id, fanin});
+                else
+                    next_round.push_back(fanin);
+            }
+        }
+    }
+    return 1;
 }
 
 // The don't-care network forgets a latch about to go: the input standing for
@@ -81,8 +170,13 @@ void sweep_dc_network(network_t* network) {
 int network_cleanup_util(network_t* network, int with_latches, int* latch_removed) {
     int changed = 0;
     for (int round_changed = 1; round_changed;) {
-        /* unused internal nodes, then latches whose outputs feed nothing */
-        round_changed = delete_unused_nodes(network);
+        /* unused internal nodes, then latches whose outputs feed nothing;
+           without latches to delete in between, the rounds of unused nodes
+           all at once */
+        if (with_latches && lsLength(network->latch) > 0)
+            round_changed = delete_unused_nodes(network);
+        else
+            round_changed = delete_unused_nodes_until_clean(network);
         if (with_latches && delete_unused_latches(network)) {
             round_changed = 1;
             if (latch_removed)

@@ -5,8 +5,10 @@
 #include "clock/clock.h"
 #include "delay/delay.h"
 #include "latch/latch.h"
+#include "list/list_ahead.h"
 #include "map/map.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
 #include "stg/stg.h"
 #include "util/util.h"
 
@@ -18,42 +20,43 @@ void copy_node_list(lsList_t* list, lsList_t* copy) {
         lsNewEnd(copy, (lsGeneric)((node_t*)item->data)->copy, nullptr);
 }
 
-// Asks early for the source fanins of the copies a few nodes ahead of the
-// loop that points the copies' fanins at copies: first for the source nodes
-// (their copy fields), then, nearer, for the copies they name.
+// Asks early for what the loop that points the copies' fanins at copies
+// reads, a few nodes ahead, each step with what the step before brought: the
+// copies' fanin arrays (still naming the source fanins), then the source
+// fanins' copy fields, then the fanout lists of the copies they name, then
+// the last items of those lists, which the new records follow.
 class fanin_lookahead_t {
   public:
-    explicit fanin_lookahead_t(lsList_t* copies) : far(copies->first), near(copies->first) {
-        for (int k = 0; far && k < far_distance; k++) {
-            ask_for_sources(far);
-            far = far->next;
-        }
-        for (int k = 0; near && k < near_distance; k++)
-            near = near->next;
-    }
+    explicit fanin_lookahead_t(lsList_t* copies)
+        : arrays(copies, arrays_distance), sources(copies, sources_distance),
+          lists(copies, lists_distance), lasts(copies, lasts_distance) {}
     // One node further.
     void step() {
-        if (far) {
-            ask_for_sources(far);
-            far = far->next;
-        }
-        if (near) {
-            node_t* node = (node_t*)near->data;
+        if (node_t* node = arrays.step())
+            if (node->fanin)
+                prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
+        if (node_t* node = sources.step())
+            ask_for_sources(node);
+        if (node_t* node = lists.step())
             for (int i = 0; i < node->nin; i++)
-                __builtin_prefetch(node->fanin[i]->copy);
-            near = near->next;
-        }
+                if (node_t* copy = node->fanin[i]->copy)
+                    prefetch_node_fanouts(copy);
+        if (node_t* node = lasts.step())
+            for (int i = 0; i < node->nin; i++) {
+                node_t* copy = node->fanin[i]->copy;
+                if (lsHandle_t* last = copy ? copy->fanout.list.last : nullptr)
+                    prefetch_bytes(last, sizeof(lsHandle_t));
+            }
     }
 
   private:
-    static constexpr int far_distance = 8, near_distance = 4;
-    static void ask_for_sources(lsHandle_t* item) {
-        node_t* node = (node_t*)item->data;
+    static constexpr int arrays_distance = 16, sources_distance = 10, lists_distance = 6,
+                         lasts_distance = 3;
+    static void ask_for_sources(node_t* node) {
         for (int i = 0; i < node->nin; i++)
-            __builtin_prefetch(&node->fanin[i]->copy);
+            prefetch_bytes(&node->fanin[i]->copy, sizeof(node_t*));
     }
-    lsHandle_t* far;
-    lsHandle_t* near;
+    lsAhead_t<node_t> arrays, sources, lists, lasts;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "latch/latch.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
 #include "network/network_internal.h"
 #include "util/util.h"
 
@@ -48,6 +49,46 @@ int has_foldable_reader(network_t* network) {
     return 0;
 }
 
+// The fold pass takes the nodes in depth-first order, which jumps about the
+// memory: what folding a node reads of its fanins (type, fanin count, cover
+// and cubes) is asked for a few positions ahead, each step with what the
+// step before brought. Folding changes only the node folded, and no node
+// goes during the pass, so what is asked for ahead stays there. The step is
+// always inlined: the compiler takes a function that only asks for memory
+// for one without effects and drops the calls.
+constexpr int nodes_ahead = 16, arrays_ahead = 11, fanins_ahead = 7, covers_ahead = 4,
+              cubes_ahead = 2;
+
+__attribute__((always_inline)) inline void prefetch_for_fold(node_t* const* order, int i,
+                                                             int count) {
+    if (i + nodes_ahead < count)
+        prefetch_node_head(order[i + nodes_ahead]);
+    if (i + arrays_ahead < count) {
+        const node_t* node = order[i + arrays_ahead];
+        if (node->fanin)
+            prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
+    }
+    if (i + fanins_ahead < count) {
+        const node_t* node = order[i + fanins_ahead];
+        for (int k = 0; k < node->nin; k++) {
+            prefetch_node_head(node->fanin[k]);
+            prefetch_bytes(&node->fanin[k]->F, sizeof(set_family_t*));
+        }
+    }
+    if (i + covers_ahead < count) {
+        const node_t* node = order[i + covers_ahead];
+        for (int k = 0; k < node->nin; k++)
+            if (const set_family_t* cover = node->fanin[k]->F)
+                __builtin_prefetch(cover);
+    }
+    if (i + cubes_ahead < count) {
+        const node_t* node = order[i + cubes_ahead];
+        for (int k = 0; k < node->nin; k++)
+            if (const set_family_t* cover = node->fanin[k]->F)
+                __builtin_prefetch(cover->data);
+    }
+}
+
 // One fold pass over the nodes in depth-first order; 1 when a node changed.
 // The pass is skipped, with no order to build, when it would change nothing.
 int fold_pass(network_t* network) {
@@ -55,8 +96,12 @@ int fold_pass(network_t* network) {
         return 0;
     int changed = 0;
     array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++)
+    node_t* const* nodes = (node_t* const*)order->data;
+    int count = array_length(order);
+    for (int i = 0; i < count; i++) {
+        prefetch_for_fold(nodes, i, count);
         changed |= network_sweep_node(array_item(node_t*, order, i));
+    }
     array_free(order);
     return changed;
 }
