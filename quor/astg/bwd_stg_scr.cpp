@@ -170,8 +170,12 @@ class text_numbers {
         last_text_ = text;
         return last_number_ = by_text(text);
     }
-    // The text of a number.
-    const char* text(int number) const { return texts_[number]; }
+    // Asks early for the first bin of the text.
+    void ask(const char* text) const {
+        if (text != last_text_)
+            ask_for(&bins_[text_hash(text) & mask_]);
+    }
+    int count() const { return (int)texts_.size(); }
 
   private:
     int by_text(const char* text) {
@@ -215,16 +219,26 @@ class text_numbers {
     int last_number_ = -1;
 };
 
-// What the restriction reads of an old transition: its labels, its
-// destination's number, whether it is a self-loop, and the number of its
-// key, the (destination's name, input cube, output string) that the new
-// state it enters is made for: equal texts, equal keys.
+// What the walk reads of an old transition: its destination's number,
+// whether it is a self-loop, and the number of its key, the (destination's
+// name, input cube, output string) that the new state it enters is made
+// for: equal texts, equal keys. Its labels lie apart, read only to build.
 struct transition_shape {
-    const char* cube_text;
-    const char* output_text;
     int dest;
     unsigned key : 31;
     unsigned self_loop : 1;
+};
+
+struct transition_labels {
+    const char* cube;
+    const char* output;
+};
+
+// Where the lists of an old state begin among the transitions and the
+// entering transitions; each ends where the next state's begins.
+struct state_lists {
+    int leaving;
+    int entering;
 };
 
 // The old graph as numbers, read once in list order: the walk over it then
@@ -232,14 +246,14 @@ struct transition_shape {
 // graph's records, which lie anywhere in a large graph. States are numbered
 // in list order, transitions in the order of the states they leave and
 // then of their lists, so the transitions leaving state k are the numbers
-// from leaving_first[k] up to leaving_first[k + 1].
+// from lists[k].leaving up to lists[k + 1].leaving.
 struct old_shape {
     large_vector<vertex_t*> states;
-    large_vector<int> leaving_first;
+    large_vector<state_lists> lists; // one more than the states
     large_vector<transition_shape> transitions;
+    large_vector<transition_labels> labels;
     // the transitions entering each state from another state, in the order
-    // of its list: entering[entering_first[k]] up to entering_first[k + 1]
-    large_vector<int> entering_first;
+    // of its list: entering[lists[k].entering] up to lists[k + 1].entering
     large_vector<int> entering;
     int key_count = 0;
     int start = -1; // the start state's number, or -1
@@ -256,25 +270,25 @@ bool has_dont_care(std::vector<signed char>& known, int number, const char* outp
 
 // The numbers of the transitions by their graph ids where these lie close
 // together (a graph read or built in one go) and are distinct, by address
-// otherwise.
+// otherwise; the transitions given with their ids in number order.
 class transition_numbers {
   public:
-    explicit transition_numbers(const large_vector<edge_t*>& transitions)
-        : by_address_(transitions.size()) {
-        if (transitions.empty())
+    transition_numbers(const large_vector<edge_t*>& transitions, const large_vector<int>& ids)
+        : transitions_(transitions), by_address_(transitions.size()) {
+        if (ids.empty())
             return;
-        int low = transitions[0]->id, high = low;
-        for (edge_t* transition : transitions) {
-            low = std::min(low, transition->id);
-            high = std::max(high, transition->id);
+        int low = ids[0], high = low;
+        for (int id : ids) {
+            low = std::min(low, id);
+            high = std::max(high, id);
         }
         const long long span = (long long)high - low + 1;
-        by_id_ = span <= 4LL * (long long)transitions.size() + 1024;
+        by_id_ = span <= 4LL * (long long)ids.size() + 1024;
         if (by_id_) {
             first_id_ = low;
             numbers_.assign((size_t)span, -1);
-            for (size_t k = 0; k < transitions.size() && by_id_; k++) {
-                int& number = numbers_[(size_t)(transitions[k]->id - low)];
+            for (size_t k = 0; k < ids.size() && by_id_; k++) {
+                int& number = numbers_[(size_t)(ids[k] - low)];
                 by_id_ = number < 0;
                 number = (int)k;
             }
@@ -283,18 +297,30 @@ class transition_numbers {
             for (size_t k = 0; k < transitions.size(); k++)
                 by_address_.add(transitions[k], (int)k);
     }
-    // The number of a transition among those given, -1 for another.
-    int of(const edge_t* transition, const large_vector<edge_t*>& transitions) const {
+    // Asks early for where the number of the transition with the id lies.
+    void ask(const edge_t* transition, int id) const {
+        if (!by_id_) {
+            by_address_.ask(transition);
+            return;
+        }
+        const long long at = (long long)id - first_id_;
+        if (at >= 0 && at < (long long)numbers_.size())
+            ask_for(&numbers_[(size_t)at]);
+    }
+    // The number of a transition (with its id) among those given, -1 for
+    // another.
+    int of(const edge_t* transition, int id) const {
         if (!by_id_)
             return by_address_.of(transition);
-        const long long at = (long long)transition->id - first_id_;
+        const long long at = (long long)id - first_id_;
         if (at < 0 || at >= (long long)numbers_.size())
             return -1;
         const int number = numbers_[(size_t)at];
-        return number >= 0 && transitions[(size_t)number] == transition ? number : -1;
+        return number >= 0 && transitions_[(size_t)number] == transition ? number : -1;
     }
 
   private:
+    const large_vector<edge_t*>& transitions_;
     bool by_id_ = false;
     int first_id_ = 0;
     large_vector<int> numbers_;
@@ -302,8 +328,7 @@ class transition_numbers {
 };
 
 // The keys of the transitions, numbered from 0 in the order first met:
-// open addressing over a power of two of bins, at least twice as many as
-// the transitions announced, so never more than half full.
+// open addressing over a power of two of bins, kept at most half full.
 class key_table {
   public:
     explicit key_table(size_t most) {
@@ -313,22 +338,20 @@ class key_table {
         bins_.assign(count, bin{0, 0, 0, -1});
         mask_ = count - 1;
     }
-    // Asks early for the first bin of the key.
-    void ask(int name, int cube, int output) const {
-        ask_for(&bins_[first_bin(name, cube, output)]);
-    }
-    int number(int name, int cube, int output) {
+    // The key's number; a new key takes the number given.
+    int number(int name, int cube, int output, int fresh) {
         for (size_t at = first_bin(name, cube, output);; at = (at + 1) & mask_) {
             bin& known = bins_[at];
             if (known.number < 0) {
-                known = {name, cube, output, count_};
-                return count_++;
+                known = {name, cube, output, fresh};
+                if (2 * ++count_ > bins_.size())
+                    grow();
+                return fresh;
             }
             if (known.name == name && known.cube == cube && known.output == output)
                 return known.number;
         }
     }
-    int count() const { return count_; }
 
   private:
     struct bin {
@@ -339,8 +362,62 @@ class key_table {
         hash ^= ((uint64_t)(uint32_t)cube << 32 | (uint32_t)output) * 0xc2b2ae3d27d4eb4full;
         return (size_t)(hash ^ (hash >> 29)) & mask_;
     }
+    void grow() {
+        large_vector<bin> old;
+        old.swap(bins_);
+        bins_.assign(2 * old.size(), bin{0, 0, 0, -1});
+        mask_ = bins_.size() - 1;
+        for (const bin& known : old) {
+            if (known.number < 0)
+                continue;
+            size_t at = first_bin(known.name, known.cube, known.output);
+            while (bins_[at].number >= 0)
+                at = (at + 1) & mask_;
+            bins_[at] = known;
+        }
+    }
     large_vector<bin> bins_;
     size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+// The keys of the transitions entering one state after another: a state
+// has few distinct labels on its entering transitions, so they are looked
+// up in a short list of the state's own, and only past its end (or for
+// states whose names are not all distinct, so that the states of one name
+// share their keys) in the table of all keys.
+class entering_keys {
+  public:
+    explicit entering_keys(bool names_distinct) : names_distinct_(names_distinct), all_(16) {}
+    void next_state() { known_count_ = 0; }
+    // The number of the key of a transition entering a state of the name
+    // class given with the labels' numbers.
+    int number(int name, int cube, int output) {
+        if (names_distinct_) {
+            for (int k = 0; k < known_count_; k++)
+                if (known_[k].cube == cube && known_[k].output == output)
+                    return known_[k].number;
+            if (known_count_ < own_keys) {
+                known_[known_count_++] = {cube, output, count_};
+                return count_++;
+            }
+        }
+        const int number = all_.number(name, cube, output, count_);
+        if (number == count_)
+            count_++;
+        return number;
+    }
+    int count() const { return count_; }
+
+  private:
+    static constexpr int own_keys = 16;
+    struct known_key {
+        int cube, output, number;
+    };
+    bool names_distinct_;
+    known_key known_[own_keys];
+    int known_count_ = 0;
+    key_table all_;
     int count_ = 0;
 };
 
@@ -349,51 +426,65 @@ class key_table {
 // cubes overlap (unless both are self-loops), which would make the result
 // non-deterministic. An output don't care is reported before any overlap;
 // false after the message.
-// The transitions of a large graph lie anywhere, so both passes over the
-// lists of the states ask early, a few states ahead, for the first item of
-// each list, then for the transitions and where they lead.
+// The records of a large graph lie anywhere and are many times the size of
+// the numbers: so one pass reads them, asking early, a few states ahead,
+// for the lists of each state, then for their transitions, and keeps their
+// addresses and ids; later passes turn those into numbers.
 bool read_shape(stg_t* stg, old_shape& shape) {
     lsList_t* states = g_get_vertices(stg);
     const size_t state_count = (size_t)lsLength(states);
     const size_t transition_count = (size_t)lsLength(g_get_edges(stg));
 
-    /* the states with their numbers and name classes */
-    number_by_address<vertex_t> state_number(state_count);
-    text_numbers names(state_count);
-    large_vector<int> name_class; // per state: equal names, equal classes
     shape.states.reserve(state_count);
+    shape.transitions.reserve(transition_count);
+    shape.labels.reserve(transition_count);
+    shape.lists.reserve(state_count + 1);
+    shape.entering.reserve(transition_count);
+    number_by_address<vertex_t> state_number(state_count);
+    text_numbers names(state_count), cubes(16), outputs(16);
+    large_vector<int> name_class;
     name_class.reserve(state_count);
+    std::vector<signed char> dont_care;
+    // per transition: the record, its id, its destination, its labels'
+    // numbers; per entering transition: the record and its id
+    large_vector<edge_t*> transitions, entering_records;
+    large_vector<int> ids, entering_ids;
+    large_vector<vertex_t*> dests;
+    struct label_numbers {
+        int cube, output;
+    };
+    large_vector<label_numbers> labels;
+    for (large_vector<edge_t*>* list : {&transitions, &entering_records})
+        list->reserve(transition_count);
+    for (large_vector<int>* list : {&ids, &entering_ids})
+        list->reserve(transition_count);
+    dests.reserve(transition_count);
+    labels.reserve(transition_count);
+
+    /* the states with their lists, checked */
+    vertex_t* overlapping = nullptr;
+    lsAhead_t<vertex_t> lists(states, 8), records(states, 4);
     for (lsHandle_t* item = states->first; item; item = item->next) {
+        if (vertex_t* ahead = lists.step()) {
+            ask_for(ahead->out_edges->first);
+            ask_for(ahead->in_edges->first);
+            ask_for(ahead->user_data);
+            state_number.ask(ahead);
+        }
+        if (vertex_t* ahead = records.step()) {
+            for (lsHandle_t* one = ahead->out_edges->first; one; one = one->next)
+                ask_for(((edge_t*)one->data)->user_data);
+            for (lsHandle_t* one = ahead->in_edges->first; one; one = one->next)
+                ask_for(one->data);
+            names.ask(bwd_state_name(ahead));
+        }
         vertex_t* state = (vertex_t*)item->data;
         state_number.add(state, (int)shape.states.size());
         shape.states.push_back(state);
         name_class.push_back(names.of(bwd_state_name(state)));
-    }
-    shape.start = state_number.of((vertex_t*)g_get_g_slot_static(stg, STG_START_STATE));
 
-    /* the leaving transitions, checked, with their keys */
-    text_numbers cubes(16), outputs(16);
-    key_table keys(transition_count);
-    std::vector<signed char> dont_care;
-    large_vector<edge_t*> transitions;
-    transitions.reserve(transition_count);
-    shape.transitions.reserve(transition_count);
-    shape.leaving_first.reserve(shape.states.size() + 1);
-    vertex_t* overlapping = nullptr;
-    const size_t far = 8, near = 4;
-    for (size_t k = 0; k < shape.states.size(); k++) {
-        if (k + far < shape.states.size())
-            ask_for(shape.states[k + far]->out_edges->first);
-        if (k + near < shape.states.size())
-            for (lsHandle_t* item = shape.states[k + near]->out_edges->first; item;
-                 item = item->next) {
-                edge_t* ahead = (edge_t*)item->data;
-                ask_for(ahead->user_data);
-                state_number.ask(ahead->dest);
-            }
-        vertex_t* state = shape.states[k];
-        shape.leaving_first.push_back((int)transitions.size());
-        for (lsHandle_t* one = g_get_out_edges(state)->first; one; one = one->next) {
+        shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
+        for (lsHandle_t* one = state->out_edges->first; one; one = one->next) {
             edge_t* t1 = (edge_t*)one->data;
             const char* output = bwd_output(t1);
             const int output_number = outputs.of(output);
@@ -404,16 +495,14 @@ bool read_shape(stg_t* stg, old_shape& shape) {
                 print_transition(out, t1);
                 return false;
             }
-            vertex_t* dest = g_e_dest(t1);
-            const int dest_number = state_number.of(dest);
-            if (dest_number < 0)
-                fail("astg/bwd_stg_scr.c", __LINE__, "a transition leads out of its graph");
             const char* cube = bwd_cube(t1);
-            const int key = keys.number(name_class[(size_t)dest_number], cubes.of(cube),
-                                        output_number);
-            shape.transitions.push_back(
-                {cube, output, dest_number, (unsigned)key, g_e_source(t1) == dest});
+            vertex_t* dest = g_e_dest(t1);
+            shape.transitions.push_back({0, 0, g_e_source(t1) == dest});
+            shape.labels.push_back({cube, output});
             transitions.push_back(t1);
+            ids.push_back(t1->id);
+            dests.push_back(dest);
+            labels.push_back({cubes.of(cube), output_number});
             for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
@@ -423,37 +512,60 @@ bool read_shape(stg_t* stg, old_shape& shape) {
                 overlapping = state;
             }
         }
+
+        for (lsHandle_t* one = state->in_edges->first; one; one = one->next) {
+            edge_t* transition = (edge_t*)one->data;
+            if (is_self_loop(transition))
+                continue;
+            entering_records.push_back(transition);
+            entering_ids.push_back(transition->id);
+        }
     }
-    shape.leaving_first.push_back((int)transitions.size());
-    shape.key_count = keys.count();
+    shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
     if (overlapping) {
         fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(overlapping));
         return false;
     }
+    shape.start = state_number.of((vertex_t*)g_get_g_slot_static(stg, STG_START_STATE));
 
-    /* the transitions entering each state from another state */
-    transition_numbers numbers(transitions);
-    shape.entering_first.reserve(shape.states.size() + 1);
-    shape.entering.reserve(transitions.size());
-    for (size_t k = 0; k < shape.states.size(); k++) {
-        if (k + far < shape.states.size())
-            ask_for(shape.states[k + far]->in_edges->first);
-        if (k + near < shape.states.size())
-            for (lsHandle_t* item = shape.states[k + near]->in_edges->first; item;
-                 item = item->next)
-                ask_for(item->data);
-        shape.entering_first.push_back((int)shape.entering.size());
-        for (lsHandle_t* item = g_get_in_edges(shape.states[k])->first; item; item = item->next) {
-            edge_t* transition = (edge_t*)item->data;
-            if (is_self_loop(transition))
-                continue;
-            const int number = numbers.of(transition, transitions);
-            if (number < 0)
-                fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
-            shape.entering.push_back(number);
+    /* the destinations' numbers */
+    const size_t ahead = 8;
+    for (size_t k = 0; k < dests.size(); k++) {
+        if (k + ahead < dests.size())
+            state_number.ask(dests[k + ahead]);
+        const int dest = state_number.of(dests[k]);
+        if (dest < 0)
+            fail("astg/bwd_stg_scr.c", __LINE__, "a transition leads out of its graph");
+        shape.transitions[k].dest = dest;
+    }
+
+    /* the entering transitions' numbers */
+    transition_numbers numbers(transitions, ids);
+    shape.entering.resize(entering_records.size());
+    for (size_t k = 0; k < entering_records.size(); k++) {
+        if (k + ahead < entering_records.size())
+            numbers.ask(entering_records[k + ahead], entering_ids[k + ahead]);
+        const int number = numbers.of(entering_records[k], entering_ids[k]);
+        if (number < 0)
+            fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
+        shape.entering[k] = number;
+    }
+
+    /* the keys of the transitions entering each state */
+    entering_keys keys(names.count() == (int)shape.states.size());
+    for (size_t state = 0; state < shape.states.size(); state++) {
+        keys.next_state();
+        const int end = shape.lists[state + 1].entering;
+        for (int k = shape.lists[state].entering; k < end; k++) {
+            if (k + (int)ahead < (int)shape.entering.size())
+                ask_for(&labels[(size_t)shape.entering[(size_t)k + ahead]]);
+            const int number = shape.entering[(size_t)k];
+            const label_numbers& label = labels[(size_t)number];
+            shape.transitions[(size_t)number].key =
+                (unsigned)keys.number(name_class[state], label.cube, label.output);
         }
     }
-    shape.entering_first.push_back((int)shape.entering.size());
+    shape.key_count = keys.count();
     return true;
 }
 
@@ -525,7 +637,7 @@ void restrict_from(restriction& work, int start) {
        a deep walk never copies its levels into fresh memory */
     large_vector<walk_frame> frames;
     frames.reserve((size_t)shape.key_count + 1);
-    frames.push_back({start, shape.entering_first[(size_t)start], -1, 0});
+    frames.push_back({start, shape.lists[(size_t)start].entering, -1, 0});
     bool returned = false; // a deeper level has just ended
     while (!frames.empty()) {
         walk_frame& f = frames.back();
@@ -540,7 +652,7 @@ void restrict_from(restriction& work, int start) {
 
         /* the next transition entering from another state */
         if (f.state < 0) {
-            if (f.entering == shape.entering_first[(size_t)f.old + 1]) {
+            if (f.entering == shape.lists[(size_t)f.old + 1].entering) {
                 frames.pop_back();
                 returned = true;
                 continue;
@@ -548,12 +660,12 @@ void restrict_from(restriction& work, int start) {
             bool made;
             f.state = work.state_for(shape.entering[(size_t)f.entering], &made);
             f.entering++;
-            f.leaving = shape.leaving_first[(size_t)f.old];
+            f.leaving = shape.lists[(size_t)f.old].leaving;
         }
 
         /* its copies of the leaving transitions */
         int descend = -1;
-        for (const int end = shape.leaving_first[(size_t)f.old + 1]; f.leaving < end;
+        for (const int end = shape.lists[(size_t)f.old + 1].leaving; f.leaving < end;
              f.leaving++) {
             const transition_shape& old = shape.transitions[(size_t)f.leaving];
             if (old.self_loop) {
@@ -569,7 +681,7 @@ void restrict_from(restriction& work, int start) {
             work.connect(f.state, next, f.leaving);
         }
         if (descend >= 0)
-            frames.push_back({descend, shape.entering_first[(size_t)descend], -1, 0});
+            frames.push_back({descend, shape.lists[(size_t)descend].entering, -1, 0});
         else
             f.state = -1;
     }
@@ -582,6 +694,20 @@ void restrict_from(restriction& work, int start) {
 struct built_graph {
     large_vector<vertex_t*> states;
     large_vector<const char*> entering_cubes;
+    // the new states' names one after the other, each ended by a null
+    // character, and where each begins
+    large_vector<char> names;
+    large_vector<size_t> name_at;
+    // the transitions made between two different new states, in the order
+    // made, with their labels
+    struct transition {
+        int from, to;
+        const char* cube;
+        const char* output;
+    };
+    large_vector<transition> transitions;
+
+    const char* name(int state) const { return &names[name_at[(size_t)state]]; }
 };
 
 // The steps reach states anywhere in a large graph, so the build asks for
@@ -593,6 +719,8 @@ struct built_graph {
 void build(stg_t* result, const old_shape& shape, const restriction& work, built_graph& built) {
     built.states.reserve((size_t)work.state_count);
     built.entering_cubes.assign((size_t)work.state_count, nullptr);
+    built.name_at.reserve((size_t)work.state_count);
+    built.transitions.reserve(shape.transitions.size());
     std::string name; // the name being made, kept to reuse its storage
     const large_vector<step>& steps = work.steps;
     const size_t count = steps.size();
@@ -602,6 +730,7 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         if (k + 24 < count) {
             const step& ahead = steps[k + 24];
             ask_for(&shape.transitions[(size_t)ahead.transition]);
+            ask_for(&shape.labels[(size_t)ahead.transition]);
             if (ahead.from >= 0)
                 ask_for(&made[ahead.to]);
         }
@@ -630,25 +759,29 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
                     shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]));
         }
         const step& next = steps[k];
-        const transition_shape& old = shape.transitions[(size_t)next.transition];
+        const transition_labels& old = shape.labels[(size_t)next.transition];
         if (next.from < 0) {
-            vertex_t* dest = shape.states[(size_t)old.dest];
+            vertex_t* dest = shape.states[(size_t)shape.transitions[(size_t)next.transition].dest];
             name.assign(bwd_state_name(dest))
                 .append(1, '_')
-                .append(old.cube_text)
+                .append(old.cube)
                 .append(1, '_')
-                .append(old.output_text);
+                .append(old.output);
+            built.name_at.push_back(built.names.size());
+            built.names.insert(built.names.end(), name.c_str(), name.c_str() + name.size() + 1);
             built.states.push_back(stg_create_state(
                 result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING)));
             continue;
         }
         vertex_t* from = made[next.from];
         vertex_t* to = made[next.to];
-        if (duplicate(result, from, to, old.cube_text, old.output_text))
+        if (duplicate(result, from, to, old.cube, old.output))
             continue;
-        edge_t* transition = stg_create_transition(from, to, old.cube_text, old.output_text);
-        if (from != to)
+        edge_t* transition = stg_create_transition(from, to, old.cube, old.output);
+        if (from != to) {
             built.entering_cubes[(size_t)next.to] = bwd_cube(transition);
+            built.transitions.push_back({next.from, next.to, old.cube, old.output});
+        }
     }
 }
 
@@ -664,55 +797,52 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // The warnings on the new graph, its states taken in the order they were
 // made with the cube they are entered with: states entered only by self-loops,
 // and leaving transitions that the old input values do not tell apart.
-// The states of a large graph lie in the order they were made, but the
-// states their transitions lead to lie anywhere: so the walk asks early, a
-// few states ahead, for the first item of the list of transitions leaving a
-// state, the transitions, then for their destinations, their slots and
-// their names, each step reading what the step before asked for.
-void warn_restricted(stg_t* result, const built_graph& built) {
-    lsList_t* states = g_get_vertices(result);
-    lsAhead_t<vertex_t> items(states, 14), transitions(states, 10), destinations(states, 7),
-        slots(states, 4), names(states, 2);
-    auto each_destination = [](vertex_t* state, auto ask) {
-        for (lsHandle_t* leaving = g_get_out_edges(state)->first; leaving; leaving = leaving->next)
-            ask(g_e_dest((edge_t*)leaving->data));
+// They are found in what the build kept of the new graph (names, and the
+// transitions between different states with their labels) rather than in
+// its records, whose destinations lie anywhere in a large graph.
+void warn_restricted(const built_graph& built) {
+    /* the transitions between different states by the state they leave, in
+       the order made, which is the order of the lists of the new graph */
+    const size_t state_count = built.states.size();
+    large_vector<int> first(state_count + 1, 0);
+    for (const built_graph::transition& made : built.transitions)
+        first[(size_t)made.from + 1]++;
+    for (size_t k = 0; k < state_count; k++)
+        first[k + 1] += first[k];
+    large_vector<int> leaving(built.transitions.size());
+    {
+        large_vector<int> next(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < built.transitions.size(); k++)
+            leaving[(size_t)next[(size_t)built.transitions[k].from]++] = (int)k;
+    }
+
+    auto print = [&](stream_text& out, const built_graph::transition& made) {
+        out << made.cube << " " << built.name(made.from) << " " << built.name(made.to) << " "
+            << made.output;
+        out.end_line();
     };
     stream_text out(quorerr);
-    size_t number = 0;
-    for (lsHandle_t* item = states->first; item; item = item->next, number++) {
-        if (vertex_t* ahead = items.step())
-            ask_for(g_get_out_edges(ahead)->first);
-        if (vertex_t* ahead = transitions.step())
-            for (lsHandle_t* leaving = g_get_out_edges(ahead)->first; leaving;
-                 leaving = leaving->next)
-                ask_for(leaving->data);
-        if (vertex_t* ahead = destinations.step())
-            each_destination(ahead, [](vertex_t* to) { ask_for(to); });
-        if (vertex_t* ahead = slots.step())
-            each_destination(ahead, [](vertex_t* to) { ask_for(to->user_data); });
-        if (vertex_t* ahead = names.step())
-            each_destination(ahead, [](vertex_t* to) { ask_for(bwd_state_name(to)); });
-        vertex_t* state = (vertex_t*)item->data;
-        const char* old = built.entering_cubes[number];
+    for (size_t state = 0; state < state_count; state++) {
+        const char* old = built.entering_cubes[state];
         if (!old) {
-            out << "state " << bwd_state_name(state) << " has only self loops ?";
+            out << "state " << built.name((int)state) << " has only self loops ?";
             out.end_line();
             continue;
         }
-        for (lsHandle_t* one = g_get_out_edges(state)->first; one; one = one->next) {
-            edge_t* t1 = (edge_t*)one->data;
-            if (is_self_loop(t1))
-                continue;
-            for (lsHandle_t* two = g_get_out_edges(state)->first; two; two = two->next) {
-                edge_t* t2 = (edge_t*)two->data;
-                if (t2 == t1 || is_self_loop(t2) || distinguished(old, bwd_cube(t1), bwd_cube(t2)))
+        const int begin = first[state], end = first[state + 1];
+        for (int one = begin; one < end; one++) {
+            const built_graph::transition& t1 = built.transitions[(size_t)leaving[(size_t)one]];
+            for (int two = begin; two < end; two++) {
+                const built_graph::transition& t2 =
+                    built.transitions[(size_t)leaving[(size_t)two]];
+                if (two == one || distinguished(old, t1.cube, t2.cube))
                     continue;
                 out << "warning: changing input signals of transition";
                 out.end_line();
-                print_transition(out, t1);
+                print(out, t1);
                 out << "are a subset of transition";
                 out.end_line();
-                print_transition(out, t2);
+                print(out, t2);
                 out << "(old input signal values " << old << ")";
                 out.end_line();
             }
@@ -739,7 +869,7 @@ stg_t* bwd_stg_scr(stg_t* stg) {
     build(result, shape, work, built);
 
     /* warnings, then the start: the first state made for the old start */
-    warn_restricted(result, built);
+    warn_restricted(built);
     if (work.new_start >= 0) {
         vertex_t* start = built.states[(size_t)work.new_start];
         stg_set_start(result, start);
