@@ -234,6 +234,13 @@ struct transition_labels {
     const char* output;
 };
 
+// An old transition entering a state from another one: its number and
+// the number of its key.
+struct entering_transition {
+    int transition;
+    int key;
+};
+
 // Where the lists of an old state begin among the transitions and the
 // entering transitions; each ends where the next state's begins.
 struct state_lists {
@@ -254,7 +261,7 @@ struct old_shape {
     large_vector<transition_labels> labels;
     // the transitions entering each state from another state, in the order
     // of its list: entering[lists[k].entering] up to lists[k + 1].entering
-    large_vector<int> entering;
+    large_vector<entering_transition> entering;
     int key_count = 0;
     int start = -1; // the start state's number, or -1
 };
@@ -548,7 +555,7 @@ bool read_shape(stg_t* stg, old_shape& shape) {
         const int number = numbers.of(entering_records[k], entering_ids[k]);
         if (number < 0)
             fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
-        shape.entering[k] = number;
+        shape.entering[k] = {number, 0};
     }
 
     /* the keys of the transitions entering each state */
@@ -558,11 +565,11 @@ bool read_shape(stg_t* stg, old_shape& shape) {
         const int end = shape.lists[state + 1].entering;
         for (int k = shape.lists[state].entering; k < end; k++) {
             if (k + (int)ahead < (int)shape.entering.size())
-                ask_for(&labels[(size_t)shape.entering[(size_t)k + ahead]]);
-            const int number = shape.entering[(size_t)k];
-            const label_numbers& label = labels[(size_t)number];
-            shape.transitions[(size_t)number].key =
-                (unsigned)keys.number(name_class[state], label.cube, label.output);
+                ask_for(&labels[(size_t)shape.entering[(size_t)k + ahead].transition]);
+            entering_transition& entering = shape.entering[(size_t)k];
+            const label_numbers& label = labels[(size_t)entering.transition];
+            entering.key = keys.number(name_class[state], label.cube, label.output);
+            shape.transitions[(size_t)entering.transition].key = (unsigned)entering.key;
         }
     }
     shape.key_count = keys.count();
@@ -598,10 +605,11 @@ struct restriction {
         return key_state[shape.transitions[(size_t)transition].key];
     }
 
-    // The new state for the destination of an old transition entered with
-    // its labels; `made` tells whether it was made now.
-    int state_for(int transition, bool* made) {
-        int& known = state_of(transition);
+    // The new state for the destination of an old transition (with the
+    // number of its key) entered with its labels; `made` tells whether it
+    // was made now.
+    int state_for(int transition, int key, bool* made) {
+        int& known = key_state[(size_t)key];
         *made = false;
         if (known >= 0)
             return known;
@@ -637,6 +645,19 @@ void restrict_from(restriction& work, int start) {
        a deep walk never copies its levels into fresh memory */
     large_vector<walk_frame> frames;
     frames.reserve((size_t)shape.key_count + 1);
+    /* a state's lists and the new states of their keys lie anywhere: asked
+       for all at once when the walk comes to the state, rather than one
+       after the other as it reads them */
+    auto ask_state = [&](int old) {
+        const state_lists& here = shape.lists[(size_t)old];
+        const state_lists& next = shape.lists[(size_t)old + 1];
+        const int most = 16;
+        for (int k = here.entering; k < next.entering && k < here.entering + most; k++)
+            ask_for(&work.key_state[(size_t)shape.entering[(size_t)k].key]);
+        for (int k = here.leaving; k < next.leaving && k < here.leaving + most; k++)
+            ask_for(&work.key_state[shape.transitions[(size_t)k].key]);
+    };
+    ask_state(start);
     frames.push_back({start, shape.lists[(size_t)start].entering, -1, 0});
     bool returned = false; // a deeper level has just ended
     while (!frames.empty()) {
@@ -658,7 +679,8 @@ void restrict_from(restriction& work, int start) {
                 continue;
             }
             bool made;
-            f.state = work.state_for(shape.entering[(size_t)f.entering], &made);
+            const entering_transition& entering = shape.entering[(size_t)f.entering];
+            f.state = work.state_for(entering.transition, entering.key, &made);
             f.entering++;
             f.leaving = shape.lists[(size_t)f.old].leaving;
         }
@@ -673,17 +695,19 @@ void restrict_from(restriction& work, int start) {
                 continue;
             }
             bool made;
-            const int next = work.state_for(f.leaving, &made);
+            const int next = work.state_for(f.leaving, (int)old.key, &made);
             if (made) {
                 descend = old.dest;
                 break;
             }
             work.connect(f.state, next, f.leaving);
         }
-        if (descend >= 0)
+        if (descend >= 0) {
+            ask_state(descend);
             frames.push_back({descend, shape.lists[(size_t)descend].entering, -1, 0});
-        else
+        } else {
             f.state = -1;
+        }
     }
 }
 
@@ -738,8 +762,10 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
             const step& ahead = steps[k + 16];
             if (ahead.from < 0)
                 ask_for(&shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]);
-            else if (made_yet(ahead.to))
+            else if (made_yet(ahead.to)) {
                 ask_for(made[ahead.to]);
+                ask_for((char*)made[ahead.to] + 64);
+            }
         }
         if (k + 8 < count) {
             const step& ahead = steps[k + 8];
