@@ -232,6 +232,7 @@ struct transition_shape {
 struct transition_labels {
     const char* cube;
     const char* output;
+    int cube_number; // equal cubes, equal numbers
 };
 
 // An old transition entering a state from another one: its number and
@@ -263,7 +264,8 @@ struct old_shape {
     // of its list: entering[lists[k].entering] up to lists[k + 1].entering
     large_vector<entering_transition> entering;
     int key_count = 0;
-    int start = -1; // the start state's number, or -1
+    int start = -1;              // the start state's number, or -1
+    bool names_distinct = false; // no two states of one name
 };
 
 // Whether a transition's output holds a don't care, per output number.
@@ -505,7 +507,7 @@ bool read_shape(stg_t* stg, old_shape& shape) {
             const char* cube = bwd_cube(t1);
             vertex_t* dest = g_e_dest(t1);
             shape.transitions.push_back({0, 0, g_e_source(t1) == dest});
-            shape.labels.push_back({cube, output});
+            shape.labels.push_back({cube, output, cubes.of(cube)});
             transitions.push_back(t1);
             ids.push_back(t1->id);
             dests.push_back(dest);
@@ -559,7 +561,8 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     }
 
     /* the keys of the transitions entering each state */
-    entering_keys keys(names.count() == (int)shape.states.size());
+    shape.names_distinct = names.count() == (int)shape.states.size();
+    entering_keys keys(shape.names_distinct);
     for (size_t state = 0; state < shape.states.size(); state++) {
         keys.next_state();
         const int end = shape.lists[state + 1].entering;
@@ -711,6 +714,42 @@ void restrict_from(restriction& work, int start) {
     }
 }
 
+// The cubes of the transitions leaving each new state, where they are
+// known without reading the new graph: with distinct state names, every
+// transition copied from a new state is one of those leaving the old state
+// it was made for, so the cubes are those of the positions copied from that
+// state's list (of at most 64 transitions).
+class copied_cubes {
+  public:
+    copied_cubes(const old_shape& shape, size_t states)
+        : shape_(shape), made_for_(states, -1), copied_(states, 0) {}
+    void made(int state, int old) { made_for_[(size_t)state] = old; }
+    // Notes the copy of an old transition from the state: 1 when a
+    // transition with its cube leaves the state already, 0 when none does,
+    // -1 when it is not known.
+    int copy(int state, int transition) {
+        const int old = made_for_[(size_t)state];
+        if (!shape_.names_distinct || old < 0)
+            return -1;
+        const int first = shape_.lists[(size_t)old].leaving;
+        const int end = shape_.lists[(size_t)old + 1].leaving;
+        if (end - first > 64 || transition < first || transition >= end)
+            return -1;
+        const int cube = shape_.labels[(size_t)transition].cube_number;
+        uint64_t& copied = copied_[(size_t)state];
+        int known = 0;
+        for (uint64_t bits = copied; bits && !known; bits &= bits - 1)
+            known = shape_.labels[(size_t)(first + __builtin_ctzll(bits))].cube_number == cube;
+        copied |= 1ull << (transition - first);
+        return known;
+    }
+
+  private:
+    const old_shape& shape_;
+    large_vector<int> made_for_;
+    large_vector<uint64_t> copied_;
+};
+
 // The new graph made from the steps of the walk, in their order: the new
 // states in the order of their numbers, and per new state the input cube
 // of the transitions from other states entering it (null when there is
@@ -746,6 +785,7 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
     built.name_at.reserve((size_t)work.state_count);
     built.transitions.reserve(shape.transitions.size());
     std::string name; // the name being made, kept to reuse its storage
+    copied_cubes copies(shape, (size_t)work.state_count);
     const large_vector<step>& steps = work.steps;
     const size_t count = steps.size();
     vertex_t* const* made = built.states.data();
@@ -795,13 +835,20 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
                 .append(old.output);
             built.name_at.push_back(built.names.size());
             built.names.insert(built.names.end(), name.c_str(), name.c_str() + name.size() + 1);
+            copies.made((int)built.states.size(), shape.transitions[(size_t)next.transition].dest);
             built.states.push_back(stg_create_state(
                 result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING)));
             continue;
         }
         vertex_t* from = made[next.from];
         vertex_t* to = made[next.to];
-        if (duplicate(result, from, to, old.cube, old.output))
+        /* a copy whose cube already leaves the state is not made again:
+           known here without reading the new graph where possible; only a
+           self-loop's copy may change the transition already there */
+        const int known = copies.copy(next.from, next.transition);
+        if (known == 1 && from != to)
+            continue;
+        if (known != 0 && duplicate(result, from, to, old.cube, old.output))
             continue;
         edge_t* transition = stg_create_transition(from, to, old.cube, old.output);
         if (from != to) {
