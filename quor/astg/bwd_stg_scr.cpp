@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,20 @@ inline void ask_for(const void* at) { __builtin_prefetch(at); }
 // An allocator for the walk's large arrays, which it reads at random: an
 // array of a megabyte or more lies on large pages where the system offers
 // them, so that its reads miss the address translation caches far less.
+// Under the address sanitizer every array is a plain allocation, so that
+// misuse stays visible.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t large_array_bytes = SIZE_MAX;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t large_array_bytes = SIZE_MAX;
+#else
+constexpr size_t large_array_bytes = 1 << 20;
+#endif
+#else
+constexpr size_t large_array_bytes = 1 << 20;
+#endif
+
 template <typename T> struct large_page_allocator {
     using value_type = T;
     static constexpr size_t large_page = 2 << 20;
@@ -33,7 +48,7 @@ template <typename T> struct large_page_allocator {
     template <typename U> large_page_allocator(const large_page_allocator<U>&) {}
     T* allocate(size_t count) {
         const size_t bytes = count * sizeof(T);
-        if (bytes < (1 << 20))
+        if (bytes < large_array_bytes)
             return static_cast<T*>(::operator new(bytes));
         const size_t span = (bytes + large_page - 1) / large_page * large_page;
         void* mapped = mmap(nullptr, span + large_page, PROT_READ | PROT_WRITE,
@@ -54,7 +69,7 @@ template <typename T> struct large_page_allocator {
     }
     void deallocate(T* at, size_t count) {
         const size_t bytes = count * sizeof(T);
-        if (bytes < (1 << 20)) {
+        if (bytes < large_array_bytes) {
             ::operator delete(at);
             return;
         }
@@ -283,7 +298,7 @@ bool has_dont_care(std::vector<signed char>& known, int number, const char* outp
 class transition_numbers {
   public:
     transition_numbers(const large_vector<edge_t*>& transitions, const large_vector<int>& ids)
-        : transitions_(transitions), by_address_(transitions.size()) {
+        : transitions_(transitions), by_address_(0) {
         if (ids.empty())
             return;
         int low = ids[0], high = low;
@@ -302,9 +317,11 @@ class transition_numbers {
                 number = (int)k;
             }
         }
-        if (!by_id_)
-            for (size_t k = 0; k < transitions.size(); k++)
-                by_address_.add(transitions[k], (int)k);
+        if (by_id_)
+            return;
+        by_address_ = number_by_address<edge_t>(transitions.size());
+        for (size_t k = 0; k < transitions.size(); k++)
+            by_address_.add(transitions[k], (int)k);
     }
     // Asks early for where the number of the transition with the id lies.
     void ask(const edge_t* transition, int id) const {
