@@ -204,8 +204,8 @@ class text_numbers {
                     grow();
                 return (int)texts_.size() - 1;
             }
-            if (known.hash == hash && (texts_[known.number] == text ||
-                                       strcmp(texts_[known.number], text) == 0))
+            if (known.hash == hash &&
+                (texts_[known.number] == text || strcmp(texts_[known.number], text) == 0))
                 return known.number;
         }
     }
@@ -615,15 +615,12 @@ struct restriction {
     int state_count = 0;
     int new_start = -1; // the first state made for the old start
 
-    explicit restriction(const old_shape& old)
-        : shape(old), key_state((size_t)old.key_count, -1) {
+    explicit restriction(const old_shape& old) : shape(old), key_state((size_t)old.key_count, -1) {
         steps.reserve(2 * old.transitions.size());
     }
 
     // The new state of an old transition's key.
-    int& state_of(int transition) {
-        return key_state[shape.transitions[(size_t)transition].key];
-    }
+    int& state_of(int transition) { return key_state[shape.transitions[(size_t)transition].key]; }
 
     // The new state for the destination of an old transition (with the
     // number of its key) entered with its labels; `made` tells whether it
@@ -707,8 +704,7 @@ void restrict_from(restriction& work, int start) {
 
         /* its copies of the leaving transitions */
         int descend = -1;
-        for (const int end = shape.lists[(size_t)f.old + 1].leaving; f.leaving < end;
-             f.leaving++) {
+        for (const int end = shape.lists[(size_t)f.old + 1].leaving; f.leaving < end; f.leaving++) {
             const transition_shape& old = shape.transitions[(size_t)f.leaving];
             if (old.self_loop) {
                 work.connect(f.state, f.state, f.leaving);
@@ -923,8 +919,7 @@ void warn_restricted(const built_graph& built) {
         for (int one = begin; one < end; one++) {
             const built_graph::transition& t1 = built.transitions[(size_t)leaving[(size_t)one]];
             for (int two = begin; two < end; two++) {
-                const built_graph::transition& t2 =
-                    built.transitions[(size_t)leaving[(size_t)two]];
+                const built_graph::transition& t2 = built.transitions[(size_t)leaving[(size_t)two]];
                 if (two == one || distinguished(old, t1.cube, t2.cube))
                     continue;
                 out << "warning: changing input signals of transition";
