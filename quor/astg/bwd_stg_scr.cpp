@@ -1,17 +1,21 @@
 // The single cube restriction of a state transition graph: every state is
 // split by the labels of the transition that enters it.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
 #include "list/list_ahead.h"
 #include "quor.h"
 #include "stg/stg.h"
+#include "util/util.h"
 
 namespace {
 
@@ -19,6 +23,62 @@ bool is_self_loop(edge_t* transition) { return g_e_source(transition) == g_e_des
 
 // Asks early for the memory at the address.
 inline void ask_for(const void* at) { __builtin_prefetch(at); }
+
+// An allocator for the walk's large arrays, which it reads at random: an
+// array of a megabyte or more lies on large pages where the system offers
+// them, so that its reads miss the address translation caches far less.
+// Under the address sanitizer every array is a plain allocation, so that
+// misuse stays visible.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t large_array_bytes = SIZE_MAX;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t large_array_bytes = SIZE_MAX;
+#else
+constexpr size_t large_array_bytes = 1 << 20;
+#endif
+#else
+constexpr size_t large_array_bytes = 1 << 20;
+#endif
+
+template <typename T> struct large_page_allocator {
+    using value_type = T;
+    static constexpr size_t large_page = 2 << 20;
+    large_page_allocator() = default;
+    template <typename U> large_page_allocator(const large_page_allocator<U>&) {}
+    T* allocate(size_t count) {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < large_array_bytes)
+            return static_cast<T*>(::operator new(bytes));
+        const size_t span = (bytes + large_page - 1) / large_page * large_page;
+        void* mapped = mmap(nullptr, span + large_page, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        /* keep the aligned part of the mapping */
+        const uintptr_t start = ((uintptr_t)mapped + large_page - 1) & ~(uintptr_t)(large_page - 1);
+        if (start > (uintptr_t)mapped)
+            munmap(mapped, start - (uintptr_t)mapped);
+        const uintptr_t end = (uintptr_t)mapped + span + large_page;
+        if (end > start + span)
+            munmap((void*)(start + span), end - start - span);
+#ifdef MADV_HUGEPAGE
+        madvise((void*)start, span, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<T*>(start);
+    }
+    void deallocate(T* at, size_t count) {
+        const size_t bytes = count * sizeof(T);
+        if (bytes < large_array_bytes) {
+            ::operator delete(at);
+            return;
+        }
+        munmap(at, (bytes + large_page - 1) / large_page * large_page);
+    }
+    template <typename U> bool operator==(const large_page_allocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const large_page_allocator<U>&) const { return false; }
+};
+template <typename T> using large_vector = std::vector<T, large_page_allocator<T>>;
 
 // Text bound for a stream, written in large pieces: the warnings on a big
 // graph run to hundreds of thousands of lines, and the error stream writes
@@ -60,35 +120,415 @@ bool cubes_meet(const char* a, const char* b) {
     return true;
 }
 
-// The span of the transitions' graph ids and their number, gathered by the
-// check, which reads every transition anyway.
-struct id_span {
-    int low = 0, high = -1;
-    long count = 0;
+// Numbers of some records by their addresses: open addressing over a power
+// of two of bins, at least twice as many as the records announced.
+template <typename R> class number_by_address {
+  public:
+    explicit number_by_address(size_t most) {
+        size_t count = 16;
+        while (count < 2 * most)
+            count *= 2;
+        bins_.assign(count, bin{nullptr, -1});
+        mask_ = count - 1;
+    }
+    void add(const R* record, int number) {
+        size_t at = first_bin(record);
+        while (bins_[at].record)
+            at = (at + 1) & mask_;
+        bins_[at] = {record, number};
+    }
+    // Asks early for the first bin of the record.
+    void ask(const R* record) const { ask_for(&bins_[first_bin(record)]); }
+    // The record's number, -1 for a record never added.
+    int of(const R* record) const {
+        for (size_t at = first_bin(record); bins_[at].record; at = (at + 1) & mask_)
+            if (bins_[at].record == record)
+                return bins_[at].number;
+        return -1;
+    }
+
+  private:
+    struct bin {
+        const R* record;
+        int number;
+    };
+    size_t first_bin(const R* record) const {
+        const uint64_t address = (uintptr_t)record;
+        return (size_t)(((address >> 4) * 0x9e3779b97f4a7c15ull) >> 20) & mask_;
+    }
+    large_vector<bin> bins_;
+    size_t mask_ = 0;
 };
 
-// The graph can be restricted: no output don't care, and no state left by
-// two transitions whose different cubes overlap (unless both are
-// self-loops), which would make the result non-deterministic.
-// One pass over the states finds both; an output don't care is reported
-// before any overlap.
-bool check_restrictable(stg_t* stg, id_span* ids) {
+uint64_t text_hash(const char* text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char* c = text; *c; c++)
+        hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
+    return hash ^ (hash >> 31);
+}
+
+// One number per distinct text, from 0 in the order first seen. Labels are
+// mostly a few strings kept once by their graph, so the text asked for last
+// and the texts by address answer most questions without reading the text.
+class text_numbers {
+  public:
+    explicit text_numbers(size_t most) {
+        size_t count = 16;
+        while (count < 2 * most)
+            count *= 2;
+        bins_.assign(count, bin{0, -1});
+        mask_ = count - 1;
+    }
+    int of(const char* text) {
+        if (text == last_text_)
+            return last_number_;
+        last_text_ = text;
+        return last_number_ = by_text(text);
+    }
+    // Asks early for the first bin of the text.
+    void ask(const char* text) const {
+        if (text != last_text_)
+            ask_for(&bins_[text_hash(text) & mask_]);
+    }
+    int count() const { return (int)texts_.size(); }
+
+  private:
+    int by_text(const char* text) {
+        const uint64_t hash = text_hash(text);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            bin& known = bins_[at];
+            if (known.number < 0) {
+                known = {hash, (int)texts_.size()};
+                texts_.push_back(text);
+                if (2 * texts_.size() > bins_.size())
+                    grow();
+                return (int)texts_.size() - 1;
+            }
+            if (known.hash == hash &&
+                (texts_[known.number] == text || strcmp(texts_[known.number], text) == 0))
+                return known.number;
+        }
+    }
+    void grow() {
+        large_vector<bin> old;
+        old.swap(bins_);
+        bins_.assign(2 * old.size(), bin{0, -1});
+        mask_ = bins_.size() - 1;
+        for (const bin& known : old) {
+            if (known.number < 0)
+                continue;
+            size_t at = known.hash & mask_;
+            while (bins_[at].number >= 0)
+                at = (at + 1) & mask_;
+            bins_[at] = known;
+        }
+    }
+    struct bin {
+        uint64_t hash;
+        int number;
+    };
+    large_vector<bin> bins_;
+    size_t mask_ = 0;
+    large_vector<const char*> texts_;
+    const char* last_text_ = nullptr;
+    int last_number_ = -1;
+};
+
+// What the walk reads of an old transition: its destination's number,
+// whether it is a self-loop, and the number of its key, the (destination's
+// name, input cube, output string) that the new state it enters is made
+// for: equal texts, equal keys. Its labels lie apart, read only to build.
+struct transition_shape {
+    int dest;
+    unsigned key : 31;
+    unsigned self_loop : 1;
+};
+
+struct transition_labels {
+    const char* cube;
+    const char* output;
+    int cube_number; // equal cubes, equal numbers
+};
+
+// An old transition entering a state from another one: its number and
+// the number of its key.
+struct entering_transition {
+    int transition;
+    int key;
+};
+
+// Where the lists of an old state begin among the transitions and the
+// entering transitions; each ends where the next state's begins.
+struct state_lists {
+    int leaving;
+    int entering;
+};
+
+// The old graph as numbers, read once in list order: the walk over it then
+// follows transitions through a few dense arrays rather than through the
+// graph's records, which lie anywhere in a large graph. States are numbered
+// in list order, transitions in the order of the states they leave and
+// then of their lists, so the transitions leaving state k are the numbers
+// from lists[k].leaving up to lists[k + 1].leaving.
+struct old_shape {
+    large_vector<vertex_t*> states;
+    large_vector<state_lists> lists; // one more than the states
+    large_vector<transition_shape> transitions;
+    large_vector<transition_labels> labels;
+    // the transitions entering each state from another state, in the order
+    // of its list: entering[lists[k].entering] up to lists[k + 1].entering
+    large_vector<entering_transition> entering;
+    int key_count = 0;
+    int start = -1;              // the start state's number, or -1
+    bool names_distinct = false; // no two states of one name
+};
+
+// Whether a transition's output holds a don't care, per output number.
+bool has_dont_care(std::vector<signed char>& known, int number, const char* output) {
+    if ((size_t)number >= known.size())
+        known.resize((size_t)number + 1, -1);
+    if (known[number] < 0)
+        known[number] = strchr(output, '-') != nullptr;
+    return known[number] != 0;
+}
+
+// The numbers of the transitions by their graph ids where these lie close
+// together (a graph read or built in one go) and are distinct, by address
+// otherwise; the transitions given with their ids in number order.
+class transition_numbers {
+  public:
+    transition_numbers(const large_vector<edge_t*>& transitions, const large_vector<int>& ids)
+        : transitions_(transitions), by_address_(0) {
+        if (ids.empty())
+            return;
+        int low = ids[0], high = low;
+        for (int id : ids) {
+            low = std::min(low, id);
+            high = std::max(high, id);
+        }
+        const long long span = (long long)high - low + 1;
+        by_id_ = span <= 4LL * (long long)ids.size() + 1024;
+        if (by_id_) {
+            first_id_ = low;
+            numbers_.assign((size_t)span, -1);
+            for (size_t k = 0; k < ids.size() && by_id_; k++) {
+                int& number = numbers_[(size_t)(ids[k] - low)];
+                by_id_ = number < 0;
+                number = (int)k;
+            }
+        }
+        if (by_id_)
+            return;
+        by_address_ = number_by_address<edge_t>(transitions.size());
+        for (size_t k = 0; k < transitions.size(); k++)
+            by_address_.add(transitions[k], (int)k);
+    }
+    // Asks early for where the number of the transition with the id lies.
+    void ask(const edge_t* transition, int id) const {
+        if (!by_id_) {
+            by_address_.ask(transition);
+            return;
+        }
+        const long long at = (long long)id - first_id_;
+        if (at >= 0 && at < (long long)numbers_.size())
+            ask_for(&numbers_[(size_t)at]);
+    }
+    // The number of a transition (with its id) among those given, -1 for
+    // another.
+    int of(const edge_t* transition, int id) const {
+        if (!by_id_)
+            return by_address_.of(transition);
+        const long long at = (long long)id - first_id_;
+        if (at < 0 || at >= (long long)numbers_.size())
+            return -1;
+        const int number = numbers_[(size_t)at];
+        return number >= 0 && transitions_[(size_t)number] == transition ? number : -1;
+    }
+
+  private:
+    const large_vector<edge_t*>& transitions_;
+    bool by_id_ = false;
+    int first_id_ = 0;
+    large_vector<int> numbers_;
+    number_by_address<edge_t> by_address_;
+};
+
+// The keys of the transitions, numbered from 0 in the order first met:
+// open addressing over a power of two of bins, kept at most half full.
+class key_table {
+  public:
+    explicit key_table(size_t most) {
+        size_t count = 16;
+        while (count < 2 * most)
+            count *= 2;
+        bins_.assign(count, bin{0, 0, 0, -1});
+        mask_ = count - 1;
+    }
+    // The key's number; a new key takes the number given.
+    int number(int name, int cube, int output, int fresh) {
+        for (size_t at = first_bin(name, cube, output);; at = (at + 1) & mask_) {
+            bin& known = bins_[at];
+            if (known.number < 0) {
+                known = {name, cube, output, fresh};
+                if (2 * ++count_ > bins_.size())
+                    grow();
+                return fresh;
+            }
+            if (known.name == name && known.cube == cube && known.output == output)
+                return known.number;
+        }
+    }
+
+  private:
+    struct bin {
+        int name, cube, output, number;
+    };
+    size_t first_bin(int name, int cube, int output) const {
+        uint64_t hash = (uint64_t)(uint32_t)name * 0x9e3779b97f4a7c15ull;
+        hash ^= ((uint64_t)(uint32_t)cube << 32 | (uint32_t)output) * 0xc2b2ae3d27d4eb4full;
+        return (size_t)(hash ^ (hash >> 29)) & mask_;
+    }
+    void grow() {
+        large_vector<bin> old;
+        old.swap(bins_);
+        bins_.assign(2 * old.size(), bin{0, 0, 0, -1});
+        mask_ = bins_.size() - 1;
+        for (const bin& known : old) {
+            if (known.number < 0)
+                continue;
+            size_t at = first_bin(known.name, known.cube, known.output);
+            while (bins_[at].number >= 0)
+                at = (at + 1) & mask_;
+            bins_[at] = known;
+        }
+    }
+    large_vector<bin> bins_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+// The keys of the transitions entering one state after another: a state
+// has few distinct labels on its entering transitions, so they are looked
+// up in a short list of the state's own, and only past its end (or for
+// states whose names are not all distinct, so that the states of one name
+// share their keys) in the table of all keys.
+class entering_keys {
+  public:
+    explicit entering_keys(bool names_distinct) : names_distinct_(names_distinct), all_(16) {}
+    void next_state() { known_count_ = 0; }
+    // The number of the key of a transition entering a state of the name
+    // class given with the labels' numbers.
+    int number(int name, int cube, int output) {
+        if (names_distinct_) {
+            for (int k = 0; k < known_count_; k++)
+                if (known_[k].cube == cube && known_[k].output == output)
+                    return known_[k].number;
+            if (known_count_ < own_keys) {
+                known_[known_count_++] = {cube, output, count_};
+                return count_++;
+            }
+        }
+        const int number = all_.number(name, cube, output, count_);
+        if (number == count_)
+            count_++;
+        return number;
+    }
+    int count() const { return count_; }
+
+  private:
+    static constexpr int own_keys = 16;
+    struct known_key {
+        int cube, output, number;
+    };
+    bool names_distinct_;
+    known_key known_[own_keys];
+    int known_count_ = 0;
+    key_table all_;
+    int count_ = 0;
+};
+
+// Reads the old graph as numbers and checks that it can be restricted: no
+// output don't care, and no state left by two transitions whose different
+// cubes overlap (unless both are self-loops), which would make the result
+// non-deterministic. An output don't care is reported before any overlap;
+// false after the message.
+// The records of a large graph lie anywhere and are many times the size of
+// the numbers: so one pass reads them, asking early, a few states ahead,
+// for the lists of each state, then for their transitions, and keeps their
+// addresses and ids; later passes turn those into numbers.
+bool read_shape(stg_t* stg, old_shape& shape) {
+    lsList_t* states = g_get_vertices(stg);
+    const size_t state_count = (size_t)lsLength(states);
+    const size_t transition_count = (size_t)lsLength(g_get_edges(stg));
+
+    shape.states.reserve(state_count);
+    shape.transitions.reserve(transition_count);
+    shape.labels.reserve(transition_count);
+    shape.lists.reserve(state_count + 1);
+    shape.entering.reserve(transition_count);
+    number_by_address<vertex_t> state_number(state_count);
+    text_numbers names(state_count), cubes(16), outputs(16);
+    large_vector<int> name_class;
+    name_class.reserve(state_count);
+    std::vector<signed char> dont_care;
+    // per transition: the record, its id, its destination, its labels'
+    // numbers; per entering transition: the record and its id
+    large_vector<edge_t*> transitions, entering_records;
+    large_vector<int> ids, entering_ids;
+    large_vector<vertex_t*> dests;
+    struct label_numbers {
+        int cube, output;
+    };
+    large_vector<label_numbers> labels;
+    for (large_vector<edge_t*>* list : {&transitions, &entering_records})
+        list->reserve(transition_count);
+    for (large_vector<int>* list : {&ids, &entering_ids})
+        list->reserve(transition_count);
+    dests.reserve(transition_count);
+    labels.reserve(transition_count);
+
+    /* the states with their lists, checked */
     vertex_t* overlapping = nullptr;
-    for (lsHandle_t* item = g_get_vertices(stg)->first; item; item = item->next) {
+    lsAhead_t<vertex_t> lists(states, 8), records(states, 4);
+    for (lsHandle_t* item = states->first; item; item = item->next) {
+        if (vertex_t* ahead = lists.step()) {
+            ask_for(ahead->out_edges->first);
+            ask_for(ahead->in_edges->first);
+            ask_for(ahead->user_data);
+            state_number.ask(ahead);
+        }
+        if (vertex_t* ahead = records.step()) {
+            for (lsHandle_t* one = ahead->out_edges->first; one; one = one->next)
+                ask_for(((edge_t*)one->data)->user_data);
+            for (lsHandle_t* one = ahead->in_edges->first; one; one = one->next)
+                ask_for(one->data);
+            names.ask(bwd_state_name(ahead));
+        }
         vertex_t* state = (vertex_t*)item->data;
-        for (lsHandle_t* one = g_get_out_edges(state)->first; one; one = one->next) {
+        state_number.add(state, (int)shape.states.size());
+        shape.states.push_back(state);
+        name_class.push_back(names.of(bwd_state_name(state)));
+
+        shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
+        for (lsHandle_t* one = state->out_edges->first; one; one = one->next) {
             edge_t* t1 = (edge_t*)one->data;
-            if (strchr(bwd_output(t1), '-')) {
+            const char* output = bwd_output(t1);
+            const int output_number = outputs.of(output);
+            if (has_dont_care(dont_care, output_number, output)) {
                 stream_text out(quorerr);
                 out << "invalid output don't care:";
                 out.end_line();
                 print_transition(out, t1);
                 return false;
             }
-            if (ids->count++ == 0)
-                ids->low = ids->high = t1->id;
-            ids->low = std::min(ids->low, t1->id);
-            ids->high = std::max(ids->high, t1->id);
+            const char* cube = bwd_cube(t1);
+            vertex_t* dest = g_e_dest(t1);
+            shape.transitions.push_back({0, 0, g_e_source(t1) == dest});
+            shape.labels.push_back({cube, output, cubes.of(cube)});
+            transitions.push_back(t1);
+            ids.push_back(t1->id);
+            dests.push_back(dest);
+            labels.push_back({cubes.of(cube), output_number});
             for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
@@ -98,191 +538,144 @@ bool check_restrictable(stg_t* stg, id_span* ids) {
                 overlapping = state;
             }
         }
+
+        for (lsHandle_t* one = state->in_edges->first; one; one = one->next) {
+            edge_t* transition = (edge_t*)one->data;
+            if (is_self_loop(transition))
+                continue;
+            entering_records.push_back(transition);
+            entering_ids.push_back(transition->id);
+        }
     }
-    if (overlapping)
+    shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
+    if (overlapping) {
         fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(overlapping));
-    return !overlapping;
-}
-
-// The labels a new state is made for: the old state's name and the input
-// cube and output string of the transition entering it. The strings belong
-// to the old graph, which stays unchanged while the restriction runs.
-struct record_key {
-    const char* name;
-    const char* cube;
-    const char* output;
-};
-
-size_t key_hash(const record_key& key) {
-    size_t hash = 14695981039346656037ull;
-    for (const char* text : {key.name, key.cube, key.output}) {
-        for (const char* c = text; *c; c++)
-            hash = (hash ^ (unsigned char)*c) * 1099511628211ull;
-        hash = (hash ^ 0xff) * 1099511628211ull;
+        return false;
     }
-    return hash ^ (hash >> 31);
-}
+    shape.start = state_number.of((vertex_t*)g_get_g_slot_static(stg, STG_START_STATE));
 
-// Equal texts are often one string (one state's name, labels kept once by
-// their graph), which spares reading them.
-bool same_text(const char* a, const char* b) { return a == b || strcmp(a, b) == 0; }
-
-bool same_key(const record_key& a, const record_key& b) {
-    return same_text(a.name, b.name) && same_text(a.cube, b.cube) &&
-           same_text(a.output, b.output);
-}
-
-// One new state per key: the records in the order they were made, found
-// through open addressing over their positions (sized once for the most
-// records the walk can make, one per old transition).
-struct record_table {
-    struct record {
-        size_t hash;
-        record_key key;
-        vertex_t* state;
-    };
-    std::vector<record> records;
-    std::vector<unsigned> bins; // position + 1, 0 for an empty bin
-    size_t mask = 0;
-
-    explicit record_table(size_t most) {
-        size_t count = 16;
-        while (count < 2 * most)
-            count *= 2;
-        bins.assign(count, 0);
-        mask = count - 1;
-        records.reserve(most);
+    /* the destinations' numbers */
+    const size_t ahead = 8;
+    for (size_t k = 0; k < dests.size(); k++) {
+        if (k + ahead < dests.size())
+            state_number.ask(dests[k + ahead]);
+        const int dest = state_number.of(dests[k]);
+        if (dest < 0)
+            fail("astg/bwd_stg_scr.c", __LINE__, "a transition leads out of its graph");
+        shape.transitions[k].dest = dest;
     }
-    // The position of the key's record, made (with a null state) when new.
-    size_t find_or_add(const record_key& key, bool* added) {
-        const size_t hash = key_hash(key);
-        size_t bin = hash & mask;
-        for (; bins[bin]; bin = (bin + 1) & mask) {
-            record& known = records[bins[bin] - 1];
-            if (known.hash == hash && same_key(known.key, key)) {
-                *added = false;
-                return bins[bin] - 1;
-            }
-        }
-        records.push_back({hash, key, nullptr});
-        bins[bin] = (unsigned)records.size();
-        *added = true;
-        return records.size() - 1;
+
+    /* the entering transitions' numbers */
+    transition_numbers numbers(transitions, ids);
+    shape.entering.resize(entering_records.size());
+    for (size_t k = 0; k < entering_records.size(); k++) {
+        if (k + ahead < entering_records.size())
+            numbers.ask(entering_records[k + ahead], entering_ids[k + ahead]);
+        const int number = numbers.of(entering_records[k], entering_ids[k]);
+        if (number < 0)
+            fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
+        shape.entering[k] = {number, 0};
     }
-};
 
-// The new state each old transition enters, once known, so that the
-// search by names runs once per old transition. Transitions are indexed by
-// their graph ids where these lie close together (a graph read or built in
-// one go), by address otherwise.
-struct entered_states {
-    bool by_number = false;
-    int first_id = 0;
-    std::vector<vertex_t*> by_id;
-    std::unordered_map<edge_t*, vertex_t*> by_address;
-
-    explicit entered_states(const id_span& ids) {
-        if (!ids.count)
-            return;
-        long long span = (long long)ids.high - ids.low + 1;
-        by_number = span <= 4LL * ids.count + 1024;
-        if (by_number) {
-            first_id = ids.low;
-            by_id.assign((size_t)span, nullptr);
-        } else {
-            by_address.reserve((size_t)ids.count);
+    /* the keys of the transitions entering each state */
+    shape.names_distinct = names.count() == (int)shape.states.size();
+    entering_keys keys(shape.names_distinct);
+    for (size_t state = 0; state < shape.states.size(); state++) {
+        keys.next_state();
+        const int end = shape.lists[state + 1].entering;
+        for (int k = shape.lists[state].entering; k < end; k++) {
+            if (k + (int)ahead < (int)shape.entering.size())
+                ask_for(&labels[(size_t)shape.entering[(size_t)k + ahead].transition]);
+            entering_transition& entering = shape.entering[(size_t)k];
+            const label_numbers& label = labels[(size_t)entering.transition];
+            entering.key = keys.number(name_class[state], label.cube, label.output);
+            shape.transitions[(size_t)entering.transition].key = (unsigned)entering.key;
         }
     }
-    vertex_t*& of(edge_t* transition) {
-        return by_number ? by_id[(size_t)(transition->id - first_id)] : by_address[transition];
-    }
+    shape.key_count = keys.count();
+    return true;
+}
+
+// A step of the restriction, in the order the walk takes them: a new state
+// made for the destination of an old transition with its labels
+// (`from` < 0, `to` the new state's number), or the copy of an old
+// transition from one new state to another.
+struct step {
+    int from;
+    int to;
+    int transition;
 };
 
-// The restriction under way: the new graph and one new state per (old
-// state name, input cube, output string).
+// The walk over the numbered old graph: the steps and the new state made
+// for each key once it is known.
 struct restriction {
-    stg_t* result;
-    vertex_t* old_start;
-    vertex_t* new_start = nullptr; // the first state made for the old start
-    record_table records;
-    entered_states entered;
-    std::string name; // the name being made, kept to reuse its storage
-    // per new state, by graph id from the first one's: once a transition
-    // from another state enters it, the new graph's label of the cube that
-    // all such carry (the cube of its record)
-    int first_state_id = 0;
-    std::vector<const char*> entering_cubes;
+    const old_shape& shape;
+    large_vector<int> key_state; // per key, -1 until made
+    large_vector<step> steps;
+    int state_count = 0;
+    int new_start = -1; // the first state made for the old start
 
-    restriction(stg_t* old, const id_span& ids, stg_t* made)
-        : result(made), old_start((vertex_t*)g_get_g_slot_static(old, STG_START_STATE)),
-          records((size_t)ids.count), entered(ids) {}
+    explicit restriction(const old_shape& old) : shape(old), key_state((size_t)old.key_count, -1) {
+        steps.reserve(2 * old.transitions.size());
+    }
 
-    // The new state for the destination of an old transition entered with
-    // its labels; `made` tells whether it was made now.
-    vertex_t* state_for(edge_t* entering, bool* made) {
-        vertex_t*& known = entered.of(entering);
+    // The new state of an old transition's key.
+    int& state_of(int transition) { return key_state[shape.transitions[(size_t)transition].key]; }
+
+    // The new state for the destination of an old transition (with the
+    // number of its key) entered with its labels; `made` tells whether it
+    // was made now.
+    int state_for(int transition, int key, bool* made) {
+        int& known = key_state[(size_t)key];
         *made = false;
-        if (known)
+        if (known >= 0)
             return known;
-        vertex_t* old = g_e_dest(entering);
-        record_key key{bwd_state_name(old), bwd_cube(entering), bwd_output(entering)};
-        bool added;
-        const size_t record = records.find_or_add(key, &added);
-        if (!added)
-            return known = records.records[record].state;
         *made = true;
-        name.assign(key.name).append(1, '_').append(key.cube).append(1, '_').append(key.output);
-        known = stg_create_state(result, name.c_str(),
-                                 (const char*)g_get_v_slot_static(old, STG_STATE_ENCODING));
-        if (record == 0)
-            first_state_id = known->id;
-        if (old == old_start && !new_start)
+        known = state_count++;
+        steps.push_back({-1, known, transition});
+        if (shape.transitions[(size_t)transition].dest == shape.start && new_start < 0)
             new_start = known;
-        return records.records[record].state = known;
+        return known;
     }
 
-    // The copy of an old transition from `from` to `to`, unless it is there.
-    void connect(vertex_t* from, vertex_t* to, edge_t* old) {
-        if (duplicate(result, from, to, bwd_cube(old), bwd_output(old)))
-            return;
-        edge_t* made = stg_create_transition(from, to, bwd_cube(old), bwd_output(old));
-        if (from == to)
-            return;
-        const size_t at = (size_t)(to->id - first_state_id);
-        if (at >= entering_cubes.size())
-            entering_cubes.resize(std::max(2 * entering_cubes.size(), at + 1024), nullptr);
-        entering_cubes[at] = bwd_cube(made);
-    }
-
-    // The input cube of the transitions from other states entering the new
-    // state, null when there is none: the label the new graph keeps, which
-    // lies with the graph's few labels rather than with the old transition.
-    const char* entering_cube(vertex_t* state) const {
-        const size_t at = (size_t)(state->id - first_state_id);
-        return at < entering_cubes.size() ? entering_cubes[at] : nullptr;
-    }
+    // The copy of an old transition from `from` to `to`.
+    void connect(int from, int to, int transition) { steps.push_back({from, to, transition}); }
 };
 
 // One level of the walk: the old state, its next entering transition, the
-// new state of the entering transition being followed and the leaving
-// transition being copied (whose destination is walked one level deeper
-// while there is such a level).
+// new state of the entering transition being followed (-1 for none) and the
+// leaving transition being copied (whose destination is walked one level
+// deeper while there is such a level).
 struct walk_frame {
-    vertex_t* old;
-    lsHandle_t* entering;
-    vertex_t* state;
-    lsHandle_t* leaving;
+    int old;
+    int entering;
+    int state;
+    int leaving;
 };
 
 // From every entering transition of a state, the new state it makes and its
 // copies of the leaving transitions; a destination met for the first time
 // is walked before the transition to it is made.
-void restrict_from(restriction& work, vertex_t* start) {
+void restrict_from(restriction& work, int start) {
+    const old_shape& shape = work.shape;
     /* a level per state made at most: room for all of them up front, so that
        a deep walk never copies its levels into fresh memory */
-    std::vector<walk_frame> frames;
-    frames.reserve(work.records.records.capacity() + 1);
-    frames.push_back({start, g_get_in_edges(start)->first, nullptr, nullptr});
+    large_vector<walk_frame> frames;
+    frames.reserve((size_t)shape.key_count + 1);
+    /* a state's lists and the new states of their keys lie anywhere: asked
+       for all at once when the walk comes to the state, rather than one
+       after the other as it reads them */
+    auto ask_state = [&](int old) {
+        const state_lists& here = shape.lists[(size_t)old];
+        const state_lists& next = shape.lists[(size_t)old + 1];
+        const int most = 16;
+        for (int k = here.entering; k < next.entering && k < here.entering + most; k++)
+            ask_for(&work.key_state[(size_t)shape.entering[(size_t)k].key]);
+        for (int k = here.leaving; k < next.leaving && k < here.leaving + most; k++)
+            ask_for(&work.key_state[shape.transitions[(size_t)k].key]);
+    };
+    ask_state(start);
+    frames.push_back({start, shape.lists[(size_t)start].entering, -1, 0});
     bool returned = false; // a deeper level has just ended
     while (!frames.empty()) {
         walk_frame& f = frames.back();
@@ -290,47 +683,191 @@ void restrict_from(restriction& work, vertex_t* start) {
         /* the transition whose destination was just walked, to the state
            made for it */
         if (returned) {
-            edge_t* old = (edge_t*)f.leaving->data;
-            work.connect(f.state, work.entered.of(old), old);
-            f.leaving = f.leaving->next;
+            work.connect(f.state, work.state_of(f.leaving), f.leaving);
+            f.leaving++;
             returned = false;
         }
 
         /* the next transition entering from another state */
-        if (!f.state) {
-            while (f.entering && is_self_loop((edge_t*)f.entering->data))
-                f.entering = f.entering->next;
-            if (!f.entering) {
+        if (f.state < 0) {
+            if (f.entering == shape.lists[(size_t)f.old + 1].entering) {
                 frames.pop_back();
                 returned = true;
                 continue;
             }
             bool made;
-            f.state = work.state_for((edge_t*)f.entering->data, &made);
-            f.entering = f.entering->next;
-            f.leaving = g_get_out_edges(f.old)->first;
+            const entering_transition& entering = shape.entering[(size_t)f.entering];
+            f.state = work.state_for(entering.transition, entering.key, &made);
+            f.entering++;
+            f.leaving = shape.lists[(size_t)f.old].leaving;
         }
 
         /* its copies of the leaving transitions */
-        vertex_t* descend = nullptr;
-        for (; f.leaving; f.leaving = f.leaving->next) {
-            edge_t* old = (edge_t*)f.leaving->data;
-            if (is_self_loop(old)) {
-                work.connect(f.state, f.state, old);
+        int descend = -1;
+        for (const int end = shape.lists[(size_t)f.old + 1].leaving; f.leaving < end; f.leaving++) {
+            const transition_shape& old = shape.transitions[(size_t)f.leaving];
+            if (old.self_loop) {
+                work.connect(f.state, f.state, f.leaving);
                 continue;
             }
             bool made;
-            vertex_t* next = work.state_for(old, &made);
+            const int next = work.state_for(f.leaving, (int)old.key, &made);
             if (made) {
-                descend = g_e_dest(old);
+                descend = old.dest;
                 break;
             }
-            work.connect(f.state, next, old);
+            work.connect(f.state, next, f.leaving);
         }
-        if (descend)
-            frames.push_back({descend, g_get_in_edges(descend)->first, nullptr, nullptr});
-        else
-            f.state = nullptr;
+        if (descend >= 0) {
+            ask_state(descend);
+            frames.push_back({descend, shape.lists[(size_t)descend].entering, -1, 0});
+        } else {
+            f.state = -1;
+        }
+    }
+}
+
+// The cubes of the transitions leaving each new state, where they are
+// known without reading the new graph: with distinct state names, every
+// transition copied from a new state is one of those leaving the old state
+// it was made for, so the cubes are those of the positions copied from that
+// state's list (of at most 64 transitions).
+class copied_cubes {
+  public:
+    copied_cubes(const old_shape& shape, size_t states)
+        : shape_(shape), made_for_(states, -1), copied_(states, 0) {}
+    void made(int state, int old) { made_for_[(size_t)state] = old; }
+    // Notes the copy of an old transition from the state: 1 when a
+    // transition with its cube leaves the state already, 0 when none does,
+    // -1 when it is not known.
+    int copy(int state, int transition) {
+        const int old = made_for_[(size_t)state];
+        if (!shape_.names_distinct || old < 0)
+            return -1;
+        const int first = shape_.lists[(size_t)old].leaving;
+        const int end = shape_.lists[(size_t)old + 1].leaving;
+        if (end - first > 64 || transition < first || transition >= end)
+            return -1;
+        const int cube = shape_.labels[(size_t)transition].cube_number;
+        uint64_t& copied = copied_[(size_t)state];
+        int known = 0;
+        for (uint64_t bits = copied; bits && !known; bits &= bits - 1)
+            known = shape_.labels[(size_t)(first + __builtin_ctzll(bits))].cube_number == cube;
+        copied |= 1ull << (transition - first);
+        return known;
+    }
+
+  private:
+    const old_shape& shape_;
+    large_vector<int> made_for_;
+    large_vector<uint64_t> copied_;
+};
+
+// The new graph made from the steps of the walk, in their order: the new
+// states in the order of their numbers, and per new state the input cube
+// of the transitions from other states entering it (null when there is
+// none), the label the new graph keeps.
+struct built_graph {
+    large_vector<vertex_t*> states;
+    large_vector<const char*> entering_cubes;
+    // the new states' names one after the other, each ended by a null
+    // character, and where each begins
+    large_vector<char> names;
+    large_vector<size_t> name_at;
+    // the transitions made between two different new states, in the order
+    // made, with their labels
+    struct transition {
+        int from, to;
+        const char* cube;
+        const char* output;
+    };
+    large_vector<transition> transitions;
+
+    const char* name(int state) const { return &names[name_at[(size_t)state]]; }
+};
+
+// The steps reach states anywhere in a large graph, so the build asks for
+// what a step reads a few steps ahead, each stage reading what the stage
+// before asked for: the old transition and the place of the new state's
+// record, then the old state's record and the new state's, then the old
+// state's slots and the end of the new state's list of entering
+// transitions, then the old state's name.
+void build(stg_t* result, const old_shape& shape, const restriction& work, built_graph& built) {
+    built.states.reserve((size_t)work.state_count);
+    built.entering_cubes.assign((size_t)work.state_count, nullptr);
+    built.name_at.reserve((size_t)work.state_count);
+    built.transitions.reserve(shape.transitions.size());
+    std::string name; // the name being made, kept to reuse its storage
+    copied_cubes copies(shape, (size_t)work.state_count);
+    const large_vector<step>& steps = work.steps;
+    const size_t count = steps.size();
+    vertex_t* const* made = built.states.data();
+    auto made_yet = [&](int state) { return (size_t)state < built.states.size(); };
+    for (size_t k = 0; k < count; k++) {
+        if (k + 24 < count) {
+            const step& ahead = steps[k + 24];
+            ask_for(&shape.transitions[(size_t)ahead.transition]);
+            ask_for(&shape.labels[(size_t)ahead.transition]);
+            if (ahead.from >= 0)
+                ask_for(&made[ahead.to]);
+        }
+        if (k + 16 < count) {
+            const step& ahead = steps[k + 16];
+            if (ahead.from < 0)
+                ask_for(&shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]);
+            else if (made_yet(ahead.to)) {
+                ask_for(made[ahead.to]);
+                ask_for((char*)made[ahead.to] + 64);
+            }
+        }
+        if (k + 8 < count) {
+            const step& ahead = steps[k + 8];
+            if (ahead.from < 0) {
+                vertex_t* dest =
+                    shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest];
+                ask_for(dest);
+                ask_for((gGeneric*)dest - STG_STATE_SLOTS);
+            } else if (made_yet(ahead.to)) {
+                ask_for(made[ahead.to]->in_edges->last);
+            }
+        }
+        if (k + 4 < count) {
+            const step& ahead = steps[k + 4];
+            if (ahead.from < 0)
+                ask_for(bwd_state_name(
+                    shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]));
+        }
+        const step& next = steps[k];
+        const transition_labels& old = shape.labels[(size_t)next.transition];
+        if (next.from < 0) {
+            vertex_t* dest = shape.states[(size_t)shape.transitions[(size_t)next.transition].dest];
+            name.assign(bwd_state_name(dest))
+                .append(1, '_')
+                .append(old.cube)
+                .append(1, '_')
+                .append(old.output);
+            built.name_at.push_back(built.names.size());
+            built.names.insert(built.names.end(), name.c_str(), name.c_str() + name.size() + 1);
+            copies.made((int)built.states.size(), shape.transitions[(size_t)next.transition].dest);
+            built.states.push_back(stg_create_state(
+                result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING)));
+            continue;
+        }
+        vertex_t* from = made[next.from];
+        vertex_t* to = made[next.to];
+        /* a copy whose cube already leaves the state is not made again:
+           known here without reading the new graph where possible; only a
+           self-loop's copy may change the transition already there */
+        const int known = copies.copy(next.from, next.transition);
+        if (known == 1 && from != to)
+            continue;
+        if (known != 0 && duplicate(result, from, to, old.cube, old.output))
+            continue;
+        edge_t* transition = stg_create_transition(from, to, old.cube, old.output);
+        if (from != to) {
+            built.entering_cubes[(size_t)next.to] = bwd_cube(transition);
+            built.transitions.push_back({next.from, next.to, old.cube, old.output});
+        }
     }
 }
 
@@ -346,54 +883,51 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // The warnings on the new graph, its states taken in the order they were
 // made with the cube they are entered with: states entered only by self-loops,
 // and leaving transitions that the old input values do not tell apart.
-// The states of a large graph lie in the order they were made, but the
-// states their transitions lead to lie anywhere: so the walk asks early, a
-// few states ahead, for the first item of the list of transitions leaving a
-// state, the transitions, then for their destinations, their slots and
-// their names, each step reading what the step before asked for.
-void warn_restricted(const restriction& work) {
-    lsList_t* states = g_get_vertices(work.result);
-    lsAhead_t<vertex_t> items(states, 14), transitions(states, 10), destinations(states, 7),
-        slots(states, 4), names(states, 2);
-    auto each_destination = [](vertex_t* state, auto ask) {
-        for (lsHandle_t* leaving = g_get_out_edges(state)->first; leaving; leaving = leaving->next)
-            ask(g_e_dest((edge_t*)leaving->data));
+// They are found in what the build kept of the new graph (names, and the
+// transitions between different states with their labels) rather than in
+// its records, whose destinations lie anywhere in a large graph.
+void warn_restricted(const built_graph& built) {
+    /* the transitions between different states by the state they leave, in
+       the order made, which is the order of the lists of the new graph */
+    const size_t state_count = built.states.size();
+    large_vector<int> first(state_count + 1, 0);
+    for (const built_graph::transition& made : built.transitions)
+        first[(size_t)made.from + 1]++;
+    for (size_t k = 0; k < state_count; k++)
+        first[k + 1] += first[k];
+    large_vector<int> leaving(built.transitions.size());
+    {
+        large_vector<int> next(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < built.transitions.size(); k++)
+            leaving[(size_t)next[(size_t)built.transitions[k].from]++] = (int)k;
+    }
+
+    auto print = [&](stream_text& out, const built_graph::transition& made) {
+        out << made.cube << " " << built.name(made.from) << " " << built.name(made.to) << " "
+            << made.output;
+        out.end_line();
     };
     stream_text out(quorerr);
-    for (lsHandle_t* item = states->first; item; item = item->next) {
-        if (vertex_t* ahead = items.step())
-            ask_for(g_get_out_edges(ahead)->first);
-        if (vertex_t* ahead = transitions.step())
-            for (lsHandle_t* leaving = g_get_out_edges(ahead)->first; leaving;
-                 leaving = leaving->next)
-                ask_for(leaving->data);
-        if (vertex_t* ahead = destinations.step())
-            each_destination(ahead, [](vertex_t* to) { ask_for(to); });
-        if (vertex_t* ahead = slots.step())
-            each_destination(ahead, [](vertex_t* to) { ask_for(to->user_data); });
-        if (vertex_t* ahead = names.step())
-            each_destination(ahead, [](vertex_t* to) { ask_for(bwd_state_name(to)); });
-        vertex_t* state = (vertex_t*)item->data;
-        const char* old = work.entering_cube(state);
+    for (size_t state = 0; state < state_count; state++) {
+        const char* old = built.entering_cubes[state];
         if (!old) {
-            out << "state " << bwd_state_name(state) << " has only self loops ?";
+            out << "state " << built.name((int)state) << " has only self loops ?";
             out.end_line();
             continue;
         }
-        for (lsHandle_t* one = g_get_out_edges(state)->first; one; one = one->next) {
-            edge_t* t1 = (edge_t*)one->data;
-            if (is_self_loop(t1))
-                continue;
-            for (lsHandle_t* two = g_get_out_edges(state)->first; two; two = two->next) {
-                edge_t* t2 = (edge_t*)two->data;
-                if (t2 == t1 || is_self_loop(t2) || distinguished(old, bwd_cube(t1), bwd_cube(t2)))
+        const int begin = first[state], end = first[state + 1];
+        for (int one = begin; one < end; one++) {
+            const built_graph::transition& t1 = built.transitions[(size_t)leaving[(size_t)one]];
+            for (int two = begin; two < end; two++) {
+                const built_graph::transition& t2 = built.transitions[(size_t)leaving[(size_t)two]];
+                if (two == one || distinguished(old, t1.cube, t2.cube))
                     continue;
                 out << "warning: changing input signals of transition";
                 out.end_line();
-                print_transition(out, t1);
+                print(out, t1);
                 out << "are a subset of transition";
                 out.end_line();
-                print_transition(out, t2);
+                print(out, t2);
                 out << "(old input signal values " << old << ")";
                 out.end_line();
             }
@@ -404,25 +938,29 @@ void warn_restricted(const restriction& work) {
 } // namespace
 
 stg_t* bwd_stg_scr(stg_t* stg) {
-    /* graphs that cannot be restricted */
-    id_span ids;
-    if (!check_restrictable(stg, &ids))
+    /* the old graph as numbers; graphs that cannot be restricted */
+    old_shape shape;
+    if (!read_shape(stg, shape))
         return nullptr;
 
-    /* the new graph, walked from the start state */
-    restriction work(stg, ids, stg_alloc());
-    bwd_set_int_slot(work.result, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
-    bwd_set_int_slot(work.result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
-    if (work.old_start)
-        restrict_from(work, work.old_start);
+    /* the walk from the start state, then the new graph */
+    restriction work(shape);
+    if (shape.start >= 0)
+        restrict_from(work, shape.start);
+    stg_t* result = stg_alloc();
+    bwd_set_int_slot(result, STG_NUM_INPUTS, bwd_int_slot(stg, STG_NUM_INPUTS));
+    bwd_set_int_slot(result, STG_NUM_OUTPUTS, bwd_int_slot(stg, STG_NUM_OUTPUTS));
+    built_graph built;
+    build(result, shape, work, built);
 
     /* warnings, then the start: the first state made for the old start */
-    warn_restricted(work);
-    if (work.new_start) {
-        stg_set_start(work.result, work.new_start);
-        stg_set_current(work.result, work.new_start);
+    warn_restricted(built);
+    if (work.new_start >= 0) {
+        vertex_t* start = built.states[(size_t)work.new_start];
+        stg_set_start(result, start);
+        stg_set_current(result, start);
     }
-    bwd_set_int_slot(work.result, STG_NUM_STATES, lsLength(g_get_vertices(work.result)));
-    bwd_set_int_slot(work.result, STG_NUM_TRANSITIONS, lsLength(g_get_edges(work.result)));
-    return work.result;
+    bwd_set_int_slot(result, STG_NUM_STATES, lsLength(g_get_vertices(result)));
+    bwd_set_int_slot(result, STG_NUM_TRANSITIONS, lsLength(g_get_edges(result)));
+    return result;
 }

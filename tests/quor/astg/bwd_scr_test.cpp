@@ -189,6 +189,41 @@ TEST(BwdStgScr, WarnsOfStatesWithoutMovesInAndOfUndistinguishedMoves) {
                                "(old input signal values 11)\n");
 }
 
+TEST(BwdStgScr, StatesOfOneNameShareTheStatesOfTheirLabels) {
+    /* p and q are both named a, and q is entered with the labels that enter
+       p: it takes p's new state, so q itself is never walked */
+    stg_t* source = kiss(".i 1\n.o 1\n.r s\n1 s p 1\n1 p q 1\n0 p s 0\n0 q s 0\n.e\n");
+    stg_set_state_name(stg_get_state_by_name(source, "p"), "a");
+    stg_set_state_name(stg_get_state_by_name(source, "q"), "a");
+    stg_t* result = nullptr;
+    std::string messages = astg_test::quorerr_of([&] { result = bwd_stg_scr(source); });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(kiss_text(result), ".i 1\n.o 1\n.p 3\n.s 2\n.r s_0_0\n1 s_0_0 a_1_1 1\n"
+                                 "1 a_1_1 a_1_1 1\n0 a_1_1 s_0_0 0\n");
+    stg_free(result);
+    stg_free(source);
+}
+
+TEST(BwdStgScr, MakesAStateForEveryLabelEnteringOneState) {
+    /* h enters t with 20 different cubes and outputs, t goes back with any
+       input */
+    std::string text = ".i 5\n.o 2\n.r h\n";
+    for (int m = 0; m < 20; m++) {
+        std::string cube;
+        for (int bit = 4; bit >= 0; bit--)
+            cube += (m >> bit) & 1 ? '1' : '0';
+        text += cube + " h t " + std::to_string(m % 2) + std::to_string(m / 2 % 2) + "\n";
+    }
+    restricted r(text + "----- t h 00\n.e\n");
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(lsLength(g_get_vertices(r.result)), 21);
+    EXPECT_EQ(lsLength(g_get_edges(r.result)), 40);
+    EXPECT_TRUE(stg_get_state_by_name(r.result, "t_00000_00"));
+    EXPECT_TRUE(stg_get_state_by_name(r.result, "t_10011_11"));
+    expect_same_behaviour(r.source, r.result, 5);
+}
+
 // States s0..s(n-1) of one input: 1 goes on to the next state, 0 to a
 // random one (the seed fixes the table).
 std::string random_machine(int n, unsigned seed) {
