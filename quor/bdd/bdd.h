@@ -154,7 +154,9 @@ int dd_number_edges_kept(dd_manager_t* manager, dd_edge_t f, const dd_numbered_e
 // edge to reach each edge at its least distance. Writes the variable
 // indices of the path's then-edges, from the constant 1 up, to
 // then_indices (room for a variable each) and returns their count; -1 when
-// costs are missing or a path could cost 2^30 or more in size. The costs to
+// costs are missing, or the cheapest cost plus three times the most the
+// negative costs of a path can sum to reaches 2^30 (the plain search's
+// distances could be cut off there). The costs to
 // the constant 1 are kept in the manager from call to call while the costs
 // stay the same and no collection runs; the numbering is only done when two
 // edges reach an edge of the path equally cheaply.

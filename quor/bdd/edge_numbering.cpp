@@ -31,8 +31,11 @@ struct step_t {
 const int UNNUMBERED = -2;
 const int WANTED = -3;
 const int32_t UNKNOWN_COST = INT32_MIN;
-// Costs of every path stay below this bound in size; the plain search
-// treats distances from it upwards as unreached.
+// Kept costs to the constant 1 stop growing here: a cost kept as C is the
+// true cost when that is below C - L, L the most a path's negative costs can
+// sum to, and at least C - L otherwise.
+const long long COST_CAP = INT32_MAX;
+// The plain search treats distances from here upwards as unreached.
 const long long COST_BOUND = 1LL << 30;
 
 } // namespace
@@ -232,7 +235,7 @@ void find_costs_to_one(dd_manager_t* m, dd_edge_t f, const int* costs, int else_
         if (else_child != DD_ZERO)
             best = std::min(best, else_cost +
                                       (else_child == DD_ONE ? 0LL : (long long)to_one[else_child]));
-        to_one[e] = (int32_t)best;
+        to_one[e] = (int32_t)std::min(best, COST_CAP);
     }
 }
 
@@ -242,14 +245,11 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
                           int else_cost, int* then_indices) {
     if (f == DD_ZERO || f == DD_ONE || cost_count < m->var_count)
         return -1;
-    /* no path's cost, nor any part of it, may come near the bound: then the
-       plain search's distances are exact */
-    long long most = 0, least = 0;
-    for (int i = 0; i < m->var_count; i++) {
-        most += std::max({0, costs[i], else_cost});
-        least += std::min({0, costs[i], else_cost});
-    }
-    if (most >= COST_BOUND || least <= -COST_BOUND)
+    /* the most the negative costs of a path can sum to */
+    long long negative = 0;
+    for (int i = 0; i < m->var_count; i++)
+        negative -= std::min({0, costs[i], else_cost});
+    if (negative >= COST_BOUND)
         return -1;
 
     dd_numbering_scratch_t& s = scratch_of(m);
@@ -267,6 +267,13 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
     find_costs_to_one(m, f, costs, else_cost);
     const int32_t* to_one = s.to_one.data();
     auto cost_to_one = [&](dd_edge_t e) -> long long { return e == DD_ONE ? 0 : to_one[e]; };
+    /* With H the cheapest cost, an edge on a cheapest path costs at most
+       H + L to the constant 1 and lies at most H + L from f. Below the
+       bound, the plain search's distances on cheapest paths are exact, the
+       kept costs of those edges are exact, and a kept cost of C - L or more
+       never completes a cheapest path. */
+    if (cost_to_one(f) + 3 * negative >= COST_BOUND)
+        return -1;
 
     /* the edges on cheapest paths, from f down: for each, the edges above
        it that reach it on a cheapest path, and by which side */
