@@ -158,8 +158,9 @@ int dd_number_edges_kept(dd_manager_t* manager, dd_edge_t f, const dd_numbered_e
 // negative costs of a path can sum to reaches 2^30 (the plain search's
 // distances could be cut off there). The costs to
 // the constant 1 are kept in the manager from call to call while the costs
-// stay the same and no collection runs; the numbering is only done when two
-// edges reach an edge of the path equally cheaply.
+// stay the same and no collection runs; the numbering is only done when
+// edges reaching an edge of the path equally cheaply are not ordered by one
+// reaching the others, and stops once their order is known.
 int dd_cheapest_path_kept(dd_manager_t* manager, dd_edge_t f, const int* costs, int cost_count,
                           int else_cost, int* then_indices);
 void dd_free_block(void* block);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "bdd/bdd_internal.h"
@@ -318,11 +319,41 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
                 wanted.push_back(p.edge);
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    /* the edges each edge on cheapest paths reaches on them */
+    std::unordered_map<dd_edge_t, std::vector<dd_edge_t>> below;
+    for (const auto& [edge, from] : parents)
+        for (const parent_t& p : from)
+            below[p.edge].push_back(edge);
+    /* an edge reaching all the others on cheapest paths is numbered after
+       them, in any walk: the one of `from` that does, or from.size() */
+    auto reaching_all = [&](const std::vector<parent_t>& from) -> std::size_t {
+        for (std::size_t i = 0; i < from.size(); i++) {
+            std::unordered_set<dd_edge_t> reached = {from[i].edge};
+            std::vector<dd_edge_t> next = {from[i].edge};
+            while (!next.empty()) {
+                dd_edge_t e = next.back();
+                next.pop_back();
+                auto children = below.find(e);
+                if (children == below.end())
+                    continue;
+                for (dd_edge_t child : children->second)
+                    if (reached.insert(child).second)
+                        next.push_back(child);
+            }
+            std::size_t found = 0;
+            for (const parent_t& p : from)
+                found += reached.count(p.edge);
+            if (found == from.size())
+                return i;
+        }
+        return from.size();
+    };
     int count = 0;
     for (dd_edge_t at = DD_ONE; at != f;) {
         const std::vector<parent_t>& from = parents[at];
         std::size_t pick = 0;
-        if (from.size() > 1) {
+        if (from.size() > 1 && (pick = reaching_all(from)) == from.size()) {
+            pick = 0;
             if (!numbered) {
                 /* only the order of the edges two edges on cheapest paths
                    are reached from counts: the walk stops when it is known */
