@@ -147,6 +147,22 @@ int dd_number_edges(dd_manager_t* manager, dd_edge_t f, dd_numbered_edge_t** out
 // *out stays valid until the next numbering or the manager's end and is
 // not freed by the caller. Repeated walks over large diagrams reuse it.
 int dd_number_edges_kept(dd_manager_t* manager, dd_edge_t f, const dd_numbered_edge_t** out);
+// A cheapest path from f (not constant) to the constant 1, a then-edge
+// costing its variable's cost (costs by variable index, cost_count of
+// them) and an else-edge else_cost: the path found by numbering the edges
+// under f as above and taking, from f down in falling numbers, the first
+// edge to reach each edge at its least distance. Writes the variable
+// indices of the path's then-edges, from the constant 1 up, to
+// then_indices (room for a variable each) and returns their count; -1 when
+// costs are missing, or the cheapest cost plus three times the most the
+// negative costs of a path can sum to reaches 2^30 (the plain search's
+// distances could be cut off there). The costs to
+// the constant 1 are kept in the manager from call to call while the costs
+// stay the same and no collection runs; the numbering is only done when
+// edges reaching an edge of the path equally cheaply are not ordered by one
+// reaching the others, and stops once their order is known.
+int dd_cheapest_path_kept(dd_manager_t* manager, dd_edge_t f, const int* costs, int cost_count,
+                          int else_cost, int* then_indices);
 void dd_free_block(void* block);
 // Sets in_support[i] to 1 for every variable index i that f depends on and to
 // 0 for the others (one entry per manager variable); returns how many are 1.

@@ -486,6 +486,33 @@ double trial_measure(network_t* network, array_t* cut, speed_options_t* options,
     return value;
 }
 
+// The cheapest selection of f, the same nodes in the same order as
+// nsp_best_selection finds them: the BDD engine's search keeps the
+// diagram's costs to the constant 1 from cutset to cutset and numbers the
+// diagram only when two paths tie.
+array_t* cheapest_selection(bdd_t* f, variables_t& vars, const std::vector<int>& costs,
+                            int* total) {
+    if (!bdd_is_tautology(f, 0) && !bdd_is_tautology(f, 1)) {
+        std::vector<int> then_indices(costs.size() + 1);
+        int steps =
+            dd_cheapest_path_kept(bdd_get_manager(f), (dd_edge_t)(std::uintptr_t)bdd_pointer(f),
+                                  costs.data(), (int)costs.size(), 0, then_indices.data());
+        if (steps >= 0) {
+            *total = 0;
+            array_t* chosen = array_make(node_t*, 0);
+            for (int i = 0; i < steps; i++) {
+                int var = then_indices[i];
+                char* node;
+                if (st_lookup(vars.map, (char*)(intptr_t)var, &node))
+                    array_store_last(node_t*, chosen, (node_t*)node);
+                *total += costs[var];
+            }
+            return chosen;
+        }
+    }
+    return nsp_best_selection(f, vars.map, (int*)costs.data(), 0, total);
+}
+
 } // namespace
 
 int sp_selection_cost(int area, int amax, int variables, int objective) {
@@ -726,7 +753,7 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
             break;
         }
         int cost;
-        array_t* sol = nsp_best_selection(open, vars.map, costs.data(), 0, &cost);
+        array_t* sol = cheapest_selection(open, vars, costs, &cost);
         if (!sol) {
             fprintf(quorout, "ERROR: no solution found\n");
             bdd_free(open);
@@ -806,7 +833,7 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
             }
             bdd_free(cube);
             array_free(sol);
-            sol = nsp_best_selection(open, vars.map, costs.data(), 0, &cost);
+            sol = cheapest_selection(open, vars, costs, &cost);
             tries++;
         }
         bdd_free(open);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -276,6 +277,158 @@ TEST(BddStructure, EdgeNumberingIsChildrenFirstPerPhase) {
         EXPECT_EQ(leftover_after_collection(m), "");
         dd_manager_free(m);
     }
+}
+
+// The plain cheapest-path search over the recursive numbering: distances
+// from the root in falling numbers, the first edge to reach an edge at its
+// least distance kept; the variables of the path's then-edges from the
+// constant 1 up, and the path's cost.
+std::vector<int> reference_cheapest_path(dd_manager_t* m, dd_edge_t f,
+                                         const std::vector<int>& costs, int else_cost,
+                                         long long* cost) {
+    std::map<dd_edge_t, int> numbers;
+    std::vector<dd_numbered_edge_t> entries;
+    reference_number(m, f, numbers, entries);
+    int count = (int)entries.size();
+    std::vector<long long> distance(count, LLONG_MAX);
+    std::vector<int> from(count, -1);
+    std::vector<bool> by_then(count, false);
+    distance[count - 1] = 0;
+    int one = -1;
+    for (int u = count - 1; u >= 0; u--) {
+        const dd_numbered_edge_t& entry = entries[u];
+        if (entry.index == DD_CONSTANT_INDEX) {
+            one = u;
+            continue;
+        }
+        for (int side = 0; side < 2; side++) {
+            int child = side == 0 ? entry.then_number : entry.else_number;
+            if (child < 0)
+                continue;
+            long long through = distance[u] + (side == 0 ? costs[entry.index] : else_cost);
+            if (through < distance[child]) {
+                distance[child] = through;
+                from[child] = u;
+                by_then[child] = side == 0;
+            }
+        }
+    }
+    *cost = distance[one];
+    std::vector<int> path;
+    for (int at = one; from[at] >= 0; at = from[at])
+        if (by_then[at])
+            path.push_back(entries[from[at]].index);
+    return path;
+}
+
+// The kept cheapest-path search finds the plain search's path, ties and
+// all, over a run of diagrams each without the previous path's cube (the
+// way cutsets are excluded one after another), with the costs kept from
+// call to call, changed, or dropped by a collection. Costs so large that
+// the plain search could cut distances off are refused.
+TEST(BddStructure, KeptCheapestPathIsThePlainSearchs) {
+    struct cost_case {
+        int low, high, else_cost;
+    };
+    /* narrow ranges tie often; negative costs and else-edges that cost;
+       large costs whose sums pass what the kept costs hold */
+    const std::vector<cost_case> cases = {{0, 2, 0},
+                                          {1, 1, 0},
+                                          {-3, 3, 0},
+                                          {0, 5, 1},
+                                          {2, 40, 0},
+                                          {1 << 27, 1 << 29, 0},
+                                          {1 << 29, (1 << 30) - 1, 0},
+                                          {-(1 << 24), 1 << 29, 0}};
+    std::mt19937 rng(29);
+    int compared = 0;
+    for (int trial = 0; trial < 300; trial++) {
+        const cost_case& c = cases[trial % cases.size()];
+        int n = 1 + (int)(rng() % 9);
+        dd_manager_t* m = manager_with_order(rng, n, trial % 2);
+        std::vector<int> costs(n);
+        for (int& cost : costs)
+            cost = c.low + (int)(rng() % (unsigned)(c.high - c.low + 1));
+        dd_edge_t g = bdd_of(m, tt_random(rng, n));
+        dd_edge_t h = bdd_of(m, tt_random(rng, n));
+        dd_edge_t f = dd_or(m, g, h);
+        dd_deref(m, g);
+        dd_deref(m, h);
+        for (int step = 0; step < 8 && f != DD_ZERO && f != DD_ONE; step++) {
+            long long cost;
+            std::vector<int> expected = reference_cheapest_path(m, f, costs, c.else_cost, &cost);
+            std::vector<int> got(n);
+            int length = dd_cheapest_path_kept(m, f, costs.data(), n, c.else_cost, got.data());
+            long long negative = 0;
+            for (int i = 0; i < n; i++)
+                negative -= std::min({0, costs[i], c.else_cost});
+            if (cost + 3 * negative >= (1LL << 30)) {
+                EXPECT_EQ(length, -1) << trial;
+            } else {
+                ASSERT_GE(length, 0) << trial;
+                got.resize(length);
+                EXPECT_EQ(got, expected) << trial << " " << step;
+                compared++;
+            }
+            /* the next diagram: the path's cube excluded */
+            dd_edge_t cube = DD_ONE;
+            dd_ref(m, cube);
+            for (int index : expected) {
+                dd_edge_t var = dd_var(m, index);
+                dd_edge_t next = dd_and(m, cube, var);
+                dd_deref(m, var);
+                dd_deref(m, cube);
+                cube = next;
+            }
+            dd_edge_t rest = dd_and(m, f, dd_not(cube));
+            dd_deref(m, cube);
+            dd_deref(m, f);
+            f = rest;
+            if (step == 3)
+                dd_collect_garbage(m);
+            if (step == 5)
+                costs[rng() % n] += 1;
+        }
+        /* costs missing */
+        if (f != DD_ZERO && f != DD_ONE) {
+            std::vector<int> room(n);
+            EXPECT_EQ(dd_cheapest_path_kept(m, f, costs.data(), n - 1, c.else_cost, room.data()),
+                      -1);
+        }
+        dd_deref(m, f);
+        EXPECT_EQ(manager_violation(m), "");
+        EXPECT_EQ(leftover_after_collection(m), "");
+        dd_manager_free(m);
+    }
+    EXPECT_GT(compared, 300);
+
+    /* x0 x1 x2 x3 x4 + x0' x4: the then-side of x0 costs four costly
+       then-edges, more than a kept cost holds, the else-side one cheap one */
+    dd_manager_t* m = manager_with_order(rng, 5, false);
+    dd_edge_t f = DD_ONE;
+    dd_ref(m, f);
+    for (int index = 0; index < 5; index++) {
+        dd_edge_t var = dd_var(m, index);
+        dd_edge_t next = dd_and(m, f, var);
+        dd_deref(m, var);
+        dd_deref(m, f);
+        f = next;
+    }
+    dd_edge_t first = dd_var(m, 0), last = dd_var(m, 4);
+    dd_edge_t other = dd_and(m, dd_not(first), last);
+    dd_edge_t g = dd_or(m, f, other);
+    for (dd_edge_t e : {first, last, other, f})
+        dd_deref(m, e);
+    std::vector<int> costs = {0, (1 << 30) - 1, (1 << 30) - 1, (1 << 30) - 1, 5};
+    long long cost;
+    std::vector<int> expected = reference_cheapest_path(m, g, costs, 0, &cost);
+    std::vector<int> got(5);
+    got.resize(dd_cheapest_path_kept(m, g, costs.data(), 5, 0, got.data()));
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(expected, std::vector<int>{4});
+    dd_deref(m, g);
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
 }
 
 // The same function built two ways is the same edge; complementing is
