@@ -142,12 +142,15 @@ namespace {
 // that loses the results of whole sub-operations, which miss and are done
 // again, and one doubling per review (each after more lookups than the one
 // before) grows the cache far more slowly than such an operation makes
-// nodes. Managers of one entry per live node have no floor.
+// nodes. The floor stops at 2^MAX_FLOOR_LOG entries (256 MiB), beyond
+// which the cache grows by its hit rates alone, and managers of one entry
+// per live node have none.
+const uint32_t MAX_FLOOR_LOG = 24;
 uint32_t floor_log(const dd_manager_t* m) {
     uint32_t log = MIN_CACHE_LOG;
     if (m->cache_per_live == 0) return log;
     long least = ((long)m->keys - (long)m->dead) * (long)m->cache_per_live / 2;
-    while (log < MAX_CACHE_LOG && ((long)1 << (log + 1)) <= least)
+    while (log < MAX_FLOOR_LOG && ((long)1 << (log + 1)) <= least)
         log++;
     return log;
 }
