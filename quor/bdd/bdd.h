@@ -378,7 +378,8 @@ void dd_set_live_node_limit(dd_manager_t* manager, long limit);
 // The most computed-cache entries per live node the cache may grow to while
 // its hit rates say a doubling pays (one at start): for managers whose
 // operations meet far more pairs of nodes than they keep, where a miss
-// repeats a whole sub-operation.
+// repeats a whole sub-operation. With more than one, the cache also keeps
+// at least half that many entries per live node, growing with the nodes.
 void dd_set_cache_entries_per_node(dd_manager_t* manager, int entries);
 int dd_garbage_collection_enabled(const dd_manager_t* manager);
 // Called at the start (after 0) and end (after 1) of every collection; it

@@ -222,6 +222,8 @@ void dd_cache_sample_lookup(dd_manager_t* m, uint64_t hash, int cache_hit);
 void dd_cache_sample_insert(dd_manager_t* m, uint64_t hash);
 // Resizes the cache by what the sample says resizing would gain.
 void dd_cache_review(dd_manager_t* m);
+// Grows the cache to the least size for the nodes alive (after storage grew).
+void dd_cache_follow_nodes(dd_manager_t* m);
 
 /* recursive steps, results fresh or alive, DD_NO_EDGE on exhaustion */
 dd_edge_t dd_and_step(dd_manager_t* m, dd_edge_t f, dd_edge_t g);

@@ -134,9 +134,33 @@ void dd_cache_sample_insert(dd_manager_t* m, uint64_t hash) {
         *shadow_entry(m, t, hash) = fingerprint;
 }
 
-// Grows the cache while twice the entries would save enough of its misses
-// and there are more live nodes than entries (times the manager's entries
-// per live node); shrinks it when half the entries would lose few hits.
+namespace {
+
+// The fewest entries the cache of a manager that allows several entries per
+// live node keeps: half of what it allows. An operation that makes many
+// nodes meets at least as many pairs of operands; a cache much smaller than
+// that loses the results of whole sub-operations, which miss and are done
+// again, and one doubling per review (each after more lookups than the one
+// before) grows the cache far more slowly than such an operation makes
+// nodes. The floor stops at 2^MAX_FLOOR_LOG entries (256 MiB), beyond
+// which the cache grows by its hit rates alone, and managers of one entry
+// per live node have none.
+const uint32_t MAX_FLOOR_LOG = 24;
+uint32_t floor_log(const dd_manager_t* m) {
+    uint32_t log = MIN_CACHE_LOG;
+    if (m->cache_per_live == 0) return log;
+    long least = ((long)m->keys - (long)m->dead) * (long)m->cache_per_live / 2;
+    while (log < MAX_FLOOR_LOG && ((long)1 << (log + 1)) <= least)
+        log++;
+    return log;
+}
+
+} // namespace
+
+// Grows the cache at once to its floor, or by one doubling when twice the
+// entries would save enough of its misses and there are more live nodes
+// than entries (times the manager's entries per live node); shrinks it
+// when half the entries would lose few hits and stay within the floor.
 void dd_cache_review(dd_manager_t* m) {
     uint32_t log = cache_log(m);
     double misses = (double)m->shadow_samples - (double)m->shadow_hits[1] + 1;
@@ -144,12 +168,20 @@ void dd_cache_review(dd_manager_t* m) {
     double loss = ((double)m->shadow_hits[1] - (double)m->shadow_hits[0]) / misses;
     long live = (long)m->keys - (long)m->dead;
     long room = m->cache_per_live ? live * (long)m->cache_per_live : live;
-    if (gain >= growth_gain(log) && log < MAX_CACHE_LOG && (long)m->cache_entries < room) {
+    uint32_t least = floor_log(m);
+    if (least > log) {
+        if (resize(m, least, 1)) return;
+    } else if (gain >= growth_gain(log) && log < MAX_CACHE_LOG && (long)m->cache_entries < room) {
         if (resize(m, log + 1, 1)) return;
-    } else if (log > MIN_CACHE_LOG && loss < growth_gain(log - 1) / 2) {
+    } else if (log > least && loss < growth_gain(log - 1) / 2) {
         if (resize(m, log - 1, 1)) return;
     }
     reset_sample(m);
+}
+
+void dd_cache_follow_nodes(dd_manager_t* m) {
+    uint32_t least = floor_log(m);
+    if (least > cache_log(m)) resize(m, least, 1);
 }
 
 // Clears every entry that names a node with no reference: such a node may be

@@ -169,7 +169,10 @@ uint32_t dd_allocate_node(dd_manager_t* m) {
         dd_collect_garbage(m);
         return pop_free(m);
     }
-    if (grow_nodes(m)) return pop_free(m);
+    if (grow_nodes(m)) {
+        dd_cache_follow_nodes(m);
+        return pop_free(m);
+    }
     if (m->dead > 0) {
         dd_collect_garbage(m);
         return pop_free(m);

@@ -392,6 +392,47 @@ TEST(BddManager, CacheGrowsPastTheLiveNodesOnlyWhereAllowed) {
     roomy.release(product);
 }
 
+// A manager allowing several cache entries per live node keeps at least half
+// that many, the cache growing with storage in the middle of operations:
+// every result is still its function, with the diagram a plain manager
+// builds.
+TEST(BddManager, CacheFloorFollowsTheLiveNodes) {
+    std::mt19937 rng(47);
+    const int n = 10;
+    dd_manager_t* managers[2] = {dd_manager_new(n), dd_manager_new(n)};
+    dd_manager_t *plain = managers[0], *roomy = managers[1];
+    dd_set_cache_entries_per_node(roomy, 4);
+    uint32_t start_capacity = roomy->node_capacity;
+    std::vector<dd_edge_t> kept[2];
+    for (int step = 0; step < 600; step++) {
+        TruthTable a = tt_random(rng, n), b = tt_random(rng, n), c = tt_random(rng, n);
+        int op = step % 3;
+        TruthTable expected = op == 0 ? tt_and(a, b) : op == 1 ? tt_xor(a, b) : tt_ite(a, b, c);
+        for (int k = 0; k < 2; k++) {
+            dd_manager_t* m = managers[k];
+            dd_edge_t fa = bdd_of(m, a), fb = bdd_of(m, b), fc = bdd_of(m, c);
+            kept[k].push_back(op == 0   ? dd_and(m, fa, fb)
+                              : op == 1 ? dd_xor(m, fa, fb)
+                                        : dd_ite(m, fa, fb, fc));
+            for (dd_edge_t f : {fa, fb, fc})
+                dd_deref(m, f);
+        }
+        ASSERT_EQ(tt_of(roomy, kept[1].back(), n), expected) << step;
+        ASSERT_EQ(dd_dag_size(roomy, kept[1].back()), dd_dag_size(plain, kept[0].back())) << step;
+    }
+    /* at the last growth of storage and at every review since */
+    EXPECT_GE(roomy->node_capacity, 4 * start_capacity);
+    dd_cache_review(roomy);
+    EXPECT_GT((long)roomy->cache_entries, (long)roomy->keys - (long)roomy->dead);
+    for (int k = 0; k < 2; k++) {
+        EXPECT_EQ(manager_violation(managers[k]), "");
+        for (dd_edge_t f : kept[k])
+            dd_deref(managers[k], f);
+        EXPECT_EQ(leftover_after_collection(managers[k]), "");
+        dd_manager_free(managers[k]);
+    }
+}
+
 // Exhausted storage: every operation either gives the right result or no
 // edge, leaves the manager consistent, and works again once there is room.
 struct ExhaustibleOperation {
