@@ -127,12 +127,7 @@ void* hand_out_from(util_pool_t* pool, util_pool_page_t* page) {
 } // namespace
 
 void* util_pool_refill(util_pool_t* pool) {
-    /* the blocks given back to the current page while it served */
-    if (util_pool_page_t* page = pool->page) {
-        if (page->free_list)
-            return hand_out_from(pool, page);
-    }
-    /* the current page is full: another page with free blocks */
+    /* another page with free blocks */
     if (util_pool_page_t* page = pool->with_free) {
         pool->with_free = page->next_with_free;
         return hand_out_from(pool, page);

@@ -34,16 +34,18 @@ struct util_pool_page_t {
 // Pages are this large, and aligned to it, unless a pool's blocks need
 // larger ones to hold at least 64 blocks a page.
 constexpr std::size_t util_pool_page_bytes = 64 << 10;
-constexpr std::size_t util_pool_page_head_bytes = 3 * alignof(std::max_align_t);
+// The head takes a cache line of its own, so that blocks whose size is a
+// multiple of a line start on one.
+constexpr std::size_t util_pool_page_head_bytes = 64;
 static_assert(sizeof(util_pool_page_t) <= util_pool_page_head_bytes, "a page head fits before the blocks");
 
 struct util_pool_t {
     std::size_t size;        // block size: a multiple of the pointer size
     std::size_t page_bytes;  // size of the pages, a power of two they are aligned to
     std::size_t page_blocks; // blocks a page holds
-    // The page blocks are handed out from; its free blocks taken over by the
-    // pool first, then the blocks it never handed out. Blocks given back to
-    // it meanwhile wait on its own list until both run out.
+    // The page blocks are handed out from: its free blocks first (those it
+    // had when it took over and those given back since), then the blocks it
+    // never handed out.
     util_pool_page_t* page;
     void* free_list;
     char* next;
@@ -82,9 +84,9 @@ constexpr util_pool_t util_pool_of(std::size_t size) {
                        nullptr};
 }
 
-// Moves on to the blocks given back to the current page, to another page
-// with free blocks or to a new page, and hands out its first free block;
-// null when memory ran out.
+// Moves on from the current page, which is full, to another page with free
+// blocks or to a new page, and hands out its first free block; null when
+// memory ran out.
 void* util_pool_refill(util_pool_t* pool);
 // A block of the pool's size, uninitialised (plain allocation under the
 // sanitizer).
@@ -113,14 +115,20 @@ inline void* util_pool_take(util_pool_t* pool) {
     return util_pool_refill(pool);
 }
 
-// Gives a block taken by util_pool_take back to its page; a page other than
-// the current one that had no free block joins the pool's pages with free
-// blocks.
+// Gives a block taken by util_pool_take back: a block of the current page
+// is handed out again first, as long as that page serves; a block of
+// another page goes to that page's free list, and a page that had no free
+// block joins the pool's pages with free blocks.
 inline void util_pool_give(util_pool_t* pool, void* block) {
     util_pool_page_t* page = util_pool_page_of(pool, block);
+    if (page == pool->page) {
+        *(void**)block = pool->free_list;
+        pool->free_list = block;
+        return;
+    }
     *(void**)block = page->free_list;
     page->free_list = block;
-    if (page->free_count++ == 0 && page != pool->page) {
+    if (page->free_count++ == 0) {
         page->next_with_free = pool->with_free;
         pool->with_free = page;
     }

@@ -103,8 +103,9 @@ TEST(Pool, LargePoolsShareMemoryAndReuseIt) {
 // The pages of a pool (util_pool_take and util_pool_give work on them in
 // every build). Blocks given back in any order are handed out again without
 // a new page and without handing out a block still in use; a page that got
-// all its blocks back hands them out in address order again, as a fresh one
-// does; released pages serve the next pool that grows.
+// all its blocks back while another page served hands them out in address
+// order again, as a fresh one does; released pages serve the next pool that
+// grows.
 TEST(Pool, PagesHandTheirBlocksOutAgain) {
     struct case_t {
         std::size_t size;
@@ -117,6 +118,7 @@ TEST(Pool, PagesHandTheirBlocksOutAgain) {
         {24, 8, 1, false},
         {56, 6, 3, true},
         {8, 3, 2, true},
+        {128, 2, 1, true}, // whole cache lines: blocks start on a line
         {3000, 3, 1, true}, // pages larger than the usual size
     };
     auto count_pages = [](const util_pool_t& pool) {
@@ -136,7 +138,7 @@ TEST(Pool, PagesHandTheirBlocksOutAgain) {
         int count = c.pages * (int)pool.page_blocks;
         for (int i = 0; i < count; i++) {
             char* block = (char*)util_pool_take(&pool);
-            EXPECT_EQ((std::uintptr_t)block % sizeof(void*), 0u);
+            EXPECT_EQ((std::uintptr_t)block % (pool.size % 64 == 0 ? 64 : sizeof(void*)), 0u);
             memset(block, i & 0x7f, pool.size);
             blocks.push_back(block);
         }
@@ -150,6 +152,7 @@ TEST(Pool, PagesHandTheirBlocksOutAgain) {
             std::shuffle(given.begin(), given.end(), random);
         else
             std::reverse(given.begin(), given.end());
+        util_pool_page_t* serving = pool.page;
         for (char* block : given)
             util_pool_give(&pool, block);
         /* as many blocks again: exactly those given back, on the same pages */
@@ -167,9 +170,11 @@ TEST(Pool, PagesHandTheirBlocksOutAgain) {
                 ASSERT_EQ(blocks[i][pool.size - 1], (char)(i & 0x7f));
             }
         }
-        /* a page that held no block hands its blocks out in address order */
+        /* a page that held no block hands its blocks out in address order
+           (the serving one hands out the blocks given back to it first) */
         for (std::size_t i = 1; c.given_back_every == 1 && i < again.size(); i++) {
-            if (util_pool_page_of(&pool, again[i]) == util_pool_page_of(&pool, again[i - 1])) {
+            util_pool_page_t* page = util_pool_page_of(&pool, again[i]);
+            if (page != serving && page == util_pool_page_of(&pool, again[i - 1])) {
                 ASSERT_EQ(again[i], again[i - 1] + pool.size);
             }
         }
