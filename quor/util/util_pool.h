@@ -37,7 +37,8 @@ constexpr std::size_t util_pool_page_bytes = 64 << 10;
 // The head takes a cache line of its own, so that blocks whose size is a
 // multiple of a line start on one.
 constexpr std::size_t util_pool_page_head_bytes = 64;
-static_assert(sizeof(util_pool_page_t) <= util_pool_page_head_bytes, "a page head fits before the blocks");
+static_assert(sizeof(util_pool_page_t) <= util_pool_page_head_bytes,
+              "a page head fits before the blocks");
 
 struct util_pool_t {
     std::size_t size;        // block size: a multiple of the pointer size
@@ -71,17 +72,11 @@ constexpr std::size_t page_bytes_for(std::size_t size) {
 
 // A pool of blocks of `size` bytes.
 constexpr util_pool_t util_pool_of(std::size_t size) {
-    std::size_t rounded = util_pool_detail::round_size(size);
-    std::size_t page_bytes = util_pool_detail::page_bytes_for(rounded);
-    return util_pool_t{rounded,
-                       page_bytes,
-                       rounded ? (page_bytes - util_pool_page_head_bytes) / rounded : 0,
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       nullptr};
+    util_pool_t pool{};
+    pool.size = util_pool_detail::round_size(size);
+    pool.page_bytes = util_pool_detail::page_bytes_for(pool.size);
+    pool.page_blocks = pool.size ? (pool.page_bytes - util_pool_page_head_bytes) / pool.size : 0;
+    return pool;
 }
 
 // Moves on from the current page, which is full, to another page with free

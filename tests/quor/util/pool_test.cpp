@@ -109,16 +109,16 @@ TEST(Pool, LargePoolsShareMemoryAndReuseIt) {
 TEST(Pool, PagesHandTheirBlocksOutAgain) {
     struct case_t {
         std::size_t size;
-        int pages; // taken full, so that every page has handed out all its blocks
+        int pages;            // taken full, so that every page has handed out all its blocks
         int given_back_every; // every n-th block goes back (1: all of them)
         bool shuffled;        // in random order, else in reverse order of taking
     };
     const case_t cases[] = {
-        {24, 8, 1, true},
-        {24, 8, 1, false},
-        {56, 6, 3, true},
-        {8, 3, 2, true},
-        {128, 2, 1, true}, // whole cache lines: blocks start on a line
+        {24, 8, 1, true},   // all back, in random order
+        {24, 8, 1, false},  // all back, last taken first
+        {56, 6, 3, true},   // every third back
+        {8, 3, 2, true},    // the smallest blocks, every other one back
+        {128, 2, 1, true},  // whole cache lines: blocks start on a line
         {3000, 3, 1, true}, // pages larger than the usual size
     };
     auto count_pages = [](const util_pool_t& pool) {
