@@ -1,5 +1,5 @@
-// The slow paths of the block pools: new chunks, and the plain allocations
-// used under the address sanitizer.
+// The slow paths of the block pools: moving on to another page, new pages,
+// and the plain allocations used under the address sanitizer.
 #include "util/util_pool.h"
 
 #include <cstddef>
@@ -12,36 +12,27 @@
 
 namespace {
 
-// Chunks grow from 64 KiB to a piece of shared memory, so that small runs
-// stay small.
-constexpr std::size_t first_chunk_bytes = 64 << 10;
-// Each chunk starts with the link to the previous one and the kind of the
-// chunk, in a header that keeps the blocks after it aligned.
-constexpr std::size_t chunk_header_bytes = alignof(std::max_align_t);
-static_assert(chunk_header_bytes >= 2 * sizeof(void*), "a chunk header holds two words");
-
-// Once a pool has grown to chunks of this size, every further chunk is a
-// piece of the memory that all pools share: regions aligned to large pages,
-// offered to the kernel for them (one page fault then maps 2 MiB of records
-// instead of 4 KiB). Pools cut their pieces one after another from the
-// current region, so the memory that is mapped but not yet holding blocks is
-// the rest of one piece per pool and of one large page, not the rest of a
-// large chunk per pool. Pieces given back by a pool serve the next pools
-// that grow; regions stay with the process.
-constexpr std::size_t piece_bytes = 256 << 10;
+// Pages of the usual size are cut from memory that all pools share: regions
+// aligned to large pages, offered to the kernel for them (one page fault
+// then maps 2 MiB of records instead of 4 KiB). Pools cut their pages one
+// after another from the current region, so the memory that is mapped but
+// not yet holding blocks is the rest of one page per pool and of one large
+// page. Pages given back by a pool serve the next pools that grow; regions
+// stay with the process.
 constexpr std::size_t large_page_bytes = 2 << 20;
 constexpr std::size_t region_bytes = 16 * large_page_bytes;
+static_assert(large_page_bytes % util_pool_page_bytes == 0, "regions hold whole pages");
 
-// The kinds of chunk, in the second word of the header.
-constexpr std::uintptr_t allocated_chunk = 0;
-constexpr std::uintptr_t shared_piece = 1;
+// The kinds of page, in the page head.
+constexpr std::uintptr_t shared_page = 0;
+constexpr std::uintptr_t allocated_page = 1;
 
-struct shared_pieces_t {
+struct shared_pages_t {
     char* next = nullptr; // the rest of the current region
     char* end = nullptr;
-    void* free_pieces = nullptr; // pieces given back, linked through their first word
+    void* free_pages = nullptr; // pages given back, linked through their first word
 };
-shared_pieces_t shared;
+shared_pages_t shared;
 
 // A new region of large pages, or null.
 char* new_region() {
@@ -63,11 +54,11 @@ char* new_region() {
     return (char*)start;
 }
 
-// A piece of shared memory, or null.
-char* new_piece() {
-    if (void* piece = shared.free_pieces) {
-        shared.free_pieces = *(void**)piece;
-        return (char*)piece;
+// A page of shared memory, or null.
+char* new_shared_page() {
+    if (void* page = shared.free_pages) {
+        shared.free_pages = *(void**)page;
+        return (char*)page;
     }
     if (shared.next == shared.end) {
         char* region = new_region();
@@ -76,56 +67,81 @@ char* new_piece() {
         shared.next = region;
         shared.end = region + region_bytes;
     }
-    char* piece = shared.next;
-    shared.next += piece_bytes;
-    return piece;
+    char* page = shared.next;
+    shared.next += util_pool_page_bytes;
+    return page;
 }
 
-// A new chunk of `bytes` (a piece when that is its size), its header's kind
-// set; null when memory ran out.
-char* new_chunk(std::size_t bytes) {
-    if (bytes == piece_bytes) {
-        if (char* piece = new_piece()) {
-            ((std::uintptr_t*)piece)[1] = shared_piece;
-            return piece;
+// A new page of `bytes`, aligned to its size, its kind set; null when
+// memory ran out.
+util_pool_page_t* new_page(std::size_t bytes) {
+    if (bytes == util_pool_page_bytes) {
+        if (char* page = new_shared_page()) {
+            ((util_pool_page_t*)page)->kind = shared_page;
+            return (util_pool_page_t*)page;
         }
     }
-    char* chunk = ALLOC(char, bytes);
-    if (chunk)
-        ((std::uintptr_t*)chunk)[1] = allocated_chunk;
-    return chunk;
+    void* page = nullptr;
+    if (posix_memalign(&page, bytes, bytes) != 0) {
+        if (MMoutOfMemory)
+            MMoutOfMemory((int)bytes);
+        return nullptr;
+    }
+    ((util_pool_page_t*)page)->kind = allocated_page;
+    return (util_pool_page_t*)page;
 }
 
-void free_chunk(void* chunk) {
-    if (((std::uintptr_t*)chunk)[1] == shared_piece) {
-        *(void**)chunk = shared.free_pieces;
-        shared.free_pieces = chunk;
+void free_page(util_pool_page_t* page) {
+    if (page->kind == shared_page) {
+        *(void**)page = shared.free_pages;
+        shared.free_pages = page;
     } else {
-        MMfree(chunk);
+        free(page);
     }
+}
+
+char* first_block(util_pool_page_t* page) { return (char*)page + util_pool_page_head_bytes; }
+
+// Makes `page` the one blocks are handed out from and hands out its first
+// free block: in address order when the page holds no block, else from the
+// blocks given back to it.
+void* hand_out_from(util_pool_t* pool, util_pool_page_t* page) {
+    pool->page = page;
+    if (page->free_count == pool->page_blocks) {
+        page->free_list = nullptr;
+        page->free_count = 0;
+        pool->free_list = nullptr;
+        char* block = first_block(page);
+        pool->next = block + pool->size;
+        pool->end = block + pool->page_blocks * pool->size;
+        return block;
+    }
+    void* block = page->free_list;
+    pool->free_list = *(void**)block;
+    page->free_list = nullptr;
+    page->free_count = 0;
+    pool->next = pool->end = nullptr;
+    return block;
 }
 
 } // namespace
 
 void* util_pool_refill(util_pool_t* pool) {
-    std::size_t bytes = pool->chunk_bytes ? pool->chunk_bytes : first_chunk_bytes;
-    /* at least 64 blocks a chunk; blocks too large for that many in a piece
-       get chunks of their own */
-    std::size_t least = chunk_header_bytes + 64 * pool->size;
-    if (bytes < least)
-        bytes = least;
-    pool->chunk_bytes = bytes < piece_bytes ? (2 * bytes < piece_bytes ? 2 * bytes : piece_bytes)
-                                            : bytes;
-    std::size_t blocks = (bytes - chunk_header_bytes) / pool->size;
-    char* header = new_chunk(bytes);
-    if (!header)
+    /* another page with free blocks */
+    if (util_pool_page_t* page = pool->with_free) {
+        pool->with_free = page->next_with_free;
+        return hand_out_from(pool, page);
+    }
+    /* a new page */
+    util_pool_page_t* page = new_page(pool->page_bytes);
+    if (!page)
         return nullptr;
-    *(void**)header = pool->chunks;
-    pool->chunks = header;
-    char* chunk = header + chunk_header_bytes;
-    pool->next = chunk + pool->size;
-    pool->end = chunk + blocks * pool->size;
-    return chunk;
+    page->free_list = nullptr;
+    page->free_count = pool->page_blocks;
+    page->next_with_free = nullptr;
+    page->next_page = pool->pages;
+    pool->pages = page;
+    return hand_out_from(pool, page);
 }
 
 void* util_pool_plain_alloc(util_pool_t* pool) { return ALLOC(char, pool->size); }
@@ -133,11 +149,12 @@ void* util_pool_plain_alloc(util_pool_t* pool) { return ALLOC(char, pool->size);
 void util_pool_plain_free(void* block) { MMfree(block); }
 
 void util_pool_release(util_pool_t* pool) {
-    while (void* chunk = pool->chunks) {
-        pool->chunks = *(void**)chunk;
-        free_chunk(chunk);
+    while (util_pool_page_t* page = pool->pages) {
+        pool->pages = page->next_page;
+        free_page(page);
     }
+    pool->page = nullptr;
     pool->free_list = nullptr;
     pool->next = pool->end = nullptr;
-    pool->chunk_bytes = 0;
+    pool->with_free = nullptr;
 }

@@ -1,13 +1,18 @@
 // Pools of fixed-size blocks for records that are made and released by the
 // million (list items, fanout records, hash entries, nodes): blocks are cut
-// from large chunks and released ones are kept on a free list for reuse, so
-// that a block costs neither an allocator call nor an allocator header.
-// Chunks stay with the pool until util_pool_release gives them all back.
-// Under the address sanitizer every block is an allocation of its own, so
-// that misuse stays visible.
+// from pages of memory aligned to their size, and a released block goes back
+// to the free list of its own page, so that a block costs neither an
+// allocator call nor an allocator header, and a heap that has served and
+// released other records hands its blocks out page by page again, as
+// compactly as a fresh one, instead of in the scattered order they were
+// released in. Pages stay with the pool until util_pool_release gives them
+// all back. Under the address sanitizer every block is an allocation of its
+// own, so that misuse stays visible (util_pool_take and util_pool_give work
+// on the pool's pages all the same).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UTIL_POOL_PLAIN 1
@@ -17,39 +22,82 @@
 #endif
 #endif
 
-struct util_pool_t {
-    std::size_t size; // block size: a multiple of the pointer size
-    void* free_list;  // released blocks, linked through their first word
-    char* next;       // the rest of the current chunk
-    char* end;
-    std::size_t chunk_bytes; // size of the next chunk; doubles up to a limit
-    void* chunks;            // the chunks cut so far, linked through their first word
+// The head of every page of a pool; the page's blocks follow it.
+struct util_pool_page_t {
+    void* free_list;        // blocks given back to this page, linked through their first word
+    std::size_t free_count; // how many
+    util_pool_page_t* next_with_free; // the pool's next page on its list of pages with free blocks
+    util_pool_page_t* next_page;      // the pool's next page in the list of all its pages
+    std::uintptr_t kind;              // where the page's memory comes from
 };
+
+// Pages are this large, and aligned to it, unless a pool's blocks need
+// larger ones to hold at least 64 blocks a page.
+constexpr std::size_t util_pool_page_bytes = 64 << 10;
+// The head takes a cache line of its own, so that blocks whose size is a
+// multiple of a line start on one.
+constexpr std::size_t util_pool_page_head_bytes = 64;
+static_assert(sizeof(util_pool_page_t) <= util_pool_page_head_bytes,
+              "a page head fits before the blocks");
+
+struct util_pool_t {
+    std::size_t size;        // block size: a multiple of the pointer size
+    std::size_t page_bytes;  // size of the pages, a power of two they are aligned to
+    std::size_t page_blocks; // blocks a page holds
+    // The page blocks are handed out from: its free blocks first (those it
+    // had when it took over and those given back since), then the blocks it
+    // never handed out.
+    util_pool_page_t* page;
+    void* free_list;
+    char* next;
+    char* end;
+    // The other pages that have free blocks, the one that got its first
+    // free block last first; a page holding no block at all hands its blocks
+    // out in address order again.
+    util_pool_page_t* with_free;
+    util_pool_page_t* pages; // every page of the pool
+};
+
+namespace util_pool_detail {
+constexpr std::size_t round_size(std::size_t size) {
+    return (size + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
+}
+constexpr std::size_t page_bytes_for(std::size_t size) {
+    std::size_t bytes = util_pool_page_bytes;
+    while (bytes < util_pool_page_head_bytes + 64 * size)
+        bytes *= 2;
+    return bytes;
+}
+} // namespace util_pool_detail
 
 // A pool of blocks of `size` bytes.
 constexpr util_pool_t util_pool_of(std::size_t size) {
-    return util_pool_t{(size + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*),
-                       nullptr,
-                       nullptr,
-                       nullptr,
-                       0,
-                       nullptr};
+    util_pool_t pool{};
+    pool.size = util_pool_detail::round_size(size);
+    pool.page_bytes = util_pool_detail::page_bytes_for(pool.size);
+    pool.page_blocks = pool.size ? (pool.page_bytes - util_pool_page_head_bytes) / pool.size : 0;
+    return pool;
 }
 
-// Cuts a new chunk and hands out its first block.
+// Moves on from the current page, which is full, to another page with free
+// blocks or to a new page, and hands out its first free block; null when
+// memory ran out.
 void* util_pool_refill(util_pool_t* pool);
 // A block of the pool's size, uninitialised (plain allocation under the
 // sanitizer).
 void* util_pool_plain_alloc(util_pool_t* pool);
 void util_pool_plain_free(void* block);
-// Releases every chunk of the pool, which starts again empty. No block of
+// Releases every page of the pool, which starts again empty. No block of
 // the pool may be in use.
 void util_pool_release(util_pool_t* pool);
 
-inline void* util_pool_alloc(util_pool_t* pool) {
-#ifdef UTIL_POOL_PLAIN
-    return util_pool_plain_alloc(pool);
-#else
+// The page a block of the pool lies in.
+inline util_pool_page_t* util_pool_page_of(const util_pool_t* pool, const void* block) {
+    return (util_pool_page_t*)((std::uintptr_t)block & ~(std::uintptr_t)(pool->page_bytes - 1));
+}
+
+// A block from the pool's own pages, whatever the build.
+inline void* util_pool_take(util_pool_t* pool) {
     if (void* block = pool->free_list) {
         pool->free_list = *(void**)block;
         return block;
@@ -60,6 +108,32 @@ inline void* util_pool_alloc(util_pool_t* pool) {
         return block;
     }
     return util_pool_refill(pool);
+}
+
+// Gives a block taken by util_pool_take back: a block of the current page
+// is handed out again first, as long as that page serves; a block of
+// another page goes to that page's free list, and a page that had no free
+// block joins the pool's pages with free blocks.
+inline void util_pool_give(util_pool_t* pool, void* block) {
+    util_pool_page_t* page = util_pool_page_of(pool, block);
+    if (page == pool->page) {
+        *(void**)block = pool->free_list;
+        pool->free_list = block;
+        return;
+    }
+    *(void**)block = page->free_list;
+    page->free_list = block;
+    if (page->free_count++ == 0) {
+        page->next_with_free = pool->with_free;
+        pool->with_free = page;
+    }
+}
+
+inline void* util_pool_alloc(util_pool_t* pool) {
+#ifdef UTIL_POOL_PLAIN
+    return util_pool_plain_alloc(pool);
+#else
+    return util_pool_take(pool);
 #endif
 }
 
@@ -71,7 +145,6 @@ inline void util_pool_free(util_pool_t* pool, void* block) {
     (void)pool;
     util_pool_plain_free(block);
 #else
-    *(void**)block = pool->free_list;
-    pool->free_list = block;
+    util_pool_give(pool, block);
 #endif
 }

@@ -2,7 +2,10 @@
 // the release of a pool's memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -31,7 +34,9 @@ TEST(Pool, BlocksServeAcrossARelease) {
             util_pool_free(&pool, block);
         util_pool_free(&pool, nullptr);
         util_pool_release(&pool);
-        EXPECT_EQ(pool.chunks, nullptr);
+        EXPECT_EQ(pool.pages, nullptr);
+        EXPECT_EQ(pool.page, nullptr);
+        EXPECT_EQ(pool.with_free, nullptr);
         EXPECT_EQ(pool.free_list, nullptr);
         EXPECT_EQ(pool.next, pool.end);
     }
@@ -92,6 +97,102 @@ TEST(Pool, LargePoolsShareMemoryAndReuseIt) {
         for (char* block : live.blocks)
             util_pool_free(&live.pool, block);
         util_pool_release(&live.pool);
+    }
+}
+
+// The pages of a pool (util_pool_take and util_pool_give work on them in
+// every build). Blocks given back in any order are handed out again without
+// a new page and without handing out a block still in use; a page that got
+// all its blocks back while another page served hands them out in address
+// order again, as a fresh one does; released pages serve the next pool that
+// grows.
+TEST(Pool, PagesHandTheirBlocksOutAgain) {
+    struct case_t {
+        std::size_t size;
+        int pages;            // taken full, so that every page has handed out all its blocks
+        int given_back_every; // every n-th block goes back (1: all of them)
+        bool shuffled;        // in random order, else in reverse order of taking
+    };
+    const case_t cases[] = {
+        {24, 8, 1, true},   // all back, in random order
+        {24, 8, 1, false},  // all back, last taken first
+        {56, 6, 3, true},   // every third back
+        {8, 3, 2, true},    // the smallest blocks, every other one back
+        {128, 2, 1, true},  // whole cache lines: blocks start on a line
+        {3000, 3, 1, true}, // pages larger than the usual size
+    };
+    auto count_pages = [](const util_pool_t& pool) {
+        int count = 0;
+        for (util_pool_page_t* page = pool.pages; page; page = page->next_page)
+            count++;
+        return count;
+    };
+    std::mt19937 random(7);
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(c.given_back_every);
+        util_pool_t pool = util_pool_of(c.size);
+        EXPECT_EQ(pool.page_bytes & (pool.page_bytes - 1), 0u);
+        EXPECT_GE(pool.page_blocks, 64u);
+        std::vector<char*> blocks;
+        int count = c.pages * (int)pool.page_blocks;
+        for (int i = 0; i < count; i++) {
+            char* block = (char*)util_pool_take(&pool);
+            EXPECT_EQ((std::uintptr_t)block % (pool.size % 64 == 0 ? 64 : sizeof(void*)), 0u);
+            memset(block, i & 0x7f, pool.size);
+            blocks.push_back(block);
+        }
+        EXPECT_EQ(count_pages(pool), c.pages);
+        EXPECT_EQ(std::set<char*>(blocks.begin(), blocks.end()).size(), blocks.size());
+        /* some blocks go back, the others keep their contents */
+        std::vector<char*> given, kept;
+        for (int i = 0; i < count; i++)
+            (i % c.given_back_every == 0 ? given : kept).push_back(blocks[i]);
+        if (c.shuffled)
+            std::shuffle(given.begin(), given.end(), random);
+        else
+            std::reverse(given.begin(), given.end());
+        util_pool_page_t* serving = pool.page;
+        for (char* block : given)
+            util_pool_give(&pool, block);
+        /* as many blocks again: exactly those given back, on the same pages */
+        std::vector<char*> again;
+        for (std::size_t i = 0; i < given.size(); i++) {
+            char* block = (char*)util_pool_take(&pool);
+            memset(block, 0x55, pool.size);
+            again.push_back(block);
+        }
+        EXPECT_EQ(count_pages(pool), c.pages);
+        EXPECT_EQ(std::set<char*>(again.begin(), again.end()),
+                  std::set<char*>(given.begin(), given.end()));
+        for (std::size_t i = 0; i < blocks.size(); i++) {
+            if (i % c.given_back_every != 0) {
+                ASSERT_EQ(blocks[i][pool.size - 1], (char)(i & 0x7f));
+            }
+        }
+        /* a page that held no block hands its blocks out in address order
+           (the serving one hands out the blocks given back to it first) */
+        for (std::size_t i = 1; c.given_back_every == 1 && i < again.size(); i++) {
+            util_pool_page_t* page = util_pool_page_of(&pool, again[i]);
+            if (page != serving && page == util_pool_page_of(&pool, again[i - 1])) {
+                ASSERT_EQ(again[i], again[i - 1] + pool.size);
+            }
+        }
+        /* released pages serve the next pool of their page size */
+        for (char* block : again)
+            util_pool_give(&pool, block);
+        for (char* block : kept)
+            util_pool_give(&pool, block);
+        std::set<util_pool_page_t*> released;
+        for (util_pool_page_t* page = pool.pages; page; page = page->next_page)
+            released.insert(page);
+        util_pool_release(&pool);
+        EXPECT_EQ(pool.pages, nullptr);
+        if (pool.page_bytes == util_pool_page_bytes) {
+            util_pool_t next = util_pool_of(c.size + 8);
+            EXPECT_EQ(released.count(util_pool_page_of(&next, util_pool_take(&next))), 1u);
+            util_pool_release(&next);
+        }
     }
 }
 
