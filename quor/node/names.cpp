@@ -107,10 +107,12 @@ const char* internal_name(node_t* node, const char* name) {
 }
 
 // A new name table of the network's nodes, keyed by long or short names;
-// sized for them at once, it never grows while it is filled. The nodes go in
-// batches whose bins are asked for early together.
+// sized for them at once (a third more bins than nodes), it never grows
+// while it is filled. The nodes go in batches whose bins are asked for early
+// together.
 st_table_t* name_table_of(network_t* network, bool long_names) {
-    st_table_t* table = node_name_table_alloc(lsLength(network->nodes));
+    int count = lsLength(network->nodes);
+    st_table_t* table = node_name_table_alloc(count + (count + 2) / 3);
     constexpr int batch_size = 16;
     node_t* batch[batch_size];
     for (lsHandle_t* item = network->nodes->first; item;) {
@@ -154,7 +156,8 @@ const char* node_name(node_t* node) {
 char* node_long_name(node_t* node) { return node->name; }
 
 st_table_t* node_name_table_alloc(int count) {
-    /* about one name per bin, growing twofold; the entries in one block */
+    /* growing twofold before the names fill three quarters of the bins;
+       the entries in one block */
     return st_init_slot_table(count | 1);
 }
 
