@@ -1,6 +1,7 @@
 // Node names: made-up long names "[N]", short names a ... z, a0 ..., the
 // display name with its brace forms, and renumbering and rehashing of the
 // name tables of a network.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,10 +108,13 @@ const char* internal_name(node_t* node, const char* name) {
 }
 
 // A new name table of the network's nodes, keyed by long or short names;
-// sized for them at once, it never grows while it is filled. The nodes go in
-// batches whose bins are asked for early together.
+// sized for them at once (two bins a node, so that the searches of names
+// made one after another, which start in nearby bins, stay short), it never
+// grows while it is filled. The nodes go in batches whose bins are asked for
+// early together.
 st_table_t* name_table_of(network_t* network, bool long_names) {
-    st_table_t* table = node_name_table_alloc(lsLength(network->nodes));
+    int count = lsLength(network->nodes);
+    st_table_t* table = node_name_table_alloc(count < INT_MAX / 2 ? 2 * count : count + (count + 2) / 3);
     constexpr int batch_size = 16;
     node_t* batch[batch_size];
     for (lsHandle_t* item = network->nodes->first; item;) {
@@ -154,7 +158,8 @@ const char* node_name(node_t* node) {
 char* node_long_name(node_t* node) { return node->name; }
 
 st_table_t* node_name_table_alloc(int count) {
-    /* about one name per bin, growing twofold; the entries in one block */
+    /* growing twofold before the names fill three quarters of the bins;
+       the entries in one block */
     return st_init_slot_table(count | 1);
 }
 

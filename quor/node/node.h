@@ -607,8 +607,9 @@ int node_is_madeup_name(const char* name, int* number);
 // name from "a" on; each rebuilds its name table.
 void network_reset_long_name(network_t* network);
 void network_reset_short_name(network_t* network);
-// A new, empty table of node names (long or short) to nodes, made for
-// `count` names: its chains stay short however many names it gets.
+// A new, empty table of node names (long or short) to nodes, of about
+// `count` bins, which hold three quarters as many names before the table
+// grows: its searches stay short however many names it gets.
 st_table_t* node_name_table_alloc(int count);
 // Rebuilds the long-name and/or short-name table from the network's nodes.
 void network_rehash_names(network_t* network, int long_names, int short_names);

@@ -20,7 +20,7 @@ struct st_table_entry_t {
 };
 
 // An entry of a slot table: the key (null once the entry is taken out) and
-// its record. The links of the chains lie in a block of their own.
+// its record.
 struct st_slot_t {
     char* key;
     char* record;
@@ -34,11 +34,10 @@ struct st_table_t {
     int max_density;  // grow before adding when num_entries / num_bins reaches it
     int reorder_flag; // non-zero: a found entry moves to the head of its chain
     double grow_factor;
-    st_table_entry_t** bins; // of a slot table: 32-bit words, each its chain's head as `next`
+    st_table_entry_t** bins; // of a slot table: 32-bit words, each naming an entry or none
     st_slot_t* entries;      // of a slot table: its entries in the order they were made
     int num_made;            // of a slot table: entries made, those taken out since included
     int entries_room;        // of a slot table: entries the block of entries holds
-    std::uint32_t* links;    // of a slot table: each entry's link to the next of its chain
 };
 
 struct st_generator_t {
@@ -48,13 +47,15 @@ struct st_generator_t {
 };
 
 st_table_t* st_init_table(st_compare_t compare, st_hash_t hash);
-// A chained table of string keys (compared as strings) whose entries lie in
-// one block in the order they were made, chained by their indices from bins
-// of one 32-bit word: no record of its own per entry, and no pointer to one.
-// It starts with `size` bins and grows twofold when it would hold more
-// entries than bins. Its hash function is st_slothash (the bin of a key),
-// its bins and entries are not the chained tables' records. Its walks
-// follow the order in which the entries were made.
+// An open-addressed table of string keys (compared as strings) whose
+// entries lie in one block in the order they were made, named by their
+// indices from bins of one 32-bit word: no record of its own per entry, and
+// no pointer to one. It starts with `size` bins and grows twofold when its
+// entries would fill more than three quarters of them. Its hash function is
+// st_slothash (the home bin of a key, where its search starts), its bins
+// and entries are not the chained tables' records. Of entries added for one
+// key, the last one is found. Its walks follow the order in which the
+// entries were made.
 st_table_t* st_init_slot_table(int size);
 st_table_t* st_init_table_with_params(st_compare_t compare, st_hash_t hash, int size, int density,
                                       double grow_factor, int reorder_flag);
@@ -87,9 +88,9 @@ int st_slothash(const char* string, int modulus);
 // st_find_or_add hand it out): the string the entry was made with.
 char* st_slot_key(const st_table_t* table, char** slot);
 
-// The entry of a slot table that a bin word or link names, or null: a link
-// holds the entry's index plus one, under a tag of eight bits while the
-// table's blocks hold fewer than 2^24 entries.
+// The entry of a slot table that a bin word names, or null: a word holds
+// the entry's index plus one, under a tag of eight bits while the table's
+// block holds fewer than 2^24 entries.
 inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
     if (table->entries_room < (1L << 24))
         named &= 0x00ffffffu;
@@ -98,8 +99,9 @@ inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
 
 // Asks early for the memory that a lookup of a key whose home is `home`
 // (table->hash(key, table->num_bins)) reads, in steps, each asked for once
-// the step before has come: step 0 the bin, step 1 its chain's head entry,
-// step 2 that entry's key string and record.
+// the step before has come: step 0 the bin, step 1 the entry it names (of a
+// chained table, its chain's head), step 2 that entry's key string and
+// record.
 inline void st_prefetch(const st_table_t* table, int home, int step) {
     if (table->hash == st_slothash) {
         const std::uint32_t* slot = (const std::uint32_t*)table->bins + home;

@@ -138,7 +138,6 @@ inline st_table_t* new_header(st_compare_t compare, st_hash_t hash, int num_bins
     table->entries = nullptr;
     table->num_made = 0;
     table->entries_room = 0;
-    table->links = nullptr;
     return table;
 }
 

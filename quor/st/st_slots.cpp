@@ -1,17 +1,19 @@
-// Slot tables: chained tables of string keys whose entries (key and
-// record) lie in one block in the order they were made, beside a second
-// block of one 32-bit link per entry to the next entry of its chain; the
-// bins are 32-bit links naming the head of each chain. A link holds the
+// Slot tables: open-addressed tables of string keys whose entries (key and
+// record) lie in one block in the order they were made; the bins are 32-bit
+// words, each naming one entry or none. A key is looked for from its home
+// bin onwards, bin after bin, up to the first empty one. A word holds the
 // index (plus one) of the entry it names and, while the table is small
 // enough to leave it room, a tag of eight bits of that entry's hash, so that
-// a walk along a chain reads only the entries whose tags match. A new entry
-// goes to the head of its chain. An entry taken out is unlinked and leaves a
-// null key in the block until the table is next rebuilt, which closes the
-// gaps (keeping the order of the entries) and chains them anew from their
-// keys' hashes.
+// a search reads only the entries whose tags match. A new entry takes its
+// key's home bin and the words from there up to the first empty bin move
+// one bin on: the newest entry of a key is found first. An entry taken out
+// leaves a null key in the block, and its word in the bins, until the table
+// is next rebuilt, which closes the gaps (keeping the order of the entries)
+// and places them anew from their keys' hashes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -27,7 +29,7 @@ namespace {
 // Entries a table's block holds at most (its counts are ints).
 constexpr long most_entries = (long)INT32_MAX - 1;
 
-/* the blocks of entries and links: small blocks from the allocator, large
+/* the block of entries: a small block from the allocator, a large one
    ones mapped on their own, so that growing them moves nothing and the room
    not yet used costs no memory */
 
@@ -90,11 +92,10 @@ void free_block(void* block, std::size_t bytes) {
 }
 
 inline std::size_t entries_bytes(long room) { return (std::size_t)room * sizeof(st_slot_t); }
-inline std::size_t links_bytes(long room) { return (std::size_t)room * sizeof(std::uint32_t); }
 
-/* links */
+/* bin words */
 
-// Tables whose blocks hold fewer entries than this keep tags in their links.
+// Tables whose blocks hold fewer entries than this keep tags in their words.
 constexpr long tagged_room = 1L << 24;
 constexpr std::uint32_t tag_mask = 0xff000000u;
 
@@ -102,18 +103,19 @@ inline bool is_tagged(const st_table_t* table) { return table->entries_room < ta
 inline std::uint32_t index_mask(const st_table_t* table) {
     return is_tagged(table) ? ~tag_mask : ~std::uint32_t(0);
 }
-// Eight bits of the hash, mixed, so that keys sharing a bin seldom share one.
+// Eight bits of the hash, mixed, so that keys sharing a home seldom share one.
 inline std::uint32_t tag_of(std::uint32_t hash) { return (hash * 0x9e3779b1u) & tag_mask; }
 inline std::uint32_t tag_for(const st_table_t* table, std::uint32_t hash) {
     return is_tagged(table) ? tag_of(hash) : 0;
 }
-// The link naming entry `index`, of hash `hash`.
-inline std::uint32_t link_to(const st_table_t* table, long index, std::uint32_t hash) {
+// The word naming entry `index`, of hash `hash`.
+inline std::uint32_t word_for(const st_table_t* table, long index, std::uint32_t hash) {
     return (std::uint32_t)(index + 1) | tag_for(table, hash);
 }
-inline long index_named(const st_table_t* table, std::uint32_t link) {
-    return (long)(link & index_mask(table)) - 1;
-}
+
+// The entries made (those taken out included) may fill at most this share
+// of the bins, so that searches stay short and always meet an empty bin.
+inline bool bins_hold(long made, long count) { return made * 4 <= count * 3; }
 
 // A zeroed array of `count` bins, or null. A large one is mapped on its
 // own, aligned for large pages where the system has them (lookups land
@@ -160,37 +162,35 @@ void free_bins(std::uint32_t* bins, std::size_t count) {
         free(bins);
 }
 
-// The entry of the key and the link that names it, or null.
-st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t hash,
-                      std::uint32_t** link) {
+// The entry of the key, or null.
+st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t hash) {
     std::uint32_t mask = index_mask(table);
     std::uint32_t tag = tag_for(table, hash);
-    std::uint32_t* named = &bins_of(table)[slot_bin(hash, (std::size_t)table->num_bins)];
-    while (std::uint32_t word = *named) {
-        long index = (long)(word & mask) - 1;
+    const std::uint32_t* bins = bins_of(table);
+    std::size_t count = (std::size_t)table->num_bins;
+    for (std::size_t b = slot_bin(hash, count);;) {
+        std::uint32_t word = bins[b];
+        if (!word)
+            return nullptr;
         if ((word & ~mask) == tag) {
-            st_slot_t* entry = &table->entries[index];
-            if (entry->key == key || strcmp(entry->key, key) == 0) {
-                if (link)
-                    *link = named;
+            st_slot_t* entry = &table->entries[(word & mask) - 1];
+            if (entry->key && (entry->key == key || strcmp(entry->key, key) == 0))
                 return entry;
-            }
         }
-        named = &table->links[index];
+        if (++b == count)
+            b = 0;
     }
-    return nullptr;
 }
 
-// The link that names entry `index`, along the chain of its key.
-std::uint32_t* link_naming(const st_table_t* table, long index) {
-    std::uint32_t hash = slot_hash(table->entries[index].key);
-    std::uint32_t* link = &bins_of(table)[slot_bin(hash, (std::size_t)table->num_bins)];
-    while (index_named(table, *link) != index)
-        link = &table->links[index_named(table, *link)];
-    return link;
+// Puts `word` in bin `b`, moving the words from there up to the first empty
+// bin one bin on.
+inline void place_word(std::uint32_t* bins, std::size_t count, std::size_t b, std::uint32_t word) {
+    while ((word = std::exchange(bins[b], word)) != 0)
+        if (++b == count)
+            b = 0;
 }
 
-// Chains the entries anew on `count` bins, closing the gaps left in the
+// Places the entries anew on `count` bins, closing the gaps left in the
 // block by the entries taken out; 0 (the table unchanged) when the bins
 // cannot be had.
 int rebuild(st_table_t* table, std::size_t count) {
@@ -204,9 +204,7 @@ int rebuild(st_table_t* table, std::size_t count) {
             continue;
         entries[kept] = entries[i];
         std::uint32_t hash = slot_hash(entries[kept].key);
-        std::uint32_t* head = &bins[slot_bin(hash, count)];
-        table->links[kept] = *head;
-        *head = link_to(table, kept, hash);
+        place_word(bins, count, slot_bin(hash, count), word_for(table, kept, hash));
         kept++;
     }
     free_bins(bins_of(table), (std::size_t)table->num_bins);
@@ -216,26 +214,26 @@ int rebuild(st_table_t* table, std::size_t count) {
     return 1;
 }
 
-// Drops the tags from every link, once the blocks have grown past the
+// Drops the tags from every word, once the block has grown past the
 // entries whose indices leave room for them.
 void drop_tags(st_table_t* table) {
     std::uint32_t* bins = bins_of(table);
     for (int b = 0; b < table->num_bins; b++)
         bins[b] &= ~tag_mask;
-    for (long i = 0; i < table->num_made; i++)
-        table->links[i] &= ~tag_mask;
 }
 
-// Makes room for one more entry: the chains rebuilt on twice as many bins
-// (made odd) once the entries made (those taken out included) would
-// outnumber the bins, and larger blocks once they are full. 0 when memory
-// ran out.
+// Makes room for one more entry: the entries placed anew on twice as many
+// bins (made odd) once the entries made (those taken out included) would
+// fill too many of them, or on as many when most of those made are taken
+// out, and a larger block once it is full. 0 when memory ran out.
 int make_room(st_table_t* table) {
-    if ((long)table->num_made + 1 > (long)table->num_bins) {
-        long needed = 2 * ((long)table->num_entries + 1) + 1;
-        long count = needed > 2L * table->num_bins + 1 ? needed : 2L * table->num_bins + 1;
+    if (!bins_hold((long)table->num_made + 1, table->num_bins)) {
+        long needed = (((long)table->num_entries + 1) * 4 + 2) / 3 + 1;
+        long count = 2L * table->num_bins + 1;
         if (table->num_entries < table->num_made / 2)
-            count = needed > table->num_bins ? needed : table->num_bins;
+            count = table->num_bins;
+        if (count < needed)
+            count = needed | 1;
         if (count > (long)INT32_MAX || !rebuild(table, (std::size_t)count))
             return 0;
     }
@@ -245,23 +243,11 @@ int make_room(st_table_t* table) {
             room = most_entries;
         if (room <= table->entries_room)
             return 0;
-        long old_room = table->entries_room;
-        void* entries = resize_block(table->entries, entries_bytes(old_room), entries_bytes(room),
-                                     entries_bytes(table->num_made));
+        void* entries = resize_block(table->entries, entries_bytes(table->entries_room),
+                                     entries_bytes(room), entries_bytes(table->num_made));
         if (!entries)
             return 0;
         table->entries = (st_slot_t*)entries;
-        void* links = resize_block(table->links, links_bytes(old_room), links_bytes(room),
-                                   links_bytes(table->num_made));
-        if (!links) {
-            /* the entries' block goes back to the room the links have */
-            void* back = resize_block(table->entries, entries_bytes(room),
-                                      entries_bytes(old_room), entries_bytes(table->num_made));
-            if (back)
-                table->entries = (st_slot_t*)back;
-            return 0;
-        }
-        table->links = (std::uint32_t*)links;
         bool was_tagged = is_tagged(table);
         table->entries_room = (int)room;
         if (was_tagged && !is_tagged(table))
@@ -270,28 +256,25 @@ int make_room(st_table_t* table) {
     return 1;
 }
 
-// A new entry for the key at the head of its chain, room made before.
+// A new entry for the key, found first among those of its key, room made
+// before.
 st_slot_t* new_entry(st_table_t* table, const char* key, std::uint32_t hash, char* record) {
     long made = table->num_made;
-    std::uint32_t* head = &bins_of(table)[slot_bin(hash, (std::size_t)table->num_bins)];
+    std::size_t count = (std::size_t)table->num_bins;
+    place_word(bins_of(table), count, slot_bin(hash, count), word_for(table, made, hash));
     st_slot_t* entry = &table->entries[made];
     entry->key = const_cast<char*>(key);
     entry->record = record;
-    table->links[made] = *head;
-    *head = link_to(table, made, hash);
     table->num_made++;
     table->num_entries++;
     return entry;
 }
 
-// Unlinks the entry that `link` names and leaves its place empty.
-void take_out(st_table_t* table, std::uint32_t* link) {
-    long index = index_named(table, *link);
-    *link = table->links[index];
-    st_slot_t* entry = &table->entries[index];
+// Leaves the entry's place empty; its word stays in the bins, naming a null
+// key, until the next rebuild.
+void take_out(st_table_t* table, st_slot_t* entry) {
     entry->key = nullptr;
     entry->record = nullptr;
-    table->links[index] = 0;
     table->num_entries--;
 }
 
@@ -318,36 +301,31 @@ st_table_t* slot_table_copy(const st_table_t* table) {
     long room = table->entries_room;
     copy->bins = (st_table_entry_t**)new_bins((std::size_t)table->num_bins);
     copy->entries = room ? (st_slot_t*)resize_block(nullptr, 0, entries_bytes(room), 0) : nullptr;
-    copy->links = room ? (std::uint32_t*)resize_block(nullptr, 0, links_bytes(room), 0) : nullptr;
-    if (!copy->bins || (room && (!copy->entries || !copy->links))) {
+    if (!copy->bins || (room && !copy->entries)) {
         free_bins(bins_of(copy), (std::size_t)copy->num_bins);
         free_block(copy->entries, entries_bytes(room));
-        free_block(copy->links, links_bytes(room));
         free(copy);
         return nullptr;
     }
-    memcpy(copy->bins, table->bins, sizeof(std::uint32_t) * (std::size_t)table->num_bins);
-    if (table->num_made) {
+    memcpy(copy->bins, table->bins, bins_bytes((std::size_t)table->num_bins));
+    if (table->num_made)
         memcpy(copy->entries, table->entries, entries_bytes(table->num_made));
-        memcpy(copy->links, table->links, links_bytes(table->num_made));
-    }
     return copy;
 }
 
 void slot_table_free(st_table_t* table) {
     free_bins(bins_of(table), (std::size_t)table->num_bins);
     free_block(table->entries, entries_bytes(table->entries_room));
-    free_block(table->links, links_bytes(table->entries_room));
     free(table);
 }
 
 st_slot_t* slot_find(st_table_t* table, const char* key) {
-    return find_entry(table, key, slot_hash(key), nullptr);
+    return find_entry(table, key, slot_hash(key));
 }
 
 st_slot_t* slot_find_or_add(st_table_t* table, const char* key, bool* found) {
     std::uint32_t hash = slot_hash(key);
-    st_slot_t* entry = find_entry(table, key, hash, nullptr);
+    st_slot_t* entry = find_entry(table, key, hash);
     *found = entry != nullptr;
     if (entry)
         return entry;
@@ -362,14 +340,13 @@ int slot_add(st_table_t* table, const char* key, char* record) {
 }
 
 int slot_remove(st_table_t* table, const char* key, char** stored_key, char** record) {
-    std::uint32_t* link;
-    st_slot_t* entry = find_entry(table, key, slot_hash(key), &link);
+    st_slot_t* entry = find_entry(table, key, slot_hash(key));
     if (!entry)
         return 0;
     *stored_key = entry->key;
     if (record)
         *record = entry->record;
-    take_out(table, link);
+    take_out(table, entry);
     return 1;
 }
 
@@ -381,10 +358,9 @@ int slot_foreach(st_table_t* table, st_foreach_t callback, char* arg) {
         switch (callback(entry->key, entry->record, arg)) {
         case 1:
             return 0;
-        case 2: {
-            take_out(table, link_naming(table, e));
+        case 2:
+            take_out(table, entry);
             break;
-        }
         default:
             break;
         }

@@ -1,11 +1,12 @@
 // Slot tables (string keys, entries in one block in the order they were
 // made): every operation of the table interface checked against a plain
-// model after each step, through growth, removals and the rebuilds that
-// close the gaps they leave.
+// model after each step, through growth, removals, keys added again beside
+// their live entries, and the rebuilds that close the gaps they leave.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,19 +20,22 @@ namespace {
 using st_test::number;
 using st_test::word;
 
-// The model: the live keys with their records, in the order they were made.
+// The model: the live entries with their records, in the order they were
+// made; of a key's entries, the last one made is the one found and the one
+// taken out.
 struct model_t {
     std::vector<std::pair<std::string, long>> entries;
 
     long* find(const std::string& key) {
-        for (auto& entry : entries)
-            if (entry.first == key)
-                return &entry.second;
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            if (entry->first == key)
+                return &entry->second;
         return nullptr;
     }
     void erase(const std::string& key) {
-        entries.erase(std::find_if(entries.begin(), entries.end(),
-                                   [&](const auto& entry) { return entry.first == key; }));
+        auto last = std::find_if(entries.rbegin(), entries.rend(),
+                                 [&](const auto& entry) { return entry.first == key; });
+        entries.erase(std::next(last).base());
     }
 };
 
@@ -70,13 +74,16 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
         const char* what;
         int size, names, steps;
         int remove_percent; // of the steps that take a key out
+        int again_percent;  // of the steps that add a key whether or not it is there
     };
     const Case cases[] = {
-        {"one bin to start", 1, 300, 2000, 20},
-        {"made-up names, few removals", 11, 2000, 6000, 5},
-        {"removals mostly, gaps closed by rebuilds", 64, 500, 6000, 45},
-        {"large start, nothing grows", 5001, 1000, 3000, 30},
-        {"bins of over a megabyte, mapped on their own", 300007, 1000, 3000, 30},
+        {"one bin to start", 1, 300, 2000, 20, 0},
+        {"made-up names, few removals", 11, 2000, 6000, 5, 0},
+        {"removals mostly, gaps closed by rebuilds", 64, 500, 6000, 45, 0},
+        {"large start, nothing grows", 5001, 1000, 3000, 30, 0},
+        {"bins of over a megabyte, mapped on their own", 300007, 1000, 3000, 30, 0},
+        {"keys added again, found newest first", 3, 200, 4000, 25, 30},
+        {"few keys added again and again, searches crowded", 7, 40, 3000, 20, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,7 +97,11 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
             char* key = keys[random() % keys.size()];
             std::string text = key;
             long value = step;
-            if ((int)(random() % 100) < c.remove_percent) {
+            int choice = (int)(random() % 100);
+            if (choice < c.again_percent) {
+                ASSERT_EQ(st_add_direct(table, key, word(value)), 1);
+                model.entries.emplace_back(text, value);
+            } else if (choice < c.again_percent + c.remove_percent) {
                 /* taken out through a copy of the text, the stored key handed back */
                 char* copy = &text[0];
                 char* record = nullptr;
@@ -120,8 +131,10 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
         }
         expect_matches(table, model, keys);
 
-        /* a copy answers alike; a walk that takes out the odd records and a
-           generator that deletes what it hands out leave the rest in order */
+        /* a copy answers alike; a walk that takes out the odd records leaves
+           the rest in order, and a generator whose keys are deleted as they
+           are handed out (each time the key's last entry) hands out the
+           entries still there when it reaches them */
         st_table_t* copy = st_copy(table);
         expect_matches(copy, model, keys);
         st_foreach(copy, remove_odd_records, nullptr);
@@ -130,17 +143,30 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
                                           [](const auto& entry) { return entry.second % 2; }),
                            even.entries.end());
         expect_matches(copy, even, keys);
+        std::vector<std::string> handed_model;
+        std::vector<bool> live(even.entries.size(), true);
+        for (std::size_t i = 0; i < even.entries.size(); i++) {
+            if (!live[i])
+                continue;
+            handed_model.push_back(even.entries[i].first);
+            for (std::size_t j = even.entries.size(); j-- > 0;)
+                if (live[j] && even.entries[j].first == even.entries[i].first) {
+                    live[j] = false;
+                    break;
+                }
+        }
         st_generator_t* gen = st_init_gen(copy);
         char* stored;
-        int handed = 0;
+        std::vector<std::string> handed;
         while (st_gen(gen, &stored, nullptr)) {
             char* key = stored;
+            handed.push_back(stored);
             ASSERT_EQ(st_delete(copy, &key, nullptr), 1);
-            handed++;
         }
         st_free_gen(gen);
-        EXPECT_EQ(handed, (int)even.entries.size());
-        EXPECT_EQ(copy->num_entries, 0);
+        EXPECT_EQ(handed, handed_model);
+        EXPECT_EQ(copy->num_entries,
+                  (int)(std::count(live.begin(), live.end(), true)));
         st_free_table(copy);
         expect_matches(table, model, keys);
 
