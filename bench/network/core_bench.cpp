@@ -308,16 +308,22 @@ int main(int argc, char** argv) {
             unlink(path.c_str());
     };
 
+    // Measures size s; on a failure removes the files and says which size.
+    auto measured_or_reported = [&](size_t s, std::vector<double>& figures) {
+        if (measure_size(paths[s], figures))
+            return true;
+        remove_files();
+        fprintf(stderr, "the measurement of %d nodes failed\n", sizes[s]);
+        return false;
+    };
+
     /* one round: each size as it is measured */
     if (rounds == 1) {
         std::vector<std::vector<double>> all;
         for (size_t s = 0; s < sizes.size(); s++) {
             std::vector<double> figures(FIGURE_COUNT, 0.0);
-            if (!measure_size(paths[s], figures)) {
-                remove_files();
-                fprintf(stderr, "the measurement of %d nodes failed\n", sizes[s]);
+            if (!measured_or_reported(s, figures))
                 return 1;
-            }
             print_size(sizes[s], figures.data());
             print_times(figures.data());
             fflush(stdout);
@@ -337,11 +343,8 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; round++)
         for (size_t s = 0; s < sizes.size(); s++) {
             std::vector<double> figures(FIGURE_COUNT, 0.0);
-            if (!measure_size(paths[s], figures)) {
-                remove_files();
-                fprintf(stderr, "the measurement of %d nodes failed\n", sizes[s]);
+            if (!measured_or_reported(s, figures))
                 return 1;
-            }
             measured[s].push_back(figures);
         }
     remove_files();

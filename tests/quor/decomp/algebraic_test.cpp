@@ -89,23 +89,7 @@ TEST(DecompAlgebraic, QuickNetworkDecompositionMatchesNodeByNode) {
                 decomp_take_parts(general, node, decomp_quick(node));
         }
 
-        auto places = [](network_t* network) {
-            std::map<node_t*, int> place;
-            int k = 0;
-            for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-                place[(node_t*)item->data] = k++;
-            return place;
-        };
-        std::map<node_t*, int> fast_place = places(fast), general_place = places(general);
-        ASSERT_EQ(fast_place.size(), general_place.size());
-        lsHandle_t* other = general->nodes->first;
-        for (lsHandle_t* item = fast->nodes->first; item; item = item->next, other = other->next) {
-            node_t *a = (node_t*)item->data, *b = (node_t*)other->data;
-            ASSERT_EQ(a->nin, b->nin);
-            for (int i = 0; i < a->nin; i++)
-                EXPECT_EQ(fast_place[a->fanin[i]], general_place[b->fanin[i]]);
-            EXPECT_EQ(a->F ? network_test::cubes_of(a) : "", b->F ? network_test::cubes_of(b) : "");
-        }
+        EXPECT_EQ(network_test::structure_difference(fast, general), "");
         network_free(fast);
         network_free(general);
     }

@@ -267,4 +267,32 @@ inline void reduce_nodes(network_t* network) {
     }
 }
 
+// How two networks built the same way differ in structure, node by node in
+// list order: the first node whose fanin count, fanins (by their places in
+// their own lists) or cubes differ, as a line naming its place; empty when
+// every node reads the same nodes with the same cubes in the same order.
+inline std::string structure_difference(network_t* a, network_t* b) {
+    auto places = [](network_t* network) {
+        std::map<node_t*, int> place;
+        int k = 0;
+        for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+            place[(node_t*)item->data] = k++;
+        return place;
+    };
+    std::map<node_t*, int> a_place = places(a), b_place = places(b);
+    if (a_place.size() != b_place.size())
+        return "node counts " + std::to_string(a_place.size()) + " and " +
+               std::to_string(b_place.size());
+    int k = 0;
+    for (lsHandle_t *x = a->nodes->first, *y = b->nodes->first; x; x = x->next, y = y->next, k++) {
+        node_t *p = (node_t*)x->data, *q = (node_t*)y->data;
+        bool same = p->nin == q->nin && (p->F ? cubes_of(p) : "") == (q->F ? cubes_of(q) : "");
+        for (int i = 0; same && i < p->nin; i++)
+            same = a_place[p->fanin[i]] == b_place[q->fanin[i]];
+        if (!same)
+            return "node " + std::to_string(k) + " differs";
+    }
+    return "";
+}
+
 } // namespace network_test

@@ -115,30 +115,16 @@ TEST(AddInverter, ReroutingInPlaceMatchesTheDivision) {
         add_inv_network(fast);
         add_inv_network(general);
 
-        auto places = [](network_t* network) {
-            std::map<node_t*, int> place;
-            int k = 0;
-            for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-                place[(node_t*)item->data] = k++;
-            return place;
-        };
-        std::map<node_t*, int> fast_place = places(fast), general_place = places(general);
-        ASSERT_EQ(fast_place.size(), general_place.size());
-        lsHandle_t* other = general->nodes->first;
+        EXPECT_EQ(network_test::structure_difference(fast, general), "");
         std::size_t k = 0;
-        for (lsHandle_t* item = fast->nodes->first; item; item = item->next, other = other->next, k++) {
-            node_t *a = (node_t*)item->data, *b = (node_t*)other->data;
-            SCOPED_TRACE("node " + std::to_string(k));
-            ASSERT_EQ(a->nin, b->nin);
-            for (int i = 0; i < a->nin; i++)
-                EXPECT_EQ(fast_place[a->fanin[i]], general_place[b->fanin[i]]);
-            if (a->type != NODE_INTERNAL)
+        for (lsHandle_t* item = fast->nodes->first; item; item = item->next, k++) {
+            node_t* a = (node_t*)item->data;
+            if (a->type != NODE_INTERNAL || k >= before.size() ||
+                network_test::cubes_of(a) == before[k])
                 continue;
-            EXPECT_EQ(network_test::cubes_of(a), network_test::cubes_of(b));
-            if (k < before.size() && network_test::cubes_of(a) != before[k]) {
-                EXPECT_EQ(a->fanins_distinct, 1);
-                EXPECT_EQ(a->cover_minimal, 1);
-            }
+            SCOPED_TRACE("node " + std::to_string(k));
+            EXPECT_EQ(a->fanins_distinct, 1);
+            EXPECT_EQ(a->cover_minimal, 1);
         }
         EXPECT_EQ(network_test::invariant_faults(fast), "");
         network_free(fast);
