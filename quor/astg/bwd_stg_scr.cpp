@@ -120,14 +120,22 @@ bool cubes_meet(const char* a, const char* b) {
     return true;
 }
 
+// The bins of an open-addressed table for up to `most` entries: a power of
+// two, at least 16 and at least twice `most`, so the table stays at most
+// half full.
+size_t bins_for(size_t most) {
+    size_t count = 16;
+    while (count < 2 * most)
+        count *= 2;
+    return count;
+}
+
 // Numbers of some records by their addresses: open addressing over a power
 // of two of bins, at least twice as many as the records announced.
 template <typename R> class number_by_address {
   public:
     explicit number_by_address(size_t most) {
-        size_t count = 16;
-        while (count < 2 * most)
-            count *= 2;
+        size_t count = bins_for(most);
         bins_.assign(count, bin{nullptr, -1});
         mask_ = count - 1;
     }
@@ -173,9 +181,7 @@ uint64_t text_hash(const char* text) {
 class text_numbers {
   public:
     explicit text_numbers(size_t most) {
-        size_t count = 16;
-        while (count < 2 * most)
-            count *= 2;
+        size_t count = bins_for(most);
         bins_.assign(count, bin{0, -1});
         mask_ = count - 1;
     }
@@ -358,9 +364,7 @@ class transition_numbers {
 class key_table {
   public:
     explicit key_table(size_t most) {
-        size_t count = 16;
-        while (count < 2 * most)
-            count *= 2;
+        size_t count = bins_for(most);
         bins_.assign(count, bin{0, 0, 0, -1});
         mask_ = count - 1;
     }
