@@ -48,7 +48,7 @@ void cover_clauses(node_t* node, sat_t* sat, int d) {
         int k = 0;
         for (int j = 0; j < info->num_fanin; j++) {
             int position = info->fanin_order[j];
-            unsigned bits = (cube[(2 * position) / 32 + 1] >> ((2 * position) % 32)) & 3u;
+            unsigned bits = node_variable_bits(cube, position);
             int fanin_literal = current_of(node->fanin[position]);
             if (bits == 1)
                 c_cube_literals[k++] = fanin_literal;

@@ -23,7 +23,7 @@ unsigned* new_words(int n, unsigned value) {
 
 // The code of fanin j in a cube: 0 complemented, 1 true, 2 absent.
 int cube_code(set_t cube, int j) {
-    unsigned bits = (cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u;
+    unsigned bits = node_variable_bits(cube, j);
     if (bits == 0)
         fail("atpg/atpg_init.c", 937, "bad literal");
     return (int)bits - 1;

@@ -46,7 +46,7 @@ node_t* sum_of_products(node_t* source, st_table_t* table) {
         const unsigned int* cube = sf_set(source->F, c);
         node_t* product = node_constant(1);
         for (int i = 0; i < source->nin; i++) {
-            unsigned int bits = (cube[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3u;
+            unsigned int bits = node_variable_bits(cube, i);
             if (bits == 3)
                 continue;
             int phase = bits == 2;

@@ -562,9 +562,15 @@ inline set_t node_get_cube(node_t* node, int i) {
     return sf_set(node->F, i);
 }
 
+// The two parts of variable i of a cube: 1 complemented literal, 2 positive
+// literal, 3 absent, 0 empty.
+inline unsigned int node_variable_bits(const unsigned int* cube, int i) {
+    return (cube[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3u;
+}
+
 // Variable j of a cube: 0 complemented literal, 1 positive literal, 2 absent.
 inline int node_get_literal(const unsigned int* cube, int j) {
-    int bits = (int)((cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u);
+    int bits = (int)node_variable_bits(cube, j);
     if (bits == 0)
         node_error(2);
     return bits - 1;

@@ -118,12 +118,6 @@ node_t** node_distinct_by_id(node_t** nodes, int count, int* n);
 // The number of literals of a cover over nin variables.
 int node_cover_literals(const set_family_t* F, int nin);
 
-// The two parts of variable i of a cube: 1 complemented literal, 2 positive
-// literal, 3 absent, 0 empty.
-inline unsigned int node_variable_bits(const unsigned int* cube, int i) {
-    return (cube[(2 * i) / 32 + 1] >> ((2 * i) % 32)) & 3u;
-}
-
 // The parts every cube of a cover has (the intersection of its cubes, the
 // full set when it has none), kept in place for covers of few words.
 class node_common_parts_t {

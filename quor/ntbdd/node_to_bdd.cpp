@@ -31,7 +31,7 @@ bdd_t* constant_bdd(node_t* node, bdd_manager_t* manager) {
 // Literal code of fanin j in a cube: 1 complemented, 2 positive, 0 and 3
 // absent.
 int literal_code(set_t cube, int j) {
-    return (int)((cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u);
+    return (int)node_variable_bits(cube, j);
 }
 
 // The literal of fanin j (code 1 or 2) as a new handle: the fanin's global

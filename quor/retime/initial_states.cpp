@@ -274,7 +274,7 @@ int re_evaluate_node(node_t* node, const std::vector<int>& inputs) {
         set_t cube = sf_set(node->F, c);
         int product = 2;
         for (int j = 0; j < node->nin; j++) {
-            int code = (int)((cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u);
+            int code = (int)node_variable_bits(cube, j);
             if (code == 0)
                 fail(INITIAL_FILE, 604, "bad literal");
             if (code == 3)

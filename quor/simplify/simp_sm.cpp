@@ -12,18 +12,13 @@ namespace {
 
 const char* const simp_sm_source = "simplify/simp_sm";
 
-// The literal bits of variable j: 1 complemented, 2 positive, 3 absent.
-unsigned int variable_bits(const unsigned int* cube, int j) {
-    return (cube[(2 * j) / 32 + 1] >> ((2 * j) % 32)) & 3u;
-}
-
 // One row per cube of `node`, its variables mapped to columns.
 void add_rows(sm_matrix_t* matrix, node_t* node, const std::vector<int>& column, int& row,
               long kind) {
     for (int c = 0; c < node_num_cube(node); c++, row++) {
         const unsigned int* cube = node_get_cube(node, c);
         for (int j = 0; j < node_num_fanin(node); j++) {
-            unsigned int bits = variable_bits(cube, j);
+            unsigned int bits = node_variable_bits(cube, j);
             if (bits == 3)
                 continue;
             if (bits == 0)
@@ -61,7 +56,7 @@ sm_matrix_t* simp_node_to_sm(node_t* f, node_t* dc) {
     for (int c = 0; c < node_num_cube(dc); c++) {
         const unsigned int* cube = node_get_cube(dc, c);
         for (int j = 0; j < dnin; j++) {
-            if (d_column[j] >= 0 || variable_bits(cube, j) == 3)
+            if (d_column[j] >= 0 || node_variable_bits(cube, j) == 3)
                 continue;
             d_column[j] = (int)column_node.size();
             column_node.push_back(node_get_fanin(dc, j));
