@@ -176,12 +176,14 @@ TEST(XlImprove, FurtherScriptsAndTheirTies) {
                 kept = false;
             }
 
+            /* a replacement may reuse the freed chain's address, so the
+               chain is recognised by its inputs i0, i1, ... */
             network_t* current = chain_of(m);
-            network_t* held = current;
             xln_try_other_mapping_options(node, &current, &options);
-            EXPECT_EQ(current == held, kept) << rows[0] << " m " << m;
+            bool held = network_find_node(current, "i0") != nullptr;
+            EXPECT_EQ(held, kept) << rows[0] << " m " << m;
             EXPECT_EQ(network_num_internal(current), best) << rows[0] << " m " << m;
-            if (current != held) {
+            if (!held) {
                 EXPECT_TRUE(script_computes_f(current, "abcdegh", rows));
             }
             network_free(current);
