@@ -15,6 +15,7 @@
 #include "list/list_ahead.h"
 #include "quor.h"
 #include "stg/stg.h"
+#include "stg/stg_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -887,7 +888,7 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
             built.name_at.push_back(built.names.size());
             built.names.insert(built.names.end(), name.c_str(), name.c_str() + name.size() + 1);
             copies.made((int)built.states.size(), shape.transitions[(size_t)next.transition].dest);
-            built.states.push_back(stg_create_state(
+            built.states.push_back(stg_internal::create_state_in_store(
                 result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING)));
             continue;
         }
