@@ -15,6 +15,7 @@
 #include "list/list_ahead.h"
 #include "quor.h"
 #include "stg/stg.h"
+#include "stg/stg_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -197,6 +198,8 @@ class text_numbers {
             ask_for(&bins_[text_hash(text) & mask_]);
     }
     int count() const { return (int)texts_.size(); }
+    // The text first seen with the number.
+    const char* text(int number) const { return texts_[(size_t)number]; }
 
   private:
     int by_text(const char* text) {
@@ -493,7 +496,7 @@ bool read_shape(stg_t* stg, old_shape& shape) {
 
     /* the states with their lists, checked */
     vertex_t* overlapping = nullptr;
-    lsAhead_t<vertex_t> lists(states, 8), records(states, 4);
+    lsAhead_t<vertex_t> lists(states, 8), records(states, 4), texts(states, 2);
     for (lsHandle_t* item = states->first; item; item = item->next) {
         if (vertex_t* ahead = lists.step()) {
             ask_for(ahead->out_edges->first);
@@ -507,6 +510,14 @@ bool read_shape(stg_t* stg, old_shape& shape) {
             for (lsHandle_t* one = ahead->in_edges->first; one; one = one->next)
                 ask_for(one->data);
             names.ask(bwd_state_name(ahead));
+        }
+        if (vertex_t* ahead = texts.step()) {
+            /* labels of their own per transition (as read from a file) lie
+               anywhere */
+            for (lsHandle_t* one = ahead->out_edges->first; one; one = one->next) {
+                ask_for(bwd_cube((edge_t*)one->data));
+                ask_for(bwd_output((edge_t*)one->data));
+            }
         }
         vertex_t* state = (vertex_t*)item->data;
         state_number.add(state, (int)shape.states.size());
@@ -527,12 +538,17 @@ bool read_shape(stg_t* stg, old_shape& shape) {
             }
             const char* cube = bwd_cube(t1);
             vertex_t* dest = g_e_dest(t1);
+            const int cube_number = cubes.of(cube);
             shape.transitions.push_back({0, 0, g_e_source(t1) == dest});
-            shape.labels.push_back({cube, output, cubes.of(cube)});
+            /* the build reads the labels of every transition again: equal
+               labels as one text, which stays in the caches, rather than
+               each transition's own copy */
+            shape.labels.push_back(
+                {cubes.text(cube_number), outputs.text(output_number), cube_number});
             transitions.push_back(t1);
             ids.push_back(t1->id);
             dests.push_back(dest);
-            labels.push_back({cubes.of(cube), output_number});
+            labels.push_back({cube_number, output_number});
             for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
@@ -741,6 +757,11 @@ class copied_cubes {
     copied_cubes(const old_shape& shape, size_t states)
         : shape_(shape), made_for_(states, -1), copied_(states, 0) {}
     void made(int state, int old) { made_for_[(size_t)state] = old; }
+    // Asks early for what a copy from the state reads.
+    void ask(int state) const {
+        ask_for(&made_for_[(size_t)state]);
+        ask_for(&copied_[(size_t)state]);
+    }
     // Notes the copy of an old transition from the state: 1 when a
     // transition with its cube leaves the state already, 0 when none does,
     // -1 when it is not known.
@@ -812,16 +833,27 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
             const step& ahead = steps[k + 24];
             ask_for(&shape.transitions[(size_t)ahead.transition]);
             ask_for(&shape.labels[(size_t)ahead.transition]);
-            if (ahead.from >= 0)
+            if (ahead.from >= 0) {
                 ask_for(&made[ahead.to]);
+                ask_for(&made[ahead.from]);
+            }
         }
         if (k + 16 < count) {
             const step& ahead = steps[k + 16];
             if (ahead.from < 0)
                 ask_for(&shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]);
-            else if (made_yet(ahead.to)) {
-                ask_for(made[ahead.to]);
-                ask_for((char*)made[ahead.to] + 64);
+            else {
+                if (made_yet(ahead.to)) {
+                    ask_for(made[ahead.to]);
+                    ask_for((char*)made[ahead.to] + 64);
+                }
+                /* the state left: its list of leaving transitions is read
+                   and added to */
+                if (made_yet(ahead.from)) {
+                    ask_for(made[ahead.from]);
+                    ask_for((char*)made[ahead.from] + 64);
+                }
+                copies.ask(ahead.from);
             }
         }
         if (k + 8 < count) {
@@ -831,8 +863,11 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
                     shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest];
                 ask_for(dest);
                 ask_for((gGeneric*)dest - STG_STATE_SLOTS);
-            } else if (made_yet(ahead.to)) {
-                ask_for(made[ahead.to]->in_edges->last);
+            } else {
+                if (made_yet(ahead.to))
+                    ask_for(made[ahead.to]->in_edges->last);
+                if (made_yet(ahead.from))
+                    ask_for(made[ahead.from]->out_edges->last);
             }
         }
         if (k + 4 < count) {
@@ -853,7 +888,7 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
             built.name_at.push_back(built.names.size());
             built.names.insert(built.names.end(), name.c_str(), name.c_str() + name.size() + 1);
             copies.made((int)built.states.size(), shape.transitions[(size_t)next.transition].dest);
-            built.states.push_back(stg_create_state(
+            built.states.push_back(stg_internal::create_state_in_store(
                 result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING)));
             continue;
         }
@@ -911,8 +946,23 @@ void warn_restricted(const built_graph& built) {
             << made.output;
         out.end_line();
     };
+    /* a state's transitions were made at different times of the build,
+       and the states they enter lie anywhere: asked for a few states ahead,
+       then the names of the states entered */
+    auto ask_transitions = [&](size_t state) {
+        for (int k = first[state]; k < first[state + 1]; k++)
+            ask_for(&built.transitions[(size_t)leaving[(size_t)k]]);
+    };
+    auto ask_names = [&](size_t state) {
+        for (int k = first[state]; k < first[state + 1]; k++)
+            ask_for(built.name(built.transitions[(size_t)leaving[(size_t)k]].to));
+    };
     stream_text out(quorerr);
     for (size_t state = 0; state < state_count; state++) {
+        if (state + 8 < state_count)
+            ask_transitions(state + 8);
+        if (state + 4 < state_count)
+            ask_names(state + 4);
         const char* old = built.entering_cubes[state];
         if (!old) {
             out << "state " << built.name((int)state) << " has only self loops ?";

@@ -32,8 +32,8 @@ enum {
 
 // State (vertex) slots.
 enum {
-    STG_STATE_NAME = 0,     // owned string, or null
-    STG_STATE_ENCODING = 1, // owned string of '0' and '1', or null (not encoded)
+    STG_STATE_NAME = 0,     // owned string (or one in the graph's label store), or null
+    STG_STATE_ENCODING = 1, // owned string of '0' and '1' (or one in the label store), or null
     STG_STATE_SLOTS = 2,
 };
 

@@ -50,6 +50,14 @@ vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding) {
     return state;
 }
 
+vertex_t* stg_internal::create_state_in_store(stg_t* stg, const char* name, const char* encoding) {
+    vertex_t* state = g_add_vertex_static(stg);
+    g_set_v_slot_static(state, STG_STATE_NAME, stored_text(stg, name));
+    g_set_v_slot_static(state, STG_STATE_ENCODING, stored_text(stg, encoding));
+    set_int(stg, STG_NUM_STATES, get_int(stg, STG_NUM_STATES) + 1);
+    return state;
+}
+
 edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, const char* output) {
     check_transition(from, to, input, output,
                      "In stg_create_transition: Invalid number of inputs specified",
@@ -91,17 +99,27 @@ vertex_t* stg_get_state_by_encoding(stg_t* stg, const char* encoding) {
     return nullptr;
 }
 
+namespace {
+
+// Releases a state's old name or encoding unless its graph's store holds it.
+void release_state_text(char* text) {
+    if (!is_stored_label(text))
+        FREE(text);
+}
+
+} // namespace
+
 void stg_set_state_name(vertex_t* state, const char* name) {
     char* old = (char*)g_get_v_slot_static(state, STG_STATE_NAME);
     char* copy = util_strsav(name);
-    FREE(old);
+    release_state_text(old);
     g_set_v_slot_static(state, STG_STATE_NAME, copy);
 }
 
 void stg_set_state_encoding(vertex_t* state, const char* encoding) {
     char* old = (char*)g_get_v_slot_static(state, STG_STATE_ENCODING);
     char* copy = util_strsav(encoding);
-    FREE(old);
+    release_state_text(old);
     g_set_v_slot_static(state, STG_STATE_ENCODING, copy);
 }
 

@@ -70,8 +70,17 @@ struct label_store_t;
 char* stored_label(label_store_t** store, const char* text);
 // The same in the graph's own store.
 char* stored_label(stg_t* stg, const char* text);
+// A copy of the text of its own (not shared with equal texts) in the
+// graph's store, released with the store; null for null.
+char* stored_text(stg_t* stg, const char* text);
 // True when the text lies in a chunk of some label store.
 bool is_stored_label(const void* text);
+
+// stg_create_state with the name and encoding kept in the graph's label
+// store (see stored_text) rather than in allocations of their own: for a
+// builder of many states, whose allocations would each take a block freed
+// anywhere in a large heap.
+vertex_t* create_state_in_store(stg_t* stg, const char* name, const char* encoding);
 // One more graph uses the store; null is ignored.
 void share_label_store(label_store_t* store);
 // One graph less uses the store: the last releases it with every label in

@@ -154,6 +154,20 @@ char* stored_label(label_store_t** store_slot, const char* text) {
     return store->bins[bin].label;
 }
 
+char* stored_text(stg_t* stg, const char* text) {
+    if (!text)
+        return nullptr;
+    const std::size_t length = strlen(text);
+    if (length > longest_stored)
+        return util_strsav(text);
+    label_store_t* store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
+    if (!store) {
+        store = new label_store_t();
+        g_set_g_slot_static(stg, STG_LABEL_STORE, store);
+    }
+    return place(store, text, length);
+}
+
 char* stored_label(stg_t* stg, const char* text) {
     label_store_t* store = (label_store_t*)g_get_g_slot_static(stg, STG_LABEL_STORE);
     char* label = stored_label(&store, text);

@@ -74,6 +74,28 @@ TEST(Stg, StatesAreFoundByNameAndByEncoding) {
     stg_free(stg);
 }
 
+// States whose name and encoding the graph's store holds read as any other,
+// and survive the setters, a copy and the release of either graph.
+TEST(Stg, StatesWithStoredTextsAreSetCopiedAndReleased) {
+    stg_t* stg = stg_alloc();
+    std::string name = "a_1_0", encoding = "01";
+    for (int k = 0; k < 3; k++)
+        stg_internal::create_state_in_store(stg, name.c_str(), k == 2 ? nullptr : encoding.c_str());
+    name[0] = encoding[0] = 'x';
+    EXPECT_EQ(states_text(stg), "a_1_0/01 a_1_0/01 a_1_0/(none)");
+    EXPECT_NE(g_get_v_slot_static(state_at(stg, 0), STG_STATE_NAME),
+              g_get_v_slot_static(state_at(stg, 1), STG_STATE_NAME));
+    EXPECT_EQ(int_slot(stg, STG_NUM_STATES), 3);
+
+    stg_set_state_name(state_at(stg, 0), "b");
+    stg_set_state_encoding(state_at(stg, 1), "10");
+    stg_set_state_encoding(state_at(stg, 0), nullptr);
+    stg_t* copy = stg_dup(stg);
+    stg_free(stg);
+    EXPECT_EQ(states_text(copy), "b/(none) a_1_0/10 a_1_0/(none)");
+    stg_free(copy);
+}
+
 // A machine over two inputs: a goes to b on -0 and to c on 01; b goes back
 // to a on anything, c stays on anything.
 stg_t* two_input_machine() {
@@ -218,7 +240,9 @@ TEST(StgLabels, EqualLabelsAreKeptOnceAndGoWithTheGraph) {
     stg_create_transition(c, c, cube_of(7).c_str(), "1");
 
     /* equal texts made by the graph share one label, the raw ones do not */
-    auto label = [](edge_t* edge, int slot) { return (const char*)g_get_e_slot_static(edge, slot); };
+    auto label = [](edge_t* edge, int slot) {
+        return (const char*)g_get_e_slot_static(edge, slot);
+    };
     lsHandle_t* item = g_get_out_edges(a)->first;
     for (int i = 0; i < 7; i++)
         item = item->next;
@@ -241,8 +265,9 @@ TEST(StgLabels, EqualLabelsAreKeptOnceAndGoWithTheGraph) {
     /* a new graph given stored labels of another graph shares that graph's
        store; with a store of its own it copies them */
     stg_t* other = machine(width, 1, {{"x", nullptr}}, {});
-    edge_t* shared = stg_create_transition(state_at(other, 0), state_at(other, 0),
-                                           label(again, STG_INPUT_CUBE), label(again, STG_OUTPUT_STRING));
+    edge_t* shared =
+        stg_create_transition(state_at(other, 0), state_at(other, 0), label(again, STG_INPUT_CUBE),
+                              label(again, STG_OUTPUT_STRING));
     EXPECT_EQ(label(shared, STG_INPUT_CUBE), label(again, STG_INPUT_CUBE));
     stg_t* own = machine(width, 1, {{"y", nullptr}}, {{0, 0, cube_of(8).c_str(), "0"}});
     edge_t* copied = stg_create_nfa_transition(state_at(own, 0), state_at(own, 0),
