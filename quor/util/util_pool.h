@@ -9,9 +9,9 @@
 // all back, except that a page of the usual size whose blocks have all come
 // back goes to the memory all pools share, for the next pool that grows (so
 // that the memory of a large structure, once released, serves the records
-// made next, whatever their pool). Under the address sanitizer every block is an allocation of its
-// own, so that misuse stays visible (util_pool_take and util_pool_give work
-// on the pool's pages all the same).
+// made next, whatever their pool). Under the address sanitizer every block
+// is an allocation of its own, so that misuse stays visible (util_pool_take
+// and util_pool_give work on the pool's pages all the same).
 #pragma once
 
 #include <cstddef>
