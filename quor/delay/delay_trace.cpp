@@ -414,8 +414,17 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace.stamp = ++last_trace_stamp;
         trace.keeps_pins = model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED ||
                            model == DELAY_MODEL_TDC;
+        /* the arrays are sized up front, so that growing them does not
+           copy them again and again: the order holds each node once, the
+           edges are guessed at four a node */
+        const std::size_t nodes = (std::size_t)lsLength(network->nodes);
+        trace.order.reserve(nodes);
         place_nodes(trace, network);
         const int count = (int)trace.order.size();
+        trace.records.reserve(count);
+        trace.is_output.reserve(count);
+        trace.first_edge.reserve(count + 1);
+        trace.edges.reserve(4 * (std::size_t)count);
 
         /* the fanouts and the load of every node */
         trace.first_edge.push_back(0);

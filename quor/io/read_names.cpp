@@ -6,6 +6,7 @@
 
 #include "io/io_internal.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
 #include "node/node_internal.h"
 #include "util/util.h"
 
@@ -148,6 +149,11 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     for (int i = 0; i < count; i++)
         fanin[i] = read_find_or_create_node(network, names[i]);
     node_t* output = read_find_or_create_node(network, names[count]);
+    /* each fanin's fanout list gets the node's record at its end: the
+       lists' heads are asked for now, their last items once the rows are
+       read */
+    for (int i = 0; i < count; i++)
+        prefetch_node_fanouts(fanin[i]);
     if (node_function(output) != FUNC_UNDEFINED) {
         FREE(fanin);
         read_error("fatal: output '%s' is multiply defined", node_name(output));
@@ -173,6 +179,9 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         FREE(fanin);
         return 0;
     }
+    for (int i = 0; i < count; i++)
+        if (const lsHandle_t* last = fanin[i]->fanout.list.last)
+            __builtin_prefetch(last);
 
     /* the node: a constant, or the cover over its fanins (complemented for
        off-set rows), reduced */

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "latch/latch.h"
+#include "list/list_ahead.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
 #include "network/network_internal.h"
 
 namespace {
@@ -49,6 +51,64 @@ void distinct_fanins(node_t* node, std::vector<node_t*>& fanins) {
     }
 }
 
+// The first round of deleting unused nodes walks the whole list, and what
+// deleting a node reads lies all about the memory: its names' bins and
+// entries in both name tables, its cover, its delay record, its fanout
+// items with their neighbours in the fanout lists and the lists' heads in
+// its fanins. These are asked for a few nodes ahead, each step with what
+// the step before brought: the node itself, then (for a node that nothing
+// reads) its name strings, cover, record and items, then the name bins,
+// the items' neighbours and the fanins, then the name entries. Only the
+// node at hand goes while the walk goes on, so the nodes ahead stay. The
+// steps are always inlined: the compiler takes a function that only asks
+// for memory for one without effects and drops the calls.
+constexpr int heads_ahead = 32, parts_ahead = 20, links_ahead = 10, entries_ahead = 4;
+
+#define CLEANUP_STEP __attribute__((always_inline)) inline
+
+CLEANUP_STEP void prefetch_name_step(st_table_t* table, const char* name, int step) {
+    if (name)
+        st_prefetch(table, table->hash(name, table->num_bins), step);
+}
+
+CLEANUP_STEP void prefetch_for_delete(network_t* network, node_t* head, node_t* parts,
+                                      node_t* links, node_t* entries) {
+    if (head) {
+        prefetch_node_head(head);
+        prefetch_node_fanouts(head);
+    }
+    if (parts && is_unused(parts)) {
+        __builtin_prefetch(parts->name);
+        __builtin_prefetch(parts->short_name);
+        if (parts->F)
+            __builtin_prefetch(parts->F);
+        if (const void* record = parts->delay_slot.get())
+            __builtin_prefetch(record);
+        prefetch_fanin_items(parts);
+        if (parts->fanin)
+            prefetch_bytes(parts->fanin, parts->nin * sizeof(node_t*));
+    }
+    if (links && is_unused(links)) {
+        prefetch_name_step(network->name_table, links->name, 0);
+        prefetch_name_step(network->short_name_table, links->short_name, 0);
+        if (links->fanin_fanout.block) {
+            for (int i = 0; i < links->nin; i++) {
+                const lsHandle_t* item = &links->fanin_fanout.block[i].item;
+                if (item->prev)
+                    __builtin_prefetch(item->prev);
+                if (item->next)
+                    __builtin_prefetch(item->next);
+                if (links->fanin[i])
+                    prefetch_node_fanouts(links->fanin[i]);
+            }
+        }
+    }
+    if (entries && is_unused(entries)) {
+        prefetch_name_step(network->name_table, entries->name, 1);
+        prefetch_name_step(network->short_name_table, entries->short_name, 1);
+    }
+}
+
 // Deletes unused internal nodes as delete_unused_nodes repeated until a
 // round deletes nothing would, node for node in the same order, without
 // walking the whole list again each round; 1 when one went. A node becomes
@@ -65,9 +125,12 @@ int delete_unused_nodes_until_clean(network_t* network) {
     std::vector<node_t*> fanins, next_round;
 
     /* the first round */
+    lsAhead_t<node_t> heads(network->nodes, heads_ahead), parts(network->nodes, parts_ahead),
+        links(network->nodes, links_ahead), entries(network->nodes, entries_ahead);
     lsGen_t* gen = lsStart(network->nodes);
     lsGeneric data;
     while (lsNext(gen, &data, nullptr) == LS_OK) {
+        prefetch_for_delete(network, heads.step(), parts.step(), links.step(), entries.step());
         node_t* node = (node_t*)data;
         ids_grow = ids_grow && (first || node->id > last_id);
         first = false;

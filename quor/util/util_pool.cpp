@@ -17,7 +17,8 @@ namespace {
 // then maps 2 MiB of records instead of 4 KiB). Pools cut their pages one
 // after another from the current region, so the memory that is mapped but
 // not yet holding blocks is the rest of one page per pool and of one large
-// page. Pages given back by a pool serve the next pools that grow; regions
+// page. Pages given back by a pool (all of them when it is released, or one
+// that got all its blocks back) serve the next pools that grow; regions
 // stay with the process.
 constexpr std::size_t large_page_bytes = 2 << 20;
 constexpr std::size_t region_bytes = 16 * large_page_bytes;
@@ -130,6 +131,8 @@ void* util_pool_refill(util_pool_t* pool) {
     /* another page with free blocks */
     if (util_pool_page_t* page = pool->with_free) {
         pool->with_free = page->next_with_free;
+        if (pool->with_free)
+            pool->with_free->prev_with_free = nullptr;
         return hand_out_from(pool, page);
     }
     /* a new page */
@@ -138,10 +141,33 @@ void* util_pool_refill(util_pool_t* pool) {
         return nullptr;
     page->free_list = nullptr;
     page->free_count = pool->page_blocks;
-    page->next_with_free = nullptr;
+    page->next_with_free = page->prev_with_free = nullptr;
     page->next_page = pool->pages;
+    page->prev_page = nullptr;
+    if (pool->pages)
+        pool->pages->prev_page = page;
     pool->pages = page;
     return hand_out_from(pool, page);
+}
+
+void util_pool_page_emptied(util_pool_t* pool, util_pool_page_t* page) {
+    if (page->kind != shared_page)
+        return;
+    /* off the pool's list of pages with free blocks */
+    if (page->prev_with_free)
+        page->prev_with_free->next_with_free = page->next_with_free;
+    else
+        pool->with_free = page->next_with_free;
+    if (page->next_with_free)
+        page->next_with_free->prev_with_free = page->prev_with_free;
+    /* off the list of its pages */
+    if (page->prev_page)
+        page->prev_page->next_page = page->next_page;
+    else
+        pool->pages = page->next_page;
+    if (page->next_page)
+        page->next_page->prev_page = page->prev_page;
+    free_page(page);
 }
 
 void* util_pool_plain_alloc(util_pool_t* pool) { return ALLOC(char, pool->size); }

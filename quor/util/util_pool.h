@@ -6,9 +6,12 @@
 // released other records hands its blocks out page by page again, as
 // compactly as a fresh one, instead of in the scattered order they were
 // released in. Pages stay with the pool until util_pool_release gives them
-// all back. Under the address sanitizer every block is an allocation of its
-// own, so that misuse stays visible (util_pool_take and util_pool_give work
-// on the pool's pages all the same).
+// all back, except that a page of the usual size whose blocks have all come
+// back goes to the memory all pools share, for the next pool that grows (so
+// that the memory of a large structure, once released, serves the records
+// made next, whatever their pool). Under the address sanitizer every block
+// is an allocation of its own, so that misuse stays visible (util_pool_take
+// and util_pool_give work on the pool's pages all the same).
 #pragma once
 
 #include <cstddef>
@@ -29,6 +32,8 @@ struct util_pool_page_t {
     util_pool_page_t* next_with_free; // the pool's next page on its list of pages with free blocks
     util_pool_page_t* next_page;      // the pool's next page in the list of all its pages
     std::uintptr_t kind;              // where the page's memory comes from
+    util_pool_page_t* prev_with_free; // the page before on those lists (null for the first)
+    util_pool_page_t* prev_page;
 };
 
 // Pages are this large, and aligned to it, unless a pool's blocks need
@@ -90,6 +95,9 @@ void util_pool_plain_free(void* block);
 // Releases every page of the pool, which starts again empty. No block of
 // the pool may be in use.
 void util_pool_release(util_pool_t* pool);
+// A page of the pool, not the one serving, that got all its blocks back:
+// one of the usual size leaves the pool for the shared memory.
+void util_pool_page_emptied(util_pool_t* pool, util_pool_page_t* page);
 
 // The page a block of the pool lies in.
 inline util_pool_page_t* util_pool_page_of(const util_pool_t* pool, const void* block) {
@@ -112,8 +120,9 @@ inline void* util_pool_take(util_pool_t* pool) {
 
 // Gives a block taken by util_pool_take back: a block of the current page
 // is handed out again first, as long as that page serves; a block of
-// another page goes to that page's free list, and a page that had no free
-// block joins the pool's pages with free blocks.
+// another page goes to that page's free list, a page that had no free
+// block joins the pool's pages with free blocks, and one that has all its
+// blocks back may leave the pool.
 inline void util_pool_give(util_pool_t* pool, void* block) {
     util_pool_page_t* page = util_pool_page_of(pool, block);
     if (page == pool->page) {
@@ -125,7 +134,12 @@ inline void util_pool_give(util_pool_t* pool, void* block) {
     page->free_list = block;
     if (page->free_count++ == 0) {
         page->next_with_free = pool->with_free;
+        page->prev_with_free = nullptr;
+        if (pool->with_free)
+            pool->with_free->prev_with_free = page;
         pool->with_free = page;
+    } else if (page->free_count == pool->page_blocks) {
+        util_pool_page_emptied(pool, page);
     }
 }
 

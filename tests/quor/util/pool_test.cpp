@@ -196,4 +196,46 @@ TEST(Pool, PagesHandTheirBlocksOutAgain) {
     }
 }
 
+// A page whose blocks all came back, while the pool serves from another,
+// leaves the pool: the next pool that grows takes it up, and the first pool
+// keeps its other pages and blocks; a page given back only in part stays.
+TEST(Pool, EmptiedPageServesAnotherPool) {
+    util_pool_t pool = util_pool_of(48), other = util_pool_of(40);
+    ASSERT_EQ(pool.page_bytes, util_pool_page_bytes);
+    auto holds = [](const util_pool_t& owner, util_pool_page_t* page) {
+        for (util_pool_page_t* p = owner.pages; p; p = p->next_page)
+            if (p == page)
+                return true;
+        return false;
+    };
+    /* three pages taken full and a block of a fourth */
+    std::vector<char*> blocks;
+    for (std::size_t i = 0; i < 3 * pool.page_blocks + 1; i++) {
+        blocks.push_back((char*)util_pool_take(&pool));
+        memset(blocks.back(), (int)(i & 0x7f), pool.size);
+    }
+    util_pool_page_t* first = util_pool_page_of(&pool, blocks[0]);
+    util_pool_page_t* second = util_pool_page_of(&pool, blocks[pool.page_blocks]);
+    /* the second page gets all but one block back, the first all of them */
+    for (std::size_t i = pool.page_blocks + 1; i < 2 * pool.page_blocks; i++)
+        util_pool_give(&pool, blocks[i]);
+    for (std::size_t i = 0; i < pool.page_blocks; i++)
+        util_pool_give(&pool, blocks[i]);
+    EXPECT_FALSE(holds(pool, first));
+    EXPECT_TRUE(holds(pool, second));
+    EXPECT_EQ(pool.with_free, second);
+    /* the other pool grows into the emptied page */
+    char* taken = (char*)util_pool_take(&other);
+    EXPECT_EQ(util_pool_page_of(&other, taken), first);
+    EXPECT_TRUE(holds(other, first));
+    memset(taken, 0x33, other.size);
+    /* the kept blocks kept their contents */
+    EXPECT_EQ(blocks[pool.page_blocks][0], (char)(pool.page_blocks & 0x7f));
+    for (std::size_t i = 2 * pool.page_blocks; i < blocks.size(); i++)
+        ASSERT_EQ(blocks[i][pool.size - 1], (char)(i & 0x7f));
+    util_pool_give(&other, taken);
+    util_pool_release(&other);
+    util_pool_release(&pool);
+}
+
 } // namespace
