@@ -127,6 +127,9 @@ void delay_alloc(node_t* node);
 void delay_free(node_t* node);
 void delay_dup(node_t* old, node_t* copy);
 void delay_invalid(node_t* node);
+// Forgets the mapped-model pin records kept by cover (the library changes
+// or goes).
+void delay_forget_derived_pins();
 
 // While one of these lives, nodes are allocated without a delay record (the
 // delay functions make it on first use, as for any node without one), so

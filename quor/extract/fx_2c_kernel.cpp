@@ -6,7 +6,6 @@
 // complement, its complement) joining that one.
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "extract/extract_internal.h"
@@ -55,19 +54,20 @@ enum divisor_kind_t {
     OTHER = DTYPE_OTHER,
 };
 
-struct key_hash_t {
-    size_t operator()(const std::vector<uint64_t>& key) const {
-        uint64_t hash = key.size();
-        for (uint64_t word : key)
-            hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-        return (size_t)(hash ^ (hash >> 31));
-    }
-};
+// The hash of a bucket key.
+uint64_t key_hash(const uint64_t* key, size_t size) {
+    uint64_t hash = size;
+    for (size_t k = 0; k < size; k++)
+        hash = (hash ^ key[k]) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 31);
+}
 
-// The node's divisors: each its two cubes side by side in `bits`.
+// The node's divisors: each its two cubes side by side in `bits`; the
+// buckets an open-addressed table over their keys, each bucket its
+// divisors chained in list order.
 class divisor_list_t {
   public:
-    explicit divisor_list_t(int words) : words(words) {}
+    explicit divisor_list_t(int words) : words(words), slots(64) {}
 
     int size() const { return (int)(bits.size() / (2 * (size_t)words)); }
     const uint64_t* cubes(int d) const { return &bits[(size_t)d * 2 * words]; }
@@ -107,13 +107,14 @@ class divisor_list_t {
             key.insert(key.end(), second.bits, second.bits + words);
             break;
         }
-        auto found = buckets.find(key);
-        if (found != buckets.end() && !found->second.empty()) {
+        uint64_t hash = key_hash(key.data(), key.size());
+        slot_t* found = find_slot(hash);
+        if (found->size) {
             /* the first two kinds join the bucket's first divisor; the third
                an equal divisor or a complement; the others an equal one */
             if (kind == SINGLE_LITERALS || kind == SAME_VARIABLES)
                 return;
-            for (int d : found->second)
+            for (int d = found->first; d >= 0; d = next_in_bucket[d])
                 if ((cube(d, 0) == first && cube(d, 1) == second) ||
                     (kind == ONE_VARIABLE && complement(d, first, second)))
                     return;
@@ -121,13 +122,59 @@ class divisor_list_t {
         int d = size();
         bits.insert(bits.end(), first.bits, first.bits + words);
         bits.insert(bits.end(), second.bits, second.bits + words);
-        if (found == buckets.end())
-            buckets.emplace(key, std::vector<int>(1, d));
-        else
-            found->second.push_back(d);
+        next_in_bucket.push_back(-1);
+        if (found->size) {
+            next_in_bucket[found->last] = d;
+            found->last = d;
+            return;
+        }
+        found->hash = hash;
+        found->key_at = (uint32_t)key_pool.size();
+        found->size = (uint32_t)key.size();
+        found->first = found->last = d;
+        key_pool.insert(key_pool.end(), key.begin(), key.end());
+        if (2 * ++used > slots.size())
+            grow();
     }
 
   private:
+    // A bucket: its key's hash, place in the key pool and size (0 for an
+    // empty slot), and its first and last divisors.
+    struct slot_t {
+        uint64_t hash = 0;
+        uint32_t key_at = 0;
+        uint32_t size = 0;
+        int first = -1;
+        int last = -1;
+    };
+
+    // The slot of the bucket of `key`, or the empty slot it would take.
+    slot_t* find_slot(uint64_t hash) {
+        size_t mask = slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            slot_t* slot = &slots[at];
+            if (!slot->size)
+                return slot;
+            if (slot->hash == hash && slot->size == key.size() &&
+                std::equal(key.begin(), key.end(), key_pool.begin() + slot->key_at))
+                return slot;
+        }
+    }
+
+    void grow() {
+        std::vector<slot_t> old(2 * slots.size());
+        old.swap(slots);
+        size_t mask = slots.size() - 1;
+        for (const slot_t& slot : old) {
+            if (!slot.size)
+                continue;
+            size_t at = slot.hash & mask;
+            while (slots[at].size)
+                at = (at + 1) & mask;
+            slots[at] = slot;
+        }
+    }
+
     // Whether the divisor (first, second) of one shared variable is the
     // complement of divisor d: their first cubes share exactly one literal
     // s, their second cubes are over the same two variables with exactly
@@ -154,8 +201,11 @@ class divisor_list_t {
 
     int words;
     std::vector<uint64_t> bits;
+    std::vector<int> next_in_bucket;
     std::vector<uint64_t> key;
-    std::unordered_map<std::vector<uint64_t>, std::vector<int>, key_hash_t> buckets;
+    std::vector<uint64_t> key_pool;
+    std::vector<slot_t> slots;
+    size_t used = 0;
 };
 
 // The node's cubes that have a literal, as literal columns of the fanins'
@@ -192,12 +242,15 @@ std::vector<uint64_t> node_rows(node_t* node, int words, int* count) {
 // search's time ran out.
 bool list_divisors(const std::vector<uint64_t>& rows, int count, int words, divisor_list_t* list) {
     std::vector<uint64_t> c1(words), c2(words);
+    std::vector<int> lengths(count);
+    for (int i = 0; i < count; i++)
+        lengths[i] = columns_t{&rows[(size_t)i * words], words}.count();
     for (int i = 0; i < count; i++) {
         const uint64_t* r1 = &rows[(size_t)i * words];
-        int l1 = columns_t{r1, words}.count();
+        int l1 = lengths[i];
         for (int j = i + 1; j < count; j++) {
             const uint64_t* r2 = &rows[(size_t)j * words];
-            int l2 = columns_t{r2, words}.count();
+            int l2 = lengths[j];
             /* the shorter first, the earlier when equal */
             const uint64_t *a = r1, *b = r2;
             if (l2 < l1)

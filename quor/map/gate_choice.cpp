@@ -9,6 +9,7 @@
 
 #include "array/array.h"
 #include "decomp/decomp.h"
+#include "delay/delay.h"
 #include "error/error.h"
 #include "io/io.h"
 #include "latch/latch.h"
@@ -264,7 +265,10 @@ array_t* lib_get_prims_from_class(lib_class_t* class_p) {
     return prims;
 }
 
-void lib_forget_class_answers() { class_answers.clear(); }
+void lib_forget_class_answers() {
+    class_answers.clear();
+    delay_forget_derived_pins();
+}
 
 void lib_release_choice_caches() {
     default_inverter = nullptr;

@@ -28,7 +28,8 @@ int found_match(prim_t* prim);
 // Forgets the default inverter and the classes worked out from equations,
 // and releases the pattern arrays of classes.
 void lib_release_choice_caches();
-// Forgets the classes worked out from equations (a library goes).
+// Forgets the classes worked out from equations and the mapped-model pin
+// records derived through the library (a library goes).
 void lib_forget_class_answers();
 // The class of the function an equation text defines as a gate of the
 // given type (what lib_get_class_by_type finds for the equation read as a

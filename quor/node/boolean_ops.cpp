@@ -1,16 +1,71 @@
 // Boolean operations on node functions: AND, OR, NOT, XOR and XNOR over the
 // common base of their operands, and the cached off-set of a node.
 #include <initializer_list>
+#include <string>
+#include <unordered_map>
 
 #include "node/node_internal.h"
 #include "util/util.h"
 
 namespace {
 
+// Complements kept by the cover they were taken of: the complement depends
+// on the cover's words and size alone, and the timing transformations
+// complement the same collapsed roots again and again. Memory is bounded by
+// dropping every entry when their words reach a limit; larger complements
+// are not kept.
+constexpr std::size_t OFFSET_MEMO_WORDS = (std::size_t)1 << 22;
+constexpr std::size_t OFFSET_KEPT_WORDS = (std::size_t)1 << 16;
+
+struct offset_memo_t {
+    std::unordered_map<std::string, set_family_t*> entries;
+    std::size_t words = 0;
+
+    void clear() {
+        for (auto& [key, cover] : entries)
+            sf_free(cover);
+        entries.clear();
+        words = 0;
+    }
+    ~offset_memo_t() { clear(); }
+};
+
+offset_memo_t& offset_memo() {
+    static offset_memo_t memo;
+    return memo;
+}
+
+std::size_t cover_words(const set_family_t* F) { return (std::size_t)F->count * F->set_words; }
+
+// The fanin count and the cover word for word (set headers included).
+std::string offset_key(const node_t* f) {
+    const set_family_t* F = f->F;
+    unsigned int head[4] = {(unsigned int)f->nin, (unsigned int)F->sf_size,
+                            (unsigned int)F->set_words, (unsigned int)F->count};
+    std::string key((const char*)head, sizeof head);
+    key.append((const char*)F->data, sizeof(unsigned int) * cover_words(F));
+    return key;
+}
+
 // The complement of a node's cover, free of contained cubes.
 set_family_t* offset_of(node_t* f) {
     define_cube_size(f->nin);
-    return sf_contain(complement(cube1list(f->F)));
+    if (debug)
+        return sf_contain(complement(cube1list(f->F)));
+    std::string key = offset_key(f);
+    offset_memo_t& memo = offset_memo();
+    auto found = memo.entries.find(key);
+    if (found != memo.entries.end())
+        return sf_save(found->second);
+    set_family_t* R = sf_contain(complement(cube1list(f->F)));
+    std::size_t words = cover_words(R) + key.size() / sizeof(unsigned int);
+    if (words <= OFFSET_KEPT_WORDS) {
+        if (memo.words + words > OFFSET_MEMO_WORDS)
+            memo.clear();
+        memo.entries.emplace(std::move(key), sf_save(R));
+        memo.words += words;
+    }
+    return R;
 }
 
 // Whether a node's cover, over its common base with another node, is free

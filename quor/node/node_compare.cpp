@@ -70,6 +70,19 @@ int node_base_contain(node_t* f, node_t* g) {
     if (g->nin == 0)
         return 1;
 
+    /* few fanins: each of g's looked for among f's */
+    if (f->nin * g->nin <= 256) {
+        for (int i = 0; i < g->nin; i++) {
+            node_t* fanin = g->fanin[i];
+            int j = 0;
+            while (j < f->nin && f->fanin[j] != fanin)
+                j++;
+            if (j == f->nin)
+                return 0;
+        }
+        return 1;
+    }
+
     /* both fanin lists in id order, walked together */
     node_t** f_fanins = nodevec_dup(f->fanin, f->nin);
     node_t** g_fanins = nodevec_dup(g->fanin, g->nin);

@@ -270,4 +270,62 @@ TEST(MappedModel, TheAnalysisEqualsTheRulesNodeByNode) {
     network_free(network);
 }
 
+// The names and node numbers drawn by one step.
+struct drawn_t {
+    int long_names, short_names, ids;
+    bool operator==(const drawn_t& other) const {
+        return long_names == other.long_names && short_names == other.short_names &&
+               ids == other.ids;
+    }
+};
+template <typename step_t> drawn_t drawn_by(step_t step) {
+    int long_before, short_before, long_after, short_after;
+    node_name_counters(&long_before, &short_before);
+    int ids = node_next_id();
+    step();
+    node_name_counters(&long_after, &short_after);
+    return {long_after - long_before, short_after - short_before, node_next_id() - ids};
+}
+
+TEST(MappedModel, NodesOfOneCoverShareTheirRecordsUntilTheLibraryChanges) {
+    mapped_model_setup setup(LIBRARY);
+    ASSERT_NE(setup.library, nullptr);
+    delay_mapper = map_network;
+
+    /* one cover (f = x y') over other fanins, in networks of their own */
+    std::vector<network_t*> networks;
+    std::vector<std::string> records;
+    std::vector<drawn_t> drawn;
+    auto derive = [&](const char* x, const char* y) {
+        network_t* network = network_alloc();
+        node_t* f = add_internal(network, "f", {add_input(network, x), add_input(network, y)}, {"10"});
+        add_output(network, f, "out");
+        networks.push_back(network);
+        drawn.push_back(drawn_by([f] { get_pin_delay(f, 0, DELAY_MODEL_MAPPED); }));
+        records.push_back(pin_text(get_pin_delay(f, 0, DELAY_MODEL_MAPPED)) + " / " +
+                          pin_text(get_pin_delay(f, 1, DELAY_MODEL_MAPPED)));
+    };
+    for (const char* names : {"ab", "cd", "ba", "gh"})
+        derive(std::string(1, names[0]).c_str(), std::string(1, names[1]).c_str());
+    EXPECT_EQ(records[0], "block=(6 8) drive=(0.5 0.5) phase=2 load=2 max=-1234567 / "
+                          "block=(4 6) drive=(0.5 0.5) phase=1 load=3 max=-1234567");
+    for (int k = 1; k < 4; k++)
+        EXPECT_EQ(records[k], records[0]) << k;
+    /* after the first, every derivation draws as many names and numbers as
+       a mapping of its own would */
+    EXPECT_GT(drawn[1].ids, 0);
+    EXPECT_TRUE(drawn[2] == drawn[1] && drawn[3] == drawn[1]);
+
+    /* a cheaper gate read into the library: the same cover maps onto it */
+    ASSERT_EQ(map_test::load_genlib("GATE andn 1 O=a*!b; PIN * UNKNOWN 1 999 0.5 0.125 0.5 0.125\n",
+                                    setup.library)
+                  .status,
+              1);
+    derive("a", "b");
+    EXPECT_EQ(records[4], "block=(1.25 1.25) drive=(0.5 0.5) phase=2 load=1 max=-1234567 / "
+                          "block=(1.25 1.25) drive=(0.5 0.5) phase=1 load=1 max=-1234567");
+    for (network_t* network : networks)
+        network_free(network);
+}
+
 } // namespace

@@ -299,6 +299,25 @@ TEST(NodeFunction, OffSetIsCachedAndConstantsComplement) {
     free_all(in);
 }
 
+TEST(NodeFunction, LikeCoversOverOtherFaninsComplementOverTheirOwn) {
+    /* the second and third complements of one cover are kept ones, each the
+       caller's own: freeing one leaves the next whole */
+    std::vector<node_t*> in = leaves(6);
+    std::vector<node_t*> nodes;
+    for (int k = 0; k < 3; k++) {
+        node_t* f = node_of(nullptr, {in[2 * k], in[(2 * k + 3) % 6]}, {"1-", "-0"});
+        node_t* g = node_not(f);
+        ASSERT_EQ(g->nin, 2) << k;
+        EXPECT_EQ(g->fanin[0], in[2 * k]) << k;
+        EXPECT_EQ(g->fanin[1], in[(2 * k + 3) % 6]) << k;
+        EXPECT_EQ(truth_table(g, {g->fanin[0], g->fanin[1]}), "0100") << k;
+        nodes.push_back(f);
+        node_free(g);
+    }
+    free_all(nodes);
+    free_all(in);
+}
+
 TEST(NodeFunction, ReplacingANodeInANetworkMovesItsFanouts) {
     network_t* network = network_alloc();
     node_t* a = add_input(network, "a");
