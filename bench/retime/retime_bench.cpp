@@ -13,7 +13,9 @@
 //   With RETIME_BENCH_CORE set to a core number, the three steps run on
 //   that core alone, holding the lock file RETIME_BENCH_LOCK (if set) for
 //   them only, so that generating and mapping the circuit does not occupy a
-//   shared measuring core. Times are printed to 0.1 ms.
+//   shared measuring core. Times are printed to 0.1 ms; before the steps
+//   the allocator merges the small blocks freed earlier, so that they are
+//   not charged for what making the circuit or an earlier round freed.
 //   With RETIME_BENCH_ROUNDS=N (N > 1) the table goes row by row (a kind of
 //   circuit, a stage count and a model at each size); each circuit is made
 //   once and its three steps are run N times, the sizes taking turns round
@@ -232,12 +234,24 @@ struct step_times_t {
     double rebuild_mib = 0.0;
 };
 
+// Has the allocator merge and sort the small blocks that were freed before
+// (by the making of the circuits or an earlier round): it does so at large
+// requests, a bounded number of blocks at a time, which would otherwise
+// fall into the timed steps and charge them for the earlier frees.
+void settle_heap() {
+    for (int i = 0; i < 256; i++) {
+        void* large = malloc(1 << 16);
+        free(large);
+    }
+}
+
 // The three steps on the network, timed: its graph, the graph's period and
 // the rebuild of the unchanged graph; the graph is freed, the rebuilt
 // network returned.
 network_t* timed_steps(network_t* network, int mapped, step_times_t& times) {
     re_graph_t* graph;
     network_t* rebuilt;
+    settle_heap();
     {
         measuring_core_t core;
         clock_type::time_point start = clock_type::now();
