@@ -204,6 +204,9 @@ class graph_builder_t {
     }
 
     void explore(node_t* start);
+    // Notes an edge made for the sink vertex's fanin array.
+    void note_fanin(int sink, re_edge_t* edge) { pending_fanins.push_back({sink, edge}); }
+    void enter_fanins();
     // The search's entry of a connection's sink.
     node_info_t& sink_info(const connection_t& connection) {
         return connection.number >= 0 ? nodes[connection.number] : info(connection.sink);
@@ -270,6 +273,12 @@ class graph_builder_t {
     std::vector<int> latch_output_number;
     std::vector<int> number_queue;
 
+    // The edges made, with their sinks' ids, not yet in the sinks' fanin
+    // arrays: entered at the end vertex by vertex (in the order made), so
+    // that the sinks' records are walked in order instead of one miss for
+    // every edge made.
+    std::vector<std::pair<int, re_edge_t*>> pending_fanins;
+
     void enter_number(int number, int count) {
         node_info_t& entry = nodes[number];
         if (entry.seen == stamp)
@@ -319,6 +328,31 @@ void graph_builder_t::read_fanouts(network_t* network) {
             return;
     }
     flat = true;
+}
+
+// Enters the noted edges in their sinks' fanin arrays, vertex by vertex in
+// id order, each vertex's in the order they were made.
+void graph_builder_t::enter_fanins() {
+    int count = array_length(graph->nodes);
+    std::vector<int> first(count + 1, 0);
+    for (const auto& noted : pending_fanins)
+        first[noted.first + 1]++;
+    for (int i = 0; i < count; i++)
+        first[i + 1] += first[i];
+    std::vector<re_edge_t*> sorted(pending_fanins.size());
+    for (const auto& noted : pending_fanins)
+        sorted[first[noted.first]++] = noted.second;
+    pending_fanins.clear();
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    int at = 0;
+    for (int i = 0; i < count; i++) {
+        if (i + 2 * AHEAD < count)
+            prefetch(&vertices[i + 2 * AHEAD]->fanins);
+        if (i + AHEAD < count)
+            prefetch(vertices[i + AHEAD]->fanins);
+        for (; at < first[i]; at++)
+            array_store_last(re_edge_t*, vertices[i]->fanins, sorted[at]);
+    }
 }
 
 // Explores from one node through latches and flip-flop nodes up to the next
@@ -448,9 +482,13 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start)
                 start.push_back(it->sink);
             if (source < 0 || sink.vertex < 0)
                 continue;
-            re_edge_t* edge = re_graph_add_edge_between(
+            int made;
+            re_edge_t* edge = re_graph_add_edge_unlisted(
                 graph, array_item(re_node_t*, graph->nodes, source),
-                array_item(re_node_t*, graph->nodes, sink.vertex), it->count, 1.0, it->position);
+                array_item(re_node_t*, graph->nodes, sink.vertex), it->count, 1.0, it->position,
+                &made);
+            if (made)
+                builder.note_fanin(sink.vertex, edge);
             if (it->count > 0 && !edge->latches)
                 edge->latches = builder.crossed_latches(*it);
         }
@@ -574,5 +612,6 @@ re_graph_t* retime_network_to_graph(network_t* network, int flag, int mapped) {
         }
         retime_add_bfs_nodes(builder, start);
     }
+    builder.enter_fanins();
     return graph;
 }
