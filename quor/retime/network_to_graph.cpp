@@ -203,13 +203,27 @@ class graph_builder_t {
         return vertex;
     }
 
-    void explore(node_t* start);
+    // Explores from the node, whose number is given or -1 when not known.
+    void explore(node_t* start, int number);
+    // The node's entry, through its number when that is known (not -1).
+    node_info_t& entry(node_t* node, int number) {
+        return number >= 0 ? nodes[number] : info(node);
+    }
+    // Asks for the entries of a node to be explored soon and of its readers.
+    void prefetch_entries(int number) {
+        if (number < 0)
+            return;
+        prefetch(&nodes[number]);
+        if (flat)
+            for (int k = fanout_first[number]; k < fanout_first[number + 1]; k++)
+                prefetch(&nodes[fanout_number[k]]);
+    }
     // Notes an edge made for the sink vertex's fanin array.
     void note_fanin(int sink, re_edge_t* edge) { pending_fanins.push_back({sink, edge}); }
     void enter_fanins();
     // The search's entry of a connection's sink.
     node_info_t& sink_info(const connection_t& connection) {
-        return connection.number >= 0 ? nodes[connection.number] : info(connection.sink);
+        return entry(connection.sink, connection.number);
     }
     latch_t** crossed_latches(const connection_t& connection);
 
@@ -357,9 +371,10 @@ void graph_builder_t::enter_fanins() {
 
 // Explores from one node through latches and flip-flop nodes up to the next
 // combinational nodes; the connections in the order found.
-void graph_builder_t::explore(node_t* start) {
-    int number = flat ? numbers.of(start) : -1;
-    if (number >= 0)
+void graph_builder_t::explore(node_t* start, int number) {
+    if (flat && number < 0)
+        number = numbers.of(start);
+    if (flat && number >= 0)
         explore_flat(number);
     else
         explore_lists(start);
@@ -465,21 +480,28 @@ latch_t** graph_builder_t::crossed_latches(const connection_t& connection) {
 void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start) {
     re_graph_t* graph = builder.graph;
     int search = ++builder.search;
+    std::vector<int> numbers(start.size(), -1); // the nodes' numbers where known, else -1
     for (size_t i = 0; i < start.size(); i++) {
+        if (i + 2 * AHEAD < start.size())
+            prefetch(&start[i + 2 * AHEAD]->id);
         if (i + AHEAD < start.size())
-            prefetch(&start[i + AHEAD]->id);
+            builder.prefetch_entries(numbers[i + AHEAD]);
         node_t* node = start[i];
-        if (builder.info(node).done == search || builder.is_latch_input(node) ||
-            builder.is_latch_output(node))
+        node_info_t& entry = builder.entry(node, numbers[i]);
+        if (entry.done == search ||
+            (entry.latch >= 0 && (node->type == NODE_PO || node->type == NODE_PI) &&
+             builder.end(node)))
             continue;
 
         /* the connections from the node, taken from the last found */
-        builder.explore(node);
-        int source = builder.info(node).vertex;
+        builder.explore(node, numbers[i]);
+        int source = builder.entry(node, numbers[i]).vertex;
         for (auto it = builder.connections.rbegin(); it != builder.connections.rend(); ++it) {
             node_info_t& sink = builder.sink_info(*it);
-            if (sink.done != search)
+            if (sink.done != search) {
                 start.push_back(it->sink);
+                numbers.push_back(it->number);
+            }
             if (source < 0 || sink.vertex < 0)
                 continue;
             int made;
@@ -492,7 +514,7 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start)
             if (it->count > 0 && !edge->latches)
                 edge->latches = builder.crossed_latches(*it);
         }
-        builder.info(node).done = search;
+        builder.entry(node, numbers[i]).done = search;
     }
 }
 
