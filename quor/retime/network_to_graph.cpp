@@ -305,8 +305,9 @@ class graph_builder_t {
 
 // Reads the readers of every node once, in node-list order, the records
 // asked for ahead, so that the searches walk dense arrays instead of
-// chasing the network's records one miss at a time. A reader or latch
-// output without a number leaves the searches on the lists.
+// chasing the network's records one miss at a time. A node numbered
+// outside the node list, or a reader or latch output without a number,
+// leaves the searches on the lists.
 void graph_builder_t::read_fanouts(network_t* network) {
     int count = numbers.count();
     by_number.assign(count, nullptr);
@@ -314,6 +315,9 @@ void graph_builder_t::read_fanouts(network_t* network) {
         node_t* node = (node_t*)item->data;
         by_number[numbers.of(node)] = node;
     }
+    for (node_t* node : by_number)
+        if (!node)
+            return;
     fanout_first.assign(count + 1, 0);
     std::vector<node_t*> readers;
     for (int k = 0; k < count; k++) {
