@@ -13,7 +13,18 @@
 //   With RETIME_BENCH_CORE set to a core number, the three steps run on
 //   that core alone, holding the lock file RETIME_BENCH_LOCK (if set) for
 //   them only, so that generating and mapping the circuit does not occupy a
-//   shared measuring core.
+//   shared measuring core. Times are printed to 0.1 ms; before the steps
+//   the allocator merges the small blocks freed earlier, so that they are
+//   not charged for what making the circuit or an earlier round freed.
+//   With RETIME_BENCH_ROUNDS=N (N > 1) the table goes row by row (a kind of
+//   circuit, a stage count and a model at each size); each circuit is made
+//   once and its three steps are run N times, the sizes taking turns round
+//   by round so that a slow spell of the machine falls on all of them
+//   alike. Each line then gives the least and the median of every time
+//   (the heap figure is the least; the checks are those of the first
+//   round), and a line under the row the ratios of each size's times to
+//   those of the size before, from the least and from the median times.
+//   Without it (or with N = 1) every circuit is measured once, by size.
 //   Targets: each step under 2 s
 //   at 10^5 nodes (Release, one core), ten times the nodes at most 12 times
 //   the time.
@@ -38,6 +49,8 @@
 //
 //   retime_bench [translate|retime|minreg|initial|all [circuit_prefix [model]]]
 // (a model, mapped or unmapped, keeps only its rows of the translate table)
+#include <algorithm>
+#include <array>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -202,55 +215,170 @@ class measuring_core_t {
     cpu_set_t saved_;
 };
 
-void measure(const circuit_t& circuit, int mapped) {
+// The network of a circuit, mapped when asked; null (its line printed)
+// when the mapping fails.
+network_t* prepared(const circuit_t& circuit, int mapped) {
     network_t* network = make(circuit);
     if (mapped && quietly(&network, "map") != 0) {
         printf("%-14s mapping failed\n", circuit.name.c_str());
         network_free(network);
-        return;
+        return nullptr;
     }
-    int nodes = network_num_internal(network);
-    int latches = lsLength(network->latch);
+    return network;
+}
 
-    /* the three steps */
+// The figures of one run of the three steps.
+struct step_times_t {
+    double period = 0.0;
+    double graph = 0.0, cycle = 0.0, rebuild = 0.0; // seconds
+    double rebuild_mib = 0.0;
+};
+
+// Has the allocator merge and sort the small blocks that were freed before
+// (by the making of the circuits or an earlier round): it does so at large
+// requests, a bounded number of blocks at a time, which would otherwise
+// fall into the timed steps and charge them for the earlier frees.
+void settle_heap() {
+    for (int i = 0; i < 256; i++) {
+        void* large = malloc(1 << 16);
+        free(large);
+    }
+}
+
+// The three steps on the network, timed: its graph, the graph's period and
+// the rebuild of the unchanged graph; the graph is freed, the rebuilt
+// network returned.
+network_t* timed_steps(network_t* network, int mapped, step_times_t& times) {
     re_graph_t* graph;
     network_t* rebuilt;
-    double period, graph_time, period_time, rebuild_time, rebuild_mib;
+    settle_heap();
     {
         measuring_core_t core;
         clock_type::time_point start = clock_type::now();
         graph = retime_network_to_graph(network, 1, mapped);
-        graph_time = seconds_since(start);
+        times.graph = seconds_since(start);
         start = clock_type::now();
-        period = re_cycle_delay(graph, 0.0);
-        period_time = seconds_since(start);
+        times.period = re_cycle_delay(graph, 0.0);
+        times.cycle = seconds_since(start);
         double heap_before = heap_bytes();
         start = clock_type::now();
         rebuilt = retime_graph_to_network(graph, mapped);
         re_delete_temp_nodes(network);
         re_delete_temp_nodes(rebuilt);
-        rebuild_time = seconds_since(start);
-        rebuild_mib = (heap_bytes() - heap_before) / (1 << 20);
+        times.rebuild = seconds_since(start);
+        times.rebuild_mib = (heap_bytes() - heap_before) / (1 << 20);
     }
+    re_graph_free(graph);
+    return rebuilt;
+}
 
-    /* the rebuilt network written out, then the checks */
+// The rebuilt network written out (with RETIME_BENCH_BLIF), then checked
+// against the original: "simulated" and "verify_fsm" columns.
+std::string checks(const circuit_t& circuit, int mapped, network_t* network,
+                   network_t** rebuilt) {
     if (const char* directory = getenv("RETIME_BENCH_BLIF")) {
         std::string file = circuit.name;
         for (char& c : file)
             c = c == '/' ? '_' : c;
-        quietly(&rebuilt, std::string("write_blif ") + directory + "/" + file +
-                              (mapped ? "_mapped" : "_unmapped") + ".blif");
+        quietly(rebuilt, std::string("write_blif ") + directory + "/" + file +
+                             (mapped ? "_mapped" : "_unmapped") + ".blif");
     }
     const char* simulation =
-        pipeline_networks::same_simulation(network, rebuilt, 64) ? "same" : "DIFFERENT";
-    const char* verification = latches <= 24 ? verified(rebuilt, network) : "-";
-    printf("%-14s %-8s %7d %7d %2d %8.2f %9.3f %9.3f %9.3f %7.1f  %-9s %s\n", circuit.name.c_str(),
-           mapped ? "mapped" : "unmapped", nodes, latches, circuit.stages, period, graph_time,
-           period_time, rebuild_time, rebuild_mib, simulation, verification);
+        pipeline_networks::same_simulation(network, *rebuilt, 64) ? "same" : "DIFFERENT";
+    const char* verification =
+        lsLength(network->latch) <= 24 ? verified(*rebuilt, network) : "-";
+    char text[32];
+    snprintf(text, sizeof text, "%-9s %s", simulation, verification);
+    return text;
+}
+
+void measure(const circuit_t& circuit, int mapped) {
+    network_t* network = prepared(circuit, mapped);
+    if (!network)
+        return;
+    step_times_t times;
+    network_t* rebuilt = timed_steps(network, mapped, times);
+    std::string checked = checks(circuit, mapped, network, &rebuilt);
+    printf("%-14s %-8s %7d %7d %2d %8.2f %9.4f %9.4f %9.4f %7.1f  %s\n", circuit.name.c_str(),
+           mapped ? "mapped" : "unmapped", network_num_internal(network),
+           lsLength(network->latch), circuit.stages, times.period, times.graph, times.cycle,
+           times.rebuild, times.rebuild_mib, checked.c_str());
     fflush(stdout);
-    re_graph_free(graph);
     network_free(rebuilt);
     network_free(network);
+}
+
+// The least and the median of some figures.
+void least_and_median(std::vector<double> values, double& least, double& median) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    least = values[0];
+    median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One row of the table in several rounds: the circuits of one kind, stage
+// count and model at each of their sizes, the sizes taking turns round by
+// round so that a slow spell of the machine falls on all of them alike.
+// Each size's line gives the least and the median of each time (the heap
+// figure is the least); the rebuilt network is checked after the first
+// round. Then the ratio of each size to the one before, from the least and
+// from the median times.
+void measure_rounds(const std::vector<circuit_t>& row, int mapped, int rounds) {
+    std::vector<network_t*> networks;
+    std::vector<circuit_t> kept;
+    for (const circuit_t& circuit : row)
+        if (network_t* network = prepared(circuit, mapped)) {
+            networks.push_back(network);
+            kept.push_back(circuit);
+        }
+    size_t sizes = networks.size();
+    std::vector<std::vector<step_times_t>> runs(sizes);
+    std::vector<std::string> checked(sizes);
+    for (int round = 0; round < rounds; round++)
+        for (size_t s = 0; s < sizes; s++) {
+            step_times_t times;
+            network_t* rebuilt = timed_steps(networks[s], mapped, times);
+            if (round == 0)
+                checked[s] = checks(kept[s], mapped, networks[s], &rebuilt);
+            network_free(rebuilt);
+            runs[s].push_back(times);
+        }
+
+    /* least [0] and median [1] of graph, period and rebuild, by size */
+    std::vector<std::array<std::array<double, 3>, 2>> summary(sizes);
+    for (size_t s = 0; s < sizes; s++) {
+        std::vector<double> graph, cycle, rebuild, mib;
+        for (const step_times_t& times : runs[s]) {
+            graph.push_back(times.graph);
+            cycle.push_back(times.cycle);
+            rebuild.push_back(times.rebuild);
+            mib.push_back(times.rebuild_mib);
+        }
+        double least_mib, median_mib;
+        least_and_median(graph, summary[s][0][0], summary[s][1][0]);
+        least_and_median(cycle, summary[s][0][1], summary[s][1][1]);
+        least_and_median(rebuild, summary[s][0][2], summary[s][1][2]);
+        least_and_median(mib, least_mib, median_mib);
+        printf("%-14s %-8s %7d %7d %2d %8.2f %9.4f %9.4f %9.4f %9.4f %9.4f %9.4f %7.1f  %s\n",
+               kept[s].name.c_str(), mapped ? "mapped" : "unmapped",
+               network_num_internal(networks[s]), lsLength(networks[s]->latch), kept[s].stages,
+               runs[s][0].period, summary[s][0][0], summary[s][1][0], summary[s][0][1],
+               summary[s][1][1], summary[s][0][2], summary[s][1][2], least_mib,
+               checked[s].c_str());
+    }
+    for (size_t s = 1; s < sizes; s++) {
+        printf("  %s against %s, %s:", kept[s].name.c_str(), kept[s - 1].name.c_str(),
+               mapped ? "mapped" : "unmapped");
+        const char* labels[2] = {"least", "median"};
+        for (int m = 0; m < 2; m++)
+            printf("  %s graph %.1fx period %.1fx rebuild %.1fx", labels[m],
+                   summary[s][m][0] / summary[s - 1][m][0], summary[s][m][1] / summary[s - 1][m][1],
+                   summary[s][m][2] / summary[s - 1][m][2]);
+        printf("\n");
+    }
+    fflush(stdout);
+    for (network_t* network : networks)
+        network_free(network);
 }
 
 // What a command line printed on quorout, and its processor time.
@@ -457,27 +585,65 @@ void initial_table(const char* prefix) {
     });
 }
 
-void translation_table(const char* prefix, const std::string& model) {
-    std::vector<circuit_t> circuits;
-    for (int nodes : {1000, 10000, 100000})
-        for (int stages : {2, 4, 8}) {
-            circuits.push_back({"adder" + std::to_string(nodes / 5) + "/" + std::to_string(stages),
-                                nodes, stages});
-            circuits.push_back({"random" + std::to_string(nodes) + "/" + std::to_string(stages),
-                                nodes, stages});
-        }
-    circuits.push_back({"adder4/2", 20, 2});
-    circuits.push_back({"random60/3", 60, 3});
+void translation_table(const char* prefix, const std::string& model, int rounds) {
+    const std::vector<int> sizes = {1000, 10000, 100000};
+    auto circuit_of = [](bool adder, int nodes, int stages) {
+        return adder ? circuit_t{"adder" + std::to_string(nodes / 5) + "/" +
+                                     std::to_string(stages),
+                                 nodes, stages}
+                     : circuit_t{"random" + std::to_string(nodes) + "/" + std::to_string(stages),
+                                 nodes, stages};
+    };
+    auto chosen = [&](const circuit_t& circuit) { return circuit.name.rfind(prefix, 0) == 0; };
+    auto chosen_model = [&](int mapped) {
+        return model.empty() || model == (mapped ? "mapped" : "unmapped");
+    };
+    std::vector<circuit_t> extra = {{"adder4/2", 20, 2}, {"random60/3", 60, 3}};
 
-    printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s %7s  %-9s %s\n", "circuit", "model", "nodes",
-           "latches", "st", "period", "graph(s)", "period(s)", "rebuild(s)", "rb MiB",
-           "simulated", "verify_fsm");
-    for (const circuit_t& circuit : circuits) {
-        if (circuit.name.rfind(prefix, 0) != 0)
+    /* one round: the circuits by size, each measured as it is made */
+    if (rounds == 1) {
+        std::vector<circuit_t> circuits;
+        for (int nodes : sizes)
+            for (int stages : {2, 4, 8})
+                for (bool adder : {true, false})
+                    circuits.push_back(circuit_of(adder, nodes, stages));
+        circuits.insert(circuits.end(), extra.begin(), extra.end());
+        printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s %7s  %-9s %s\n", "circuit", "model",
+               "nodes", "latches", "st", "period", "graph(s)", "period(s)", "rebuild(s)",
+               "rb MiB", "simulated", "verify_fsm");
+        for (const circuit_t& circuit : circuits) {
+            if (!chosen(circuit))
+                continue;
+            for (int mapped : {0, 1})
+                if (chosen_model(mapped))
+                    measure(circuit, mapped);
+        }
+        return;
+    }
+
+    /* several rounds: a row of sizes at a time */
+    printf("%d rounds, times in seconds, least and median\n", rounds);
+    printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s %9s %9s %9s %7s  %-9s %s\n", "circuit",
+           "model", "nodes", "latches", "st", "period", "graph", "(median)", "period",
+           "(median)", "rebuild", "(median)", "rb MiB", "simulated", "verify_fsm");
+    std::vector<std::vector<circuit_t>> rows;
+    for (int stages : {2, 4, 8})
+        for (bool adder : {true, false}) {
+            rows.emplace_back();
+            for (int nodes : sizes)
+                rows.back().push_back(circuit_of(adder, nodes, stages));
+        }
+    for (const circuit_t& circuit : extra)
+        rows.push_back({circuit});
+    for (std::vector<circuit_t>& row : rows) {
+        row.erase(std::remove_if(row.begin(), row.end(),
+                                 [&](const circuit_t& circuit) { return !chosen(circuit); }),
+                  row.end());
+        if (row.empty())
             continue;
         for (int mapped : {0, 1})
-            if (model.empty() || model == (mapped ? "mapped" : "unmapped"))
-                measure(circuit, mapped);
+            if (chosen_model(mapped))
+                measure_rounds(row, mapped, rounds);
     }
 }
 
@@ -504,12 +670,14 @@ int main(int argc, char** argv) {
     std::string table = argc > 1 ? argv[1] : "all";
     const char* prefix = argc > 2 ? argv[2] : "";
     std::string model = argc > 3 ? argv[3] : "";
+    const char* rounds_text = getenv("RETIME_BENCH_ROUNDS");
+    int rounds = rounds_text && atoi(rounds_text) > 1 ? atoi(rounds_text) : 1;
     define_cube_size(64);
     init_quor(0);
     load_library();
 
     if (table == "translate" || table == "all")
-        translation_table(prefix, model);
+        translation_table(prefix, model, rounds);
     if (table == "retime" || table == "all")
         retime_table(prefix, {"-i", "-i -f"}, {50, 100, 250, 500, 1000, 2000});
     if (table == "minreg" || table == "all")

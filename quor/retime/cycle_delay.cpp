@@ -76,21 +76,148 @@ void re_arrival_times(re_graph_t* graph, int* valid, double* arrival) {
             evaluate(array_item(re_node_t*, graph->nodes, i), valid, arrival, stack);
 }
 
+namespace {
+
+// What the period asks of a graph, in dense arrays by vertex id: the
+// sources over register-free edges in fanin order, the delays, whether a
+// vertex has fanins at all and whether it feeds a register. The graph's
+// records are read in id order with the next ones asked for ahead, so that
+// a large graph is read at the pace of the memory rather than one miss at
+// a time; the search then runs on these arrays alone.
+struct flat_timing_t {
+    std::vector<int> first;   // offsets into sources, one more than vertices
+    std::vector<int> sources; // ids of register-free fanins
+    std::vector<double> delay;
+    std::vector<double> constraint;
+    std::vector<char> type;
+    std::vector<char> no_fanins;
+    std::vector<char> feeds_register; // a counting fanout edge carries a register
+};
+
+// How far ahead the records are asked for.
+constexpr int AHEAD = 8;
+
+void prefetch(const void* address) { __builtin_prefetch(address); }
+
+void flatten(re_graph_t* graph, flat_timing_t& flat) {
+    int count = array_length(graph->nodes);
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    flat.first.assign(count + 1, 0);
+    flat.delay.resize(count);
+    flat.constraint.resize(count);
+    flat.type.resize(count);
+    flat.no_fanins.assign(count, 0);
+    flat.feeds_register.assign(count, 0);
+
+    /* the fanin edges of every vertex, in id order */
+    std::vector<re_edge_t*> edges;
+    std::vector<int> sink;
+    for (int i = 0; i < count; i++) {
+        if (i + 3 * AHEAD < count) {
+            const char* ahead = (const char*)vertices[i + 3 * AHEAD];
+            prefetch(ahead);
+            prefetch(ahead + 64);
+        }
+        if (i + 2 * AHEAD < count)
+            prefetch(vertices[i + 2 * AHEAD]->fanins);
+        if (i + AHEAD < count)
+            prefetch(vertices[i + AHEAD]->fanins->data);
+        re_node_t* vertex = vertices[i];
+        flat.delay[i] = vertex->delay;
+        flat.constraint[i] = vertex->constraint;
+        flat.type[i] = (char)vertex->type;
+        int fanin_count = vertex->fanins->count;
+        flat.no_fanins[i] = fanin_count == 0;
+        re_edge_t** fanins = (re_edge_t**)vertex->fanins->data;
+        for (int j = 0; j < fanin_count; j++) {
+            edges.push_back(fanins[j]);
+            sink.push_back(i);
+        }
+    }
+
+    /* each edge's source and weight: register-free sources listed, the
+       sources of counting edges with registers marked */
+    size_t edge_count = edges.size();
+    flat.sources.reserve(edge_count);
+    for (size_t k = 0; k < edge_count; k++) {
+        if (k + 2 * AHEAD < edge_count)
+            prefetch(edges[k + 2 * AHEAD]);
+        if (k + AHEAD < edge_count)
+            prefetch(edges[k + AHEAD]->from);
+        re_edge_t* edge = edges[k];
+        re_node_t* from = edge->from;
+        int to = sink[k];
+        if (edge->weight == 0) {
+            flat.sources.push_back(from->id);
+            flat.first[to + 1]++;
+        } else if (edge->weight >= 1 && from->type != RE_IGNORE && flat.type[to] != RE_IGNORE) {
+            flat.feeds_register[from->id] = 1;
+        }
+    }
+    for (int i = 0; i < count; i++)
+        flat.first[i + 1] += flat.first[i];
+}
+
+// The arrival of every vertex as re_arrival_times finds it, on the dense
+// arrays: the same order of evaluation, so the same numbers.
+void flat_arrival_times(const flat_timing_t& flat, std::vector<double>& arrival) {
+    int count = (int)flat.delay.size();
+    std::vector<signed char> valid(count, 0);
+    arrival.assign(count, 0.0);
+    for (int i = 0; i < count; i++) {
+        if (!flat.no_fanins[i])
+            continue;
+        double constraint = flat.constraint[i];
+        valid[i] = 1;
+        arrival[i] = constraint > RETIME_GIVEN_LIMIT ? constraint : 0.0;
+    }
+
+    std::vector<std::pair<int, int>> stack; // a vertex and its next source
+    for (int i = count - 1; i >= 0; i--) {
+        if (valid[i] == 1)
+            continue;
+        stack.clear();
+        stack.push_back({i, flat.first[i]});
+        valid[i] = -1;
+        while (!stack.empty()) {
+            std::pair<int, int>& top = stack.back();
+            int current = top.first;
+            int last = flat.first[current + 1];
+            if (top.second < last) {
+                int source = flat.sources[top.second++];
+                if (valid[source] == 0) {
+                    valid[source] = -1;
+                    stack.push_back({source, flat.first[source]});
+                }
+                continue;
+            }
+            double latest = 0.0;
+            for (int k = flat.first[current]; k < last; k++)
+                latest = std::max(latest, arrival[flat.sources[k]]);
+            arrival[current] = latest + flat.delay[current];
+            valid[current] = 1;
+            stack.pop_back();
+        }
+    }
+}
+
+} // namespace
+
 double re_cycle_delay(re_graph_t* graph, double register_delay) {
     int count = array_length(graph->nodes);
-    std::vector<int> valid(count, 0);
-    std::vector<double> arrival(count, 0.0);
-    re_arrival_times(graph, valid.data(), arrival.data());
+    flat_timing_t flat;
+    flatten(graph, flat);
+    std::vector<double> arrival;
+    flat_arrival_times(flat, arrival);
 
     /* the latest arrival, less an output's required time or plus the
        register delay of a vertex that feeds registers */
     double period = 0.0;
     for (int i = count - 1; i >= 0; i--) {
-        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
         double extra = 0.0;
-        if (vertex->type == RE_PRIMARY_OUTPUT && vertex->constraint > RETIME_GIVEN_LIMIT)
-            extra = -vertex->constraint;
-        else if (re_max_fanout_weight(vertex) >= 1)
+        if (flat.type[i] == RE_PRIMARY_OUTPUT && flat.constraint[i] > RETIME_GIVEN_LIMIT)
+            extra = -flat.constraint[i];
+        else if (flat.feeds_register[i])
             extra = register_delay;
         period = std::max(period, arrival[i] + extra);
     }

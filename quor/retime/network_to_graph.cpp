@@ -22,7 +22,13 @@ struct connection_t {
     node_t* sink;
     int position;
     int count;
+    int number; // the sink's number, or -1 when not looked up
 };
+
+void prefetch(const void* address) { __builtin_prefetch(address); }
+
+// How far ahead records are asked for in a pass over many of them.
+constexpr int AHEAD = 8;
 
 // A new vertex for the node, appended to the graph: an input or output
 // with its given time, a gate with its area and its delay at the load it
@@ -126,6 +132,7 @@ struct node_info_t {
     bool control = false;   // the control output of a latch
     bool flip_flop = false; // the flip-flop node in front of a latch (mapped)
     bool unreached = false; // a latch output whose latch no edge has crossed yet
+    bool latch_input = false; // an output that is a latch's input
 };
 
 // The state of the graph construction: the network's nodes by number with
@@ -148,7 +155,15 @@ class graph_builder_t {
         if (flip_flop)
             for (lsHandle_t* item = network->nodes->first; item; item = item->next)
                 info((node_t*)item->data).flip_flop = is_flip_flop_node((node_t*)item->data);
+        for (latch_t* latch : latches)
+            for (node_t* node : {latch->latch_input, latch->latch_output})
+                info(node).latch_input = is_latch_input(node);
+        read_fanouts(network);
     }
+
+    // The searches from here on follow the fanout lists themselves (the
+    // temporary nodes change them).
+    void use_lists() { flat = false; }
 
     // A node gets a number on its first use (the temporary nodes).
     node_info_t& info(node_t* node) {
@@ -188,7 +203,28 @@ class graph_builder_t {
         return vertex;
     }
 
-    void explore(node_t* start);
+    // Explores from the node, whose number is given or -1 when not known.
+    void explore(node_t* start, int number);
+    // The node's entry, through its number when that is known (not -1).
+    node_info_t& entry(node_t* node, int number) {
+        return number >= 0 ? nodes[number] : info(node);
+    }
+    // Asks for the entries of a node to be explored soon and of its readers.
+    void prefetch_entries(int number) {
+        if (number < 0)
+            return;
+        prefetch(&nodes[number]);
+        if (flat)
+            for (int k = fanout_first[number]; k < fanout_first[number + 1]; k++)
+                prefetch(&nodes[fanout_number[k]]);
+    }
+    // Notes an edge made for the sink vertex's fanin array.
+    void note_fanin(int sink, re_edge_t* edge) { pending_fanins.push_back({sink, edge}); }
+    void enter_fanins();
+    // The search's entry of a connection's sink.
+    node_info_t& sink_info(const connection_t& connection) {
+        return entry(connection.sink, connection.number);
+    }
     latch_t** crossed_latches(const connection_t& connection);
 
     re_graph_t* graph;
@@ -196,6 +232,10 @@ class graph_builder_t {
     int search = 0;                        // number of the current search
 
   private:
+    void read_fanouts(network_t* network);
+    void explore_lists(node_t* start);
+    void explore_flat(int start);
+
     int add_number(node_t* node) {
         nodes.emplace_back();
         return numbers.add(node);
@@ -237,11 +277,149 @@ class graph_builder_t {
     int unreached = 0;
     int stamp = 0;
     std::vector<node_t*> queue;
+
+    // The readers of every node by number with the inputs they read, in
+    // fanout-list order, while `flat`; the nodes by number; the output of
+    // every latch by number.
+    bool flat = false;
+    std::vector<int> fanout_first, fanout_number, fanout_pin;
+    std::vector<node_t*> by_number;
+    std::vector<int> latch_output_number;
+    std::vector<int> number_queue;
+
+    // The edges made, with their sinks' ids, not yet in the sinks' fanin
+    // arrays: entered at the end vertex by vertex (in the order made), so
+    // that the sinks' records are walked in order instead of one miss for
+    // every edge made.
+    std::vector<std::pair<int, re_edge_t*>> pending_fanins;
+
+    void enter_number(int number, int count) {
+        node_info_t& entry = nodes[number];
+        if (entry.seen == stamp)
+            return;
+        entry.seen = stamp;
+        entry.crossed = count;
+        number_queue.push_back(number);
+    }
 };
+
+// Reads the readers of every node once, in node-list order, the records
+// asked for ahead, so that the searches walk dense arrays instead of
+// chasing the network's records one miss at a time. A node numbered
+// outside the node list, or a reader or latch output without a number,
+// leaves the searches on the lists.
+void graph_builder_t::read_fanouts(network_t* network) {
+    int count = numbers.count();
+    by_number.assign(count, nullptr);
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        by_number[numbers.of(node)] = node;
+    }
+    for (node_t* node : by_number)
+        if (!node)
+            return;
+    fanout_first.assign(count + 1, 0);
+    std::vector<node_t*> readers;
+    for (int k = 0; k < count; k++) {
+        if (k + 2 * AHEAD < count)
+            prefetch(&by_number[k + 2 * AHEAD]->fanout->first);
+        if (k + AHEAD < count && by_number[k + AHEAD]->fanout->first)
+            prefetch(by_number[k + AHEAD]->fanout->first);
+        for (lsHandle_t* item = by_number[k]->fanout->first; item; item = item->next) {
+            fanout_t* record = (fanout_t*)item->data;
+            readers.push_back(record->fanout);
+            fanout_pin.push_back(record->pin);
+        }
+        fanout_first[k + 1] = (int)readers.size();
+    }
+    fanout_number.resize(readers.size());
+    for (size_t j = 0; j < readers.size(); j++) {
+        if (j + AHEAD < readers.size())
+            prefetch(&readers[j + AHEAD]->id);
+        fanout_number[j] = numbers.of(readers[j]);
+        if (fanout_number[j] < 0)
+            return;
+    }
+    for (latch_t* latch : latches) {
+        latch_output_number.push_back(numbers.of(latch->latch_output));
+        if (latch_output_number.back() < 0)
+            return;
+    }
+    flat = true;
+}
+
+// Enters the noted edges in their sinks' fanin arrays, vertex by vertex in
+// id order, each vertex's in the order they were made.
+void graph_builder_t::enter_fanins() {
+    int count = array_length(graph->nodes);
+    std::vector<int> first(count + 1, 0);
+    for (const auto& noted : pending_fanins)
+        first[noted.first + 1]++;
+    for (int i = 0; i < count; i++)
+        first[i + 1] += first[i];
+    std::vector<re_edge_t*> sorted(pending_fanins.size());
+    for (const auto& noted : pending_fanins)
+        sorted[first[noted.first]++] = noted.second;
+    pending_fanins.clear();
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    int at = 0;
+    for (int i = 0; i < count; i++) {
+        if (i + 2 * AHEAD < count)
+            prefetch(&vertices[i + 2 * AHEAD]->fanins);
+        if (i + AHEAD < count)
+            prefetch(vertices[i + AHEAD]->fanins);
+        for (; at < first[i]; at++)
+            array_store_last(re_edge_t*, vertices[i]->fanins, sorted[at]);
+    }
+}
 
 // Explores from one node through latches and flip-flop nodes up to the next
 // combinational nodes; the connections in the order found.
-void graph_builder_t::explore(node_t* start) {
+void graph_builder_t::explore(node_t* start, int number) {
+    if (flat && number < 0)
+        number = numbers.of(start);
+    if (flat && number >= 0)
+        explore_flat(number);
+    else
+        explore_lists(start);
+}
+
+// The exploration on the dense arrays: the same steps as on the lists.
+void graph_builder_t::explore_flat(int start) {
+    stamp++;
+    number_queue.clear();
+    connections.clear();
+    enter_number(start, 0);
+
+    for (size_t head = 0; head < number_queue.size(); head++) {
+        int current = number_queue[head];
+        node_info_t& entry = nodes[current];
+        if (entry.seen != stamp) {
+            fprintf(quorout, entry.latch_input ? "Hey !! po not in table \n"
+                                               : "Hey !! node not in table \n");
+        }
+        int count = entry.crossed;
+
+        /* a latch input continues at the latch's output, one latch further */
+        if (entry.latch_input) {
+            enter_number(latch_output_number[entry.latch], count + 1);
+            continue;
+        }
+
+        /* latch ends and flip-flop nodes are passed, other fanouts are sinks */
+        for (int k = fanout_first[current]; k < fanout_first[current + 1]; k++) {
+            int number = fanout_number[k];
+            node_info_t& reader = nodes[number];
+            if (reader.latch >= 0 || reader.flip_flop)
+                enter_number(number, count);
+            else if (!reader.control)
+                connections.push_back({by_number[number], fanout_pin[k], count, number});
+        }
+    }
+}
+
+// The exploration on the fanout lists.
+void graph_builder_t::explore_lists(node_t* start) {
     stamp++;
     queue.clear();
     connections.clear();
@@ -271,7 +449,7 @@ void graph_builder_t::explore(node_t* start) {
             if (reader.latch >= 0 || reader.flip_flop)
                 enter(fanout, count);
             else if (!reader.control)
-                connections.push_back({fanout, pin, count});
+                connections.push_back({fanout, pin, count, -1});
         }
     }
 }
@@ -306,28 +484,41 @@ latch_t** graph_builder_t::crossed_latches(const connection_t& connection) {
 void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start) {
     re_graph_t* graph = builder.graph;
     int search = ++builder.search;
+    std::vector<int> numbers(start.size(), -1); // the nodes' numbers where known, else -1
     for (size_t i = 0; i < start.size(); i++) {
+        if (i + 2 * AHEAD < start.size())
+            prefetch(&start[i + 2 * AHEAD]->id);
+        if (i + AHEAD < start.size())
+            builder.prefetch_entries(numbers[i + AHEAD]);
         node_t* node = start[i];
-        if (builder.info(node).done == search || builder.is_latch_input(node) ||
-            builder.is_latch_output(node))
+        node_info_t& entry = builder.entry(node, numbers[i]);
+        if (entry.done == search ||
+            (entry.latch >= 0 && (node->type == NODE_PO || node->type == NODE_PI) &&
+             builder.end(node)))
             continue;
 
         /* the connections from the node, taken from the last found */
-        builder.explore(node);
-        int source = builder.info(node).vertex;
+        builder.explore(node, numbers[i]);
+        int source = builder.entry(node, numbers[i]).vertex;
         for (auto it = builder.connections.rbegin(); it != builder.connections.rend(); ++it) {
-            node_info_t& sink = builder.info(it->sink);
-            if (sink.done != search)
+            node_info_t& sink = builder.sink_info(*it);
+            if (sink.done != search) {
                 start.push_back(it->sink);
+                numbers.push_back(it->number);
+            }
             if (source < 0 || sink.vertex < 0)
                 continue;
-            re_edge_t* edge = re_graph_add_edge_between(
+            int made;
+            re_edge_t* edge = re_graph_add_edge_unlisted(
                 graph, array_item(re_node_t*, graph->nodes, source),
-                array_item(re_node_t*, graph->nodes, sink.vertex), it->count, 1.0, it->position);
+                array_item(re_node_t*, graph->nodes, sink.vertex), it->count, 1.0, it->position,
+                &made);
+            if (made)
+                builder.note_fanin(sink.vertex, edge);
             if (it->count > 0 && !edge->latches)
                 edge->latches = builder.crossed_latches(*it);
         }
-        builder.info(node).done = search;
+        builder.entry(node, numbers[i]).done = search;
     }
 }
 
@@ -434,6 +625,7 @@ re_graph_t* retime_network_to_graph(network_t* network, int flag, int mapped) {
 
     /* then from temporary buffers on the rings of latches still left */
     if (builder.latches_left()) {
+        builder.use_lists();
         start.clear();
         for (lsHandle_t* item = network->latch->first; item; item = item->next) {
             latch_t* latch = (latch_t*)item->data;
@@ -446,5 +638,6 @@ re_graph_t* retime_network_to_graph(network_t* network, int flag, int mapped) {
         }
         retime_add_bfs_nodes(builder, start);
     }
+    builder.enter_fanins();
     return graph;
 }

@@ -81,8 +81,11 @@ re_node_t* re_node_dup(re_node_t* vertex) {
     return copy;
 }
 
-re_edge_t* re_create_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin_index,
-                          int weight, double cost) {
+namespace {
+
+// A new edge appended to the graph and to the source's fanouts.
+re_edge_t* new_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin_index, int weight,
+                    double cost) {
     re_edge_t* edge = ALLOC(re_edge_t, 1);
     edge->id = array_length(graph->edges);
     edge->from = from;
@@ -96,6 +99,24 @@ re_edge_t* re_create_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int
     edge->initial_values = nullptr;
     array_store_last(re_edge_t*, graph->edges, edge);
     array_store_last(re_edge_t*, from->fanouts, edge);
+    return edge;
+}
+
+// The source's edge equal to the one asked for, or null.
+re_edge_t* equal_edge(re_node_t* source, re_node_t* sink, int weight, int fanin_index) {
+    for (int i = 0; i < array_length(source->fanouts); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, source->fanouts, i);
+        if (edge->to == sink && edge->weight == weight && edge->fanin_index == fanin_index)
+            return edge;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+re_edge_t* re_create_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin_index,
+                          int weight, double cost) {
+    re_edge_t* edge = new_edge(graph, from, to, fanin_index, weight, cost);
     array_store_last(re_edge_t*, to->fanins, edge);
     return edge;
 }
@@ -114,12 +135,16 @@ re_edge_t* re_graph_add_edge(re_graph_t* graph, node_t* from, node_t* to, int we
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index) {
     /* an equal connection is made once */
-    for (int i = 0; i < array_length(source->fanouts); i++) {
-        re_edge_t* edge = array_item(re_edge_t*, source->fanouts, i);
-        if (edge->to == sink && edge->weight == weight && edge->fanin_index == fanin_index)
-            return edge;
-    }
+    if (re_edge_t* edge = equal_edge(source, sink, weight, fanin_index))
+        return edge;
     return re_create_edge(graph, source, sink, fanin_index, weight, cost);
+}
+
+re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_node_t* sink,
+                                      int weight, double cost, int fanin_index, int* made) {
+    re_edge_t* edge = equal_edge(source, sink, weight, fanin_index);
+    *made = edge == nullptr;
+    return edge ? edge : new_edge(graph, source, sink, fanin_index, weight, cost);
 }
 
 re_edge_t* re_edge_dup(re_edge_t* edge) {

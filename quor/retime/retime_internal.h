@@ -125,6 +125,11 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index);
+// The same, but a new edge is not entered in the sink's fanin array (*made
+// is set to 1 for a new edge, 0 for an equal one handed out again): the
+// caller enters it there later, keeping the order in which edges are made.
+re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_node_t* sink,
+                                      int weight, double cost, int fanin_index, int* made);
 
 // "Latches with unknown synchronization type assumed ... triggered" when
 // some latch had no type and the others agree on one.
