@@ -187,6 +187,10 @@ void dd_account_memory(dd_manager_t* manager, long bytes);
 // Tables read at random, aligned for the caches and large pages; NULL on
 // exhaustion when recoverable. Freed with dd_table_free only.
 void* dd_table_alloc(std::size_t bytes, int recoverable);
+// Grows a table to `bytes`, keeping its first `old_bytes`, in place when
+// the system can extend or move its pages rather than copy them; NULL on
+// exhaustion, the table left as it was.
+void* dd_table_grow(void* block, std::size_t old_bytes, std::size_t bytes);
 void dd_table_free(void* block);
 // Makes room for `depth` entries on the scratch stack.
 void dd_reserve_stack(dd_manager_t* manager, int depth);

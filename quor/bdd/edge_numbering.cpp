@@ -12,11 +12,10 @@
 
 namespace {
 
-// A node's numbers in its two phases, valid while `walk` is the current
-// walk's number: the table is kept from walk to walk and never cleared.
-// Sixteen bytes, so that an entry never straddles two cache lines.
-struct alignas(16) node_numbers_t {
-    uint32_t walk;
+// A node's numbers in its two phases, -1 where the last walk gave none.
+// The table is kept from walk to walk; the next walk puts back -1 in the
+// entries the last one wrote, so that the table costs eight bytes a node.
+struct node_numbers_t {
     int number[2];
 };
 
@@ -46,7 +45,7 @@ const long long COST_BOUND = 1LL << 30;
 // repeated walks over large diagrams reuse their memory.
 struct dd_numbering_scratch_t {
     std::vector<node_numbers_t> numbers;
-    uint32_t walk = 0;
+    std::vector<uint32_t> written; // the nodes whose entries the last walk wrote
     std::vector<dd_numbered_edge_t> numbered;
     std::vector<step_t> stack;
     /* the cheapest cost from each edge to the constant 1 (two entries a
@@ -71,30 +70,28 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
     /* entries for every node handed out so far, not for the whole storage:
        a manager may be large and its diagrams small */
     if (s.numbers.size() < m->unused_from)
-        s.numbers.resize(m->unused_from, node_numbers_t{0, {-1, -1}});
-    if (++s.walk == 0) {
-        /* the walk numbers wrapped: start the table afresh */
-        for (node_numbers_t& n : s.numbers)
-            n.walk = 0;
-        s.walk = 1;
-    }
-    const uint32_t walk = s.walk;
-    const dd_node_t* nodes = m->nodes;
+        s.numbers.resize(m->unused_from, node_numbers_t{{-1, -1}});
     node_numbers_t* numbers = s.numbers.data();
+    for (uint32_t id : s.written)
+        numbers[id] = node_numbers_t{{-1, -1}};
+    s.written.clear();
+    std::vector<uint32_t>& written = s.written;
+    /* the entry of a node, listed when the walk first writes it */
+    auto entry_of = [&](dd_edge_t e) -> node_numbers_t& {
+        node_numbers_t& n = numbers[e >> 1];
+        if (n.number[0] == -1 && n.number[1] == -1)
+            written.push_back(e >> 1);
+        return n;
+    };
+    const dd_node_t* nodes = m->nodes;
     std::vector<dd_numbered_edge_t>& numbered = s.numbered;
     numbered.clear();
     int one = UNNUMBERED;
     std::size_t left = 0;
     bool stop = false;
     if (EARLY) {
-        for (dd_edge_t e : *wanted) {
-            node_numbers_t& n = numbers[e >> 1];
-            if (n.walk != walk) {
-                n.walk = walk;
-                n.number[0] = n.number[1] = -1;
-            }
-            n.number[e & 1u] = WANTED;
-        }
+        for (dd_edge_t e : *wanted)
+            entry_of(e).number[e & 1u] = WANTED;
         left = wanted->size();
     }
 
@@ -103,24 +100,20 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
             return -1;
         if (e == DD_ONE)
             return one;
-        const node_numbers_t& n = numbers[e >> 1];
-        if (n.walk != walk)
-            return UNNUMBERED;
-        int number = n.number[e & 1u];
+        int number = numbers[e >> 1].number[e & 1u];
         return number >= 0 ? number : UNNUMBERED;
     };
+    /* the early walk only compares numbers: it lists no edges */
+    int count = 0;
     auto assign = [&](dd_edge_t e, const dd_numbered_edge_t& entry) -> int {
-        int number = (int)numbered.size();
-        numbered.push_back(entry);
+        int number = count++;
+        if (!EARLY)
+            numbered.push_back(entry);
         if (e == DD_ONE) {
             one = number;
             return number;
         }
-        node_numbers_t& n = numbers[e >> 1];
-        if (n.walk != walk) {
-            n.walk = walk;
-            n.number[0] = n.number[1] = -1;
-        }
+        node_numbers_t& n = entry_of(e);
         if (EARLY && n.number[e & 1u] == WANTED && --left <= 1)
             stop = true;
         n.number[e & 1u] = number;
@@ -171,7 +164,7 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
             parent.child_number[parent.stage - 1] = number;
         }
     }
-    return (int)numbered.size();
+    return count;
 }
 
 } // namespace

@@ -71,6 +71,24 @@ void* dd_table_alloc(std::size_t bytes, int recoverable) {
     return (void*)start;
 }
 
+void* dd_table_grow(void* block, std::size_t old_bytes, std::size_t bytes) {
+    /* the block as allocated, and where the table starts in it */
+    void* raw = ((void**)block)[-1];
+    std::size_t offset = (std::uintptr_t)block - (std::uintptr_t)raw;
+    std::size_t align = bytes >= 2 * LARGE_PAGE ? LARGE_PAGE : 64;
+    void* grown = dd_try_realloc(raw, bytes + align + sizeof(void*));
+    if (!grown) return nullptr;
+    std::uintptr_t start =
+        ((std::uintptr_t)grown + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
+    /* the realloc kept the table's offset in the block; a start on another
+       boundary takes the table along */
+    void* moved = (char*)grown + offset;
+    if ((void*)start != moved) memmove((void*)start, moved, old_bytes);
+    ((void**)start)[-1] = grown;
+    if (align == LARGE_PAGE) madvise((void*)start, bytes & ~(LARGE_PAGE - 1), MADV_HUGEPAGE);
+    return (void*)start;
+}
+
 void dd_table_free(void* block) {
     if (block) dd_free(((void**)block)[-1]);
 }

@@ -80,8 +80,9 @@ void sweep(dd_manager_t* m, int collect) {
 
 // Grows node storage to `capacity` nodes with a unique table to match; 0
 // when memory does not allow it, leaving the nodes as they were. The table
-// is replaced first, so that the old one is gone when the storage moves to
-// its larger block (a fresh block, aligned for large pages).
+// is replaced first, so that the old one is gone when the storage grows;
+// storage grows in place where it can (its pages extended or moved, not
+// copied), so that the old and the new block are never both in memory.
 int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
     /* a larger table when the capacity needs one */
     uint32_t log = slot_log_for(capacity);
@@ -97,10 +98,9 @@ int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
     /* the storage; on failure the table (large enough for either) is
        filled again from the nodes as they are */
     std::size_t bytes = (std::size_t)capacity * sizeof(dd_node_t);
-    dd_node_t* nodes = (dd_node_t*)dd_table_alloc(bytes, 1);
+    dd_node_t* nodes = (dd_node_t*)dd_table_grow(
+        m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t), bytes);
     if (nodes) {
-        memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
-        dd_table_free(m->nodes);
         dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t));
         m->nodes = nodes;
         m->node_capacity = capacity;
