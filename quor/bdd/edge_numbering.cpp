@@ -18,6 +18,10 @@ namespace {
 struct node_numbers_t {
     int number[2];
 };
+// The nodes a walk lists for the next one to clear, per node of the table:
+// a walk writing more has the next clear the whole table, which then costs
+// little beside the walk itself.
+const std::size_t WRITTEN_PER_NODE = 16;
 
 // A walk entry: an edge, how far its visit has come (0: then-child next,
 // 1: else-child next, 2: to be numbered) and its children's numbers as
@@ -46,6 +50,7 @@ const long long COST_BOUND = 1LL << 30;
 struct dd_numbering_scratch_t {
     std::vector<node_numbers_t> numbers;
     std::vector<uint32_t> written; // the nodes whose entries the last walk wrote
+    bool written_all = false;      // too many to list: the whole table to clear
     std::vector<dd_numbered_edge_t> numbered;
     std::vector<step_t> stack;
     /* the cheapest cost from each edge to the constant 1 (two entries a
@@ -72,15 +77,25 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
     if (s.numbers.size() < m->unused_from)
         s.numbers.resize(m->unused_from, node_numbers_t{{-1, -1}});
     node_numbers_t* numbers = s.numbers.data();
-    for (uint32_t id : s.written)
-        numbers[id] = node_numbers_t{{-1, -1}};
+    if (s.written_all)
+        std::fill(s.numbers.begin(), s.numbers.end(), node_numbers_t{{-1, -1}});
+    else
+        for (uint32_t id : s.written)
+            numbers[id] = node_numbers_t{{-1, -1}};
     s.written.clear();
+    s.written_all = false;
     std::vector<uint32_t>& written = s.written;
+    const std::size_t most_written = s.numbers.size() / WRITTEN_PER_NODE;
+    bool& written_all = s.written_all;
     /* the entry of a node, listed when the walk first writes it */
     auto entry_of = [&](dd_edge_t e) -> node_numbers_t& {
         node_numbers_t& n = numbers[e >> 1];
-        if (n.number[0] == -1 && n.number[1] == -1)
-            written.push_back(e >> 1);
+        if (n.number[0] == -1 && n.number[1] == -1 && !written_all) {
+            if (written.size() < most_written)
+                written.push_back(e >> 1);
+            else
+                written_all = true;
+        }
         return n;
     };
     const dd_node_t* nodes = m->nodes;
@@ -251,6 +266,9 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
                 (int)s.to_one_costs.size() == m->var_count &&
                 std::equal(s.to_one_costs.begin(), s.to_one_costs.end(), costs);
     if (!same) {
+        /* the old costs go before the new table is made */
+        if (s.to_one.capacity() < 2 * (std::size_t)m->unused_from)
+            std::vector<int32_t>().swap(s.to_one);
         s.to_one.assign(2 * (std::size_t)m->unused_from, UNKNOWN_COST);
         s.to_one_costs.assign(costs, costs + m->var_count);
         s.to_one_else = else_cost;
