@@ -35,6 +35,8 @@ const uint32_t DD_VISIT_MARK = 0x80000000u;
 // edge is free for the walks and the computed cache. Node storage and the
 // unique table for that many nodes take 24 GiB.
 const uint32_t DD_MAX_NODES = 0x40000000u;
+// Storage from which growth goes by quarters (1 GiB of nodes).
+const uint32_t DD_LARGE_STORAGE = 1u << 26;
 // Node 0 is a placeholder (never an operand), node 1 the constant one.
 const uint32_t DD_FIRST_NODE = 2;
 
@@ -113,6 +115,12 @@ struct dd_manager_t {
     uint32_t free_list;   // freed nodes, linked through next
     uint32_t keys;        // nodes in the unique table
     uint32_t dead;        // of which dead
+    /* storage of this many nodes or more (DD_LARGE_STORAGE) grows by a
+       quarter at a time, not by doubling, and its unique table may fill to
+       three quarters: beside hundreds of millions of nodes, a table twice
+       too large costs gigabytes, while its longer probes stay mostly within
+       one cache line */
+    uint32_t large_storage;
 
     /* unique table: open addressing with linear probing, hashed by level
        and children, at least two slots per node of storage */

@@ -112,6 +112,7 @@ dd_manager_t* dd_manager_new(int var_count) {
     memset(m, 0, sizeof(*m));
     /* node storage with the placeholder node and the constant */
     m->node_limit = DD_MAX_NODES;
+    m->large_storage = DD_LARGE_STORAGE;
     m->node_capacity = start_capacity(var_count);
     std::size_t bytes = (std::size_t)m->node_capacity * sizeof(dd_node_t);
     m->nodes = (dd_node_t*)dd_table_alloc(bytes, 0);

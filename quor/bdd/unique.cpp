@@ -16,8 +16,10 @@ uint32_t log2_above(uint32_t count) {
 }
 
 // Log2 of the slot count for a storage capacity: at least two slots per
-// node, so that the table stays at most half full whatever storage holds.
-uint32_t slot_log_for(uint32_t capacity) {
+// node, so that the table stays at most half full whatever storage holds;
+// four slots per three nodes for large storage (see dd_manager_t).
+uint32_t slot_log_for(const dd_manager_t* m, uint32_t capacity) {
+    if (capacity >= m->large_storage) return log2_above(capacity + capacity / 3);
     return log2_above(capacity) + 1;
 }
 
@@ -84,9 +86,11 @@ void sweep(dd_manager_t* m, int collect) {
 // storage grows in place where it can (its pages extended or moved, not
 // copied), so that the old and the new block are never both in memory.
 int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
-    /* a larger table when the capacity needs one */
-    uint32_t log = slot_log_for(capacity);
+    /* a larger table when the capacity needs one; the same table filled
+       again when node numbers take one more bit of each slot */
+    uint32_t log = slot_log_for(m, capacity);
     int new_table = log != 64 - m->slot_shift;
+    int refill = new_table || ((uint64_t)1 << log2_above(capacity)) - 1 != m->slot_node_mask;
     if (new_table) {
         std::size_t new_slot_bytes = (std::size_t)4 << log;
         uint32_t* slots = (uint32_t*)dd_table_alloc(new_slot_bytes, 1);
@@ -94,6 +98,8 @@ int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
         dd_account_memory(m, (long)new_slot_bytes - (long)slot_bytes(m));
         dd_table_free(m->slots);
         install_slots(m, slots, log, capacity);
+    } else if (refill) {
+        install_slots(m, m->slots, log, capacity);
     }
     /* the storage; on failure the table (large enough for either) is
        filled again from the nodes as they are */
@@ -105,16 +111,17 @@ int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
         m->nodes = nodes;
         m->node_capacity = capacity;
     }
-    if (new_table) sweep(m, 0);
+    if (refill) sweep(m, 0);
     return nodes != nullptr;
 }
 
-// Grows node storage within the node limit: doubles it, or when memory does
-// not allow that, grows it by a half, a quarter or an eighth. 0 when none
-// of these fits.
+// Grows node storage within the node limit: doubles it (large storage: by a
+// quarter), or when memory does not allow that, by a half, a quarter or an
+// eighth of that. 0 when none of these fits.
 int grow_nodes(dd_manager_t* m) {
     uint32_t room = m->node_limit > m->node_capacity ? m->node_limit - m->node_capacity : 0;
-    for (int step = 0; step < 4; step++) {
+    int first = m->node_capacity >= m->large_storage ? 2 : 0;
+    for (int step = first; step < first + 4; step++) {
         uint32_t added = m->node_capacity >> step;
         if (added > room) added = room;
         if (added == 0) return 0;
@@ -138,7 +145,7 @@ uint32_t pop_free(dd_manager_t* m) {
 } // namespace
 
 void dd_unique_init(dd_manager_t* m) {
-    uint32_t log = slot_log_for(m->node_capacity);
+    uint32_t log = slot_log_for(m, m->node_capacity);
     std::size_t bytes = (std::size_t)4 << log;
     uint32_t* slots = (uint32_t*)dd_table_alloc(bytes, 0);
     memset(slots, 0, bytes);

@@ -306,6 +306,56 @@ TEST(BddManager, ResizedCacheKeepsItsEntries) {
     dd_manager_free(m);
 }
 
+// Large storage grows by quarters, its unique table filling to three
+// quarters at most (here from a small size on): every node is still found,
+// and a collection keeps what is alive.
+TEST(BddManager, LargeStorageGrowsByQuarters) {
+    std::mt19937 rng(23);
+    const int n = 10;
+    dd_manager_t* m = dd_manager_new(n);
+    uint32_t start = m->node_capacity;
+    m->large_storage = 2 * start;
+    m->node_limit = 5 * start;
+    std::vector<uint32_t> capacities = {start};
+    std::vector<dd_edge_t> kept;
+    std::vector<TruthTable> tables;
+    while (true) {
+        TruthTable t = tt_random(rng, n);
+        dd_edge_t f = bdd_of(m, t);
+        if (f == DD_NO_EDGE) break;
+        kept.push_back(f);
+        tables.push_back(t);
+        if (m->node_capacity != capacities.back()) {
+            capacities.push_back(m->node_capacity);
+            uint64_t slots = (uint64_t)1 << (64 - m->slot_shift);
+            EXPECT_GE(3 * slots, 4 * (uint64_t)m->node_capacity) << m->node_capacity;
+            if (m->node_capacity >= m->large_storage) {
+                EXPECT_LT(3 * slots, 8 * (uint64_t)m->node_capacity) << m->node_capacity;
+            }
+        }
+    }
+    /* doubling below the large size, quarters from it, the limit last */
+    std::vector<uint32_t> expected = {start, 2 * start};
+    while (expected.back() + expected.back() / 4 < 5 * start)
+        expected.push_back(expected.back() + expected.back() / 4);
+    expected.push_back(5 * start);
+    EXPECT_EQ(capacities, expected);
+    EXPECT_EQ(manager_violation(m), "");
+    for (size_t k = 0; k < kept.size(); k++) {
+        EXPECT_EQ(tt_of(m, kept[k], n), tables[k]);
+        if (k % 2) dd_deref(m, kept[k]);
+    }
+    dd_collect_garbage(m);
+    for (size_t k = 0; k < kept.size(); k += 2) {
+        dd_edge_t again = bdd_of(m, tables[k]);
+        EXPECT_EQ(again, kept[k]);
+        dd_deref(m, again);
+        dd_deref(m, kept[k]);
+    }
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
 // The computed cache keeps the sixteen operation codes apart, whatever the
 // operands, up to the largest edge: an entry of one operation placed where
 // another looks does not answer it.

@@ -283,7 +283,11 @@ std::string manager_violation(dd_manager_t* m) {
     std::set<std::tuple<uint16_t, uint32_t, uint32_t>> children;
     uint32_t dead = 0, keys = 0;
     uint32_t count = 1u << (64 - m->slot_shift);
-    if (count < 2 * m->node_capacity) return "fewer than two slots per node";
+    if (m->node_capacity < m->large_storage ? count < 2 * m->node_capacity
+                                             : 3 * (uint64_t)count < 4 * (uint64_t)m->node_capacity)
+        return m->node_capacity < m->large_storage ? "fewer than two slots per node"
+                                                   : "fewer than four slots per three nodes";
+    if (m->slot_node_mask < m->unused_from - 1) return "node numbers cut by the fingerprints";
     for (uint32_t slot = 0; slot < count; slot++) {
         uint32_t entry = m->slots[slot];
         if (!entry) continue;
