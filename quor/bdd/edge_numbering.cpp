@@ -201,6 +201,19 @@ dd_numbering_scratch_t& scratch_of(dd_manager_t* m) {
     return *m->numbering;
 }
 
+// The kept costs given back: the next search finds them afresh.
+void release_costs(dd_numbering_scratch_t& s) {
+    std::vector<int32_t>().swap(s.to_one);
+    s.to_one_collections = -1;
+}
+
+// The numbers table given back, with the list of what the last walk wrote.
+void release_numbers(dd_numbering_scratch_t& s) {
+    std::vector<node_numbers_t>().swap(s.numbers);
+    std::vector<uint32_t>().swap(s.written);
+    s.written_all = false;
+}
+
 // The number the last walk gave edge e (which it reached).
 int number_in_last_walk(const dd_numbering_scratch_t& s, dd_edge_t e) {
     if (e == DD_ONE)
@@ -359,6 +372,7 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
         }
         return from.size();
     };
+    const bool large = m->node_capacity >= m->large_storage;
     int count = 0;
     for (dd_edge_t at = DD_ONE; at != f;) {
         const std::vector<parent_t>& from = parents[at];
@@ -366,6 +380,10 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
         if (from.size() > 1 && (pick = reaching_all(from)) == from.size()) {
             pick = 0;
             if (!numbered) {
+                /* beside large storage the kept costs, needed no more in
+                   this search, make room for the numbers */
+                if (large)
+                    release_costs(s);
                 /* only the order of the edges two edges on cheapest paths
                    are reached from counts: the walk stops when it is known */
                 number_walk<true>(m, f, &wanted);
@@ -379,6 +397,9 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
             then_indices[count++] = m->index_at_level[m->nodes[from[pick].edge >> 1].level];
         at = from[pick].edge;
     }
+    /* nor do the numbers stay beside the costs the next search keeps */
+    if (numbered && large)
+        release_numbers(s);
     return count;
 }
 
