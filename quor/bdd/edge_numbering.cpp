@@ -64,6 +64,19 @@ struct dd_numbering_scratch_t {
 
 namespace {
 
+// The kept costs given back: the next search finds them afresh.
+void release_costs(dd_numbering_scratch_t& s) {
+    std::vector<int32_t>().swap(s.to_one);
+    s.to_one_collections = -1;
+}
+
+// The numbers table given back, with the list of what the last walk wrote.
+void release_numbers(dd_numbering_scratch_t& s) {
+    std::vector<node_numbers_t>().swap(s.numbers);
+    std::vector<uint32_t>().swap(s.written);
+    s.written_all = false;
+}
+
 // The numbering walk. With `wanted` (edges under f, two or more, none
 // constant), the walk stops once all of them but one are numbered: the one
 // left keeps the number WANTED and is numbered after all the others.
@@ -74,8 +87,15 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
     dd_numbering_scratch_t& s = *m->numbering;
     /* entries for every node handed out so far, not for the whole storage:
        a manager may be large and its diagrams small */
-    if (s.numbers.size() < m->unused_from)
+    if (s.numbers.size() < m->unused_from) {
+        if (s.numbers.capacity() < m->unused_from) {
+            /* a larger table made afresh, the old one given back first:
+               the two are never both held */
+            release_numbers(s);
+            s.numbers.reserve(m->unused_from);
+        }
         s.numbers.resize(m->unused_from, node_numbers_t{{-1, -1}});
+    }
     node_numbers_t* numbers = s.numbers.data();
     if (s.written_all)
         std::fill(s.numbers.begin(), s.numbers.end(), node_numbers_t{{-1, -1}});
@@ -201,19 +221,6 @@ dd_numbering_scratch_t& scratch_of(dd_manager_t* m) {
     return *m->numbering;
 }
 
-// The kept costs given back: the next search finds them afresh.
-void release_costs(dd_numbering_scratch_t& s) {
-    std::vector<int32_t>().swap(s.to_one);
-    s.to_one_collections = -1;
-}
-
-// The numbers table given back, with the list of what the last walk wrote.
-void release_numbers(dd_numbering_scratch_t& s) {
-    std::vector<node_numbers_t>().swap(s.numbers);
-    std::vector<uint32_t>().swap(s.written);
-    s.written_all = false;
-}
-
 // The number the last walk gave edge e (which it reached).
 int number_in_last_walk(const dd_numbering_scratch_t& s, dd_edge_t e) {
     if (e == DD_ONE)
@@ -287,6 +294,8 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
         s.to_one_else = else_cost;
         s.to_one_collections = m->collections;
     } else if (s.to_one.size() < 2 * (std::size_t)m->unused_from) {
+        /* room for the nodes there are, no more */
+        s.to_one.reserve(2 * (std::size_t)m->unused_from);
         s.to_one.resize(2 * (std::size_t)m->unused_from, UNKNOWN_COST);
     }
     find_costs_to_one(m, f, costs, else_cost);

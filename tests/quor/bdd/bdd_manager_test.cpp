@@ -327,7 +327,7 @@ TEST(BddManager, LargeStorageGrowsByQuarters) {
         tables.push_back(t);
         if (m->node_capacity != capacities.back()) {
             capacities.push_back(m->node_capacity);
-            uint64_t slots = (uint64_t)1 << (64 - m->slot_shift);
+            uint64_t slots = m->slot_count;
             EXPECT_GE(3 * slots, 4 * (uint64_t)m->node_capacity) << m->node_capacity;
             if (m->node_capacity >= m->large_storage) {
                 EXPECT_LT(3 * slots, 8 * (uint64_t)m->node_capacity) << m->node_capacity;
