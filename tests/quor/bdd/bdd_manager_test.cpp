@@ -228,6 +228,134 @@ TEST(BddManager, StorageGrowsToALimitBetweenPowersOfTwo) {
     dd_manager_free(m);
 }
 
+// A table grown keeps what it held and its alignment, from a small block
+// on a cache line to large ones on 2 MiB boundaries.
+TEST(BddManager, GrownTablesKeepTheirContentsAndAlignment) {
+    const std::size_t large_page = (std::size_t)2 << 20;
+    std::size_t sizes[] = {1000, 3000, 5 * large_page + 100, 9 * large_page, 9 * large_page + 64};
+    std::size_t held = sizes[0];
+    uint32_t* table = (uint32_t*)dd_table_alloc(held, 0);
+    for (std::size_t i = 0; i < held / 4; i++)
+        table[i] = (uint32_t)(i * 2654435761u);
+    for (std::size_t bytes : sizes) {
+        table = (uint32_t*)dd_table_grow(table, held, bytes);
+        ASSERT_NE(table, nullptr);
+        std::size_t align = bytes >= 2 * large_page ? large_page : 64;
+        EXPECT_EQ((std::uintptr_t)table % align, 0u) << bytes;
+        for (std::size_t i = 0; i < held / 4; i++)
+            ASSERT_EQ(table[i], (uint32_t)(i * 2654435761u)) << bytes << " " << i;
+        for (std::size_t i = held / 4; i < bytes / 4; i++)
+            table[i] = (uint32_t)(i * 2654435761u);
+        held = bytes;
+    }
+    dd_table_free(table);
+}
+
+// A cache grown by one doubling or several keeps every entry it held; one
+// halved keeps one of each pair that meets in a place, the later.
+TEST(BddManager, ResizedCacheKeepsItsEntries) {
+    const int n = 64;
+    dd_manager_t* m = dd_manager_new(n);
+    dd_set_cache_entries_per_node(m, 4);
+    struct entry_t {
+        uint32_t op, f, g, h;
+        dd_edge_t result;
+    };
+    std::vector<entry_t> stored;
+    std::mt19937 rng(5);
+    for (int k = 0; k < 40; k++) {
+        entry_t e = {1 + (uint32_t)(rng() % 15), (uint32_t)rng() & 0x7fffffffu, (uint32_t)rng() & 0x7fffffffu,
+                     (uint32_t)(rng() % 1000), m->projections[rng() % n]};
+        dd_cache_insert(m, e.op, e.f, e.g, e.h, e.result);
+        stored.push_back(e);
+    }
+    /* the entries the cache holds: the later of any two in one place */
+    auto held = [&]() {
+        std::vector<entry_t> found;
+        for (const entry_t& e : stored)
+            if (dd_cache_lookup(m, e.op, e.f, e.g, e.h) == e.result) found.push_back(e);
+        return found;
+    };
+    std::vector<entry_t> before = held();
+    EXPECT_GE(before.size(), 30u);
+    auto review_to = [&](double gain, double loss) {
+        m->shadow_samples = 1000;
+        m->shadow_hits[1] = 500;
+        m->shadow_hits[2] = 500 + (uint32_t)(gain * 500);
+        m->shadow_hits[0] = 500 - (uint32_t)(loss * 500);
+        m->keys += 1u << 14; // as if 2^14 nodes lived: a floor of 2^15 entries
+        dd_cache_review(m);
+        m->keys -= 1u << 14;
+    };
+    uint32_t start = m->cache_entries;
+    review_to(1.0, 1.0); // the floor: several doublings at once
+    EXPECT_EQ(m->cache_entries, 8 * start);
+    EXPECT_EQ(held().size(), before.size());
+    uint32_t entries = m->cache_entries;
+    review_to(1.0, 1.0); // one doubling past the floor
+    EXPECT_EQ(m->cache_entries, 2 * entries);
+    EXPECT_EQ(held().size(), before.size());
+    m->cache_per_live = 0;
+    review_to(0.0, 0.0); // back down
+    EXPECT_EQ(m->cache_entries, entries);
+    std::vector<entry_t> after = held();
+    EXPECT_LE(after.size(), before.size());
+    EXPECT_GE(after.size(), before.size() - 2);
+    memset(m->cache, 0, m->cache_entries * sizeof(dd_cache_entry_t));
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
+// Large storage grows by quarters, its unique table filling to three
+// quarters at most (here from a small size on): every node is still found,
+// and a collection keeps what is alive.
+TEST(BddManager, LargeStorageGrowsByQuarters) {
+    std::mt19937 rng(23);
+    const int n = 10;
+    dd_manager_t* m = dd_manager_new(n);
+    uint32_t start = m->node_capacity;
+    m->large_storage = 2 * start;
+    m->node_limit = 5 * start;
+    std::vector<uint32_t> capacities = {start};
+    std::vector<dd_edge_t> kept;
+    std::vector<TruthTable> tables;
+    while (true) {
+        TruthTable t = tt_random(rng, n);
+        dd_edge_t f = bdd_of(m, t);
+        if (f == DD_NO_EDGE) break;
+        kept.push_back(f);
+        tables.push_back(t);
+        if (m->node_capacity != capacities.back()) {
+            capacities.push_back(m->node_capacity);
+            uint64_t slots = m->slot_count;
+            EXPECT_GE(3 * slots, 4 * (uint64_t)m->node_capacity) << m->node_capacity;
+            if (m->node_capacity >= m->large_storage) {
+                EXPECT_LT(3 * slots, 8 * (uint64_t)m->node_capacity) << m->node_capacity;
+            }
+        }
+    }
+    /* doubling below the large size, quarters from it, the limit last */
+    std::vector<uint32_t> expected = {start, 2 * start};
+    while (expected.back() + expected.back() / 4 < 5 * start)
+        expected.push_back(expected.back() + expected.back() / 4);
+    expected.push_back(5 * start);
+    EXPECT_EQ(capacities, expected);
+    EXPECT_EQ(manager_violation(m), "");
+    for (size_t k = 0; k < kept.size(); k++) {
+        EXPECT_EQ(tt_of(m, kept[k], n), tables[k]);
+        if (k % 2) dd_deref(m, kept[k]);
+    }
+    dd_collect_garbage(m);
+    for (size_t k = 0; k < kept.size(); k += 2) {
+        dd_edge_t again = bdd_of(m, tables[k]);
+        EXPECT_EQ(again, kept[k]);
+        dd_deref(m, again);
+        dd_deref(m, kept[k]);
+    }
+    EXPECT_EQ(leftover_after_collection(m), "");
+    dd_manager_free(m);
+}
+
 // The computed cache keeps the sixteen operation codes apart, whatever the
 // operands, up to the largest edge: an entry of one operation placed where
 // another looks does not answer it.
