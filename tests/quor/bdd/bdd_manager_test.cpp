@@ -206,18 +206,6 @@ void fill_storage(dd_manager_t* m, std::mt19937& rng, int n, std::vector<dd_edge
 
 // Storage grows to a limit between two powers of two, short of doubling at
 // the last step: the unique table still finds every node.
-// Every step-th kept function is built again from its table and found as
-// the kept edge; both references are then dropped.
-void expect_built_again(dd_manager_t* m, const std::vector<dd_edge_t>& kept,
-                        const std::vector<TruthTable>& tables, size_t step) {
-    for (size_t k = 0; k < kept.size(); k += step) {
-        dd_edge_t again = bdd_of(m, tables[k]);
-        EXPECT_EQ(again, kept[k]);
-        dd_deref(m, again);
-        dd_deref(m, kept[k]);
-    }
-}
-
 TEST(BddManager, StorageGrowsToALimitBetweenPowersOfTwo) {
     std::mt19937 rng(21);
     const int n = 10;
@@ -229,9 +217,13 @@ TEST(BddManager, StorageGrowsToALimitBetweenPowersOfTwo) {
     fill_storage(m, rng, n, &kept, &tables);
     EXPECT_EQ(m->node_capacity, 3 * start + 5);
     EXPECT_EQ(manager_violation(m), "");
-    for (size_t k = 0; k < kept.size(); k++)
+    for (size_t k = 0; k < kept.size(); k++) {
         EXPECT_EQ(tt_of(m, kept[k], n), tables[k]);
-    expect_built_again(m, kept, tables, 1);
+        dd_edge_t again = bdd_of(m, tables[k]);
+        EXPECT_EQ(again, kept[k]);
+        dd_deref(m, again);
+        dd_deref(m, kept[k]);
+    }
     EXPECT_EQ(leftover_after_collection(m), "");
     dd_manager_free(m);
 }
@@ -354,7 +346,12 @@ TEST(BddManager, LargeStorageGrowsByQuarters) {
         if (k % 2) dd_deref(m, kept[k]);
     }
     dd_collect_garbage(m);
-    expect_built_again(m, kept, tables, 2);
+    for (size_t k = 0; k < kept.size(); k += 2) {
+        dd_edge_t again = bdd_of(m, tables[k]);
+        EXPECT_EQ(again, kept[k]);
+        dd_deref(m, again);
+        dd_deref(m, kept[k]);
+    }
     EXPECT_EQ(leftover_after_collection(m), "");
     dd_manager_free(m);
 }
