@@ -35,8 +35,6 @@ const uint32_t DD_VISIT_MARK = 0x80000000u;
 // edge is free for the walks and the computed cache. Node storage and the
 // unique table for that many nodes take 24 GiB.
 const uint32_t DD_MAX_NODES = 0x40000000u;
-// Storage from which growth goes by quarters (1 GiB of nodes).
-const uint32_t DD_LARGE_STORAGE = 1u << 26;
 // Node 0 is a placeholder (never an operand), node 1 the constant one.
 const uint32_t DD_FIRST_NODE = 2;
 
@@ -115,18 +113,11 @@ struct dd_manager_t {
     uint32_t free_list;   // freed nodes, linked through next
     uint32_t keys;        // nodes in the unique table
     uint32_t dead;        // of which dead
-    /* storage of this many nodes or more (DD_LARGE_STORAGE) grows by a
-       quarter at a time, not by doubling, and its unique table may fill to
-       three quarters: beside hundreds of millions of nodes, a table twice
-       too large costs gigabytes, while its longer probes stay mostly within
-       one cache line */
-    uint32_t large_storage;
 
     /* unique table: open addressing with linear probing, hashed by level
-       and children, at least two slots per node of storage (a power of
-       two), four per three nodes for large storage */
+       and children, at least two slots per node of storage */
     uint32_t* slots;         // node number | fingerprint, 0 = empty
-    uint32_t slot_count;
+    uint32_t slot_shift;     // 64 - log2(slot count)
     uint32_t slot_node_mask; // the node-number bits of a slot; the others
                              // hold the fingerprint
 
@@ -196,10 +187,6 @@ void dd_account_memory(dd_manager_t* manager, long bytes);
 // Tables read at random, aligned for the caches and large pages; NULL on
 // exhaustion when recoverable. Freed with dd_table_free only.
 void* dd_table_alloc(std::size_t bytes, int recoverable);
-// Grows a table to `bytes`, keeping its first `old_bytes`: a large table
-// in place or by moving its pages, never copying them; NULL on exhaustion,
-// the table left as it was.
-void* dd_table_grow(void* block, std::size_t old_bytes, std::size_t bytes);
 void dd_table_free(void* block);
 // Makes room for `depth` entries on the scratch stack.
 void dd_reserve_stack(dd_manager_t* manager, int depth);
@@ -286,24 +273,19 @@ inline void dd_unref_fast(dd_manager_t* m, dd_edge_t f) {
 }
 
 /* hashing */
-// The unique-table hash of a node: its home slot from the top 32 bits, its
-// fingerprint from the bottom ones.
+// The unique-table hash of a node: its home slot in the top bits, its
+// fingerprint in the five bits below.
 inline uint64_t dd_unique_hash(uint16_t level, dd_edge_t t, dd_edge_t e) {
     return (uint64_t)t * 0x9e3779b97f4a7c15ull + (uint64_t)e * 0xc2b2ae3d27d4eb4full +
            (uint64_t)level * 0x165667b19e3779f9ull;
 }
-// The home slot: the top 32 bits of the hash scaled to the slot count (for a
-// power of two, the top bits themselves).
 inline uint32_t dd_unique_home(const dd_manager_t* m, uint64_t hash) {
-    return (uint32_t)(((hash >> 32) * (uint64_t)m->slot_count) >> 32);
+    return (uint32_t)(hash >> m->slot_shift);
 }
-// The fingerprint: bottom hash bits, in the slot bits above the node number.
+// The fingerprint: the hash bits below those of the home slot, in the slot
+// bits above the node number.
 inline uint32_t dd_unique_tag(const dd_manager_t* m, uint64_t hash) {
-    return (uint32_t)hash & ~m->slot_node_mask;
-}
-// The slot after `slot`, the last one followed by the first.
-inline uint32_t dd_next_slot(const dd_manager_t* m, uint32_t slot) {
-    return slot + 1 == m->slot_count ? 0 : slot + 1;
+    return (uint32_t)(hash >> (m->slot_shift - 32)) & ~m->slot_node_mask;
 }
 
 // The node whose stored fields are (level, t, e), found or made: its
@@ -315,7 +297,8 @@ inline dd_edge_t dd_find_or_add(dd_manager_t* m, uint16_t level, dd_edge_t t, dd
     uint64_t hash = dd_unique_hash(level, t, e);
     uint32_t tag = dd_unique_tag(m, hash);
     uint32_t node_mask = m->slot_node_mask;
-    for (uint32_t slot = dd_unique_home(m, hash);; slot = dd_next_slot(m, slot)) {
+    uint32_t mask = (uint32_t)(((uint64_t)1 << (64 - m->slot_shift)) - 1);
+    for (uint32_t slot = dd_unique_home(m, hash);; slot = (slot + 1) & mask) {
         uint32_t entry = slots[slot];
         if (!entry) break;
         if ((entry & ~node_mask) != tag) continue;

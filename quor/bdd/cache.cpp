@@ -63,62 +63,37 @@ int is_dead(const dd_node_t* nodes, uint32_t word) {
     return nodes[(word & ~DD_CACHE_OP_BIT) >> 1].ref == 0;
 }
 
-// Spreads the entries of a cache of 2^old_log entries, now at the start of
-// its grown block of 2^log, over the grown cache, from the last entry down:
-// an entry's place in the grown cache lies in the 2^(log - old_log) entries
-// from twice its place, which later entries no longer need.
-void spread_entries(dd_cache_entry_t* cache, uint32_t old_log, uint32_t log) {
-    uint32_t shift = log - old_log;
-    for (std::size_t i = (std::size_t)1 << old_log; i-- > 0;) {
-        dd_cache_entry_t entry = cache[i];
-        memset(&cache[i << shift], 0, sizeof(dd_cache_entry_t) << shift);
-        if (entry.key_a) cache[dd_cache_hash(dd_cache_entry_key(&entry)) >> (64 - log)] = entry;
-    }
-}
-
 // Replaces the cache by one of 2^log entries holding the entries of the old
 // one that fit, with empty fingerprint tables to match; 0 when memory is
-// short, the old cache kept. A cache grows in its own block, without a
-// second copy; one shrinking moves to a smaller block.
+// short, the old cache kept.
 int resize(dd_manager_t* m, uint32_t log, int recoverable) {
     uint32_t entries = 1u << log;
     std::size_t bytes = (std::size_t)entries * sizeof(dd_cache_entry_t);
     std::size_t shadow_bytes = shadow_entries_for(log) * sizeof(uint32_t);
+    dd_cache_entry_t* cache = (dd_cache_entry_t*)dd_table_alloc(bytes, recoverable);
+    if (!cache) return 0;
     uint32_t* shadow = (uint32_t*)dd_table_alloc(shadow_bytes, recoverable);
-    if (!shadow) return 0;
-    dd_cache_entry_t* old = m->cache;
-    uint32_t old_entries = m->cache_entries;
-    dd_cache_entry_t* cache;
-    if (old && entries > old_entries) {
-        cache = (dd_cache_entry_t*)dd_table_grow(old, (std::size_t)old_entries * sizeof(dd_cache_entry_t),
-                                                 bytes);
-        if (!cache) {
-            dd_table_free(shadow);
-            return 0;
-        }
-        spread_entries(cache, cache_log(m), log);
-    } else {
-        cache = (dd_cache_entry_t*)dd_table_alloc(bytes, recoverable);
-        if (!cache) {
-            dd_table_free(shadow);
-            return 0;
-        }
-        memset(cache, 0, bytes);
-        for (uint32_t i = 0; i < old_entries; i++) {
-            const dd_cache_entry_t* entry = &old[i];
-            if (entry->key_a) cache[dd_cache_hash(dd_cache_entry_key(entry)) >> (64 - log)] = *entry;
-        }
-        dd_table_free(old);
+    if (!shadow) {
+        dd_table_free(cache);
+        return 0;
     }
+    memset(cache, 0, bytes);
     memset(shadow, 0, shadow_bytes);
     long old_bytes = 0;
-    if (old) old_bytes = (long)old_entries * (long)sizeof(dd_cache_entry_t) +
-                         (long)(shadow_entries(m) * sizeof(uint32_t));
+    if (m->cache) old_bytes = (long)m->cache_entries * (long)sizeof(dd_cache_entry_t) +
+                              (long)(shadow_entries(m) * sizeof(uint32_t));
+    dd_cache_entry_t* old = m->cache;
+    uint32_t old_entries = m->cache_entries;
     dd_table_free(m->shadow);
     m->cache = cache;
     m->cache_entries = entries;
     m->cache_shift = 64 - log;
     m->shadow = shadow;
+    for (uint32_t i = 0; i < old_entries; i++) {
+        const dd_cache_entry_t* entry = &old[i];
+        if (entry->key_a) m->cache[dd_cache_hash(dd_cache_entry_key(entry)) >> m->cache_shift] = *entry;
+    }
+    dd_table_free(old);
     dd_account_memory(m, (long)(bytes + shadow_bytes) - old_bytes);
     reset_sample(m);
     return 1;

@@ -12,16 +12,13 @@
 
 namespace {
 
-// A node's numbers in its two phases, -1 where the last walk gave none.
-// The table is kept from walk to walk; the next walk puts back -1 in the
-// entries the last one wrote, so that the table costs eight bytes a node.
-struct node_numbers_t {
+// A node's numbers in its two phases, valid while `walk` is the current
+// walk's number: the table is kept from walk to walk and never cleared.
+// Sixteen bytes, so that an entry never straddles two cache lines.
+struct alignas(16) node_numbers_t {
+    uint32_t walk;
     int number[2];
 };
-// The nodes a walk lists for the next one to clear, per node of the table:
-// a walk writing more has the next clear the whole table, which then costs
-// little beside the walk itself.
-const std::size_t WRITTEN_PER_NODE = 16;
 
 // A walk entry: an edge, how far its visit has come (0: then-child next,
 // 1: else-child next, 2: to be numbered) and its children's numbers as
@@ -49,8 +46,7 @@ const long long COST_BOUND = 1LL << 30;
 // repeated walks over large diagrams reuse their memory.
 struct dd_numbering_scratch_t {
     std::vector<node_numbers_t> numbers;
-    std::vector<uint32_t> written; // the nodes whose entries the last walk wrote
-    bool written_all = false;      // too many to list: the whole table to clear
+    uint32_t walk = 0;
     std::vector<dd_numbered_edge_t> numbered;
     std::vector<step_t> stack;
     /* the cheapest cost from each edge to the constant 1 (two entries a
@@ -64,19 +60,6 @@ struct dd_numbering_scratch_t {
 
 namespace {
 
-// The kept costs given back: the next search finds them afresh.
-void release_costs(dd_numbering_scratch_t& s) {
-    std::vector<int32_t>().swap(s.to_one);
-    s.to_one_collections = -1;
-}
-
-// The numbers table given back, with the list of what the last walk wrote.
-void release_numbers(dd_numbering_scratch_t& s) {
-    std::vector<node_numbers_t>().swap(s.numbers);
-    std::vector<uint32_t>().swap(s.written);
-    s.written_all = false;
-}
-
 // The numbering walk. With `wanted` (edges under f, two or more, none
 // constant), the walk stops once all of them but one are numbered: the one
 // left keeps the number WANTED and is numbered after all the others.
@@ -87,46 +70,31 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
     dd_numbering_scratch_t& s = *m->numbering;
     /* entries for every node handed out so far, not for the whole storage:
        a manager may be large and its diagrams small */
-    if (s.numbers.size() < m->unused_from) {
-        if (s.numbers.capacity() < m->unused_from) {
-            /* a larger table made afresh, the old one given back first:
-               the two are never both held */
-            release_numbers(s);
-            s.numbers.reserve(m->unused_from);
-        }
-        s.numbers.resize(m->unused_from, node_numbers_t{{-1, -1}});
+    if (s.numbers.size() < m->unused_from)
+        s.numbers.resize(m->unused_from, node_numbers_t{0, {-1, -1}});
+    if (++s.walk == 0) {
+        /* the walk numbers wrapped: start the table afresh */
+        for (node_numbers_t& n : s.numbers)
+            n.walk = 0;
+        s.walk = 1;
     }
-    node_numbers_t* numbers = s.numbers.data();
-    if (s.written_all)
-        std::fill(s.numbers.begin(), s.numbers.end(), node_numbers_t{{-1, -1}});
-    else
-        for (uint32_t id : s.written)
-            numbers[id] = node_numbers_t{{-1, -1}};
-    s.written.clear();
-    s.written_all = false;
-    std::vector<uint32_t>& written = s.written;
-    const std::size_t most_written = s.numbers.size() / WRITTEN_PER_NODE;
-    bool& written_all = s.written_all;
-    /* the entry of a node, listed when the walk first writes it */
-    auto entry_of = [&](dd_edge_t e) -> node_numbers_t& {
-        node_numbers_t& n = numbers[e >> 1];
-        if (n.number[0] == -1 && n.number[1] == -1 && !written_all) {
-            if (written.size() < most_written)
-                written.push_back(e >> 1);
-            else
-                written_all = true;
-        }
-        return n;
-    };
+    const uint32_t walk = s.walk;
     const dd_node_t* nodes = m->nodes;
+    node_numbers_t* numbers = s.numbers.data();
     std::vector<dd_numbered_edge_t>& numbered = s.numbered;
     numbered.clear();
     int one = UNNUMBERED;
     std::size_t left = 0;
     bool stop = false;
     if (EARLY) {
-        for (dd_edge_t e : *wanted)
-            entry_of(e).number[e & 1u] = WANTED;
+        for (dd_edge_t e : *wanted) {
+            node_numbers_t& n = numbers[e >> 1];
+            if (n.walk != walk) {
+                n.walk = walk;
+                n.number[0] = n.number[1] = -1;
+            }
+            n.number[e & 1u] = WANTED;
+        }
         left = wanted->size();
     }
 
@@ -135,20 +103,24 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
             return -1;
         if (e == DD_ONE)
             return one;
-        int number = numbers[e >> 1].number[e & 1u];
+        const node_numbers_t& n = numbers[e >> 1];
+        if (n.walk != walk)
+            return UNNUMBERED;
+        int number = n.number[e & 1u];
         return number >= 0 ? number : UNNUMBERED;
     };
-    /* the early walk only compares numbers: it lists no edges */
-    int count = 0;
     auto assign = [&](dd_edge_t e, const dd_numbered_edge_t& entry) -> int {
-        int number = count++;
-        if (!EARLY)
-            numbered.push_back(entry);
+        int number = (int)numbered.size();
+        numbered.push_back(entry);
         if (e == DD_ONE) {
             one = number;
             return number;
         }
-        node_numbers_t& n = entry_of(e);
+        node_numbers_t& n = numbers[e >> 1];
+        if (n.walk != walk) {
+            n.walk = walk;
+            n.number[0] = n.number[1] = -1;
+        }
         if (EARLY && n.number[e & 1u] == WANTED && --left <= 1)
             stop = true;
         n.number[e & 1u] = number;
@@ -199,7 +171,7 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
             parent.child_number[parent.stage - 1] = number;
         }
     }
-    return count;
+    return (int)numbered.size();
 }
 
 } // namespace
@@ -286,16 +258,11 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
                 (int)s.to_one_costs.size() == m->var_count &&
                 std::equal(s.to_one_costs.begin(), s.to_one_costs.end(), costs);
     if (!same) {
-        /* the old costs go before the new table is made */
-        if (s.to_one.capacity() < 2 * (std::size_t)m->unused_from)
-            std::vector<int32_t>().swap(s.to_one);
         s.to_one.assign(2 * (std::size_t)m->unused_from, UNKNOWN_COST);
         s.to_one_costs.assign(costs, costs + m->var_count);
         s.to_one_else = else_cost;
         s.to_one_collections = m->collections;
     } else if (s.to_one.size() < 2 * (std::size_t)m->unused_from) {
-        /* room for the nodes there are, no more */
-        s.to_one.reserve(2 * (std::size_t)m->unused_from);
         s.to_one.resize(2 * (std::size_t)m->unused_from, UNKNOWN_COST);
     }
     find_costs_to_one(m, f, costs, else_cost);
@@ -381,7 +348,6 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
         }
         return from.size();
     };
-    const bool large = m->node_capacity >= m->large_storage;
     int count = 0;
     for (dd_edge_t at = DD_ONE; at != f;) {
         const std::vector<parent_t>& from = parents[at];
@@ -389,10 +355,6 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
         if (from.size() > 1 && (pick = reaching_all(from)) == from.size()) {
             pick = 0;
             if (!numbered) {
-                /* beside large storage the kept costs, needed no more in
-                   this search, make room for the numbers */
-                if (large)
-                    release_costs(s);
                 /* only the order of the edges two edges on cheapest paths
                    are reached from counts: the walk stops when it is known */
                 number_walk<true>(m, f, &wanted);
@@ -406,9 +368,6 @@ int dd_cheapest_path_kept(dd_manager_t* m, dd_edge_t f, const int* costs, int co
             then_indices[count++] = m->index_at_level[m->nodes[from[pick].edge >> 1].level];
         at = from[pick].edge;
     }
-    /* nor do the numbers stay beside the costs the next search keeps */
-    if (numbered && large)
-        release_numbers(s);
     return count;
 }
 

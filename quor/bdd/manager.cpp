@@ -57,102 +57,22 @@ void dd_free(void* block) {
 // Tables read at random (node storage, the unique table, the computed
 // cache) start on a cache line; large ones on a 2 MiB boundary and advised
 // to use large pages before they are first touched, which spares most
-// address translation misses. Small tables come from the allocator; large
-// ones are mapped on their own, one page before the table holding the
-// header, so that they can grow by moving their pages, not copying them,
-// to a place where the table again starts on a 2 MiB boundary (the large
-// pages move whole). The two words before a table: the block or mapping
-// as allocated, and the mapping's length (0 for an allocator block).
-namespace {
-
-const std::size_t PAGE = 4096;
-
-bool is_large(std::size_t bytes) {
-    return bytes >= 2 * LARGE_PAGE;
-}
-
-std::size_t mapping_length(std::size_t bytes) {
-    return PAGE + ((bytes + PAGE - 1) & ~(PAGE - 1));
-}
-
-void* table_of_mapping(char* base, std::size_t length, std::size_t bytes) {
-    char* start = base + PAGE;
-    ((void**)start)[-1] = base;
-    ((std::size_t*)start)[-2] = length;
-    /* the whole mapping, header page and all: one region, which can move */
-    madvise(base, length, MADV_HUGEPAGE);
-    return start;
-}
-
-// A place for a mapping of `length` bytes whose table starts on a 2 MiB
-// boundary: the address, with the room around it given back; MAP_FAILED
-// when there is none. With `usable`, the room is mapped for use.
-char* mapping_place(std::size_t length, bool usable) {
-    std::size_t room = length + LARGE_PAGE;
-    int protection = usable ? PROT_READ | PROT_WRITE : PROT_NONE;
-    char* reserved = (char*)mmap(nullptr, room, protection,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reserved == MAP_FAILED) return (char*)MAP_FAILED;
-    char* base = (char*)((((std::uintptr_t)reserved + PAGE + LARGE_PAGE - 1) &
-                          ~(std::uintptr_t)(LARGE_PAGE - 1)) - PAGE);
-    if (base > reserved) munmap(reserved, (std::size_t)(base - reserved));
-    char* end = reserved + room;
-    if (end > base + length) munmap(base + length, (std::size_t)(end - (base + length)));
-    return base;
-}
-
-} // namespace
-
+// address translation misses. The block as allocated is kept in the word
+// before.
 void* dd_table_alloc(std::size_t bytes, int recoverable) {
-    if (is_large(bytes)) {
-        std::size_t length = mapping_length(bytes);
-        char* base = mapping_place(length, true);
-        if (base != MAP_FAILED) return table_of_mapping(base, length, bytes);
-        if (recoverable) return nullptr;
-        dd_must_realloc(nullptr, (std::size_t)-1 / 2); // out of memory: does not return
-    }
-    std::size_t total = bytes + 64 + 2 * sizeof(void*);
+    std::size_t align = bytes >= 2 * LARGE_PAGE ? LARGE_PAGE : 64;
+    std::size_t total = bytes + align + sizeof(void*);
     void* raw = recoverable ? dd_try_realloc(nullptr, total) : dd_must_realloc(nullptr, total);
     if (!raw) return nullptr;
-    std::uintptr_t start = ((std::uintptr_t)raw + 2 * sizeof(void*) + 63) & ~(std::uintptr_t)63;
+    std::uintptr_t start =
+        ((std::uintptr_t)raw + sizeof(void*) + align - 1) & ~(std::uintptr_t)(align - 1);
     ((void**)start)[-1] = raw;
-    ((std::size_t*)start)[-2] = 0;
+    if (align == LARGE_PAGE) madvise((void*)start, bytes & ~(LARGE_PAGE - 1), MADV_HUGEPAGE);
     return (void*)start;
 }
 
-void* dd_table_grow(void* block, std::size_t old_bytes, std::size_t bytes) {
-    std::size_t length = ((std::size_t*)block)[-2];
-    if (length != 0 && is_large(bytes)) {
-        char* base = (char*)((void**)block)[-1];
-        std::size_t new_length = mapping_length(bytes);
-        /* in place when the pages after it are free, else moved */
-        void* grown = mremap(base, length, new_length, 0);
-        if (grown == MAP_FAILED) {
-            char* place = mapping_place(new_length, false);
-            if (place == MAP_FAILED) return nullptr;
-            grown = mremap(base, length, new_length, MREMAP_MAYMOVE | MREMAP_FIXED, place);
-            if (grown == MAP_FAILED) {
-                munmap(place, new_length);
-                return nullptr;
-            }
-        }
-        return table_of_mapping((char*)grown, new_length, bytes);
-    }
-    /* a small table, or one becoming large: a new block */
-    void* grown = dd_table_alloc(bytes, 1);
-    if (!grown) return nullptr;
-    memcpy(grown, block, old_bytes < bytes ? old_bytes : bytes);
-    dd_table_free(block);
-    return grown;
-}
-
 void dd_table_free(void* block) {
-    if (!block) return;
-    std::size_t length = ((std::size_t*)block)[-2];
-    if (length != 0)
-        munmap(((void**)block)[-1], length);
-    else
-        dd_free(((void**)block)[-1]);
+    if (block) dd_free(((void**)block)[-1]);
 }
 
 void dd_account_memory(dd_manager_t* m, long bytes) {
@@ -174,7 +94,6 @@ dd_manager_t* dd_manager_new(int var_count) {
     memset(m, 0, sizeof(*m));
     /* node storage with the placeholder node and the constant */
     m->node_limit = DD_MAX_NODES;
-    m->large_storage = DD_LARGE_STORAGE;
     m->node_capacity = start_capacity(var_count);
     std::size_t bytes = (std::size_t)m->node_capacity * sizeof(dd_node_t);
     m->nodes = (dd_node_t*)dd_table_alloc(bytes, 0);

@@ -15,33 +15,31 @@ uint32_t log2_above(uint32_t count) {
     return log;
 }
 
-// The slot count for a storage capacity: at least two slots per node (a
-// power of two), so that the table stays at most half full whatever
-// storage holds; for large storage four slots per three nodes, at most
-// three quarters full (see dd_manager_t).
-uint32_t slot_count_for(const dd_manager_t* m, uint32_t capacity) {
-    if (capacity >= m->large_storage) return capacity + capacity / 3 + 1;
-    return (uint32_t)((uint64_t)2 << log2_above(capacity));
+// Log2 of the slot count for a storage capacity: at least two slots per
+// node, so that the table stays at most half full whatever storage holds.
+uint32_t slot_log_for(uint32_t capacity) {
+    return log2_above(capacity) + 1;
 }
 
 std::size_t slot_bytes(const dd_manager_t* m) {
-    return (std::size_t)4 * m->slot_count;
+    return (std::size_t)4 << (64 - m->slot_shift);
 }
 
-// Makes `slots` (`count` of them) the table for storage of the given
+// Makes `slots` (2^log of them, zeroed) the table for storage of the given
 // capacity: node numbers below it, fingerprints in the slot bits above.
-void install_slots(dd_manager_t* m, uint32_t* slots, uint32_t count, uint32_t capacity) {
+void install_slots(dd_manager_t* m, uint32_t* slots, uint32_t log, uint32_t capacity) {
     m->slots = slots;
-    m->slot_count = count;
+    m->slot_shift = 64 - log;
     m->slot_node_mask = (uint32_t)(((uint64_t)1 << log2_above(capacity)) - 1);
 }
 
 // Enters node `id` in the first free slot from its home slot on.
 void enter(dd_manager_t* m, uint32_t id, const dd_node_t* n) {
     uint64_t hash = dd_unique_hash(n->level, n->then_edge, n->else_edge);
+    uint32_t mask = (uint32_t)(slot_bytes(m) / 4 - 1);
     uint32_t slot = dd_unique_home(m, hash);
     while (m->slots[slot])
-        slot = dd_next_slot(m, slot);
+        slot = (slot + 1) & mask;
     m->slots[slot] = id | dd_unique_tag(m, hash);
 }
 
@@ -82,46 +80,41 @@ void sweep(dd_manager_t* m, int collect) {
 
 // Grows node storage to `capacity` nodes with a unique table to match; 0
 // when memory does not allow it, leaving the nodes as they were. The table
-// is replaced first, so that the old one is gone when the storage grows;
-// storage grows in place where it can (its pages extended or moved, not
-// copied), so that the old and the new block are never both in memory.
+// is replaced first, so that the old one is gone when the storage moves to
+// its larger block (a fresh block, aligned for large pages).
 int grow_nodes_to(dd_manager_t* m, uint32_t capacity) {
-    /* a table of another size when the capacity needs one, grown in place
-       where it can (it is filled again whole); the same table filled again
-       when node numbers take one more bit of each slot */
-    uint32_t count = slot_count_for(m, capacity);
-    int new_table = count != m->slot_count;
-    int refill = new_table || ((uint64_t)1 << log2_above(capacity)) - 1 != m->slot_node_mask;
+    /* a larger table when the capacity needs one */
+    uint32_t log = slot_log_for(capacity);
+    int new_table = log != 64 - m->slot_shift;
     if (new_table) {
-        std::size_t new_slot_bytes = (std::size_t)4 * count;
-        uint32_t* slots = (uint32_t*)dd_table_grow(m->slots, 0, new_slot_bytes);
+        std::size_t new_slot_bytes = (std::size_t)4 << log;
+        uint32_t* slots = (uint32_t*)dd_table_alloc(new_slot_bytes, 1);
         if (!slots) return 0;
         dd_account_memory(m, (long)new_slot_bytes - (long)slot_bytes(m));
-        install_slots(m, slots, count, capacity);
-    } else if (refill) {
-        install_slots(m, m->slots, count, capacity);
+        dd_table_free(m->slots);
+        install_slots(m, slots, log, capacity);
     }
     /* the storage; on failure the table (large enough for either) is
        filled again from the nodes as they are */
     std::size_t bytes = (std::size_t)capacity * sizeof(dd_node_t);
-    dd_node_t* nodes = (dd_node_t*)dd_table_grow(
-        m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t), bytes);
+    dd_node_t* nodes = (dd_node_t*)dd_table_alloc(bytes, 1);
     if (nodes) {
+        memcpy(nodes, m->nodes, (std::size_t)m->unused_from * sizeof(dd_node_t));
+        dd_table_free(m->nodes);
         dd_account_memory(m, (long)(capacity - m->node_capacity) * (long)sizeof(dd_node_t));
         m->nodes = nodes;
         m->node_capacity = capacity;
     }
-    if (refill) sweep(m, 0);
+    if (new_table) sweep(m, 0);
     return nodes != nullptr;
 }
 
-// Grows node storage within the node limit: doubles it (large storage: by a
-// quarter), or when memory does not allow that, by a half, a quarter or an
-// eighth of that. 0 when none of these fits.
+// Grows node storage within the node limit: doubles it, or when memory does
+// not allow that, grows it by a half, a quarter or an eighth. 0 when none
+// of these fits.
 int grow_nodes(dd_manager_t* m) {
     uint32_t room = m->node_limit > m->node_capacity ? m->node_limit - m->node_capacity : 0;
-    int first = m->node_capacity >= m->large_storage ? 2 : 0;
-    for (int step = first; step < first + 4; step++) {
+    for (int step = 0; step < 4; step++) {
         uint32_t added = m->node_capacity >> step;
         if (added > room) added = room;
         if (added == 0) return 0;
@@ -145,11 +138,11 @@ uint32_t pop_free(dd_manager_t* m) {
 } // namespace
 
 void dd_unique_init(dd_manager_t* m) {
-    uint32_t count = slot_count_for(m, m->node_capacity);
-    std::size_t bytes = (std::size_t)4 * count;
+    uint32_t log = slot_log_for(m->node_capacity);
+    std::size_t bytes = (std::size_t)4 << log;
     uint32_t* slots = (uint32_t*)dd_table_alloc(bytes, 0);
     memset(slots, 0, bytes);
-    install_slots(m, slots, count, m->node_capacity);
+    install_slots(m, slots, log, m->node_capacity);
     dd_account_memory(m, (long)bytes);
 }
 

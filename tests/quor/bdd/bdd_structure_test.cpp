@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bdd/bdd_internal.h"
 #include "bdd_test_support.h"
 
 namespace {
@@ -325,9 +324,8 @@ std::vector<int> reference_cheapest_path(dd_manager_t* m, dd_edge_t f,
 // The kept cheapest-path search finds the plain search's path, ties and
 // all, over a run of diagrams each without the previous path's cube (the
 // way cutsets are excluded one after another), with the costs kept from
-// call to call, changed, or dropped by a collection, or given back after
-// each search that numbers the diagram (as beside large storage). Costs so
-// large that the plain search could cut distances off are refused.
+// call to call, changed, or dropped by a collection. Costs so large that
+// the plain search could cut distances off are refused.
 TEST(BddStructure, KeptCheapestPathIsThePlainSearchs) {
     struct cost_case {
         int low, high, else_cost;
@@ -348,8 +346,6 @@ TEST(BddStructure, KeptCheapestPathIsThePlainSearchs) {
         const cost_case& c = cases[trial % cases.size()];
         int n = 1 + (int)(rng() % 9);
         dd_manager_t* m = manager_with_order(rng, n, trial % 2);
-        if ((trial / 2) % 3 == 0)
-            m->large_storage = 0; // all storage counts as large
         std::vector<int> costs(n);
         for (int& cost : costs)
             cost = c.low + (int)(rng() % (unsigned)(c.high - c.low + 1));

@@ -282,12 +282,8 @@ std::string manager_violation(dd_manager_t* m) {
     std::set<uint32_t> seen;
     std::set<std::tuple<uint16_t, uint32_t, uint32_t>> children;
     uint32_t dead = 0, keys = 0;
-    uint32_t count = m->slot_count;
-    if (m->node_capacity < m->large_storage ? count < 2 * m->node_capacity
-                                             : 3 * (uint64_t)count < 4 * (uint64_t)m->node_capacity)
-        return m->node_capacity < m->large_storage ? "fewer than two slots per node"
-                                                   : "fewer than four slots per three nodes";
-    if (m->slot_node_mask < m->unused_from - 1) return "node numbers cut by the fingerprints";
+    uint32_t count = 1u << (64 - m->slot_shift);
+    if (count < 2 * m->node_capacity) return "fewer than two slots per node";
     for (uint32_t slot = 0; slot < count; slot++) {
         uint32_t entry = m->slots[slot];
         if (!entry) continue;
@@ -308,7 +304,7 @@ std::string manager_violation(dd_manager_t* m) {
            fingerprint matching */
         uint64_t hash = dd_unique_hash(n->level, n->then_edge, n->else_edge);
         if ((entry & ~m->slot_node_mask) != dd_unique_tag(m, hash)) return where + "wrong fingerprint";
-        for (uint32_t s = dd_unique_home(m, hash); s != slot; s = dd_next_slot(m, s))
+        for (uint32_t s = dd_unique_home(m, hash); s != slot; s = (s + 1) & (count - 1))
             if (!m->slots[s]) return where + "not found from its home slot";
         if (!children.insert({n->level, n->then_edge, n->else_edge}).second)
             return where + "duplicate";
