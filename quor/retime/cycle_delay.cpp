@@ -55,27 +55,6 @@ void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
     evaluate(vertex, valid, arrival, stack);
 }
 
-void re_arrival_times(re_graph_t* graph, int* valid, double* arrival) {
-    int count = array_length(graph->nodes);
-
-    /* vertices without fanins start at their given time or 0 */
-    for (int i = 0; i < count; i++) {
-        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
-        valid[i] = 0;
-        arrival[i] = 0.0;
-        if (array_length(vertex->fanins) == 0) {
-            valid[i] = 1;
-            arrival[i] = vertex->constraint > RETIME_GIVEN_LIMIT ? vertex->constraint : 0.0;
-        }
-    }
-
-    /* every other vertex, highest id first */
-    std::vector<evaluation_frame_t> stack;
-    for (int i = count - 1; i >= 0; i--)
-        if (valid[i] != 1)
-            evaluate(array_item(re_node_t*, graph->nodes, i), valid, arrival, stack);
-}
-
 namespace {
 
 // What the period asks of a graph, in dense arrays by vertex id: the
@@ -158,8 +137,10 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
         flat.first[i + 1] += flat.first[i];
 }
 
-// The arrival of every vertex as re_arrival_times finds it, on the dense
-// arrays: the same order of evaluation, so the same numbers.
+// The arrival of every vertex, on the dense arrays: vertices without fanins
+// at their given time or 0, then every other one, highest id first, as
+// re_evaluate_delay finds it; the same order of evaluation, so the same
+// numbers.
 void flat_arrival_times(const flat_timing_t& flat, std::vector<double>& arrival) {
     int count = (int)flat.delay.size();
     std::vector<signed char> valid(count, 0);

@@ -429,13 +429,13 @@ void graph_builder_t::explore_lists(node_t* start) {
         node_t* current = queue[head];
         node_info_t& entry = info(current);
         if (entry.seen != stamp) {
-            fprintf(quorout, is_latch_input(current) ? "Hey !! po not in table \n"
-                                                     : "Hey !! node not in table \n");
+            fprintf(quorout, entry.latch_input ? "Hey !! po not in table \n"
+                                               : "Hey !! node not in table \n");
         }
         int count = entry.crossed;
 
         /* a latch input continues at the latch's output, one latch further */
-        if (is_latch_input(current)) {
+        if (entry.latch_input) {
             enter(latches[entry.latch]->latch_output, count + 1);
             continue;
         }
@@ -493,8 +493,7 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start)
         node_t* node = start[i];
         node_info_t& entry = builder.entry(node, numbers[i]);
         if (entry.done == search ||
-            (entry.latch >= 0 && (node->type == NODE_PO || node->type == NODE_PI) &&
-             builder.end(node)))
+            (entry.latch >= 0 && (builder.is_latch_input(node) || builder.is_latch_output(node))))
             continue;
 
         /* the connections from the node, taken from the last found */

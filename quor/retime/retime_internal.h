@@ -135,11 +135,6 @@ re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_n
 // some latch had no type and the others agree on one.
 void retime_report_unknown_type(int unknown_type, int latch_type);
 
-// The arrival time of every vertex over the register-free edges (by id),
-// the vertices without fanins at their given times or 0; valid has one
-// flag per vertex.
-void re_arrival_times(re_graph_t* graph, int* valid, double* arrival);
-
 /* minimum-register retiming */
 
 // One cell of the W/D matrix: the fewest registers on a path, and the

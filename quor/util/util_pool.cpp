@@ -130,9 +130,7 @@ void* hand_out_from(util_pool_t* pool, util_pool_page_t* page) {
 void* util_pool_refill(util_pool_t* pool) {
     /* another page with free blocks */
     if (util_pool_page_t* page = pool->with_free) {
-        pool->with_free = page->next_with_free;
-        if (pool->with_free)
-            pool->with_free->prev_with_free = nullptr;
+        util_pool_pages_with_free_t::unlink(pool->with_free, page);
         return hand_out_from(pool, page);
     }
     /* a new page */
@@ -142,31 +140,15 @@ void* util_pool_refill(util_pool_t* pool) {
     page->free_list = nullptr;
     page->free_count = pool->page_blocks;
     page->next_with_free = page->prev_with_free = nullptr;
-    page->next_page = pool->pages;
-    page->prev_page = nullptr;
-    if (pool->pages)
-        pool->pages->prev_page = page;
-    pool->pages = page;
+    util_pool_all_pages_t::push_front(pool->pages, page);
     return hand_out_from(pool, page);
 }
 
 void util_pool_page_emptied(util_pool_t* pool, util_pool_page_t* page) {
     if (page->kind != shared_page)
         return;
-    /* off the pool's list of pages with free blocks */
-    if (page->prev_with_free)
-        page->prev_with_free->next_with_free = page->next_with_free;
-    else
-        pool->with_free = page->next_with_free;
-    if (page->next_with_free)
-        page->next_with_free->prev_with_free = page->prev_with_free;
-    /* off the list of its pages */
-    if (page->prev_page)
-        page->prev_page->next_page = page->next_page;
-    else
-        pool->pages = page->next_page;
-    if (page->next_page)
-        page->next_page->prev_page = page->prev_page;
+    util_pool_pages_with_free_t::unlink(pool->with_free, page);
+    util_pool_all_pages_t::unlink(pool->pages, page);
     free_page(page);
 }
 

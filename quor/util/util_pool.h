@@ -36,6 +36,31 @@ struct util_pool_page_t {
     util_pool_page_t* prev_page;
 };
 
+// One of a pool's two lists of pages, doubly linked through the given pair
+// of fields: the pages with free blocks, and all the pool's pages.
+template <util_pool_page_t* util_pool_page_t::*Next, util_pool_page_t* util_pool_page_t::*Prev>
+struct util_pool_page_list_t {
+    static void push_front(util_pool_page_t*& head, util_pool_page_t* page) {
+        page->*Next = head;
+        page->*Prev = nullptr;
+        if (head)
+            head->*Prev = page;
+        head = page;
+    }
+    static void unlink(util_pool_page_t*& head, util_pool_page_t* page) {
+        if (page->*Prev)
+            (page->*Prev)->*Next = page->*Next;
+        else
+            head = page->*Next;
+        if (page->*Next)
+            (page->*Next)->*Prev = page->*Prev;
+    }
+};
+using util_pool_pages_with_free_t =
+    util_pool_page_list_t<&util_pool_page_t::next_with_free, &util_pool_page_t::prev_with_free>;
+using util_pool_all_pages_t =
+    util_pool_page_list_t<&util_pool_page_t::next_page, &util_pool_page_t::prev_page>;
+
 // Pages are this large, and aligned to it, unless a pool's blocks need
 // larger ones to hold at least 64 blocks a page.
 constexpr std::size_t util_pool_page_bytes = 64 << 10;
@@ -133,11 +158,7 @@ inline void util_pool_give(util_pool_t* pool, void* block) {
     *(void**)block = page->free_list;
     page->free_list = block;
     if (page->free_count++ == 0) {
-        page->next_with_free = pool->with_free;
-        page->prev_with_free = nullptr;
-        if (pool->with_free)
-            pool->with_free->prev_with_free = page;
-        pool->with_free = page;
+        util_pool_pages_with_free_t::push_front(pool->with_free, page);
     } else if (page->free_count == pool->page_blocks) {
         util_pool_page_emptied(pool, page);
     }
