@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t largest_kept_bytes = 32;
 constexpr int class_count = (int)(largest_kept_bytes / 8);
 
-int class_of(std::size_t bytes) { return (int)((bytes + 7) / 8); }
+[[maybe_unused]] int class_of(std::size_t bytes) { return (int)((bytes + 7) / 8); }
 
 #ifdef UTIL_POOL_PLAIN
 

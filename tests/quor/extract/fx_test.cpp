@@ -377,8 +377,9 @@ TEST(Fx2cKernelBest, ChoiceProtocol) {
         node_t* best = fx_2c_kernel_best(h, log_offer, &log);
         EXPECT_EQ(best ? node_test::rhs(best) : "", t.result);
         EXPECT_EQ((int)log.offered.size(), t.offers);
-        if (!log.offered.empty())
+        if (!log.offered.empty()) {
             EXPECT_EQ(log.offered[0], "c + d");
+        }
         if (best)
             node_free(best);
     }

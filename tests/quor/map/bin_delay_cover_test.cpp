@@ -213,9 +213,10 @@ TEST(BinDelayCover, TrivialTrialTreesDriveTheFanoutsDirectlyOrThroughOneInverter
     EXPECT_EQ(root->type, FANOUT_SOURCE);
     for (int k = 0; k < root->n_children; k++) {
         fanout_node_t* child = root->children[k];
-        if (child->type == FANOUT_BUFFER)
+        if (child->type == FANOUT_BUFFER) {
             for (int j = 0; j < child->n_children; j++)
                 EXPECT_EQ(child->children[j]->type, FANOUT_SINK);
+        }
     }
 }
 

@@ -145,8 +145,9 @@ TEST_F(LtTrees, BothPolaritiesFromEitherSource) {
         add_source(c.polarity);
         sink_pair sets = problem(c.n0, c.n1);
         std::string shape = run(lt_trees_optimize, sets);
-        if (c.shape)
+        if (c.shape) {
             EXPECT_EQ(shape, c.shape);
+        }
         EXPECT_NE(shape, "-");
     }
 }

@@ -72,8 +72,9 @@ std::vector<std::string> table_order(st_table_t* table) {
 
 outcome_t build(const case_t& test, int long_start, int short_start, bool defer) {
     network_t* network = network_alloc();
-    if (defer)
+    if (defer) {
         EXPECT_EQ(network_defer_names(network), 1);
+    }
     std::vector<node_t*> made;
     for (const spec_t& spec : test.specs) {
         node_t* last = made.empty() ? nullptr : made.back();

@@ -45,6 +45,7 @@ void fanin_loop_with_replacement() {
     int i;
     node_t* fanin;
     foreach_fanin(f, i, fanin) {
+        (void)fanin;
         /* the fanin array is replaced as the function operations do it */
         fanin_remove_fanout(f);
         f->fanin[0] = c;

@@ -46,13 +46,15 @@ TEST_P(RetimeIscas, TranslationKeepsTheBehaviour) {
         load_library();
     network_t* network = read_file(path);
     ASSERT_NE(network, nullptr);
-    if (test.mapped)
+    if (test.mapped) {
         ASSERT_EQ(run(&network, "map").status, 0);
+    }
     command_run result = run(&network, test.mapped ? "_check_tr" : "_check_tr -n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    if (test.mapped)
+    if (test.mapped) {
         EXPECT_TRUE(lib_network_is_mapped(network));
+    }
     EXPECT_TRUE(same_behaviour(network, path));
     network_free(network);
 }

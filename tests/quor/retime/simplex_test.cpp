@@ -189,8 +189,9 @@ TEST(RetimeSimplex, SmallPrograms) {
             continue;
         }
         EXPECT_EQ(solution.status, test.status) << test.title;
-        if (test.status == 0)
+        if (test.status == 0) {
             EXPECT_NEAR(solution.optimum, test.optimum, 1e-9) << test.title;
+        }
     }
 }
 

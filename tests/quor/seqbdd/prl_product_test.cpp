@@ -186,8 +186,9 @@ TEST(PrlProduct, InputNamedLikeNextStateVariableHasNoName) {
     prl_seq_info_t* info = Prl_SeqInitNetwork(network, &options);
     array_t* inputs = Prl_ProductExtractNetworkInputNames(info);
     for (int i = 0; i < array_length(inputs); i++)
-        if (strcmp(array_item(char*, info->var_names, i), "y:x") == 0)
+        if (strcmp(array_item(char*, info->var_names, i), "y:x") == 0) {
             EXPECT_EQ(array_item(char*, inputs, i), nullptr);
+        }
     array_free(inputs);
     Prl_SeqInfoFree(info, &options);
     network_free(network);

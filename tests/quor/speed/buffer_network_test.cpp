@@ -90,8 +90,9 @@ TEST_F(NetworkBuffering, CriticalHighFanoutIsBufferedWithoutLoss) {
         lsGen_t* gen;
         node_t* node;
         foreach_node(run.network.get(), gen, node) {
-            if (node->type == NODE_INTERNAL)
+            if (node->type == NODE_INTERNAL) {
                 EXPECT_NE(lib_gate_of(node), nullptr) << node_name(node);
+            }
         }
         EXPECT_EQ(network_verify(original, run.network.get(), 0), 1);
         network_free(original);
@@ -122,8 +123,9 @@ TEST_F(NetworkBuffering, FanoutLimitDecidesWhetherANodeIsTried) {
         int nodes_before = network_num_internal(run.network.get());
         int result = speed_buffer_node(run.network.get(), run.node("n"), &run.options, 1);
         EXPECT_EQ(result != 0, c.tried) << "limit " << c.fanout_limit;
-        if (!c.tried)
+        if (!c.tried) {
             EXPECT_EQ(network_num_internal(run.network.get()), nodes_before);
+        }
     }
 }
 

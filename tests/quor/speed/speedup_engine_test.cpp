@@ -181,9 +181,10 @@ TEST(SpeedUpNetwork, PassKeepsFunctionsAndLeavesNoBufferAtOutputs) {
         for (int i = 0; i < network_num_po(network.get()); i++) {
             node_t* driver = node_get_fanin(network_get_po(network.get(), i), 0);
             EXPECT_NE(node_function(driver), FUNC_BUF);
-            if (node_function(driver) == FUNC_INV)
+            if (node_function(driver) == FUNC_INV) {
                 for (node_t* fanout : node_fanouts(driver))
                     EXPECT_EQ(fanout->type, NODE_PO);
+            }
         }
     }
 }

@@ -271,8 +271,9 @@ TEST(FanoutTransforms, RepowerFanoutAndDuplicateKeepTheFunction) {
     for (const char* name : {"repower", "fanout", "duplicate"}) {
         SCOPED_TRACE(name);
         network_t* result = run_row(name, c.region, &c.options);
-        if (std::string(name) == "repower")
+        if (std::string(name) == "repower") {
             EXPECT_EQ(internal_count(result), internal_count(c.region));
+        }
         network_free(result);
         nsp_free_buf_param();
     }

@@ -240,8 +240,9 @@ TEST(StTable, NameTablesAnswerAsAMapThroughGrowth) {
                 std::string text = name;
                 char* record = nullptr;
                 EXPECT_EQ(st_lookup(t, text.c_str(), &record), model.count(name) ? 1 : 0);
-                if (model.count(name))
+                if (model.count(name)) {
                     EXPECT_EQ(number(record), model[name]);
+                }
             }
             for (int bin = 0; bin < t->num_bins; bin++)
                 for (const st_table_entry_t* e = t->bins[bin]; e; e = e->next)
