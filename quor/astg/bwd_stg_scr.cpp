@@ -789,26 +789,25 @@ class copied_cubes {
 };
 
 // The new graph made from the steps of the walk, in their order: the new
-// states in the order of their numbers, and per new state the input cube
-// of the transitions from other states entering it (null when there is
-// none), the label the new graph keeps.
+// states in the order of their numbers with the names the new graph keeps,
+// and per new state the input cube of the transitions from other states
+// entering it, which is the cube of the label the state is made for, and
+// whether any such transition was made.
 struct built_graph {
     large_vector<vertex_t*> states;
-    large_vector<const char*> entering_cubes;
-    // the new states' names one after the other, each ended by a null
-    // character, and where each begins
-    large_vector<char> names;
-    large_vector<size_t> name_at;
+    large_vector<const char*> names;
+    large_vector<const char*> cubes;
+    large_vector<unsigned char> entered;
     // the transitions made between two different new states, in the order
-    // made, with their labels
+    // made, with their labels and the name of the state entered (read from
+    // its record while the transition is linked into its list)
     struct transition {
-        int from, to;
+        int from;
         const char* cube;
         const char* output;
+        const char* to_name;
     };
     large_vector<transition> transitions;
-
-    const char* name(int state) const { return &names[name_at[(size_t)state]]; }
 };
 
 // The steps reach states anywhere in a large graph, so the build asks for
@@ -819,8 +818,9 @@ struct built_graph {
 // transitions, then the old state's name.
 void build(stg_t* result, const old_shape& shape, const restriction& work, built_graph& built) {
     built.states.reserve((size_t)work.state_count);
-    built.entering_cubes.assign((size_t)work.state_count, nullptr);
-    built.name_at.reserve((size_t)work.state_count);
+    built.names.reserve((size_t)work.state_count);
+    built.cubes.reserve((size_t)work.state_count);
+    built.entered.assign((size_t)work.state_count, 0);
     built.transitions.reserve(shape.transitions.size());
     std::string name; // the name being made, kept to reuse its storage
     copied_cubes copies(shape, (size_t)work.state_count);
@@ -885,11 +885,12 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
                 .append(old.cube)
                 .append(1, '_')
                 .append(old.output);
-            built.name_at.push_back(built.names.size());
-            built.names.insert(built.names.end(), name.c_str(), name.c_str() + name.size() + 1);
             copies.made((int)built.states.size(), shape.transitions[(size_t)next.transition].dest);
-            built.states.push_back(stg_internal::create_state_in_store(
-                result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING)));
+            vertex_t* state = stg_internal::create_state_in_store(
+                result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING));
+            built.states.push_back(state);
+            built.names.push_back(bwd_state_name(state));
+            built.cubes.push_back(old.cube);
             continue;
         }
         vertex_t* from = made[next.from];
@@ -902,10 +903,10 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
             continue;
         if (known != 0 && duplicate(result, from, to, old.cube, old.output))
             continue;
-        edge_t* transition = stg_create_transition(from, to, old.cube, old.output);
+        stg_create_transition(from, to, old.cube, old.output);
         if (from != to) {
-            built.entering_cubes[(size_t)next.to] = bwd_cube(transition);
-            built.transitions.push_back({next.from, next.to, old.cube, old.output});
+            built.entered[(size_t)next.to] = 1;
+            built.transitions.push_back({next.from, old.cube, old.output, bwd_state_name(to)});
         }
     }
 }
@@ -927,61 +928,59 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // its records, whose destinations lie anywhere in a large graph.
 void warn_restricted(const built_graph& built) {
     /* the transitions between different states by the state they leave, in
-       the order made, which is the order of the lists of the new graph */
+       the order made, which is the order of the lists of the new graph: a
+       state's transitions were made at different times of the build, so
+       they are copied once into the order of the states, which the
+       warnings then read straight through */
     const size_t state_count = built.states.size();
     large_vector<int> first(state_count + 1, 0);
     for (const built_graph::transition& made : built.transitions)
         first[(size_t)made.from + 1]++;
     for (size_t k = 0; k < state_count; k++)
         first[k + 1] += first[k];
-    large_vector<int> leaving(built.transitions.size());
+    struct leaving_transition {
+        const char* cube;
+        const char* output;
+        const char* to_name;
+    };
+    large_vector<leaving_transition> leaving(built.transitions.size());
     {
         large_vector<int> next(first.begin(), first.end() - 1);
-        for (size_t k = 0; k < built.transitions.size(); k++)
-            leaving[(size_t)next[(size_t)built.transitions[k].from]++] = (int)k;
+        for (const built_graph::transition& made : built.transitions)
+            leaving[(size_t)next[(size_t)made.from]++] = {made.cube, made.output, made.to_name};
     }
 
-    auto print = [&](stream_text& out, const built_graph::transition& made) {
-        out << made.cube << " " << built.name(made.from) << " " << built.name(made.to) << " "
-            << made.output;
+    auto print = [&](stream_text& out, const char* from, const leaving_transition& made) {
+        out << made.cube << " " << from << " " << made.to_name << " " << made.output;
         out.end_line();
     };
-    /* a state's transitions were made at different times of the build,
-       and the states they enter lie anywhere: asked for a few states ahead,
-       then the names of the states entered */
-    auto ask_transitions = [&](size_t state) {
-        for (int k = first[state]; k < first[state + 1]; k++)
-            ask_for(&built.transitions[(size_t)leaving[(size_t)k]]);
-    };
-    auto ask_names = [&](size_t state) {
-        for (int k = first[state]; k < first[state + 1]; k++)
-            ask_for(built.name(built.transitions[(size_t)leaving[(size_t)k]].to));
-    };
+    /* the states entered lie anywhere: their names asked for a few
+       transitions ahead */
+    const size_t ahead = 16;
     stream_text out(quorerr);
     for (size_t state = 0; state < state_count; state++) {
-        if (state + 8 < state_count)
-            ask_transitions(state + 8);
-        if (state + 4 < state_count)
-            ask_names(state + 4);
-        const char* old = built.entering_cubes[state];
-        if (!old) {
-            out << "state " << built.name((int)state) << " has only self loops ?";
+        const char* name = built.names[state];
+        if (!built.entered[state]) {
+            out << "state " << name << " has only self loops ?";
             out.end_line();
             continue;
         }
+        const char* old = built.cubes[state];
         const int begin = first[state], end = first[state + 1];
+        for (int k = begin; k < end && (size_t)k + ahead < leaving.size(); k++)
+            ask_for(leaving[(size_t)k + ahead].to_name);
         for (int one = begin; one < end; one++) {
-            const built_graph::transition& t1 = built.transitions[(size_t)leaving[(size_t)one]];
+            const leaving_transition& t1 = leaving[(size_t)one];
             for (int two = begin; two < end; two++) {
-                const built_graph::transition& t2 = built.transitions[(size_t)leaving[(size_t)two]];
+                const leaving_transition& t2 = leaving[(size_t)two];
                 if (two == one || distinguished(old, t1.cube, t2.cube))
                     continue;
                 out << "warning: changing input signals of transition";
                 out.end_line();
-                print(out, t1);
+                print(out, name, t1);
                 out << "are a subset of transition";
                 out.end_line();
-                print(out, t2);
+                print(out, name, t2);
                 out << "(old input signal values " << old << ")";
                 out.end_line();
             }
