@@ -280,13 +280,24 @@ struct state_lists {
 // then of their lists, so the transitions leaving state k are the numbers
 // from lists[k].leaving up to lists[k + 1].leaving.
 struct old_shape {
-    large_vector<vertex_t*> states;
     large_vector<state_lists> lists; // one more than the states
     large_vector<transition_shape> transitions;
     large_vector<transition_labels> labels;
     // the transitions entering each state from another state, in the order
     // of its list: entering[lists[k].entering] up to lists[k + 1].entering
     large_vector<entering_transition> entering;
+    // the states' names and codes one after the other, each ended by a
+    // null character, and where each state's begin (no_code for a state
+    // without a code): the build reads them at random, and a few dense
+    // arrays hold them in far fewer cache lines than the states' records
+    // and the texts' own allocations
+    struct state_texts {
+        size_t name;
+        size_t code;
+    };
+    static constexpr size_t no_code = SIZE_MAX;
+    large_vector<state_texts> texts_of;
+    large_vector<char> texts;
     int key_count = 0;
     int start = -1;              // the start state's number, or -1
     bool names_distinct = false; // no two states of one name
@@ -468,7 +479,7 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     const size_t state_count = (size_t)lsLength(states);
     const size_t transition_count = (size_t)lsLength(g_get_edges(stg));
 
-    shape.states.reserve(state_count);
+    shape.texts_of.reserve(state_count);
     shape.transitions.reserve(transition_count);
     shape.labels.reserve(transition_count);
     shape.lists.reserve(state_count + 1);
@@ -520,9 +531,17 @@ bool read_shape(stg_t* stg, old_shape& shape) {
             }
         }
         vertex_t* state = (vertex_t*)item->data;
-        state_number.add(state, (int)shape.states.size());
-        shape.states.push_back(state);
-        name_class.push_back(names.of(bwd_state_name(state)));
+        state_number.add(state, (int)shape.texts_of.size());
+        const char* name = bwd_state_name(state);
+        name_class.push_back(names.of(name));
+        const char* code = (const char*)g_get_v_slot_static(state, STG_STATE_ENCODING);
+        old_shape::state_texts at = {shape.texts.size(), old_shape::no_code};
+        shape.texts.insert(shape.texts.end(), name, name + strlen(name) + 1);
+        if (code) {
+            at.code = shape.texts.size();
+            shape.texts.insert(shape.texts.end(), code, code + strlen(code) + 1);
+        }
+        shape.texts_of.push_back(at);
 
         shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
         for (lsHandle_t* one = state->out_edges->first; one; one = one->next) {
@@ -598,9 +617,9 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     }
 
     /* the keys of the transitions entering each state */
-    shape.names_distinct = names.count() == (int)shape.states.size();
+    shape.names_distinct = names.count() == (int)shape.texts_of.size();
     entering_keys keys(shape.names_distinct);
-    for (size_t state = 0; state < shape.states.size(); state++) {
+    for (size_t state = 0; state < shape.texts_of.size(); state++) {
         keys.next_state();
         const int end = shape.lists[state + 1].entering;
         for (int k = shape.lists[state].entering; k < end; k++) {
@@ -755,37 +774,39 @@ void restrict_from(restriction& work, int start) {
 class copied_cubes {
   public:
     copied_cubes(const old_shape& shape, size_t states)
-        : shape_(shape), made_for_(states, -1), copied_(states, 0) {}
-    void made(int state, int old) { made_for_[(size_t)state] = old; }
-    // Asks early for what a copy from the state reads.
-    void ask(int state) const {
-        ask_for(&made_for_[(size_t)state]);
-        ask_for(&copied_[(size_t)state]);
+        : shape_(shape), states_(states, state{0, -1, 0}) {}
+    void made(int made, int old) {
+        states_[(size_t)made] = {shape_.lists[(size_t)old].leaving,
+                                 shape_.lists[(size_t)old + 1].leaving, 0};
     }
+    // Asks early for what a copy from the state reads.
+    void ask(int made) const { ask_for(&states_[(size_t)made]); }
     // Notes the copy of an old transition from the state: 1 when a
     // transition with its cube leaves the state already, 0 when none does,
     // -1 when it is not known.
-    int copy(int state, int transition) {
-        const int old = made_for_[(size_t)state];
-        if (!shape_.names_distinct || old < 0)
+    int copy(int made, int transition) {
+        state& at = states_[(size_t)made];
+        if (!shape_.names_distinct || at.end < 0)
             return -1;
-        const int first = shape_.lists[(size_t)old].leaving;
-        const int end = shape_.lists[(size_t)old + 1].leaving;
-        if (end - first > 64 || transition < first || transition >= end)
+        if (at.end - at.first > 64 || transition < at.first || transition >= at.end)
             return -1;
         const int cube = shape_.labels[(size_t)transition].cube_number;
-        uint64_t& copied = copied_[(size_t)state];
         int known = 0;
-        for (uint64_t bits = copied; bits && !known; bits &= bits - 1)
-            known = shape_.labels[(size_t)(first + __builtin_ctzll(bits))].cube_number == cube;
-        copied |= 1ull << (transition - first);
+        for (uint64_t bits = at.copied; bits && !known; bits &= bits - 1)
+            known = shape_.labels[(size_t)(at.first + __builtin_ctzll(bits))].cube_number == cube;
+        at.copied |= 1ull << (transition - at.first);
         return known;
     }
 
   private:
+    // per new state, the positions of the list of the old state it was
+    // made for (an end of -1 before it is made), and those copied
+    struct state {
+        int first, end;
+        uint64_t copied;
+    };
     const old_shape& shape_;
-    large_vector<int> made_for_;
-    large_vector<uint64_t> copied_;
+    large_vector<state> states_;
 };
 
 // The new graph made from the steps of the walk, in their order: the new
@@ -813,9 +834,9 @@ struct built_graph {
 // The steps reach states anywhere in a large graph, so the build asks for
 // what a step reads a few steps ahead, each stage reading what the stage
 // before asked for: the old transition and the place of the new state's
-// record, then the old state's record and the new state's, then the old
-// state's slots and the end of the new state's list of entering
-// transitions, then the old state's name.
+// record, then where the old state's texts and list lie and the new
+// state's record, then the old state's name and code and the end of the
+// new state's list of entering transitions.
 void build(stg_t* result, const old_shape& shape, const restriction& work, built_graph& built) {
     built.states.reserve((size_t)work.state_count);
     built.names.reserve((size_t)work.state_count);
@@ -840,9 +861,11 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         }
         if (k + 16 < count) {
             const step& ahead = steps[k + 16];
-            if (ahead.from < 0)
-                ask_for(&shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]);
-            else {
+            if (ahead.from < 0) {
+                const int dest = shape.transitions[(size_t)ahead.transition].dest;
+                ask_for(&shape.texts_of[(size_t)dest]);
+                ask_for(&shape.lists[(size_t)dest]);
+            } else {
                 if (made_yet(ahead.to)) {
                     ask_for(made[ahead.to]);
                     ask_for((char*)made[ahead.to] + 64);
@@ -859,10 +882,11 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         if (k + 8 < count) {
             const step& ahead = steps[k + 8];
             if (ahead.from < 0) {
-                vertex_t* dest =
-                    shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest];
-                ask_for(dest);
-                ask_for((gGeneric*)dest - STG_STATE_SLOTS);
+                const old_shape::state_texts& texts =
+                    shape.texts_of[(size_t)shape.transitions[(size_t)ahead.transition].dest];
+                ask_for(&shape.texts[texts.name]);
+                if (texts.code != old_shape::no_code)
+                    ask_for(&shape.texts[texts.code]);
             } else {
                 if (made_yet(ahead.to))
                     ask_for(made[ahead.to]->in_edges->last);
@@ -870,24 +894,20 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
                     ask_for(made[ahead.from]->out_edges->last);
             }
         }
-        if (k + 4 < count) {
-            const step& ahead = steps[k + 4];
-            if (ahead.from < 0)
-                ask_for(bwd_state_name(
-                    shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]));
-        }
         const step& next = steps[k];
         const transition_labels& old = shape.labels[(size_t)next.transition];
         if (next.from < 0) {
-            vertex_t* dest = shape.states[(size_t)shape.transitions[(size_t)next.transition].dest];
-            name.assign(bwd_state_name(dest))
+            const int dest = shape.transitions[(size_t)next.transition].dest;
+            const old_shape::state_texts& texts = shape.texts_of[(size_t)dest];
+            name.assign(&shape.texts[texts.name])
                 .append(1, '_')
                 .append(old.cube)
                 .append(1, '_')
                 .append(old.output);
-            copies.made((int)built.states.size(), shape.transitions[(size_t)next.transition].dest);
+            copies.made((int)built.states.size(), dest);
             vertex_t* state = stg_internal::create_state_in_store(
-                result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING));
+                result, name.c_str(),
+                texts.code == old_shape::no_code ? nullptr : &shape.texts[texts.code]);
             built.states.push_back(state);
             built.names.push_back(bwd_state_name(state));
             built.cubes.push_back(old.cube);
