@@ -12,6 +12,7 @@
 
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
+#include "graph/graph_internal.h"
 #include "list/list_ahead.h"
 #include "quor.h"
 #include "stg/stg.h"
@@ -465,6 +466,91 @@ class entering_keys {
     int count_ = 0;
 };
 
+// The transitions entering each old state from another one, in the order of
+// the state's list, as numbers (the destinations' numbers known); false
+// for a transition entering from outside the graph. Each list's items lie
+// in the records of its transitions, anywhere in a large graph, so the
+// lists are not walked where they hold what they hold when made: each
+// transition was appended to the list of its destination when made, and
+// the graph gives ids in the order it makes transitions, so the
+// transitions into a state ordered by their ids are its list, if the list
+// has that length, and its first, last (and any other) items are their
+// own. A list found to hold anything else is walked.
+bool read_entering(old_shape& shape, const large_vector<edge_t*>& transitions,
+                   const large_vector<int>& ids, const large_vector<lsList_t>& lists) {
+    const size_t state_count = lists.size();
+    const size_t transition_count = transitions.size();
+
+    /* the transitions into each state, self-loops too, by their ids */
+    struct made {
+        edge_t* transition;
+        int number;
+        int id;
+    };
+    large_vector<int> first(state_count + 1, 0);
+    for (const transition_shape& transition : shape.transitions)
+        first[(size_t)transition.dest + 1]++;
+    for (size_t k = 0; k < state_count; k++)
+        first[k + 1] += first[k];
+    large_vector<made> into(transition_count);
+    {
+        large_vector<int> next(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < transition_count; k++)
+            into[(size_t)next[(size_t)shape.transitions[k].dest]++] = {transitions[k], (int)k,
+                                                                      ids[k]};
+    }
+
+    shape.entering.reserve(transition_count);
+    transition_numbers* numbers = nullptr; // for the lists walked
+    bool inside = true;
+    for (size_t state = 0; state < state_count && inside; state++) {
+        made* group = &into[(size_t)first[state]];
+        const int count = first[state + 1] - first[state];
+        for (int k = 1; k < count; k++)
+            for (int j = k; j > 0 && group[j - 1].id > group[j].id; j--)
+                std::swap(group[j - 1], group[j]);
+
+        const lsList_t& list = lists[state];
+        auto own = [&](int k) {
+            return graph_internal::edge_item(group[k].transition, graph_internal::in_edge_item);
+        };
+        bool as_made = list.length == count;
+        if (as_made && count > 0)
+            as_made = list.first == own(0) && list.last == own(count - 1);
+        if (as_made && count > 2) {
+            const lsHandle_t* item = list.first->next;
+            for (int k = 1; k < count - 1 && as_made; k++, item = item->next)
+                as_made = item == own(k);
+        }
+
+        shape.lists[state].entering = (int)shape.entering.size();
+        if (as_made) {
+            /* self-loops are the transitions into the state that leave it */
+            const int leaving = shape.lists[state].leaving;
+            const int end = shape.lists[state + 1].leaving;
+            for (int k = 0; k < count; k++)
+                if (group[k].number < leaving || group[k].number >= end)
+                    shape.entering.push_back({group[k].number, 0});
+            continue;
+        }
+        if (!numbers)
+            numbers = new transition_numbers(transitions, ids);
+        for (const lsHandle_t* item = list.first; item; item = item->next) {
+            edge_t* transition = (edge_t*)item->data;
+            if (is_self_loop(transition))
+                continue;
+            const int number = numbers->of(transition, transition->id);
+            inside = number >= 0;
+            if (!inside)
+                break;
+            shape.entering.push_back({number, 0});
+        }
+    }
+    delete numbers;
+    shape.lists[state_count].entering = (int)shape.entering.size();
+    return inside;
+}
+
 // Reads the old graph as numbers and checks that it can be restricted: no
 // output don't care, and no state left by two transitions whose different
 // cubes overlap (unless both are self-loops), which would make the result
@@ -490,20 +576,20 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     name_class.reserve(state_count);
     std::vector<signed char> dont_care;
     // per transition: the record, its id, its destination, its labels'
-    // numbers; per entering transition: the record and its id
-    large_vector<edge_t*> transitions, entering_records;
-    large_vector<int> ids, entering_ids;
+    // numbers; per state: its list of entering transitions
+    large_vector<edge_t*> transitions;
+    large_vector<int> ids;
     large_vector<vertex_t*> dests;
     struct label_numbers {
         int cube, output;
     };
     large_vector<label_numbers> labels;
-    for (large_vector<edge_t*>* list : {&transitions, &entering_records})
-        list->reserve(transition_count);
-    for (large_vector<int>* list : {&ids, &entering_ids})
-        list->reserve(transition_count);
+    large_vector<lsList_t> entering_lists;
+    transitions.reserve(transition_count);
+    ids.reserve(transition_count);
     dests.reserve(transition_count);
     labels.reserve(transition_count);
+    entering_lists.reserve(state_count);
 
     /* the states with their lists, checked */
     vertex_t* overlapping = nullptr;
@@ -511,15 +597,12 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     for (lsHandle_t* item = states->first; item; item = item->next) {
         if (vertex_t* ahead = lists.step()) {
             ask_for(ahead->out_edges->first);
-            ask_for(ahead->in_edges->first);
             ask_for(ahead->user_data);
             state_number.ask(ahead);
         }
         if (vertex_t* ahead = records.step()) {
             for (lsHandle_t* one = ahead->out_edges->first; one; one = one->next)
                 ask_for(((edge_t*)one->data)->user_data);
-            for (lsHandle_t* one = ahead->in_edges->first; one; one = one->next)
-                ask_for(one->data);
             names.ask(bwd_state_name(ahead));
         }
         if (vertex_t* ahead = texts.step()) {
@@ -543,7 +626,8 @@ bool read_shape(stg_t* stg, old_shape& shape) {
         }
         shape.texts_of.push_back(at);
 
-        shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
+        shape.lists.push_back({(int)transitions.size(), 0});
+        entering_lists.push_back(*state->in_edges);
         for (lsHandle_t* one = state->out_edges->first; one; one = one->next) {
             edge_t* t1 = (edge_t*)one->data;
             const char* output = bwd_output(t1);
@@ -577,16 +661,8 @@ bool read_shape(stg_t* stg, old_shape& shape) {
                 overlapping = state;
             }
         }
-
-        for (lsHandle_t* one = state->in_edges->first; one; one = one->next) {
-            edge_t* transition = (edge_t*)one->data;
-            if (is_self_loop(transition))
-                continue;
-            entering_records.push_back(transition);
-            entering_ids.push_back(transition->id);
-        }
     }
-    shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
+    shape.lists.push_back({(int)transitions.size(), 0});
     if (overlapping) {
         fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(overlapping));
         return false;
@@ -605,16 +681,8 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     }
 
     /* the entering transitions' numbers */
-    transition_numbers numbers(transitions, ids);
-    shape.entering.resize(entering_records.size());
-    for (size_t k = 0; k < entering_records.size(); k++) {
-        if (k + ahead < entering_records.size())
-            numbers.ask(entering_records[k + ahead], entering_ids[k + ahead]);
-        const int number = numbers.of(entering_records[k], entering_ids[k]);
-        if (number < 0)
-            fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
-        shape.entering[k] = {number, 0};
-    }
+    if (!read_entering(shape, transitions, ids, entering_lists))
+        fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
 
     /* the keys of the transitions entering each state */
     shape.names_distinct = names.count() == (int)shape.texts_of.size();
