@@ -497,7 +497,7 @@ bool read_entering(old_shape& shape, const large_vector<edge_t*>& transitions,
         large_vector<int> next(first.begin(), first.end() - 1);
         for (size_t k = 0; k < transition_count; k++)
             into[(size_t)next[(size_t)shape.transitions[k].dest]++] = {transitions[k], (int)k,
-                                                                      ids[k]};
+                                                                       ids[k]};
     }
 
     shape.entering.reserve(transition_count);

@@ -121,7 +121,8 @@ struct kiss_reader_t {
 
     // The state of that name, created when new.
     vertex_t* state_named(const std::string& name) {
-        return states.find_or_add(name, [&] { return stg_create_state(stg, name.c_str(), nullptr); });
+        return states.find_or_add(name,
+                                  [&] { return stg_create_state(stg, name.c_str(), nullptr); });
     }
 };
 

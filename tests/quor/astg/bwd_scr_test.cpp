@@ -299,9 +299,8 @@ std::string transitions_in_order(stg_t* stg) {
     std::string text;
     for (lsHandle_t* item = g_get_edges(stg)->first; item; item = item->next) {
         edge_t* transition = (edge_t*)item->data;
-        text += std::string(bwd_cube(transition)) + " " +
-                bwd_state_name(g_e_source(transition)) + " " +
-                bwd_state_name(g_e_dest(transition)) + " " + bwd_output(transition) + "\n";
+        text += std::string(bwd_cube(transition)) + " " + bwd_state_name(g_e_source(transition)) +
+                " " + bwd_state_name(g_e_dest(transition)) + " " + bwd_output(transition) + "\n";
     }
     return text;
 }
