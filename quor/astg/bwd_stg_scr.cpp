@@ -254,10 +254,11 @@ struct transition_shape {
     unsigned self_loop : 1;
 };
 
+// The numbers of a transition's input cube and output string: equal
+// texts, equal numbers.
 struct transition_labels {
-    const char* cube;
-    const char* output;
-    int cube_number; // equal cubes, equal numbers
+    int cube;
+    int output;
 };
 
 // An old transition entering a state from another one: its number and
@@ -284,6 +285,8 @@ struct old_shape {
     large_vector<state_lists> lists; // one more than the states
     large_vector<transition_shape> transitions;
     large_vector<transition_labels> labels;
+    // the texts of the labels' numbers
+    std::vector<const char*> cube_texts, output_texts;
     // the transitions entering each state from another state, in the order
     // of its list: entering[lists[k].entering] up to lists[k + 1].entering
     large_vector<entering_transition> entering;
@@ -575,20 +578,15 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     large_vector<int> name_class;
     name_class.reserve(state_count);
     std::vector<signed char> dont_care;
-    // per transition: the record, its id, its destination, its labels'
-    // numbers; per state: its list of entering transitions
+    // per transition: the record, its id and its destination; per state:
+    // its list of entering transitions
     large_vector<edge_t*> transitions;
     large_vector<int> ids;
     large_vector<vertex_t*> dests;
-    struct label_numbers {
-        int cube, output;
-    };
-    large_vector<label_numbers> labels;
     large_vector<lsList_t> entering_lists;
     transitions.reserve(transition_count);
     ids.reserve(transition_count);
     dests.reserve(transition_count);
-    labels.reserve(transition_count);
     entering_lists.reserve(state_count);
 
     /* the states with their lists, checked */
@@ -643,15 +641,13 @@ bool read_shape(stg_t* stg, old_shape& shape) {
             vertex_t* dest = g_e_dest(t1);
             const int cube_number = cubes.of(cube);
             shape.transitions.push_back({0, 0, g_e_source(t1) == dest});
-            /* the build reads the labels of every transition again: equal
-               labels as one text, which stays in the caches, rather than
-               each transition's own copy */
-            shape.labels.push_back(
-                {cubes.text(cube_number), outputs.text(output_number), cube_number});
+            /* the build reads the labels of every transition again: as the
+               numbers of their texts, each text kept once, which stays in
+               the caches, rather than each transition's own copy */
+            shape.labels.push_back({cube_number, output_number});
             transitions.push_back(t1);
             ids.push_back(t1->id);
             dests.push_back(dest);
-            labels.push_back({cube_number, output_number});
             for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
@@ -668,6 +664,10 @@ bool read_shape(stg_t* stg, old_shape& shape) {
         return false;
     }
     shape.start = state_number.of((vertex_t*)g_get_g_slot_static(stg, STG_START_STATE));
+    for (int k = 0; k < cubes.count(); k++)
+        shape.cube_texts.push_back(cubes.text(k));
+    for (int k = 0; k < outputs.count(); k++)
+        shape.output_texts.push_back(outputs.text(k));
 
     /* the destinations' numbers */
     const size_t ahead = 8;
@@ -692,9 +692,9 @@ bool read_shape(stg_t* stg, old_shape& shape) {
         const int end = shape.lists[state + 1].entering;
         for (int k = shape.lists[state].entering; k < end; k++) {
             if (k + (int)ahead < (int)shape.entering.size())
-                ask_for(&labels[(size_t)shape.entering[(size_t)k + ahead].transition]);
+                ask_for(&shape.labels[(size_t)shape.entering[(size_t)k + ahead].transition]);
             entering_transition& entering = shape.entering[(size_t)k];
-            const label_numbers& label = labels[(size_t)entering.transition];
+            const transition_labels& label = shape.labels[(size_t)entering.transition];
             entering.key = keys.number(name_class[state], label.cube, label.output);
             shape.transitions[(size_t)entering.transition].key = (unsigned)entering.key;
         }
@@ -858,10 +858,10 @@ class copied_cubes {
             return -1;
         if (at.end - at.first > 64 || transition < at.first || transition >= at.end)
             return -1;
-        const int cube = shape_.labels[(size_t)transition].cube_number;
+        const int cube = shape_.labels[(size_t)transition].cube;
         int known = 0;
         for (uint64_t bits = at.copied; bits && !known; bits &= bits - 1)
-            known = shape_.labels[(size_t)(at.first + __builtin_ctzll(bits))].cube_number == cube;
+            known = shape_.labels[(size_t)(at.first + __builtin_ctzll(bits))].cube == cube;
         at.copied |= 1ull << (transition - at.first);
         return known;
     }
@@ -963,22 +963,24 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
             }
         }
         const step& next = steps[k];
-        const transition_labels& old = shape.labels[(size_t)next.transition];
+        const transition_labels& labels = shape.labels[(size_t)next.transition];
+        const char* cube = shape.cube_texts[(size_t)labels.cube];
+        const char* output = shape.output_texts[(size_t)labels.output];
         if (next.from < 0) {
             const int dest = shape.transitions[(size_t)next.transition].dest;
             const old_shape::state_texts& texts = shape.texts_of[(size_t)dest];
             name.assign(&shape.texts[texts.name])
                 .append(1, '_')
-                .append(old.cube)
+                .append(cube)
                 .append(1, '_')
-                .append(old.output);
+                .append(output);
             copies.made((int)built.states.size(), dest);
             vertex_t* state = stg_internal::create_state_in_store(
                 result, name.c_str(),
                 texts.code == old_shape::no_code ? nullptr : &shape.texts[texts.code]);
             built.states.push_back(state);
             built.names.push_back(bwd_state_name(state));
-            built.cubes.push_back(old.cube);
+            built.cubes.push_back(cube);
             continue;
         }
         vertex_t* from = made[next.from];
@@ -989,12 +991,12 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         const int known = copies.copy(next.from, next.transition);
         if (known == 1 && from != to)
             continue;
-        if (known != 0 && duplicate(result, from, to, old.cube, old.output))
+        if (known != 0 && duplicate(result, from, to, cube, output))
             continue;
-        stg_create_transition(from, to, old.cube, old.output);
+        stg_create_transition(from, to, cube, output);
         if (from != to) {
             built.entered[(size_t)next.to] = 1;
-            built.transitions.push_back({next.from, old.cube, old.output, bwd_state_name(to)});
+            built.transitions.push_back({next.from, cube, output, bwd_state_name(to)});
         }
     }
 }
