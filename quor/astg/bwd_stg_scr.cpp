@@ -12,6 +12,7 @@
 
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
+#include "graph/graph_internal.h"
 #include "list/list_ahead.h"
 #include "quor.h"
 #include "stg/stg.h"
@@ -253,10 +254,11 @@ struct transition_shape {
     unsigned self_loop : 1;
 };
 
+// The numbers of a transition's input cube and output string: equal
+// texts, equal numbers.
 struct transition_labels {
-    const char* cube;
-    const char* output;
-    int cube_number; // equal cubes, equal numbers
+    int cube;
+    int output;
 };
 
 // An old transition entering a state from another one: its number and
@@ -280,13 +282,26 @@ struct state_lists {
 // then of their lists, so the transitions leaving state k are the numbers
 // from lists[k].leaving up to lists[k + 1].leaving.
 struct old_shape {
-    large_vector<vertex_t*> states;
     large_vector<state_lists> lists; // one more than the states
     large_vector<transition_shape> transitions;
     large_vector<transition_labels> labels;
+    // the texts of the labels' numbers
+    std::vector<const char*> cube_texts, output_texts;
     // the transitions entering each state from another state, in the order
     // of its list: entering[lists[k].entering] up to lists[k + 1].entering
     large_vector<entering_transition> entering;
+    // the states' names and codes one after the other, each ended by a
+    // null character, and where each state's begin (no_code for a state
+    // without a code): the build reads them at random, and a few dense
+    // arrays hold them in far fewer cache lines than the states' records
+    // and the texts' own allocations
+    struct state_texts {
+        size_t name;
+        size_t code;
+    };
+    static constexpr size_t no_code = SIZE_MAX;
+    large_vector<state_texts> texts_of;
+    large_vector<char> texts;
     int key_count = 0;
     int start = -1;              // the start state's number, or -1
     bool names_distinct = false; // no two states of one name
@@ -454,6 +469,91 @@ class entering_keys {
     int count_ = 0;
 };
 
+// The transitions entering each old state from another one, in the order of
+// the state's list, as numbers (the destinations' numbers known); false
+// for a transition entering from outside the graph. Each list's items lie
+// in the records of its transitions, anywhere in a large graph, so the
+// lists are not walked where they hold what they hold when made: each
+// transition was appended to the list of its destination when made, and
+// the graph gives ids in the order it makes transitions, so the
+// transitions into a state ordered by their ids are its list, if the list
+// has that length, and its first, last (and any other) items are their
+// own. A list found to hold anything else is walked.
+bool read_entering(old_shape& shape, const large_vector<edge_t*>& transitions,
+                   const large_vector<int>& ids, const large_vector<lsList_t>& lists) {
+    const size_t state_count = lists.size();
+    const size_t transition_count = transitions.size();
+
+    /* the transitions into each state, self-loops too, by their ids */
+    struct made {
+        edge_t* transition;
+        int number;
+        int id;
+    };
+    large_vector<int> first(state_count + 1, 0);
+    for (const transition_shape& transition : shape.transitions)
+        first[(size_t)transition.dest + 1]++;
+    for (size_t k = 0; k < state_count; k++)
+        first[k + 1] += first[k];
+    large_vector<made> into(transition_count);
+    {
+        large_vector<int> next(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < transition_count; k++)
+            into[(size_t)next[(size_t)shape.transitions[k].dest]++] = {transitions[k], (int)k,
+                                                                       ids[k]};
+    }
+
+    shape.entering.reserve(transition_count);
+    transition_numbers* numbers = nullptr; // for the lists walked
+    bool inside = true;
+    for (size_t state = 0; state < state_count && inside; state++) {
+        made* group = &into[(size_t)first[state]];
+        const int count = first[state + 1] - first[state];
+        for (int k = 1; k < count; k++)
+            for (int j = k; j > 0 && group[j - 1].id > group[j].id; j--)
+                std::swap(group[j - 1], group[j]);
+
+        const lsList_t& list = lists[state];
+        auto own = [&](int k) {
+            return graph_internal::edge_item(group[k].transition, graph_internal::in_edge_item);
+        };
+        bool as_made = list.length == count;
+        if (as_made && count > 0)
+            as_made = list.first == own(0) && list.last == own(count - 1);
+        if (as_made && count > 2) {
+            const lsHandle_t* item = list.first->next;
+            for (int k = 1; k < count - 1 && as_made; k++, item = item->next)
+                as_made = item == own(k);
+        }
+
+        shape.lists[state].entering = (int)shape.entering.size();
+        if (as_made) {
+            /* self-loops are the transitions into the state that leave it */
+            const int leaving = shape.lists[state].leaving;
+            const int end = shape.lists[state + 1].leaving;
+            for (int k = 0; k < count; k++)
+                if (group[k].number < leaving || group[k].number >= end)
+                    shape.entering.push_back({group[k].number, 0});
+            continue;
+        }
+        if (!numbers)
+            numbers = new transition_numbers(transitions, ids);
+        for (const lsHandle_t* item = list.first; item; item = item->next) {
+            edge_t* transition = (edge_t*)item->data;
+            if (is_self_loop(transition))
+                continue;
+            const int number = numbers->of(transition, transition->id);
+            inside = number >= 0;
+            if (!inside)
+                break;
+            shape.entering.push_back({number, 0});
+        }
+    }
+    delete numbers;
+    shape.lists[state_count].entering = (int)shape.entering.size();
+    return inside;
+}
+
 // Reads the old graph as numbers and checks that it can be restricted: no
 // output don't care, and no state left by two transitions whose different
 // cubes overlap (unless both are self-loops), which would make the result
@@ -468,7 +568,7 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     const size_t state_count = (size_t)lsLength(states);
     const size_t transition_count = (size_t)lsLength(g_get_edges(stg));
 
-    shape.states.reserve(state_count);
+    shape.texts_of.reserve(state_count);
     shape.transitions.reserve(transition_count);
     shape.labels.reserve(transition_count);
     shape.lists.reserve(state_count + 1);
@@ -478,21 +578,16 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     large_vector<int> name_class;
     name_class.reserve(state_count);
     std::vector<signed char> dont_care;
-    // per transition: the record, its id, its destination, its labels'
-    // numbers; per entering transition: the record and its id
-    large_vector<edge_t*> transitions, entering_records;
-    large_vector<int> ids, entering_ids;
+    // per transition: the record, its id and its destination; per state:
+    // its list of entering transitions
+    large_vector<edge_t*> transitions;
+    large_vector<int> ids;
     large_vector<vertex_t*> dests;
-    struct label_numbers {
-        int cube, output;
-    };
-    large_vector<label_numbers> labels;
-    for (large_vector<edge_t*>* list : {&transitions, &entering_records})
-        list->reserve(transition_count);
-    for (large_vector<int>* list : {&ids, &entering_ids})
-        list->reserve(transition_count);
+    large_vector<lsList_t> entering_lists;
+    transitions.reserve(transition_count);
+    ids.reserve(transition_count);
     dests.reserve(transition_count);
-    labels.reserve(transition_count);
+    entering_lists.reserve(state_count);
 
     /* the states with their lists, checked */
     vertex_t* overlapping = nullptr;
@@ -500,15 +595,12 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     for (lsHandle_t* item = states->first; item; item = item->next) {
         if (vertex_t* ahead = lists.step()) {
             ask_for(ahead->out_edges->first);
-            ask_for(ahead->in_edges->first);
             ask_for(ahead->user_data);
             state_number.ask(ahead);
         }
         if (vertex_t* ahead = records.step()) {
             for (lsHandle_t* one = ahead->out_edges->first; one; one = one->next)
                 ask_for(((edge_t*)one->data)->user_data);
-            for (lsHandle_t* one = ahead->in_edges->first; one; one = one->next)
-                ask_for(one->data);
             names.ask(bwd_state_name(ahead));
         }
         if (vertex_t* ahead = texts.step()) {
@@ -520,11 +612,20 @@ bool read_shape(stg_t* stg, old_shape& shape) {
             }
         }
         vertex_t* state = (vertex_t*)item->data;
-        state_number.add(state, (int)shape.states.size());
-        shape.states.push_back(state);
-        name_class.push_back(names.of(bwd_state_name(state)));
+        state_number.add(state, (int)shape.texts_of.size());
+        const char* name = bwd_state_name(state);
+        name_class.push_back(names.of(name));
+        const char* code = (const char*)g_get_v_slot_static(state, STG_STATE_ENCODING);
+        old_shape::state_texts at = {shape.texts.size(), old_shape::no_code};
+        shape.texts.insert(shape.texts.end(), name, name + strlen(name) + 1);
+        if (code) {
+            at.code = shape.texts.size();
+            shape.texts.insert(shape.texts.end(), code, code + strlen(code) + 1);
+        }
+        shape.texts_of.push_back(at);
 
-        shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
+        shape.lists.push_back({(int)transitions.size(), 0});
+        entering_lists.push_back(*state->in_edges);
         for (lsHandle_t* one = state->out_edges->first; one; one = one->next) {
             edge_t* t1 = (edge_t*)one->data;
             const char* output = bwd_output(t1);
@@ -540,15 +641,13 @@ bool read_shape(stg_t* stg, old_shape& shape) {
             vertex_t* dest = g_e_dest(t1);
             const int cube_number = cubes.of(cube);
             shape.transitions.push_back({0, 0, g_e_source(t1) == dest});
-            /* the build reads the labels of every transition again: equal
-               labels as one text, which stays in the caches, rather than
-               each transition's own copy */
-            shape.labels.push_back(
-                {cubes.text(cube_number), outputs.text(output_number), cube_number});
+            /* the build reads the labels of every transition again: as the
+               numbers of their texts, each text kept once, which stays in
+               the caches, rather than each transition's own copy */
+            shape.labels.push_back({cube_number, output_number});
             transitions.push_back(t1);
             ids.push_back(t1->id);
             dests.push_back(dest);
-            labels.push_back({cube_number, output_number});
             for (lsHandle_t* two = one->next; two && !overlapping; two = two->next) {
                 edge_t* t2 = (edge_t*)two->data;
                 if ((is_self_loop(t1) && is_self_loop(t2)) ||
@@ -558,21 +657,17 @@ bool read_shape(stg_t* stg, old_shape& shape) {
                 overlapping = state;
             }
         }
-
-        for (lsHandle_t* one = state->in_edges->first; one; one = one->next) {
-            edge_t* transition = (edge_t*)one->data;
-            if (is_self_loop(transition))
-                continue;
-            entering_records.push_back(transition);
-            entering_ids.push_back(transition->id);
-        }
     }
-    shape.lists.push_back({(int)transitions.size(), (int)entering_records.size()});
+    shape.lists.push_back({(int)transitions.size(), 0});
     if (overlapping) {
         fprintf(quorerr, "overlapping transitions leave state %s\n", bwd_state_name(overlapping));
         return false;
     }
     shape.start = state_number.of((vertex_t*)g_get_g_slot_static(stg, STG_START_STATE));
+    for (int k = 0; k < cubes.count(); k++)
+        shape.cube_texts.push_back(cubes.text(k));
+    for (int k = 0; k < outputs.count(); k++)
+        shape.output_texts.push_back(outputs.text(k));
 
     /* the destinations' numbers */
     const size_t ahead = 8;
@@ -586,28 +681,20 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     }
 
     /* the entering transitions' numbers */
-    transition_numbers numbers(transitions, ids);
-    shape.entering.resize(entering_records.size());
-    for (size_t k = 0; k < entering_records.size(); k++) {
-        if (k + ahead < entering_records.size())
-            numbers.ask(entering_records[k + ahead], entering_ids[k + ahead]);
-        const int number = numbers.of(entering_records[k], entering_ids[k]);
-        if (number < 0)
-            fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
-        shape.entering[k] = {number, 0};
-    }
+    if (!read_entering(shape, transitions, ids, entering_lists))
+        fail("astg/bwd_stg_scr.c", __LINE__, "a transition enters from outside its graph");
 
     /* the keys of the transitions entering each state */
-    shape.names_distinct = names.count() == (int)shape.states.size();
+    shape.names_distinct = names.count() == (int)shape.texts_of.size();
     entering_keys keys(shape.names_distinct);
-    for (size_t state = 0; state < shape.states.size(); state++) {
+    for (size_t state = 0; state < shape.texts_of.size(); state++) {
         keys.next_state();
         const int end = shape.lists[state + 1].entering;
         for (int k = shape.lists[state].entering; k < end; k++) {
             if (k + (int)ahead < (int)shape.entering.size())
-                ask_for(&labels[(size_t)shape.entering[(size_t)k + ahead].transition]);
+                ask_for(&shape.labels[(size_t)shape.entering[(size_t)k + ahead].transition]);
             entering_transition& entering = shape.entering[(size_t)k];
-            const label_numbers& label = labels[(size_t)entering.transition];
+            const transition_labels& label = shape.labels[(size_t)entering.transition];
             entering.key = keys.number(name_class[state], label.cube, label.output);
             shape.transitions[(size_t)entering.transition].key = (unsigned)entering.key;
         }
@@ -755,72 +842,74 @@ void restrict_from(restriction& work, int start) {
 class copied_cubes {
   public:
     copied_cubes(const old_shape& shape, size_t states)
-        : shape_(shape), made_for_(states, -1), copied_(states, 0) {}
-    void made(int state, int old) { made_for_[(size_t)state] = old; }
-    // Asks early for what a copy from the state reads.
-    void ask(int state) const {
-        ask_for(&made_for_[(size_t)state]);
-        ask_for(&copied_[(size_t)state]);
+        : shape_(shape), states_(states, state{0, -1, 0}) {}
+    void made(int made, int old) {
+        states_[(size_t)made] = {shape_.lists[(size_t)old].leaving,
+                                 shape_.lists[(size_t)old + 1].leaving, 0};
     }
+    // Asks early for what a copy from the state reads.
+    void ask(int made) const { ask_for(&states_[(size_t)made]); }
     // Notes the copy of an old transition from the state: 1 when a
     // transition with its cube leaves the state already, 0 when none does,
     // -1 when it is not known.
-    int copy(int state, int transition) {
-        const int old = made_for_[(size_t)state];
-        if (!shape_.names_distinct || old < 0)
+    int copy(int made, int transition) {
+        state& at = states_[(size_t)made];
+        if (!shape_.names_distinct || at.end < 0)
             return -1;
-        const int first = shape_.lists[(size_t)old].leaving;
-        const int end = shape_.lists[(size_t)old + 1].leaving;
-        if (end - first > 64 || transition < first || transition >= end)
+        if (at.end - at.first > 64 || transition < at.first || transition >= at.end)
             return -1;
-        const int cube = shape_.labels[(size_t)transition].cube_number;
-        uint64_t& copied = copied_[(size_t)state];
+        const int cube = shape_.labels[(size_t)transition].cube;
         int known = 0;
-        for (uint64_t bits = copied; bits && !known; bits &= bits - 1)
-            known = shape_.labels[(size_t)(first + __builtin_ctzll(bits))].cube_number == cube;
-        copied |= 1ull << (transition - first);
+        for (uint64_t bits = at.copied; bits && !known; bits &= bits - 1)
+            known = shape_.labels[(size_t)(at.first + __builtin_ctzll(bits))].cube == cube;
+        at.copied |= 1ull << (transition - at.first);
         return known;
     }
 
   private:
+    // per new state, the positions of the list of the old state it was
+    // made for (an end of -1 before it is made), and those copied
+    struct state {
+        int first, end;
+        uint64_t copied;
+    };
     const old_shape& shape_;
-    large_vector<int> made_for_;
-    large_vector<uint64_t> copied_;
+    large_vector<state> states_;
 };
 
 // The new graph made from the steps of the walk, in their order: the new
-// states in the order of their numbers, and per new state the input cube
-// of the transitions from other states entering it (null when there is
-// none), the label the new graph keeps.
+// states in the order of their numbers with the names the new graph keeps,
+// and per new state the input cube of the transitions from other states
+// entering it, which is the cube of the label the state is made for, and
+// whether any such transition was made.
 struct built_graph {
     large_vector<vertex_t*> states;
-    large_vector<const char*> entering_cubes;
-    // the new states' names one after the other, each ended by a null
-    // character, and where each begins
-    large_vector<char> names;
-    large_vector<size_t> name_at;
+    large_vector<const char*> names;
+    large_vector<const char*> cubes;
+    large_vector<unsigned char> entered;
     // the transitions made between two different new states, in the order
-    // made, with their labels
+    // made, with their labels and the name of the state entered (read from
+    // its record while the transition is linked into its list)
     struct transition {
-        int from, to;
+        int from;
         const char* cube;
         const char* output;
+        const char* to_name;
     };
     large_vector<transition> transitions;
-
-    const char* name(int state) const { return &names[name_at[(size_t)state]]; }
 };
 
 // The steps reach states anywhere in a large graph, so the build asks for
 // what a step reads a few steps ahead, each stage reading what the stage
 // before asked for: the old transition and the place of the new state's
-// record, then the old state's record and the new state's, then the old
-// state's slots and the end of the new state's list of entering
-// transitions, then the old state's name.
+// record, then where the old state's texts and list lie and the new
+// state's record, then the old state's name and code and the end of the
+// new state's list of entering transitions.
 void build(stg_t* result, const old_shape& shape, const restriction& work, built_graph& built) {
     built.states.reserve((size_t)work.state_count);
-    built.entering_cubes.assign((size_t)work.state_count, nullptr);
-    built.name_at.reserve((size_t)work.state_count);
+    built.names.reserve((size_t)work.state_count);
+    built.cubes.reserve((size_t)work.state_count);
+    built.entered.assign((size_t)work.state_count, 0);
     built.transitions.reserve(shape.transitions.size());
     std::string name; // the name being made, kept to reuse its storage
     copied_cubes copies(shape, (size_t)work.state_count);
@@ -840,9 +929,11 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         }
         if (k + 16 < count) {
             const step& ahead = steps[k + 16];
-            if (ahead.from < 0)
-                ask_for(&shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]);
-            else {
+            if (ahead.from < 0) {
+                const int dest = shape.transitions[(size_t)ahead.transition].dest;
+                ask_for(&shape.texts_of[(size_t)dest]);
+                ask_for(&shape.lists[(size_t)dest]);
+            } else {
                 if (made_yet(ahead.to)) {
                     ask_for(made[ahead.to]);
                     ask_for((char*)made[ahead.to] + 64);
@@ -859,10 +950,11 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         if (k + 8 < count) {
             const step& ahead = steps[k + 8];
             if (ahead.from < 0) {
-                vertex_t* dest =
-                    shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest];
-                ask_for(dest);
-                ask_for((gGeneric*)dest - STG_STATE_SLOTS);
+                const old_shape::state_texts& texts =
+                    shape.texts_of[(size_t)shape.transitions[(size_t)ahead.transition].dest];
+                ask_for(&shape.texts[texts.name]);
+                if (texts.code != old_shape::no_code)
+                    ask_for(&shape.texts[texts.code]);
             } else {
                 if (made_yet(ahead.to))
                     ask_for(made[ahead.to]->in_edges->last);
@@ -870,26 +962,25 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
                     ask_for(made[ahead.from]->out_edges->last);
             }
         }
-        if (k + 4 < count) {
-            const step& ahead = steps[k + 4];
-            if (ahead.from < 0)
-                ask_for(bwd_state_name(
-                    shape.states[(size_t)shape.transitions[(size_t)ahead.transition].dest]));
-        }
         const step& next = steps[k];
-        const transition_labels& old = shape.labels[(size_t)next.transition];
+        const transition_labels& labels = shape.labels[(size_t)next.transition];
+        const char* cube = shape.cube_texts[(size_t)labels.cube];
+        const char* output = shape.output_texts[(size_t)labels.output];
         if (next.from < 0) {
-            vertex_t* dest = shape.states[(size_t)shape.transitions[(size_t)next.transition].dest];
-            name.assign(bwd_state_name(dest))
+            const int dest = shape.transitions[(size_t)next.transition].dest;
+            const old_shape::state_texts& texts = shape.texts_of[(size_t)dest];
+            name.assign(&shape.texts[texts.name])
                 .append(1, '_')
-                .append(old.cube)
+                .append(cube)
                 .append(1, '_')
-                .append(old.output);
-            built.name_at.push_back(built.names.size());
-            built.names.insert(built.names.end(), name.c_str(), name.c_str() + name.size() + 1);
-            copies.made((int)built.states.size(), shape.transitions[(size_t)next.transition].dest);
-            built.states.push_back(stg_internal::create_state_in_store(
-                result, name.c_str(), (const char*)g_get_v_slot_static(dest, STG_STATE_ENCODING)));
+                .append(output);
+            copies.made((int)built.states.size(), dest);
+            vertex_t* state = stg_internal::create_state_in_store(
+                result, name.c_str(),
+                texts.code == old_shape::no_code ? nullptr : &shape.texts[texts.code]);
+            built.states.push_back(state);
+            built.names.push_back(bwd_state_name(state));
+            built.cubes.push_back(cube);
             continue;
         }
         vertex_t* from = made[next.from];
@@ -900,12 +991,12 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         const int known = copies.copy(next.from, next.transition);
         if (known == 1 && from != to)
             continue;
-        if (known != 0 && duplicate(result, from, to, old.cube, old.output))
+        if (known != 0 && duplicate(result, from, to, cube, output))
             continue;
-        edge_t* transition = stg_create_transition(from, to, old.cube, old.output);
+        stg_create_transition(from, to, cube, output);
         if (from != to) {
-            built.entering_cubes[(size_t)next.to] = bwd_cube(transition);
-            built.transitions.push_back({next.from, next.to, old.cube, old.output});
+            built.entered[(size_t)next.to] = 1;
+            built.transitions.push_back({next.from, cube, output, bwd_state_name(to)});
         }
     }
 }
@@ -927,61 +1018,59 @@ bool distinguished(const char* old, const char* t1, const char* t2) {
 // its records, whose destinations lie anywhere in a large graph.
 void warn_restricted(const built_graph& built) {
     /* the transitions between different states by the state they leave, in
-       the order made, which is the order of the lists of the new graph */
+       the order made, which is the order of the lists of the new graph: a
+       state's transitions were made at different times of the build, so
+       they are copied once into the order of the states, which the
+       warnings then read straight through */
     const size_t state_count = built.states.size();
     large_vector<int> first(state_count + 1, 0);
     for (const built_graph::transition& made : built.transitions)
         first[(size_t)made.from + 1]++;
     for (size_t k = 0; k < state_count; k++)
         first[k + 1] += first[k];
-    large_vector<int> leaving(built.transitions.size());
+    struct leaving_transition {
+        const char* cube;
+        const char* output;
+        const char* to_name;
+    };
+    large_vector<leaving_transition> leaving(built.transitions.size());
     {
         large_vector<int> next(first.begin(), first.end() - 1);
-        for (size_t k = 0; k < built.transitions.size(); k++)
-            leaving[(size_t)next[(size_t)built.transitions[k].from]++] = (int)k;
+        for (const built_graph::transition& made : built.transitions)
+            leaving[(size_t)next[(size_t)made.from]++] = {made.cube, made.output, made.to_name};
     }
 
-    auto print = [&](stream_text& out, const built_graph::transition& made) {
-        out << made.cube << " " << built.name(made.from) << " " << built.name(made.to) << " "
-            << made.output;
+    auto print = [&](stream_text& out, const char* from, const leaving_transition& made) {
+        out << made.cube << " " << from << " " << made.to_name << " " << made.output;
         out.end_line();
     };
-    /* a state's transitions were made at different times of the build,
-       and the states they enter lie anywhere: asked for a few states ahead,
-       then the names of the states entered */
-    auto ask_transitions = [&](size_t state) {
-        for (int k = first[state]; k < first[state + 1]; k++)
-            ask_for(&built.transitions[(size_t)leaving[(size_t)k]]);
-    };
-    auto ask_names = [&](size_t state) {
-        for (int k = first[state]; k < first[state + 1]; k++)
-            ask_for(built.name(built.transitions[(size_t)leaving[(size_t)k]].to));
-    };
+    /* the states entered lie anywhere: their names asked for a few
+       transitions ahead */
+    const size_t ahead = 16;
     stream_text out(quorerr);
     for (size_t state = 0; state < state_count; state++) {
-        if (state + 8 < state_count)
-            ask_transitions(state + 8);
-        if (state + 4 < state_count)
-            ask_names(state + 4);
-        const char* old = built.entering_cubes[state];
-        if (!old) {
-            out << "state " << built.name((int)state) << " has only self loops ?";
+        const char* name = built.names[state];
+        if (!built.entered[state]) {
+            out << "state " << name << " has only self loops ?";
             out.end_line();
             continue;
         }
+        const char* old = built.cubes[state];
         const int begin = first[state], end = first[state + 1];
+        for (int k = begin; k < end && (size_t)k + ahead < leaving.size(); k++)
+            ask_for(leaving[(size_t)k + ahead].to_name);
         for (int one = begin; one < end; one++) {
-            const built_graph::transition& t1 = built.transitions[(size_t)leaving[(size_t)one]];
+            const leaving_transition& t1 = leaving[(size_t)one];
             for (int two = begin; two < end; two++) {
-                const built_graph::transition& t2 = built.transitions[(size_t)leaving[(size_t)two]];
+                const leaving_transition& t2 = leaving[(size_t)two];
                 if (two == one || distinguished(old, t1.cube, t2.cube))
                     continue;
                 out << "warning: changing input signals of transition";
                 out.end_line();
-                print(out, t1);
+                print(out, name, t1);
                 out << "are a subset of transition";
                 out.end_line();
-                print(out, t2);
+                print(out, name, t2);
                 out << "(old input signal values " << old << ")";
                 out.end_line();
             }

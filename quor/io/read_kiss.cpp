@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "io/io_internal.h"
@@ -45,6 +44,59 @@ void set_count(stg_t* stg, int slot, int value) {
     g_set_g_slot_static(stg, slot, (gGeneric)(std::intptr_t)value);
 }
 
+// The states read so far by name: open addressing over a power of two of
+// bins, kept at most half full, each bin holding a state with its name's
+// hash and the name the state keeps. A table with an entry allocated per
+// state would leave, once released, a heap strewn with as many small free
+// blocks, which the next large allocation of whatever runs after the read
+// has to gather up one by one.
+class state_table {
+  public:
+    state_table() : bins_(1024) {}
+    std::size_t size() const { return count_; }
+
+    // The state of the name, or the one `make` makes, entered under it.
+    template <typename Make> vertex_t* find_or_add(const std::string& name, Make make) {
+        const std::uint64_t hash = hash_of(name);
+        std::size_t at = hash & (bins_.size() - 1);
+        for (; bins_[at].state; at = (at + 1) & (bins_.size() - 1))
+            if (bins_[at].hash == hash && name.compare(bins_[at].name) == 0)
+                return bins_[at].state;
+        vertex_t* state = make();
+        bins_[at] = {hash, (const char*)g_get_v_slot_static(state, STG_STATE_NAME), state};
+        if (2 * ++count_ > bins_.size())
+            grow();
+        return state;
+    }
+
+  private:
+    struct bin {
+        std::uint64_t hash;
+        const char* name;
+        vertex_t* state; // null for an empty bin
+    };
+    static std::uint64_t hash_of(const std::string& name) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (char c : name)
+            hash = (hash ^ (unsigned char)c) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+    void grow() {
+        std::vector<bin> old(2 * bins_.size());
+        old.swap(bins_);
+        for (const bin& known : old) {
+            if (!known.state)
+                continue;
+            std::size_t at = known.hash & (bins_.size() - 1);
+            while (bins_[at].state)
+                at = (at + 1) & (bins_.size() - 1);
+            bins_[at] = known;
+        }
+    }
+    std::vector<bin> bins_;
+    std::size_t count_ = 0;
+};
+
 // The state of one read: the graph, its states by name, the header's values
 // and the widths of the transition lines.
 struct kiss_reader_t {
@@ -52,7 +104,7 @@ struct kiss_reader_t {
 
     FILE* file;
     stg_t* stg = stg_alloc();
-    std::unordered_map<std::string, vertex_t*> states;
+    state_table states;
     std::string line;
     int at_end = 0; // the file is read to its end
     std::string reset_name;
@@ -69,12 +121,8 @@ struct kiss_reader_t {
 
     // The state of that name, created when new.
     vertex_t* state_named(const std::string& name) {
-        auto found = states.find(name);
-        if (found != states.end())
-            return found->second;
-        vertex_t* state = stg_create_state(stg, name.c_str(), nullptr);
-        states.emplace(name, state);
-        return state;
+        return states.find_or_add(name,
+                                  [&] { return stg_create_state(stg, name.c_str(), nullptr); });
     }
 };
 

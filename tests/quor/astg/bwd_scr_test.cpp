@@ -293,6 +293,66 @@ TEST(BwdStgScr, SameResultWhateverTheTransitionRecordsLookLike) {
     stg_free(spread);
 }
 
+// The graph's transitions in the order they were made, which a table does
+// not show: "cube source destination output" each.
+std::string transitions_in_order(stg_t* stg) {
+    std::string text;
+    for (lsHandle_t* item = g_get_edges(stg)->first; item; item = item->next) {
+        edge_t* transition = (edge_t*)item->data;
+        text += std::string(bwd_cube(transition)) + " " + bwd_state_name(g_e_source(transition)) +
+                " " + bwd_state_name(g_e_dest(transition)) + " " + bwd_output(transition) + "\n";
+    }
+    return text;
+}
+
+TEST(BwdStgScr, SameResultWhateverOrderTheIdsGiveTheEnteringTransitions) {
+    /* a state's entering transitions are taken in the order of its list
+       whatever their ids say: ids in the reverse order of the transitions,
+       all equal, or two swapped inside a list of four or more (its ends
+       as made) */
+    const std::string table = random_machine(60, 3);
+    restricted plain(table);
+    ASSERT_TRUE(plain.result);
+    enum { reversed, equal, swapped_inside };
+    for (int rewrite : {reversed, equal, swapped_inside}) {
+        stg_t* source = kiss(table);
+        int k = 0;
+        for (lsHandle_t* item = g_get_edges(source)->first; item; item = item->next, k++) {
+            edge_t* transition = (edge_t*)item->data;
+            if (rewrite == reversed)
+                transition->id = 100000 - k;
+            else if (rewrite == equal)
+                transition->id = 7;
+        }
+        if (rewrite == swapped_inside) {
+            /* two transitions of different labels, so that their order
+               tells in the result */
+            auto labels = [](lsHandle_t* item) {
+                edge_t* transition = (edge_t*)item->data;
+                return std::string(bwd_cube(transition)) + bwd_output(transition);
+            };
+            lsHandle_t* second = nullptr;
+            for (lsHandle_t* item = g_get_vertices(source)->first; item && !second;
+                 item = item->next) {
+                lsList_t* entering = g_get_in_edges((vertex_t*)item->data);
+                if (lsLength(entering) >= 4 &&
+                    labels(entering->first->next) != labels(entering->first->next->next))
+                    second = entering->first->next;
+            }
+            ASSERT_TRUE(second) << "no state entered four times";
+            std::swap(((edge_t*)second->data)->id, ((edge_t*)second->next->data)->id);
+        }
+        stg_t* result = nullptr;
+        std::string messages = astg_test::quorerr_of([&] { result = bwd_stg_scr(source); });
+        ASSERT_TRUE(result) << rewrite;
+        EXPECT_EQ(kiss_text(result), kiss_text(plain.result)) << rewrite;
+        EXPECT_EQ(transitions_in_order(result), transitions_in_order(plain.result)) << rewrite;
+        EXPECT_EQ(messages, plain.messages) << rewrite;
+        stg_free(result);
+        stg_free(source);
+    }
+}
+
 // The signal transition graph of a table, with what it printed on quorerr.
 struct converted {
     stg_t* stg;
