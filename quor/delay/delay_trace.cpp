@@ -328,10 +328,24 @@ PREFETCH_STEP void prefetch_cover_cubes(const node_t* node) {
         __builtin_prefetch(node->F->data);
 }
 
+// The fanout item after the first `skip` ones of the node's list (those
+// have come already), when there is one.
+PREFETCH_STEP void prefetch_later_fanout_item(const node_t* node, int skip) {
+    const lsHandle_t* item = node->fanout.list.first;
+    for (int k = 0; item && k < skip; k++)
+        item = item->next;
+    if (item)
+        prefetch_span(item, sizeof(node_fanout_item_t));
+}
+
+// The fanout items are linked one to the next, so the first ones are asked
+// for one by one in steps between mid_ahead and near_ahead.
+constexpr int second_item_ahead = 9, third_item_ahead = 7;
+
 // For the fanouts and loads, the node at position i + far_ahead, i +
 // mid_ahead and i + near_ahead: its fanout list and the word of its record,
-// then its record and first fanout item, then the fanouts' records' words
-// and types and the further items.
+// then its record and first fanout item (then its second and third item),
+// then the fanouts' records' words and types and the further items.
 PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) {
     if (i + far_ahead < count) {
         const node_t* node = trace.order[i + far_ahead];
@@ -344,6 +358,10 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
         if (lsHandle_t* first = node->fanout.list.first)
             prefetch_span(first, sizeof(node_fanout_item_t));
     }
+    if (i + second_item_ahead < count)
+        prefetch_later_fanout_item(trace.order[i + second_item_ahead], 1);
+    if (i + third_item_ahead < count)
+        prefetch_later_fanout_item(trace.order[i + third_item_ahead], 2);
     if (i + near_ahead < count) {
         const node_t* node = trace.order[i + near_ahead];
         for (lsHandle_t* item = node->fanout.list.first; item; item = item->next) {
@@ -356,10 +374,18 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
     }
 }
 
-// For the arrivals, the node at position i + far_ahead, i + mid_ahead and
-// i + near_ahead: its record, fanin array and cover, then the words of its
+// For the arrivals, the node at position i + heads_ahead, i + far_ahead, i +
+// mid_ahead and i + near_ahead: its head (fanin count, fanin array and cover
+// pointers), then its record, fanin array and cover, then the words of its
 // fanins' records and its cubes, then the fanins' records.
+constexpr int heads_ahead = 24;
+
 PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count) {
+    if (i + heads_ahead < count) {
+        const node_t* node = trace.order[i + heads_ahead];
+        prefetch_node_head(node);
+        prefetch_bytes(&node->F, sizeof(set_family_t*));
+    }
     if (i + far_ahead < count) {
         const node_t* node = trace.order[i + far_ahead];
         prefetch_record(trace.records[i + far_ahead]);
@@ -381,14 +407,15 @@ PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count)
 }
 
 // For the required times (positions taken backwards), the node at position
-// i - far_ahead and i - mid_ahead: the records and covers of its fanouts,
-// then their cubes.
+// i - far_ahead and i - mid_ahead: the records of its fanouts and the words
+// of their cover and fanin array, then their covers, cubes and fanin arrays.
 PREFETCH_STEP void prefetch_for_required(const trace_t& trace, int i) {
     if (i - far_ahead >= 0) {
         int at = i - far_ahead;
         for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
             prefetch_record(trace.edges[e].record);
             __builtin_prefetch(&trace.edges[e].fanout->F);
+            __builtin_prefetch(&trace.edges[e].fanout->fanin);
         }
     }
     if (i - mid_ahead >= 0) {
