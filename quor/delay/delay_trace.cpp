@@ -1,6 +1,7 @@
 // The timing analysis of a network under a delay model: the load every node
 // drives, then arrival times forwards, required times backwards and slacks.
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "error/error.h"
 #include "map/map.h"
 #include "network/network_ahead.h"
+#include "network/network_internal.h"
 
 namespace {
 
@@ -38,6 +40,10 @@ struct order_frame_t {
 struct trace_t {
     delay_model_t model;
     long long stamp;
+    // The search's pair of marks in the nodes' spare fields, taken from the
+    // depth-first searches' stamps; 0 once those have run out, and the
+    // search then marks the records.
+    int mark_stamp;
     bool keeps_pins; // gate-input records are stored arrays under the model
     std::vector<order_frame_t> path;
     std::vector<node_t*> order;
@@ -163,6 +169,55 @@ bool place_cone(trace_t& trace, node_t* root) {
     return true;
 }
 
+// The same with the marks in the nodes' spare fields (`stamp` on the path,
+// `stamp` + 1 placed), which lie on the line that gives a node's fanins:
+// reaching a node that is placed already reads nothing more, and a node's
+// record is made or read only when the node is placed, having been asked
+// for when the node was reached.
+bool place_cone_stamped(trace_t& trace, node_t* root) {
+    const int stamp = trace.mark_stamp;
+    if (root->spare == stamp || root->spare == stamp + 1)
+        return root->spare == stamp + 1;
+    root->spare = stamp;
+    prefetch_record_of(root);
+    prefetch_fanin_words(root);
+    trace.path.push_back({root, 0});
+    while (!trace.path.empty()) {
+        order_frame_t& top = trace.path.back();
+
+        /* the next fanin: on the path, placed already, or searched now */
+        if (top.next_fanin < top.node->nin) {
+            node_t* fanin = top.node->fanin[top.next_fanin++];
+            /* the next sibling's fanin array, while this one is searched */
+            if (top.next_fanin < top.node->nin) {
+                const node_t* sibling = top.node->fanin[top.next_fanin];
+                if (sibling->fanin)
+                    prefetch_bytes(sibling->fanin, sibling->nin * sizeof(node_t*));
+            }
+            if (fanin->spare == stamp)
+                return false;
+            if (fanin->spare == stamp + 1)
+                continue;
+            fanin->spare = stamp;
+            prefetch_record_of(fanin);
+            prefetch_fanin_words(fanin);
+            trace.path.push_back({fanin, 0});
+            continue;
+        }
+
+        /* every fanin placed: the node is */
+        node_t* node = top.node;
+        trace.path.pop_back();
+        node->spare = stamp + 1;
+        delay_node_t* record = delay_node_record(node);
+        record->trace_stamp = trace.stamp;
+        record->trace_position = (int)trace.order.size();
+        record->trace_pins = nullptr;
+        trace.order.push_back(node);
+    }
+    return true;
+}
+
 // The order of network_dfs: the cones of the primary outputs in output
 // order, then those of the nodes nobody reads in node order. This search
 // serves the analysis alone: it marks the records the analysis reads next
@@ -170,13 +225,14 @@ bool place_cone(trace_t& trace, node_t* root) {
 // of an analysis's instructions). On a cycle the order is network_dfs's
 // own, which reports the cycle.
 void place_nodes(trace_t& trace, network_t* network) {
+    auto place = trace.mark_stamp ? place_cone_stamped : place_cone;
     bool acyclic = true;
     for (lsHandle_t* item = network->po->first; acyclic && item; item = item->next)
-        acyclic = place_cone(trace, (node_t*)item->data);
+        acyclic = place(trace, (node_t*)item->data);
     for (lsHandle_t* item = network->nodes->first; acyclic && item; item = item->next) {
         node_t* node = (node_t*)item->data;
         if (node->type != NODE_PO && lsLength(node->fanout) == 0)
-            acyclic = place_cone(trace, node);
+            acyclic = place(trace, node);
     }
     if (acyclic)
         return;
@@ -328,10 +384,24 @@ PREFETCH_STEP void prefetch_cover_cubes(const node_t* node) {
         __builtin_prefetch(node->F->data);
 }
 
+// The fanout item after the first `skip` ones of the node's list (those
+// have come already), when there is one.
+PREFETCH_STEP void prefetch_later_fanout_item(const node_t* node, int skip) {
+    const lsHandle_t* item = node->fanout.list.first;
+    for (int k = 0; item && k < skip; k++)
+        item = item->next;
+    if (item)
+        prefetch_span(item, sizeof(node_fanout_item_t));
+}
+
+// The fanout items are linked one to the next, so the first ones are asked
+// for one by one in steps between mid_ahead and near_ahead.
+constexpr int second_item_ahead = 9, third_item_ahead = 7;
+
 // For the fanouts and loads, the node at position i + far_ahead, i +
 // mid_ahead and i + near_ahead: its fanout list and the word of its record,
-// then its record and first fanout item, then the fanouts' records' words
-// and types and the further items.
+// then its record and first fanout item (then its second and third item),
+// then the fanouts' records' words and types and the further items.
 PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) {
     if (i + far_ahead < count) {
         const node_t* node = trace.order[i + far_ahead];
@@ -344,6 +414,10 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
         if (lsHandle_t* first = node->fanout.list.first)
             prefetch_span(first, sizeof(node_fanout_item_t));
     }
+    if (i + second_item_ahead < count)
+        prefetch_later_fanout_item(trace.order[i + second_item_ahead], 1);
+    if (i + third_item_ahead < count)
+        prefetch_later_fanout_item(trace.order[i + third_item_ahead], 2);
     if (i + near_ahead < count) {
         const node_t* node = trace.order[i + near_ahead];
         for (lsHandle_t* item = node->fanout.list.first; item; item = item->next) {
@@ -356,10 +430,18 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
     }
 }
 
-// For the arrivals, the node at position i + far_ahead, i + mid_ahead and
-// i + near_ahead: its record, fanin array and cover, then the words of its
+// For the arrivals, the node at position i + heads_ahead, i + far_ahead, i +
+// mid_ahead and i + near_ahead: its head (fanin count, fanin array and cover
+// pointers), then its record, fanin array and cover, then the words of its
 // fanins' records and its cubes, then the fanins' records.
+constexpr int heads_ahead = 24;
+
 PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count) {
+    if (i + heads_ahead < count) {
+        const node_t* node = trace.order[i + heads_ahead];
+        prefetch_node_head(node);
+        prefetch_bytes(&node->F, sizeof(set_family_t*));
+    }
     if (i + far_ahead < count) {
         const node_t* node = trace.order[i + far_ahead];
         prefetch_record(trace.records[i + far_ahead]);
@@ -381,14 +463,15 @@ PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count)
 }
 
 // For the required times (positions taken backwards), the node at position
-// i - far_ahead and i - mid_ahead: the records and covers of its fanouts,
-// then their cubes.
+// i - far_ahead and i - mid_ahead: the records of its fanouts and the words
+// of their cover and fanin array, then their covers, cubes and fanin arrays.
 PREFETCH_STEP void prefetch_for_required(const trace_t& trace, int i) {
     if (i - far_ahead >= 0) {
         int at = i - far_ahead;
         for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
             prefetch_record(trace.edges[e].record);
             __builtin_prefetch(&trace.edges[e].fanout->F);
+            __builtin_prefetch(&trace.edges[e].fanout->fanin);
         }
     }
     if (i - mid_ahead >= 0) {
@@ -412,6 +495,11 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace_t& trace = *set.trace;
         trace.model = model;
         trace.stamp = ++last_trace_stamp;
+        trace.mark_stamp = 0;
+        if (dfs_next_stamp >= 2 && dfs_next_stamp <= INT_MAX - 2) {
+            trace.mark_stamp = dfs_next_stamp;
+            dfs_next_stamp += 2;
+        }
         trace.keeps_pins = model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED ||
                            model == DELAY_MODEL_TDC;
         /* the arrays are sized up front, so that growing them does not

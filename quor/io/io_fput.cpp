@@ -16,11 +16,24 @@ int io_break_column = 32000;
 // Characters written on the current line through this layer.
 int colnum = 0;
 
+// The last newline of the text, or null. Short pieces (names, mostly) are
+// searched byte by byte: the library's search reads a whole block ending at
+// the text's end, which for a short text reaches into the memory in front
+// of it, in a large network seldom in the cache.
+const char* last_newline_of(const char* text, size_t length) {
+    if (length > 32)
+        return (const char*)memrchr(text, '\n', length);
+    for (const char* at = text + length; at != text;)
+        if (*--at == '\n')
+            return at;
+    return nullptr;
+}
+
 // Writes text without a break test, keeping the column: a newline starts it
 // again from 0, every other character counts one.
 void write_counted(FILE* file, const char* text, size_t length) {
     fwrite(text, 1, length, file);
-    const char* last_newline = (const char*)memrchr(text, '\n', length);
+    const char* last_newline = last_newline_of(text, length);
     if (last_newline)
         colnum = (int)(text + length - last_newline - 1);
     else

@@ -4,6 +4,8 @@
 // memory, not by the call stack; nodes are visited and appended in the order
 // of the plain recursive search, with the same depth bound and cycle results.
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "error/error.h"
 #include "network/network.h"
@@ -212,9 +214,194 @@ int is_latch_control(network_t* network, node_t* output) {
     return network_is_control(network, output);
 }
 
+/* ------------------------------------------------------------------------ */
+/* The whole-network order over dense arrays                                 */
+/* ------------------------------------------------------------------------ */
+
+// The order from the outputs follows pointers from node to fanin array to
+// fanin node, each a cache miss in a large network, one after another down
+// every path. Instead, the nodes are numbered along the list (the number
+// written into each node's spare field as -1 - number, a value no stamp
+// takes), and each node gets a record in one dense array: its mark, its
+// fanin count, its number and the places of its fanins' records, gathered in
+// one pass along the list (whose misses are independent and asked for
+// ahead). The search then reads one record per node. A fanin whose spare
+// field does not name it (not on the list: it would be visited all the
+// same), a node listed twice, a null fanin or a cycle leave it to the
+// general search, which then finds the order (or reports the cycle) itself.
+// The depth bound of the whole-network orders is never reached, so the
+// dense search has none.
+struct dense_graph_t {
+    std::vector<node_t*> nodes; // by number
+    std::vector<int> places;    // by number, the place of the node's record
+    // The records: mark, fanin count, number, then the fanins' places.
+    std::vector<int> records;
+    std::vector<std::pair<int, int>> path; // a record's place, the next fanin's
+};
+
+// Kept with their capacity from one order to the next.
+dense_graph_t dense;
+
+constexpr int dense_new = 0, dense_on_path = 1, dense_finished = 2;
+constexpr int record_mark = 0, record_count = 1, record_number = 2, record_fanins = 3;
+
+// The number of a node, or -1 when its spare field does not name it.
+int dense_number_checked(const node_t* node) {
+    int number = -1 - node->spare;
+    if (number < 0 || number >= (int)dense.nodes.size() || dense.nodes[number] != node)
+        return -1;
+    return number;
+}
+
+// What gathering a node's fanins reads is asked for a few nodes ahead, each
+// step with what the step before brought: the node's head (its fanin array
+// pointer), its fanin array, its fanins' spare fields, then their entries by
+// number.
+constexpr int dense_heads_ahead = 28, dense_arrays_ahead = 20, dense_fanins_ahead = 12,
+              dense_numbers_ahead = 5;
+
+__attribute__((always_inline)) inline void prefetch_for_records(int i) {
+    int count = (int)dense.nodes.size();
+    if (i + dense_heads_ahead < count)
+        prefetch_node_head(dense.nodes[i + dense_heads_ahead]);
+    if (i + dense_arrays_ahead < count) {
+        const node_t* node = dense.nodes[i + dense_arrays_ahead];
+        if (node->fanin)
+            prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
+    }
+    if (i + dense_fanins_ahead < count) {
+        const node_t* node = dense.nodes[i + dense_fanins_ahead];
+        for (int k = 0; k < node->nin; k++)
+            if (node->fanin[k])
+                __builtin_prefetch(&node->fanin[k]->spare);
+    }
+    if (i + dense_numbers_ahead < count) {
+        const node_t* node = dense.nodes[i + dense_numbers_ahead];
+        for (int k = 0; k < node->nin; k++) {
+            if (!node->fanin[k])
+                continue;
+            unsigned number = (unsigned)(-1 - node->fanin[k]->spare);
+            if (number < (unsigned)count) {
+                __builtin_prefetch(&dense.nodes[number]);
+                __builtin_prefetch(&dense.places[number]);
+            }
+        }
+    }
+}
+
+// Numbers the listed nodes and makes their records; false when the general
+// search must find the order.
+bool dense_build(network_t* network) {
+    dense.nodes.clear();
+    dense.places.clear();
+    int place = 0;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        node_t* node = (node_t*)item->data;
+        if (dense_number_checked(node) >= 0)
+            return false; // listed twice
+        node->spare = -1 - (int)dense.nodes.size();
+        dense.nodes.push_back(node);
+        dense.places.push_back(place);
+        place += record_fanins + node->nin;
+    }
+    int count = (int)dense.nodes.size();
+    dense.records.resize((std::size_t)place);
+    for (int i = 0; i < count; i++) {
+        prefetch_for_records(i);
+        const node_t* node = dense.nodes[i];
+        int* record = &dense.records[dense.places[i]];
+        record[record_mark] = dense_new;
+        record[record_count] = node->nin;
+        record[record_number] = i;
+        for (int k = 0; k < node->nin; k++) {
+            const node_t* fanin = node->fanin[k];
+            int number = fanin ? dense_number_checked(fanin) : -1;
+            if (number < 0)
+                return false;
+            record[record_fanins + k] = dense.places[number];
+        }
+    }
+    return true;
+}
+
+// The search from the node whose record is at `root`, appending each node
+// once its fanins are done; false on a cycle.
+bool dense_visit_root(int root, array_t* order) {
+    int* records = dense.records.data();
+    if (records[root + record_mark] != dense_new)
+        return records[root + record_mark] == dense_finished;
+    records[root + record_mark] = dense_on_path;
+    for (int k = 0; k < records[root + record_count]; k++)
+        __builtin_prefetch(&records[records[root + record_fanins + k]]);
+    dense.path.clear();
+    dense.path.push_back({root, root + record_fanins});
+    while (!dense.path.empty()) {
+        std::pair<int, int>& top = dense.path.back();
+        int* record = records + top.first;
+        if (top.second == top.first + record_fanins + record[record_count]) {
+            record[record_mark] = dense_finished;
+            array_store_last(node_t*, order, dense.nodes[record[record_number]]);
+            dense.path.pop_back();
+            continue;
+        }
+        int next = records[top.second++];
+        int mark = records[next + record_mark];
+        if (mark != dense_new) {
+            if (mark == dense_on_path)
+                return false;
+            continue;
+        }
+        /* its fanins' records, each looked at soon: their misses overlap */
+        records[next + record_mark] = dense_on_path;
+        for (int k = 0; k < records[next + record_count]; k++)
+            __builtin_prefetch(&records[records[next + record_fanins + k]]);
+        dense.path.push_back({next, next + record_fanins});
+    }
+    return true;
+}
+
+// The order from the outputs over the dense arrays, as dfs_from_outputs finds
+// it; null when the general search must find it.
+array_t* dense_dfs_from_outputs(network_t* network, bool control_first) {
+    if (!dense_build(network))
+        return nullptr;
+    array_t* order = array_make(node_t*, (int)dense.nodes.size());
+    bool acyclic = true;
+
+    /* the latch control outputs, when asked, then the (other) outputs */
+    for (int pass = control_first ? 0 : 1; acyclic && pass < 2; pass++) {
+        for (lsHandle_t* item = network->po->first; acyclic && item; item = item->next) {
+            node_t* output = (node_t*)item->data;
+            if (control_first && is_latch_control(network, output) != (pass == 0))
+                continue;
+            int number = dense_number_checked(output);
+            if (number < 0) {
+                array_free(order);
+                return nullptr;
+            }
+            acyclic = dense_visit_root(dense.places[number], order);
+        }
+    }
+
+    /* the nodes whose results nobody reads */
+    int count = (int)dense.nodes.size();
+    for (int i = 0; acyclic && i < count; i++) {
+        node_t* node = dense.nodes[i];
+        if (node->type != NODE_PO && lsLength(node->fanout) == 0)
+            acyclic = dense_visit_root(dense.places[i], order);
+    }
+    if (!acyclic) {
+        array_free(order);
+        return nullptr;
+    }
+    return order;
+}
+
 // The order from the outputs, optionally with the latch control outputs
 // first.
 array_t* dfs_from_outputs(network_t* network, bool control_first, int line) {
+    if (array_t* order = dense_dfs_from_outputs(network, control_first))
+        return order;
     search_t search = search_start(direction_t::fanins, lsLength(network->nodes), true);
     int acyclic = 1;
 

@@ -3,12 +3,14 @@
 // latest output and the queries between analyses.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 
 #include "delay/delay_internal.h"
 #include "delay_test_support.h"
 #include "error/error.h"
+#include "network/network_internal.h"
 #include "util/util.h"
 
 namespace {
@@ -260,14 +262,25 @@ TEST_F(DelayTrace, TakesTheNodesInTheNetworksDepthFirstOrder) {
     add_output(network, z, "o3");
     add_output(network, c, "o4");
 
-    visit_order.clear();
-    delay_arrival_hook = [](node_t* node, delay_model_t) {
-        visit_order += (visit_order.empty() ? "" : " ") + std::string(node->name);
-    };
-    EXPECT_EQ(delay_trace(network, DELAY_MODEL_UNIT), 1);
-    delay_arrival_hook = nullptr;
-    EXPECT_EQ(visit_order, network_test::names_of(network_dfs(network)));
-    EXPECT_EQ(visit_order, "c a b x y z o1 o2 o3 o4 w v");
+    /* the search marks the nodes with stamps, or their records once the
+       stamps have run out */
+    int saved_stamp = 0;
+    for (bool stamps_out : {false, true}) {
+        SCOPED_TRACE(stamps_out ? "stamps run out" : "stamps");
+        if (stamps_out) {
+            saved_stamp = dfs_next_stamp;
+            dfs_next_stamp = INT_MAX - 1;
+        }
+        visit_order.clear();
+        delay_arrival_hook = [](node_t* node, delay_model_t) {
+            visit_order += (visit_order.empty() ? "" : " ") + std::string(node->name);
+        };
+        EXPECT_EQ(delay_trace(network, DELAY_MODEL_UNIT), 1);
+        delay_arrival_hook = nullptr;
+        EXPECT_EQ(visit_order, network_test::names_of(network_dfs(network)));
+        EXPECT_EQ(visit_order, "c a b x y z o1 o2 o3 o4 w v");
+    }
+    dfs_next_stamp = saved_stamp; // no stamp was taken meanwhile
     network_free(network);
 }
 

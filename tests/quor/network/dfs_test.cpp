@@ -118,6 +118,28 @@ TEST(Dfs, OrdersOfSmallNetworks) {
     }
 }
 
+// A node reading an input of another network: the order takes that input
+// too, where it is read, also after the other network was ordered (its
+// input then carries that order's number).
+TEST(Dfs, FaninsOutsideTheNetworkAreOrderedToo) {
+    network_t* other = network_alloc();
+    node_t* y = add_input(other, "y");
+    add_output(other, y, "p");
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* f = add_internal(network, "f", {a, y}, {"11"});
+    add_output(network, f, "o");
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round ? "after the other network's order" : "first");
+        EXPECT_EQ(names_of(network_dfs(network)), "a y f o");
+        EXPECT_EQ(names_of(network_special_dfs(network)), "a y f o");
+        EXPECT_EQ(names_of(network_dfs(other)), "y p");
+    }
+    node_patch_fanin(f, y, a); // y's fanout record goes before the networks
+    network_free(network);
+    network_free(other);
+}
+
 // Inputs a, b, z; f = a b, constant c, g = f c, d reads b, a, b; a chain
 // z -> y -> x with n reading x and y; outputs o1 (g) and o2 (a).
 network_t* bounded_search_network() {

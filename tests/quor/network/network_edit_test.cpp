@@ -161,7 +161,8 @@ TEST(NetworkEdit, RandomEditsKeepTheStructureTheModelDescribes) {
             } else if (kind == 3) {
                 /* new long and short names */
                 std::string name = "renamed" + std::to_string(made++);
-                std::string short_name = "s" + std::to_string(made);
+                // several letters: no name the network makes up looks so
+                std::string short_name = "short" + std::to_string(made);
                 what = std::string("rename ") + node->name;
                 network_change_node_name(network, node, util_strsav(name.c_str()));
                 network_change_node_short_name(network, node, util_strsav(short_name.c_str()));
