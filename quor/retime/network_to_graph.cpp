@@ -23,6 +23,7 @@ struct connection_t {
     int position;
     int count;
     int number; // the sink's number, or -1 when not looked up
+    int reader; // the number of the node the sink reads there, or -1 when not looked up
 };
 
 void prefetch(const void* address) { __builtin_prefetch(address); }
@@ -60,25 +61,39 @@ re_node_t* new_vertex(re_graph_t* graph, node_t* node, int mapped, FanoutCount f
     return vertex;
 }
 
+// The nodes of a network in the order of its node list.
+std::vector<node_t*> listed_nodes(network_t* network) {
+    std::vector<node_t*> nodes;
+    nodes.reserve(network_num_internal(network) + network_num_pi(network) +
+                  network_num_po(network));
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
+        nodes.push_back((node_t*)item->data);
+    return nodes;
+}
+
 // Dense numbers for the nodes of a network, in the order of its node list,
 // found through the nodes' ids: a table by id while the ids lie close
 // together, else a hash table. Nodes added later get the next numbers.
 class node_numbers_t {
   public:
-    explicit node_numbers_t(network_t* network) {
-        int count = 0, low = 0, high = -1;
-        for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-            int id = ((node_t*)item->data)->id;
-            low = count == 0 ? id : std::min(low, id);
-            high = count == 0 ? id : std::max(high, id);
-            count++;
+    // Numbers the nodes of the list in its order, their ids read a few
+    // nodes ahead of use.
+    explicit node_numbers_t(const std::vector<node_t*>& listed) {
+        int count = (int)listed.size();
+        std::vector<int> ids(count);
+        for (int k = 0; k < count; k++) {
+            if (k + AHEAD < count)
+                prefetch(&listed[k + AHEAD]->id);
+            ids[k] = listed[k]->id;
         }
+        int low = count > 0 ? *std::min_element(ids.begin(), ids.end()) : 0;
+        int high = count > 0 ? *std::max_element(ids.begin(), ids.end()) : -1;
         base = low;
         dense = high - low < 4 * (long)count + 4096;
         if (dense)
             slots.assign(count > 0 ? high - low + 1 : 0, -1);
-        for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-            add((node_t*)item->data);
+        for (int k = 0; k < count; k++)
+            add_id(ids[k]);
     }
     int count() const { return size; }
     // The node's number, or -1.
@@ -91,20 +106,22 @@ class node_numbers_t {
         return found == sparse.end() ? -1 : found->second;
     }
     // Gives the node the next number.
-    int add(const node_t* node) {
-        long slot = (long)node->id - base;
+    int add(const node_t* node) { return add_id(node->id); }
+
+  private:
+    int add_id(int id) {
+        long slot = (long)id - base;
         if (dense && slot >= (long)slots.size() && slot < 4 * (long)(size + 1) + 4096)
             slots.resize(slot + 1, -1);
         if (dense && slot >= 0 && slot < (long)slots.size()) {
             slots[slot] = size;
         } else {
             make_sparse();
-            sparse[node->id] = size;
+            sparse[id] = size;
         }
         return size++;
     }
 
-  private:
     void make_sparse() {
         if (!dense)
             return;
@@ -133,6 +150,7 @@ struct node_info_t {
     bool flip_flop = false; // the flip-flop node in front of a latch (mapped)
     bool unreached = false; // a latch output whose latch no edge has crossed yet
     bool latch_input = false; // an output that is a latch's input
+    int input = -1;           // a flip-flop node's first fanin, by number (dense arrays)
 };
 
 // The state of the graph construction: the network's nodes by number with
@@ -141,7 +159,8 @@ struct node_info_t {
 class graph_builder_t {
   public:
     graph_builder_t(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop)
-        : graph(graph), mapped(mapped), flip_flop(flip_flop), numbers(network) {
+        : graph(graph), mapped(mapped), flip_flop(flip_flop), by_number(listed_nodes(network)),
+          numbers(by_number) {
         nodes.resize(numbers.count());
         for (lsHandle_t* item = network->latch->first; item; item = item->next) {
             latch_t* latch = (latch_t*)item->data;
@@ -153,12 +172,12 @@ class graph_builder_t {
         }
         unreached = lsLength(network->latch);
         if (flip_flop)
-            for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-                info((node_t*)item->data).flip_flop = is_flip_flop_node((node_t*)item->data);
+            for (size_t k = 0; k < by_number.size(); k++)
+                nodes[k].flip_flop = is_flip_flop_node(by_number[k]);
         for (latch_t* latch : latches)
             for (node_t* node : {latch->latch_input, latch->latch_output})
                 info(node).latch_input = is_latch_input(node);
-        read_fanouts(network);
+        read_fanouts();
     }
 
     // The searches from here on follow the fanout lists themselves (the
@@ -184,23 +203,53 @@ class graph_builder_t {
     }
     bool is_latch_input(node_t* node) { return node->type == NODE_PO && end(node); }
     bool is_latch_output(node_t* node) { return node->type == NODE_PI && end(node); }
-    // No vertex for latch ends, control outputs and flip-flop nodes.
-    bool has_no_vertex(node_t* node) {
-        node_info_t& entry = info(node);
-        return entry.latch >= 0 || entry.control || entry.flip_flop;
-    }
     bool latches_left() const { return unreached > 0; }
     bool is_unreached(latch_t* latch) { return info(latch->latch_output).unreached; }
 
     // The vertex of a node (unit-fanout delays counted through latches).
     re_node_t* add_vertex(node_t* node) {
         re_node_t* vertex = new_vertex(
-            graph, node, mapped, [this](node_t* node) { return fanout_count(node); },
+            graph, node, mapped,
+            [this](node_t* node) {
+                int number = flat ? numbers.of(node) : -1;
+                return number >= 0 ? flat_fanout_count(number) : fanout_count(node);
+            },
             [this](node_t* node) {
                 return re_gate_load(node, [this](node_t* fanout) { return register_end(fanout); });
             });
         info(node).vertex = vertex->id;
         return vertex;
+    }
+
+    // The vertices of the listed nodes that have one, in list order, the
+    // nodes and their covers asked for ahead.
+    void add_listed_vertices() {
+        int count = (int)by_number.size();
+        for (int k = 0; k < count; k++) {
+            if (k + 3 * AHEAD < count) {
+                prefetch(&by_number[k + 3 * AHEAD]->type);
+                prefetch(&by_number[k + 3 * AHEAD]->F);
+            }
+            if (k + 2 * AHEAD < count && by_number[k + 2 * AHEAD]->F)
+                prefetch(by_number[k + 2 * AHEAD]->F);
+            if (k + AHEAD < count && by_number[k + AHEAD]->F &&
+                by_number[k + AHEAD]->type == NODE_INTERNAL)
+                prefetch(by_number[k + AHEAD]->F->data);
+            /* no vertex for latch ends, control outputs and flip-flop nodes */
+            node_info_t& entry = nodes[k];
+            if (!(entry.latch >= 0 || entry.control || entry.flip_flop))
+                add_vertex(by_number[k]);
+        }
+    }
+    // The listed nodes the first search starts from, with their numbers:
+    // the true inputs and the constants, in list order.
+    void listed_starts(std::vector<node_t*>& start, std::vector<int>& start_numbers) {
+        for (size_t k = 0; k < by_number.size(); k++) {
+            if (nodes[k].latch < 0 && by_number[k]->nin == 0) {
+                start.push_back(by_number[k]);
+                start_numbers.push_back((int)k);
+            }
+        }
     }
 
     // Explores from the node, whose number is given or -1 when not known.
@@ -232,9 +281,10 @@ class graph_builder_t {
     int search = 0;                        // number of the current search
 
   private:
-    void read_fanouts(network_t* network);
+    void read_fanouts();
     void explore_lists(node_t* start);
     void explore_flat(int start);
+    void crossed_flat(const connection_t& connection, latch_t** crossed);
 
     int add_number(node_t* node) {
         nodes.emplace_back();
@@ -258,6 +308,27 @@ class graph_builder_t {
     int fanout_count(node_t* node) {
         return re_count_fanouts(node, [this](node_t* fanout) { return end(fanout); });
     }
+    // The same on the dense arrays.
+    int flat_fanout_count(int number) {
+        int count = 0;
+        pending_numbers.clear();
+        pending_numbers.push_back(number);
+        while (!pending_numbers.empty()) {
+            int current = pending_numbers.back();
+            pending_numbers.pop_back();
+            for (int k = fanout_first[current]; k < fanout_first[current + 1]; k++) {
+                int reader = fanout_number[k];
+                int latch = nodes[reader].latch;
+                if (latch < 0)
+                    count++;
+                else if (latch_input_number[latch] == reader)
+                    pending_numbers.push_back(latch_output_number[latch]);
+                else
+                    pending_numbers.push_back(latch_input_number[latch]);
+            }
+        }
+        return count;
+    }
 
     // Enters the node with the count unless the current exploration has it.
     void enter(node_t* node, int count) {
@@ -271,6 +342,7 @@ class graph_builder_t {
 
     int mapped;
     lib_gate_t* flip_flop;
+    std::vector<node_t*> by_number; // the nodes by number
     node_numbers_t numbers;
     std::vector<node_info_t> nodes;
     std::vector<latch_t*> latches;
@@ -279,13 +351,14 @@ class graph_builder_t {
     std::vector<node_t*> queue;
 
     // The readers of every node by number with the inputs they read, in
-    // fanout-list order, while `flat`; the nodes by number; the output of
-    // every latch by number.
+    // fanout-list order, while `flat`; the output, the input and the input's
+    // driver of every latch by number.
     bool flat = false;
     std::vector<int> fanout_first, fanout_number, fanout_pin;
-    std::vector<node_t*> by_number;
-    std::vector<int> latch_output_number;
+    std::vector<int> latch_output_number, latch_input_number;
+    std::vector<int> latch_driver_number; // the first fanin of each latch's input
     std::vector<int> number_queue;
+    std::vector<int> pending_numbers; // of a fanout count
 
     // The edges made, with their sinks' ids, not yet in the sinks' fanin
     // arrays: entered at the end vertex by vertex (in the order made), so
@@ -308,16 +381,10 @@ class graph_builder_t {
 // chasing the network's records one miss at a time. A node numbered
 // outside the node list, or a reader or latch output without a number,
 // leaves the searches on the lists.
-void graph_builder_t::read_fanouts(network_t* network) {
+void graph_builder_t::read_fanouts() {
     int count = numbers.count();
-    by_number.assign(count, nullptr);
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
-        node_t* node = (node_t*)item->data;
-        by_number[numbers.of(node)] = node;
-    }
-    for (node_t* node : by_number)
-        if (!node)
-            return;
+    if (count != (int)by_number.size())
+        return;
     fanout_first.assign(count + 1, 0);
     std::vector<node_t*> readers;
     for (int k = 0; k < count; k++) {
@@ -340,9 +407,24 @@ void graph_builder_t::read_fanouts(network_t* network) {
         if (fanout_number[j] < 0)
             return;
     }
-    for (latch_t* latch : latches) {
+    for (size_t l = 0; l < latches.size(); l++) {
+        if (l + AHEAD < latches.size())
+            prefetch(latches[l + AHEAD]->latch_input);
+        latch_t* latch = latches[l];
+        node_t* input = latch->latch_input;
         latch_output_number.push_back(numbers.of(latch->latch_output));
-        if (latch_output_number.back() < 0)
+        latch_input_number.push_back(numbers.of(input));
+        latch_driver_number.push_back(input->nin == 1 ? numbers.of(input->fanin[0]) : -1);
+        if (latch_output_number.back() < 0 || latch_input_number.back() < 0 ||
+            latch_driver_number.back() < 0)
+            return;
+    }
+    for (int k = 0; k < count; k++) {
+        if (!nodes[k].flip_flop)
+            continue;
+        node_t* node = by_number[k];
+        nodes[k].input = node->nin > 0 ? numbers.of(node->fanin[0]) : -1;
+        if (nodes[k].input < 0)
             return;
     }
     flat = true;
@@ -413,7 +495,7 @@ void graph_builder_t::explore_flat(int start) {
             if (reader.latch >= 0 || reader.flip_flop)
                 enter_number(number, count);
             else if (!reader.control)
-                connections.push_back({by_number[number], fanout_pin[k], count, number});
+                connections.push_back({by_number[number], fanout_pin[k], count, number, current});
         }
     }
 }
@@ -449,7 +531,7 @@ void graph_builder_t::explore_lists(node_t* start) {
             if (reader.latch >= 0 || reader.flip_flop)
                 enter(fanout, count);
             else if (!reader.control)
-                connections.push_back({fanout, pin, count, -1});
+                connections.push_back({fanout, pin, count, -1, -1});
         }
     }
 }
@@ -460,6 +542,10 @@ latch_t** graph_builder_t::crossed_latches(const connection_t& connection) {
     latch_t** latches = ALLOC(latch_t*, connection.count);
     for (int k = 0; k < connection.count; k++)
         latches[k] = nullptr;
+    if (connection.reader >= 0) {
+        crossed_flat(connection, latches);
+        return latches;
+    }
     node_t* current = connection.sink->fanin[connection.position];
     for (int k = connection.count - 1; k >= 0; k--) {
         if (info(current).flip_flop)
@@ -478,13 +564,35 @@ latch_t** graph_builder_t::crossed_latches(const connection_t& connection) {
     return latches;
 }
 
+// The same walk on the dense arrays, from the number of the node the sink
+// reads.
+void graph_builder_t::crossed_flat(const connection_t& connection, latch_t** crossed) {
+    int current = connection.reader;
+    for (int k = connection.count - 1; k >= 0; k--) {
+        if (nodes[current].flip_flop)
+            current = nodes[current].input;
+        int latch = nodes[current].latch;
+        if (latch < 0)
+            break;
+        crossed[k] = latches[latch];
+        node_info_t& output = nodes[latch_output_number[latch]];
+        if (output.unreached) {
+            output.unreached = false;
+            unreached--;
+        }
+        current = latch_driver_number[latch];
+    }
+}
+
 // Creates the edges reachable from the nodes of `start` (a work list that
 // grows while it is processed): every path through latches from a node to
 // the next combinational node becomes one edge with the latches it crossed.
-void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start) {
+// The numbers of the start nodes may be given (-1 where not known).
+void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start,
+                          std::vector<int> numbers = {}) {
     re_graph_t* graph = builder.graph;
     int search = ++builder.search;
-    std::vector<int> numbers(start.size(), -1); // the nodes' numbers where known, else -1
+    numbers.resize(start.size(), -1); // the nodes' numbers where known, else -1
     for (size_t i = 0; i < start.size(); i++) {
         if (i + 2 * AHEAD < start.size())
             prefetch(&start[i + 2 * AHEAD]->id);
@@ -595,18 +703,13 @@ re_graph_t* retime_network_to_graph(network_t* network, int flag, int mapped) {
 
     /* a vertex for every node that is no latch end, control or flip-flop */
     graph_builder_t builder(graph, network, mapped, flip_flop);
-    foreach_node(network, gen, node) {
-        if (!builder.has_no_vertex(node))
-            builder.add_vertex(node);
-    }
+    builder.add_listed_vertices();
 
     /* search from the true inputs and the constants */
     std::vector<node_t*> start;
-    foreach_node(network, gen, node) {
-        if (!builder.end(node) && node->nin == 0)
-            start.push_back(node);
-    }
-    retime_add_bfs_nodes(builder, start);
+    std::vector<int> start_numbers;
+    builder.listed_starts(start, start_numbers);
+    retime_add_bfs_nodes(builder, start, std::move(start_numbers));
 
     /* then from the logic behind the latches not reached, in latch order */
     if (builder.latches_left()) {
