@@ -37,7 +37,7 @@ constexpr int AHEAD = 8;
 // 0.2 per fanout counted by `fanouts` (unmapped).
 template <typename FanoutCount, typename Load>
 re_node_t* new_vertex(re_graph_t* graph, node_t* node, int mapped, FanoutCount fanouts, Load load) {
-    re_node_t* vertex = retime_alloc_node();
+    re_node_t* vertex = re_graph_block_vertex(graph);
     vertex->id = array_length(graph->nodes);
     vertex->node = node;
     array_store_last(re_node_t*, graph->nodes, vertex);
@@ -222,9 +222,11 @@ class graph_builder_t {
     }
 
     // The vertices of the listed nodes that have one, in list order, the
-    // nodes and their covers asked for ahead.
+    // nodes and their covers asked for ahead; the graph's blocks sized for
+    // them and for an edge per fanout.
     void add_listed_vertices() {
         int count = (int)by_number.size();
+        re_graph_reserve(graph, count, flat ? fanout_first[count] : 0);
         for (int k = 0; k < count; k++) {
             if (k + 3 * AHEAD < count) {
                 prefetch(&by_number[k + 3 * AHEAD]->type);

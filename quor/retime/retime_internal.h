@@ -122,12 +122,20 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
                            int count, lib_gate_t* flip_flop, int* initial_values,
                            re_rebuild_t& rebuild);
 
+// Vertices and edges made in numbers by the graph construction are taken
+// from blocks the graph owns, in the order made: a vertex as
+// retime_alloc_node makes it, an edge to be filled. The first blocks are
+// sized by `vertices` and `edges`; later ones as needed.
+void re_graph_reserve(re_graph_t* graph, int vertices, int edges);
+re_node_t* re_graph_block_vertex(re_graph_t* graph);
+
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index);
 // The same, but a new edge is not entered in the sink's fanin array (*made
 // is set to 1 for a new edge, 0 for an equal one handed out again): the
 // caller enters it there later, keeping the order in which edges are made.
+// A new edge is taken from the graph's blocks.
 re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                       int weight, double cost, int fanin_index, int* made);
 
