@@ -19,7 +19,7 @@ namespace {
 // A connection found by a search: the sink, the input it reads and the
 // latches crossed on the way.
 struct connection_t {
-    node_t* sink;
+    node_t* sink; // null when the number is given
     int position;
     int count;
     int number; // the sink's number, or -1 when not looked up
@@ -142,15 +142,20 @@ class node_numbers_t {
 // What the searches ask of a node, by the node's number.
 struct node_info_t {
     int latch = -1;         // a latch end: its latch by number
-    int vertex = -1;        // the node's vertex id
     int seen = 0;           // stamp of the exploration that entered the node
     int crossed = 0;        // latches crossed to reach it in that exploration
-    int done = 0;           // number of the search that started from it
     bool control = false;   // the control output of a latch
     bool flip_flop = false; // the flip-flop node in front of a latch (mapped)
     bool unreached = false; // a latch output whose latch no edge has crossed yet
     bool latch_input = false; // an output that is a latch's input
     int input = -1;           // a flip-flop node's first fanin, by number (dense arrays)
+};
+
+// What the searches ask of every sink they find, kept apart in small
+// entries by the node's number.
+struct node_mark_t {
+    int vertex = -1; // the node's vertex id
+    int done = 0;    // number of the search that started from it
 };
 
 // The state of the graph construction: the network's nodes by number with
@@ -162,6 +167,7 @@ class graph_builder_t {
         : graph(graph), mapped(mapped), flip_flop(flip_flop), by_number(listed_nodes(network)),
           numbers(by_number) {
         nodes.resize(numbers.count());
+        marks.resize(numbers.count());
         for (lsHandle_t* item = network->latch->first; item; item = item->next) {
             latch_t* latch = (latch_t*)item->data;
             info(latch->latch_input).latch = info(latch->latch_output).latch = (int)latches.size();
@@ -217,7 +223,7 @@ class graph_builder_t {
             [this](node_t* node) {
                 return re_gate_load(node, [this](node_t* fanout) { return register_end(fanout); });
             });
-        info(node).vertex = vertex->id;
+        marks[number_of(node)].vertex = vertex->id;
         return vertex;
     }
 
@@ -227,6 +233,8 @@ class graph_builder_t {
     void add_listed_vertices() {
         int count = (int)by_number.size();
         re_graph_reserve(graph, count, flat ? fanout_first[count] : 0);
+        if (flat)
+            pending_fanins.reserve(fanout_first[count]);
         for (int k = 0; k < count; k++) {
             if (k + 3 * AHEAD < count) {
                 prefetch(&by_number[k + 3 * AHEAD]->type);
@@ -254,28 +262,32 @@ class graph_builder_t {
         }
     }
 
-    // Explores from the node, whose number is given or -1 when not known.
+    // Explores from the node, whose number is given or -1 when not known
+    // (the node may be null when the number is given).
     void explore(node_t* start, int number);
-    // The node's entry, through its number when that is known (not -1).
-    node_info_t& entry(node_t* node, int number) {
-        return number >= 0 ? nodes[number] : info(node);
+    // The node's number; a node gets one on its first use.
+    int number_of(node_t* node) {
+        int number = numbers.of(node);
+        return number >= 0 ? number : add_number(node);
     }
-    // Asks for the entries of a node to be explored soon and of its readers.
+    node_info_t& at(int number) { return nodes[number]; }
+    // A listed node by its number.
+    node_t* listed(int number) { return by_number[number]; }
+    node_mark_t& mark(int number) { return marks[number]; }
+    // Asks for the entries of a node to be explored soon and for the marks
+    // of its readers.
     void prefetch_entries(int number) {
         if (number < 0)
             return;
         prefetch(&nodes[number]);
+        prefetch(&marks[number]);
         if (flat)
             for (int k = fanout_first[number]; k < fanout_first[number + 1]; k++)
-                prefetch(&nodes[fanout_number[k]]);
+                prefetch(&marks[fanout_number[k]]);
     }
     // Notes an edge made for the sink vertex's fanin array.
     void note_fanin(int sink, re_edge_t* edge) { pending_fanins.push_back({sink, edge}); }
     void enter_fanins();
-    // The search's entry of a connection's sink.
-    node_info_t& sink_info(const connection_t& connection) {
-        return entry(connection.sink, connection.number);
-    }
     latch_t** crossed_latches(const connection_t& connection);
 
     re_graph_t* graph;
@@ -290,6 +302,7 @@ class graph_builder_t {
 
     int add_number(node_t* node) {
         nodes.emplace_back();
+        marks.emplace_back();
         return numbers.add(node);
     }
 
@@ -347,6 +360,7 @@ class graph_builder_t {
     std::vector<node_t*> by_number; // the nodes by number
     node_numbers_t numbers;
     std::vector<node_info_t> nodes;
+    std::vector<node_mark_t> marks;
     std::vector<latch_t*> latches;
     int unreached = 0;
     int stamp = 0;
@@ -357,6 +371,9 @@ class graph_builder_t {
     // driver of every latch by number.
     bool flat = false;
     std::vector<int> fanout_first, fanout_number, fanout_pin;
+    // What a search does at each node as a reader: 0 a sink, 1 passed
+    // (a latch end or a flip-flop node), 2 left (a control output).
+    std::vector<unsigned char> reader_kind;
     std::vector<int> latch_output_number, latch_input_number;
     std::vector<int> latch_driver_number; // the first fanin of each latch's input
     std::vector<int> number_queue;
@@ -429,6 +446,9 @@ void graph_builder_t::read_fanouts() {
         if (nodes[k].input < 0)
             return;
     }
+    reader_kind.resize(count);
+    for (int k = 0; k < count; k++)
+        reader_kind[k] = nodes[k].latch >= 0 || nodes[k].flip_flop ? 1 : nodes[k].control ? 2 : 0;
     flat = true;
 }
 
@@ -465,7 +485,7 @@ void graph_builder_t::explore(node_t* start, int number) {
     if (flat && number >= 0)
         explore_flat(number);
     else
-        explore_lists(start);
+        explore_lists(start ? start : by_number[number]);
 }
 
 // The exploration on the dense arrays: the same steps as on the lists.
@@ -493,11 +513,11 @@ void graph_builder_t::explore_flat(int start) {
         /* latch ends and flip-flop nodes are passed, other fanouts are sinks */
         for (int k = fanout_first[current]; k < fanout_first[current + 1]; k++) {
             int number = fanout_number[k];
-            node_info_t& reader = nodes[number];
-            if (reader.latch >= 0 || reader.flip_flop)
+            int kind = reader_kind[number];
+            if (kind == 1)
                 enter_number(number, count);
-            else if (!reader.control)
-                connections.push_back({by_number[number], fanout_pin[k], count, number, current});
+            else if (kind == 0)
+                connections.push_back({nullptr, fanout_pin[k], count, number, current});
         }
     }
 }
@@ -596,24 +616,28 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start,
     int search = ++builder.search;
     numbers.resize(start.size(), -1); // the nodes' numbers where known, else -1
     for (size_t i = 0; i < start.size(); i++) {
-        if (i + 2 * AHEAD < start.size())
+        if (i + 2 * AHEAD < start.size() && numbers[i + 2 * AHEAD] < 0)
             prefetch(&start[i + 2 * AHEAD]->id);
         if (i + AHEAD < start.size())
             builder.prefetch_entries(numbers[i + AHEAD]);
-        node_t* node = start[i];
-        node_info_t& entry = builder.entry(node, numbers[i]);
-        if (entry.done == search ||
-            (entry.latch >= 0 && (builder.is_latch_input(node) || builder.is_latch_output(node))))
+        int number = numbers[i] >= 0 ? numbers[i] : builder.number_of(start[i]);
+        if (builder.mark(number).done == search)
             continue;
+        if (builder.at(number).latch >= 0) {
+            node_t* node = start[i] ? start[i] : builder.listed(number);
+            if (builder.is_latch_input(node) || builder.is_latch_output(node))
+                continue;
+        }
 
         /* the connections from the node, taken from the last found */
-        builder.explore(node, numbers[i]);
-        int source = builder.entry(node, numbers[i]).vertex;
+        builder.explore(start[i], number);
+        int source = builder.mark(number).vertex;
         for (auto it = builder.connections.rbegin(); it != builder.connections.rend(); ++it) {
-            node_info_t& sink = builder.sink_info(*it);
+            int sink_number = it->number >= 0 ? it->number : builder.number_of(it->sink);
+            node_mark_t sink = builder.mark(sink_number);
             if (sink.done != search) {
                 start.push_back(it->sink);
-                numbers.push_back(it->number);
+                numbers.push_back(sink_number);
             }
             if (source < 0 || sink.vertex < 0)
                 continue;
@@ -627,7 +651,7 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start,
             if (it->count > 0 && !edge->latches)
                 edge->latches = builder.crossed_latches(*it);
         }
-        builder.entry(node, numbers[i]).done = search;
+        builder.mark(number).done = search;
     }
 }
 
