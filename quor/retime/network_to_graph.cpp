@@ -61,31 +61,36 @@ re_node_t* new_vertex(re_graph_t* graph, node_t* node, int mapped, FanoutCount f
     return vertex;
 }
 
-// The nodes of a network in the order of its node list.
-std::vector<node_t*> listed_nodes(network_t* network) {
+// The nodes of a network in the order of its node list, with their ids and
+// the first items of their fanout lists read on the same walk.
+struct node_list_t {
     std::vector<node_t*> nodes;
-    nodes.reserve(network_num_internal(network) + network_num_pi(network) +
-                  network_num_po(network));
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next)
-        nodes.push_back((node_t*)item->data);
-    return nodes;
-}
+    std::vector<int> ids;
+    std::vector<lsHandle_t*> first_fanouts;
+
+    explicit node_list_t(network_t* network) {
+        size_t count = network_num_internal(network) + network_num_pi(network) +
+                       network_num_po(network);
+        nodes.reserve(count);
+        ids.reserve(count);
+        first_fanouts.reserve(count);
+        for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+            node_t* node = (node_t*)item->data;
+            nodes.push_back(node);
+            ids.push_back(node->id);
+            first_fanouts.push_back(node->fanout->first);
+        }
+    }
+};
 
 // Dense numbers for the nodes of a network, in the order of its node list,
 // found through the nodes' ids: a table by id while the ids lie close
 // together, else a hash table. Nodes added later get the next numbers.
 class node_numbers_t {
   public:
-    // Numbers the nodes of the list in its order, their ids read a few
-    // nodes ahead of use.
-    explicit node_numbers_t(const std::vector<node_t*>& listed) {
-        int count = (int)listed.size();
-        std::vector<int> ids(count);
-        for (int k = 0; k < count; k++) {
-            if (k + AHEAD < count)
-                prefetch(&listed[k + AHEAD]->id);
-            ids[k] = listed[k]->id;
-        }
+    // Numbers the nodes of a list in its order, given their ids.
+    explicit node_numbers_t(const std::vector<int>& ids) {
+        int count = (int)ids.size();
         int low = count > 0 ? *std::min_element(ids.begin(), ids.end()) : 0;
         int high = count > 0 ? *std::max_element(ids.begin(), ids.end()) : -1;
         base = low;
@@ -164,8 +169,11 @@ struct node_mark_t {
 class graph_builder_t {
   public:
     graph_builder_t(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop)
-        : graph(graph), mapped(mapped), flip_flop(flip_flop), by_number(listed_nodes(network)),
-          numbers(by_number) {
+        : graph_builder_t(graph, node_list_t(network), mapped, flip_flop, network) {}
+    graph_builder_t(re_graph_t* graph, node_list_t&& listed, int mapped, lib_gate_t* flip_flop,
+                    network_t* network)
+        : graph(graph), mapped(mapped), flip_flop(flip_flop), by_number(std::move(listed.nodes)),
+          numbers(listed.ids) {
         nodes.resize(numbers.count());
         marks.resize(numbers.count());
         for (lsHandle_t* item = network->latch->first; item; item = item->next) {
@@ -183,7 +191,7 @@ class graph_builder_t {
         for (latch_t* latch : latches)
             for (node_t* node : {latch->latch_input, latch->latch_output})
                 info(node).latch_input = is_latch_input(node);
-        read_fanouts();
+        read_fanouts(listed.first_fanouts);
     }
 
     // The searches from here on follow the fanout lists themselves (the
@@ -295,7 +303,7 @@ class graph_builder_t {
     int search = 0;                        // number of the current search
 
   private:
-    void read_fanouts();
+    void read_fanouts(const std::vector<lsHandle_t*>& first_fanouts);
     void explore_lists(node_t* start);
     void explore_flat(int start);
     void crossed_flat(const connection_t& connection, latch_t** crossed);
@@ -333,10 +341,12 @@ class graph_builder_t {
             pending_numbers.pop_back();
             for (int k = fanout_first[current]; k < fanout_first[current + 1]; k++) {
                 int reader = fanout_number[k];
-                int latch = nodes[reader].latch;
-                if (latch < 0)
+                if (reader_kind[reader] != LATCH_END) {
                     count++;
-                else if (latch_input_number[latch] == reader)
+                    continue;
+                }
+                int latch = nodes[reader].latch;
+                if (latch_input_number[latch] == reader)
                     pending_numbers.push_back(latch_output_number[latch]);
                 else
                     pending_numbers.push_back(latch_input_number[latch]);
@@ -371,8 +381,9 @@ class graph_builder_t {
     // driver of every latch by number.
     bool flat = false;
     std::vector<int> fanout_first, fanout_number, fanout_pin;
-    // What a search does at each node as a reader: 0 a sink, 1 passed
-    // (a latch end or a flip-flop node), 2 left (a control output).
+    // What each node is as a reader: a sink, a latch end or a flip-flop
+    // node (passed by the searches), or a control output (left).
+    enum reader_kind_t : unsigned char { SINK, LATCH_END, CONTROL, FLIP_FLOP };
     std::vector<unsigned char> reader_kind;
     std::vector<int> latch_output_number, latch_input_number;
     std::vector<int> latch_driver_number; // the first fanin of each latch's input
@@ -400,18 +411,16 @@ class graph_builder_t {
 // chasing the network's records one miss at a time. A node numbered
 // outside the node list, or a reader or latch output without a number,
 // leaves the searches on the lists.
-void graph_builder_t::read_fanouts() {
+void graph_builder_t::read_fanouts(const std::vector<lsHandle_t*>& first_fanouts) {
     int count = numbers.count();
     if (count != (int)by_number.size())
         return;
     fanout_first.assign(count + 1, 0);
     std::vector<node_t*> readers;
     for (int k = 0; k < count; k++) {
-        if (k + 2 * AHEAD < count)
-            prefetch(&by_number[k + 2 * AHEAD]->fanout->first);
-        if (k + AHEAD < count && by_number[k + AHEAD]->fanout->first)
-            prefetch(by_number[k + AHEAD]->fanout->first);
-        for (lsHandle_t* item = by_number[k]->fanout->first; item; item = item->next) {
+        if (k + AHEAD < count && first_fanouts[k + AHEAD])
+            prefetch(first_fanouts[k + AHEAD]);
+        for (lsHandle_t* item = first_fanouts[k]; item; item = item->next) {
             fanout_t* record = (fanout_t*)item->data;
             readers.push_back(record->fanout);
             fanout_pin.push_back(record->pin);
@@ -448,7 +457,10 @@ void graph_builder_t::read_fanouts() {
     }
     reader_kind.resize(count);
     for (int k = 0; k < count; k++)
-        reader_kind[k] = nodes[k].latch >= 0 || nodes[k].flip_flop ? 1 : nodes[k].control ? 2 : 0;
+        reader_kind[k] = nodes[k].latch >= 0 ? LATCH_END
+                         : nodes[k].flip_flop ? FLIP_FLOP
+                         : nodes[k].control   ? CONTROL
+                                              : SINK;
     flat = true;
 }
 
@@ -514,9 +526,9 @@ void graph_builder_t::explore_flat(int start) {
         for (int k = fanout_first[current]; k < fanout_first[current + 1]; k++) {
             int number = fanout_number[k];
             int kind = reader_kind[number];
-            if (kind == 1)
+            if (kind == LATCH_END || kind == FLIP_FLOP)
                 enter_number(number, count);
-            else if (kind == 0)
+            else if (kind == SINK)
                 connections.push_back({nullptr, fanout_pin[k], count, number, current});
         }
     }
