@@ -241,8 +241,10 @@ class graph_builder_t {
     void add_listed_vertices() {
         int count = (int)by_number.size();
         re_graph_reserve(graph, count, flat ? fanout_first[count] : 0);
-        if (flat)
+        if (flat) {
             pending_fanins.reserve(fanout_first[count]);
+            made_edges.reserve(fanout_first[count]);
+        }
         for (int k = 0; k < count; k++) {
             if (k + 3 * AHEAD < count) {
                 prefetch(&by_number[k + 3 * AHEAD]->type);
@@ -294,8 +296,12 @@ class graph_builder_t {
                 prefetch(&marks[fanout_number[k]]);
     }
     // Notes an edge made for the sink vertex's fanin array.
-    void note_fanin(int sink, re_edge_t* edge) { pending_fanins.push_back({sink, edge}); }
-    void enter_fanins();
+    // The edge from the source vertex to input `position` of the sink
+    // vertex with `weight` registers: an equal edge made before is handed
+    // out again (*made 0), else a new one is made (*made 1). A new edge
+    // gets its ends, and enters the ends' edge arrays, at the end.
+    re_edge_t* add_edge(int source, int sink, int weight, int position, int* made);
+    void enter_edges();
     latch_t** crossed_latches(const connection_t& connection);
 
     re_graph_t* graph;
@@ -395,6 +401,16 @@ class graph_builder_t {
     // that the sinks' records are walked in order instead of one miss for
     // every edge made.
     std::vector<std::pair<int, re_edge_t*>> pending_fanins;
+    // The edges made, with their sources, in the order made; those of one
+    // source chained for the search for an equal edge (the first and last
+    // of every source's chain by vertex id, -1 when none).
+    struct made_edge_t {
+        re_edge_t* edge;
+        int source, sink, weight, position;
+        int next; // of the same source, -1 at the end
+    };
+    std::vector<made_edge_t> made_edges;
+    std::vector<int> chain_first, chain_last;
 
     void enter_number(int number, int count) {
         node_info_t& entry = nodes[number];
@@ -466,8 +482,63 @@ void graph_builder_t::read_fanouts(const std::vector<lsHandle_t*>& first_fanouts
 
 // Enters the noted edges in their sinks' fanin arrays, vertex by vertex in
 // id order, each vertex's in the order they were made.
-void graph_builder_t::enter_fanins() {
+re_edge_t* graph_builder_t::add_edge(int source, int sink, int weight, int position, int* made) {
+    if ((int)chain_first.size() <= source) {
+        chain_first.resize(source + 1, -1);
+        chain_last.resize(source + 1, -1);
+    }
+    for (int at = chain_first[source]; at >= 0; at = made_edges[at].next) {
+        const made_edge_t& earlier = made_edges[at];
+        if (earlier.sink == sink && earlier.weight == weight && earlier.position == position) {
+            *made = 0;
+            return earlier.edge;
+        }
+    }
+    *made = 1;
+    re_edge_t* edge = re_graph_new_edge(graph, position, weight, 1.0);
+    int at = (int)made_edges.size();
+    made_edges.push_back({edge, source, sink, weight, position, -1});
+    if (chain_last[source] >= 0)
+        made_edges[chain_last[source]].next = at;
+    else
+        chain_first[source] = at;
+    chain_last[source] = at;
+    pending_fanins.push_back({sink, edge});
+    return edge;
+}
+
+// Gives the edges made their ends and enters them in the ends' edge arrays,
+// vertex by vertex in id order, each vertex's in the order made: the
+// vertices' records are walked in order instead of one miss for every edge.
+void graph_builder_t::enter_edges() {
     int count = array_length(graph->nodes);
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+
+    /* the fanouts */
+    {
+        std::vector<int> first(count + 1, 0);
+        for (const made_edge_t& noted : made_edges)
+            first[noted.source + 1]++;
+        for (int i = 0; i < count; i++)
+            first[i + 1] += first[i];
+        std::vector<re_edge_t*> sorted(made_edges.size());
+        for (const made_edge_t& noted : made_edges)
+            sorted[first[noted.source]++] = noted.edge;
+        made_edges.clear();
+        int at = 0;
+        for (int i = 0; i < count; i++) {
+            if (i + 2 * AHEAD < count)
+                prefetch(&vertices[i + 2 * AHEAD]->fanouts);
+            if (i + AHEAD < count)
+                prefetch(vertices[i + AHEAD]->fanouts);
+            for (; at < first[i]; at++) {
+                sorted[at]->from = vertices[i];
+                array_store_last(re_edge_t*, vertices[i]->fanouts, sorted[at]);
+            }
+        }
+    }
+
+    /* the fanins */
     std::vector<int> first(count + 1, 0);
     for (const auto& noted : pending_fanins)
         first[noted.first + 1]++;
@@ -477,15 +548,16 @@ void graph_builder_t::enter_fanins() {
     for (const auto& noted : pending_fanins)
         sorted[first[noted.first]++] = noted.second;
     pending_fanins.clear();
-    re_node_t** vertices = (re_node_t**)graph->nodes->data;
     int at = 0;
     for (int i = 0; i < count; i++) {
         if (i + 2 * AHEAD < count)
             prefetch(&vertices[i + 2 * AHEAD]->fanins);
         if (i + AHEAD < count)
             prefetch(vertices[i + AHEAD]->fanins);
-        for (; at < first[i]; at++)
+        for (; at < first[i]; at++) {
+            sorted[at]->to = vertices[i];
             array_store_last(re_edge_t*, vertices[i]->fanins, sorted[at]);
+        }
     }
 }
 
@@ -624,7 +696,6 @@ void graph_builder_t::crossed_flat(const connection_t& connection, latch_t** cro
 // The numbers of the start nodes may be given (-1 where not known).
 void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start,
                           std::vector<int> numbers = {}) {
-    re_graph_t* graph = builder.graph;
     int search = ++builder.search;
     numbers.resize(start.size(), -1); // the nodes' numbers where known, else -1
     for (size_t i = 0; i < start.size(); i++) {
@@ -654,12 +725,7 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start,
             if (source < 0 || sink.vertex < 0)
                 continue;
             int made;
-            re_edge_t* edge = re_graph_add_edge_unlisted(
-                graph, array_item(re_node_t*, graph->nodes, source),
-                array_item(re_node_t*, graph->nodes, sink.vertex), it->count, 1.0, it->position,
-                &made);
-            if (made)
-                builder.note_fanin(sink.vertex, edge);
+            re_edge_t* edge = builder.add_edge(source, sink.vertex, it->count, it->position, &made);
             if (it->count > 0 && !edge->latches)
                 edge->latches = builder.crossed_latches(*it);
         }
@@ -778,6 +844,6 @@ re_graph_t* retime_network_to_graph(network_t* network, int flag, int mapped) {
         }
         retime_add_bfs_nodes(builder, start);
     }
-    builder.enter_fanins();
+    builder.enter_edges();
     return graph;
 }

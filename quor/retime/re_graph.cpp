@@ -172,11 +172,10 @@ re_node_t* re_node_dup(re_node_t* vertex) {
 
 namespace {
 
-// A new edge appended to the graph and to the source's fanouts, taken from
-// the graph's blocks when asked.
+// A new edge appended to the graph and to the source's fanouts.
 re_edge_t* new_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin_index, int weight,
-                    double cost, bool from_block = false) {
-    re_edge_t* edge = from_block ? storage_of(graph)->edges.take() : ALLOC(re_edge_t, 1);
+                    double cost) {
+    re_edge_t* edge = ALLOC(re_edge_t, 1);
     edge->id = array_length(graph->edges);
     edge->from = from;
     edge->to = to;
@@ -230,11 +229,18 @@ re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_no
     return re_create_edge(graph, source, sink, fanin_index, weight, cost);
 }
 
-re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_node_t* sink,
-                                      int weight, double cost, int fanin_index, int* made) {
-    re_edge_t* edge = equal_edge(source, sink, weight, fanin_index);
-    *made = edge == nullptr;
-    return edge ? edge : new_edge(graph, source, sink, fanin_index, weight, cost, true);
+re_edge_t* re_graph_new_edge(re_graph_t* graph, int fanin_index, int weight, double cost) {
+    re_edge_t* edge = storage_of(graph)->edges.take();
+    edge->id = array_length(graph->edges);
+    edge->from = edge->to = nullptr;
+    edge->fanin_index = fanin_index;
+    edge->weight = weight;
+    edge->cost = edge->breadth = cost;
+    edge->latches = nullptr;
+    edge->num_initial_values = 0;
+    edge->initial_values = nullptr;
+    array_store_last(re_edge_t*, graph->edges, edge);
+    return edge;
 }
 
 re_edge_t* re_edge_dup(re_edge_t* edge) {

@@ -132,12 +132,10 @@ re_node_t* re_graph_block_vertex(re_graph_t* graph);
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index);
-// The same, but a new edge is not entered in the sink's fanin array (*made
-// is set to 1 for a new edge, 0 for an equal one handed out again): the
-// caller enters it there later, keeping the order in which edges are made.
-// A new edge is taken from the graph's blocks.
-re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_node_t* sink,
-                                      int weight, double cost, int fanin_index, int* made);
+// A new edge taken from the graph's blocks and appended to its edges, with
+// no ends and in no vertex's edge arrays yet: the caller gives it its ends
+// and enters it in their arrays.
+re_edge_t* re_graph_new_edge(re_graph_t* graph, int fanin_index, int weight, double cost);
 
 // "Latches with unknown synchronization type assumed ... triggered" when
 // some latch had no type and the others agree on one.
