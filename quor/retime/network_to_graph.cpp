@@ -241,10 +241,8 @@ class graph_builder_t {
     void add_listed_vertices() {
         int count = (int)by_number.size();
         re_graph_reserve(graph, count, flat ? fanout_first[count] : 0);
-        if (flat) {
-            pending_fanins.reserve(fanout_first[count]);
+        if (flat)
             made_edges.reserve(fanout_first[count]);
-        }
         for (int k = 0; k < count; k++) {
             if (k + 3 * AHEAD < count) {
                 prefetch(&by_number[k + 3 * AHEAD]->type);
@@ -297,10 +295,12 @@ class graph_builder_t {
     }
     // Notes an edge made for the sink vertex's fanin array.
     // The edge from the source vertex to input `position` of the sink
-    // vertex with `weight` registers: an equal edge made before is handed
-    // out again (*made 0), else a new one is made (*made 1). A new edge
-    // gets its ends, and enters the ends' edge arrays, at the end.
-    re_edge_t* add_edge(int source, int sink, int weight, int position, int* made);
+    // vertex with `weight` registers, as the index of its note: an equal
+    // edge noted before is handed out again, else a new one is noted. The
+    // edges are made at the end.
+    int add_edge(int source, int sink, int weight, int position);
+    // The latches a noted edge crossed, null until given.
+    latch_t**& edge_latches(int at) { return made_edges[at].latches; }
     void enter_edges();
     latch_t** crossed_latches(const connection_t& connection);
 
@@ -400,12 +400,11 @@ class graph_builder_t {
     // arrays: entered at the end vertex by vertex (in the order made), so
     // that the sinks' records are walked in order instead of one miss for
     // every edge made.
-    std::vector<std::pair<int, re_edge_t*>> pending_fanins;
-    // The edges made, with their sources, in the order made; those of one
+    // The edges noted, in the order noted (that of their ids); those of one
     // source chained for the search for an equal edge (the first and last
     // of every source's chain by vertex id, -1 when none).
     struct made_edge_t {
-        re_edge_t* edge;
+        latch_t** latches; // crossed, the source's first, or null
         int source, sink, weight, position;
         int next; // of the same source, -1 at the end
     };
@@ -480,84 +479,99 @@ void graph_builder_t::read_fanouts(const std::vector<lsHandle_t*>& first_fanouts
     flat = true;
 }
 
-// Enters the noted edges in their sinks' fanin arrays, vertex by vertex in
-// id order, each vertex's in the order they were made.
-re_edge_t* graph_builder_t::add_edge(int source, int sink, int weight, int position, int* made) {
+int graph_builder_t::add_edge(int source, int sink, int weight, int position) {
     if ((int)chain_first.size() <= source) {
         chain_first.resize(source + 1, -1);
         chain_last.resize(source + 1, -1);
     }
     for (int at = chain_first[source]; at >= 0; at = made_edges[at].next) {
         const made_edge_t& earlier = made_edges[at];
-        if (earlier.sink == sink && earlier.weight == weight && earlier.position == position) {
-            *made = 0;
-            return earlier.edge;
-        }
+        if (earlier.sink == sink && earlier.weight == weight && earlier.position == position)
+            return at;
     }
-    *made = 1;
-    re_edge_t* edge = re_graph_new_edge(graph, position, weight, 1.0);
     int at = (int)made_edges.size();
-    made_edges.push_back({edge, source, sink, weight, position, -1});
+    made_edges.push_back({nullptr, source, sink, weight, position, -1});
     if (chain_last[source] >= 0)
         made_edges[chain_last[source]].next = at;
     else
         chain_first[source] = at;
     chain_last[source] = at;
-    pending_fanins.push_back({sink, edge});
-    return edge;
+    return at;
 }
 
-// Gives the edges made their ends and enters them in the ends' edge arrays,
-// vertex by vertex in id order, each vertex's in the order made: the
-// vertices' records are walked in order instead of one miss for every edge.
+// Makes the edges noted, in the order of their sinks' ids (each sink's in
+// the order noted), so that the walks over the fanin edges of the vertices
+// in id order read the records in order; appends them to the graph's edges
+// in the order noted, which is that of their ids, and enters them in the
+// ends' edge arrays vertex by vertex in id order, each vertex's in the
+// order noted.
 void graph_builder_t::enter_edges() {
     int count = array_length(graph->nodes);
     re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    int made = (int)made_edges.size();
+    int base = array_length(graph->edges);
+
+    /* the edges noted, by sink */
+    std::vector<int> first_in(count + 1, 0);
+    for (const made_edge_t& noted : made_edges)
+        first_in[noted.sink + 1]++;
+    for (int i = 0; i < count; i++)
+        first_in[i + 1] += first_in[i];
+    std::vector<int> by_sink(made);
+    {
+        std::vector<int> next(first_in.begin(), first_in.end() - 1);
+        for (int at = 0; at < made; at++)
+            by_sink[next[made_edges[at].sink]++] = at;
+    }
+
+    /* the records, in that order */
+    std::vector<re_edge_t*> records(made);
+    for (int k = 0; k < made; k++) {
+        int at = by_sink[k];
+        const made_edge_t& noted = made_edges[at];
+        re_edge_t* edge = re_graph_block_edge(graph);
+        edge->id = base + at;
+        edge->from = vertices[noted.source];
+        edge->to = vertices[noted.sink];
+        edge->fanin_index = noted.position;
+        edge->weight = noted.weight;
+        edge->cost = edge->breadth = 1.0;
+        edge->latches = noted.latches;
+        edge->num_initial_values = 0;
+        edge->initial_values = nullptr;
+        records[at] = edge;
+    }
+    for (int at = 0; at < made; at++)
+        array_store_last(re_edge_t*, graph->edges, records[at]);
 
     /* the fanouts */
-    {
-        std::vector<int> first(count + 1, 0);
-        for (const made_edge_t& noted : made_edges)
-            first[noted.source + 1]++;
-        for (int i = 0; i < count; i++)
-            first[i + 1] += first[i];
-        std::vector<re_edge_t*> sorted(made_edges.size());
-        for (const made_edge_t& noted : made_edges)
-            sorted[first[noted.source]++] = noted.edge;
-        made_edges.clear();
-        int at = 0;
-        for (int i = 0; i < count; i++) {
-            if (i + 2 * AHEAD < count)
-                prefetch(&vertices[i + 2 * AHEAD]->fanouts);
-            if (i + AHEAD < count)
-                prefetch(vertices[i + AHEAD]->fanouts);
-            for (; at < first[i]; at++) {
-                sorted[at]->from = vertices[i];
-                array_store_last(re_edge_t*, vertices[i]->fanouts, sorted[at]);
-            }
-        }
+    std::vector<int> first_out(count + 1, 0);
+    for (const made_edge_t& noted : made_edges)
+        first_out[noted.source + 1]++;
+    for (int i = 0; i < count; i++)
+        first_out[i + 1] += first_out[i];
+    std::vector<re_edge_t*> sorted(made);
+    for (int at = 0; at < made; at++)
+        sorted[first_out[made_edges[at].source]++] = records[at];
+    made_edges.clear();
+    int at = 0;
+    for (int i = 0; i < count; i++) {
+        if (i + 2 * AHEAD < count)
+            prefetch(&vertices[i + 2 * AHEAD]->fanouts);
+        if (i + AHEAD < count)
+            prefetch(vertices[i + AHEAD]->fanouts);
+        for (; at < first_out[i]; at++)
+            array_store_last(re_edge_t*, vertices[i]->fanouts, sorted[at]);
     }
 
     /* the fanins */
-    std::vector<int> first(count + 1, 0);
-    for (const auto& noted : pending_fanins)
-        first[noted.first + 1]++;
-    for (int i = 0; i < count; i++)
-        first[i + 1] += first[i];
-    std::vector<re_edge_t*> sorted(pending_fanins.size());
-    for (const auto& noted : pending_fanins)
-        sorted[first[noted.first]++] = noted.second;
-    pending_fanins.clear();
-    int at = 0;
     for (int i = 0; i < count; i++) {
         if (i + 2 * AHEAD < count)
             prefetch(&vertices[i + 2 * AHEAD]->fanins);
         if (i + AHEAD < count)
             prefetch(vertices[i + AHEAD]->fanins);
-        for (; at < first[i]; at++) {
-            sorted[at]->to = vertices[i];
-            array_store_last(re_edge_t*, vertices[i]->fanins, sorted[at]);
-        }
+        for (int k = first_in[i]; k < first_in[i + 1]; k++)
+            array_store_last(re_edge_t*, vertices[i]->fanins, records[by_sink[k]]);
     }
 }
 
@@ -724,10 +738,9 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start,
             }
             if (source < 0 || sink.vertex < 0)
                 continue;
-            int made;
-            re_edge_t* edge = builder.add_edge(source, sink.vertex, it->count, it->position, &made);
-            if (it->count > 0 && !edge->latches)
-                edge->latches = builder.crossed_latches(*it);
+            int edge = builder.add_edge(source, sink.vertex, it->count, it->position);
+            if (it->count > 0 && !builder.edge_latches(edge))
+                builder.edge_latches(edge) = builder.crossed_latches(*it);
         }
         builder.mark(number).done = search;
     }

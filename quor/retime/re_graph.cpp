@@ -229,19 +229,7 @@ re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_no
     return re_create_edge(graph, source, sink, fanin_index, weight, cost);
 }
 
-re_edge_t* re_graph_new_edge(re_graph_t* graph, int fanin_index, int weight, double cost) {
-    re_edge_t* edge = storage_of(graph)->edges.take();
-    edge->id = array_length(graph->edges);
-    edge->from = edge->to = nullptr;
-    edge->fanin_index = fanin_index;
-    edge->weight = weight;
-    edge->cost = edge->breadth = cost;
-    edge->latches = nullptr;
-    edge->num_initial_values = 0;
-    edge->initial_values = nullptr;
-    array_store_last(re_edge_t*, graph->edges, edge);
-    return edge;
-}
+re_edge_t* re_graph_block_edge(re_graph_t* graph) { return storage_of(graph)->edges.take(); }
 
 re_edge_t* re_edge_dup(re_edge_t* edge) {
     re_edge_t* copy = ALLOC(re_edge_t, 1);

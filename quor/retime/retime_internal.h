@@ -132,10 +132,9 @@ re_node_t* re_graph_block_vertex(re_graph_t* graph);
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index);
-// A new edge taken from the graph's blocks and appended to its edges, with
-// no ends and in no vertex's edge arrays yet: the caller gives it its ends
-// and enters it in their arrays.
-re_edge_t* re_graph_new_edge(re_graph_t* graph, int fanin_index, int weight, double cost);
+// Room for an edge in the graph's blocks, to be filled by the caller, who
+// also appends it to the graph's edges and enters it in its ends' arrays.
+re_edge_t* re_graph_block_edge(re_graph_t* graph);
 
 // "Latches with unknown synchronization type assumed ... triggered" when
 // some latch had no type and the others agree on one.
