@@ -156,6 +156,18 @@ void re_graph_reserve(re_graph_t* graph, int vertices, int edges) {
     storage->edges.next_size = std::max(edges, 1);
 }
 
+std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_graph_t* graph) {
+    std::vector<std::pair<const re_node_t*, int>> blocks;
+    if (graph->storage) {
+        const re_record_blocks_t<re_node_t>& vertices = graph->storage->vertices;
+        for (size_t b = 0; b < vertices.blocks.size(); b++)
+            blocks.push_back({vertices.blocks[b].records,
+                              b + 1 < vertices.blocks.size() ? vertices.blocks[b].size
+                                                             : vertices.used});
+    }
+    return blocks;
+}
+
 re_node_t* re_graph_block_vertex(re_graph_t* graph) {
     return initial_vertex(storage_of(graph)->vertices.take());
 }

@@ -2,6 +2,7 @@
 // searches of the graph construction and the names of vertices in listings.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "node/node.h"
@@ -128,6 +129,10 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
 // sized by `vertices` and `edges`; later ones as needed.
 void re_graph_reserve(re_graph_t* graph, int vertices, int edges);
 re_node_t* re_graph_block_vertex(re_graph_t* graph);
+// The vertex blocks in the order taken, with the records taken from each:
+// the construction takes its vertices in id order, so a vertex's place
+// among them is its id unless the graph was changed otherwise.
+std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_graph_t* graph);
 
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
