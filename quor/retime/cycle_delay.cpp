@@ -1,6 +1,7 @@
 // The clock period of a retiming graph: arrival times over the connections
 // without registers, and the lower bound set by the slowest vertex.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "retime/retime_internal.h"
@@ -115,22 +116,36 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
     }
 
     /* each edge's source and weight: register-free sources listed, the
-       sources of counting edges with registers marked */
+       sources of counting edges with registers marked; a source is found
+       by its place in the graph's vertex blocks where the vertex at that id
+       is the source, without reaching the source's record */
+    std::vector<std::pair<const re_node_t*, int>> blocks = re_graph_vertex_blocks(graph);
+    auto source_id = [&](const re_node_t* from) {
+        int place = 0;
+        for (const auto& block : blocks) {
+            std::uintptr_t offset = (std::uintptr_t)from - (std::uintptr_t)block.first;
+            if (offset < (std::uintptr_t)block.second * sizeof(re_node_t)) {
+                place += (int)(offset / sizeof(re_node_t));
+                return place < count && vertices[place] == from ? place : from->id;
+            }
+            place += block.second;
+        }
+        return from->id;
+    };
     size_t edge_count = edges.size();
     flat.sources.reserve(edge_count);
     for (size_t k = 0; k < edge_count; k++) {
-        if (k + 2 * AHEAD < edge_count)
-            prefetch(edges[k + 2 * AHEAD]);
         if (k + AHEAD < edge_count)
-            prefetch(edges[k + AHEAD]->from);
+            prefetch(edges[k + AHEAD]);
         re_edge_t* edge = edges[k];
-        re_node_t* from = edge->from;
+        int from = source_id(edge->from);
         int to = sink[k];
         if (edge->weight == 0) {
-            flat.sources.push_back(from->id);
+            flat.sources.push_back(from);
             flat.first[to + 1]++;
-        } else if (edge->weight >= 1 && from->type != RE_IGNORE && flat.type[to] != RE_IGNORE) {
-            flat.feeds_register[from->id] = 1;
+        } else if (edge->weight >= 1 && flat.type[from] != RE_IGNORE &&
+                   flat.type[to] != RE_IGNORE) {
+            flat.feeds_register[from] = 1;
         }
     }
     for (int i = 0; i < count; i++)

@@ -360,6 +360,17 @@ class register_trie_t {
     std::vector<cell_t> cells_;
 };
 
+// How far ahead records are asked for in a pass over many of them.
+constexpr int AHEAD = 8;
+
+// Asks for the fanout edges of a vertex whose edge array was asked for a
+// little before, or for the edges' sinks when `sinks`.
+void prefetch_fanouts(re_node_t* vertex, bool sinks) {
+    re_edge_t** fanouts = (re_edge_t**)vertex->fanouts->data;
+    for (int j = 0; j < vertex->fanouts->count; j++)
+        __builtin_prefetch(sinks ? (const void*)&fanouts[j]->to->type : (const void*)fanouts[j]);
+}
+
 // What the rebuild makes: nodes and latches.
 struct rebuilt_size_t {
     long nodes = 0;
@@ -380,8 +391,18 @@ rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped, std::vector<lib_gate_
     register_trie_t trie;
     long registers = 0;
     gates.assign(array_length(graph->nodes), nullptr);
-    for (int i = 0; i < array_length(graph->nodes); i++) {
-        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+    int count = array_length(graph->nodes);
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    for (int i = 0; i < count; i++) {
+        if (i + 3 * AHEAD < count)
+            __builtin_prefetch(vertices[i + 3 * AHEAD]->fanouts);
+        if (i + 2 * AHEAD < count)
+            __builtin_prefetch(vertices[i + 2 * AHEAD]->fanouts->data);
+        if (i + AHEAD < count)
+            prefetch_fanouts(vertices[i + AHEAD], false);
+        if (i + AHEAD / 2 < count)
+            prefetch_fanouts(vertices[i + AHEAD / 2], true);
+        re_node_t* vertex = vertices[i];
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
             continue;
         size.nodes++;

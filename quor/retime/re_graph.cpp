@@ -1,23 +1,75 @@
 // The retiming graph's records: allocation, release, copies of vertices,
 // edges and whole graphs, and the element accessors.
+#include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <vector>
 
 #include "retime/retime_internal.h"
 #include "util/util.h"
 
+// Blocks of records of one kind, handed out one record at a time in the
+// order asked for.
+template <typename T> struct re_record_blocks_t {
+    struct block_t {
+        T* records;
+        int size;
+    };
+    std::vector<block_t> blocks;
+    int used = 0; // records handed out of the last block
+    int next_size = 1024;
+
+    T* take() {
+        if (blocks.empty() || used == blocks.back().size) {
+            blocks.push_back({ALLOC(T, next_size), next_size});
+            next_size = std::max(1024, next_size / 2);
+            used = 0;
+        }
+        return &blocks.back().records[used++];
+    }
+    // Sorts the blocks by address for `holds`.
+    void sort() {
+        std::sort(blocks.begin(), blocks.end(), [](const block_t& a, const block_t& b) {
+            return (std::uintptr_t)a.records < (std::uintptr_t)b.records;
+        });
+    }
+    // Whether the record lies in one of the blocks (sorted).
+    bool holds(const T* record) const {
+        std::uintptr_t address = (std::uintptr_t)record;
+        auto after = std::upper_bound(blocks.begin(), blocks.end(), address,
+                                      [](std::uintptr_t address, const block_t& block) {
+                                          return address < (std::uintptr_t)block.records;
+                                      });
+        if (after == blocks.begin())
+            return false;
+        const block_t& block = *(after - 1);
+        return address < (std::uintptr_t)(block.records + block.size);
+    }
+    void release() {
+        for (block_t& block : blocks)
+            FREE(block.records);
+    }
+};
+
+struct re_graph_storage_t {
+    re_record_blocks_t<re_node_t> vertices;
+    re_record_blocks_t<re_edge_t> edges;
+};
+
 namespace {
 
-void free_edge(re_edge_t* edge) {
+void free_edge(re_edge_t* edge, bool in_block) {
     FREE(edge->latches);
     FREE(edge->initial_values);
-    FREE(edge);
+    if (!in_block)
+        FREE(edge);
 }
 
-void free_vertex(re_node_t* vertex) {
+void free_vertex(re_node_t* vertex, bool in_block) {
     array_free(vertex->fanins);
     array_free(vertex->fanouts);
-    FREE(vertex);
+    if (!in_block)
+        FREE(vertex);
 }
 
 // Element i of an array of pointers, or null.
@@ -37,16 +89,31 @@ re_graph_t* re_graph_alloc() {
     graph->primary_outputs = array_make(re_node_t*, 0);
     graph->latch_type = 6;
     graph->clock_name = nullptr;
+    graph->storage = nullptr;
     return graph;
 }
 
 void re_graph_free(re_graph_t* graph) {
     if (!graph)
         return;
-    for (int i = 0; i < array_length(graph->edges); i++)
-        free_edge(array_item(re_edge_t*, graph->edges, i));
-    for (int i = 0; i < array_length(graph->nodes); i++)
-        free_vertex(array_item(re_node_t*, graph->nodes, i));
+    re_graph_storage_t* storage = graph->storage;
+    if (storage) {
+        storage->vertices.sort();
+        storage->edges.sort();
+    }
+    for (int i = 0; i < array_length(graph->edges); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, graph->edges, i);
+        free_edge(edge, storage && storage->edges.holds(edge));
+    }
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        free_vertex(vertex, storage && storage->vertices.holds(vertex));
+    }
+    if (storage) {
+        storage->vertices.release();
+        storage->edges.release();
+        delete storage;
+    }
     array_free(graph->nodes);
     array_free(graph->edges);
     array_free(graph->primary_inputs);
@@ -55,8 +122,10 @@ void re_graph_free(re_graph_t* graph) {
     FREE(graph);
 }
 
-re_node_t* retime_alloc_node() {
-    re_node_t* vertex = ALLOC(re_node_t, 1);
+namespace {
+
+// A vertex of no graph in the given room.
+re_node_t* initial_vertex(re_node_t* vertex) {
     vertex->id = -1;
     vertex->type = RE_INTERNAL;
     vertex->lp_index = -1;
@@ -69,6 +138,38 @@ re_node_t* retime_alloc_node() {
     vertex->constraint = RETIME_NOT_SET;
     vertex->scaled_constraint = 0;
     return vertex;
+}
+
+re_graph_storage_t* storage_of(re_graph_t* graph) {
+    if (!graph->storage)
+        graph->storage = new re_graph_storage_t;
+    return graph->storage;
+}
+
+} // namespace
+
+re_node_t* retime_alloc_node() { return initial_vertex(ALLOC(re_node_t, 1)); }
+
+void re_graph_reserve(re_graph_t* graph, int vertices, int edges) {
+    re_graph_storage_t* storage = storage_of(graph);
+    storage->vertices.next_size = std::max(vertices, 1);
+    storage->edges.next_size = std::max(edges, 1);
+}
+
+std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_graph_t* graph) {
+    std::vector<std::pair<const re_node_t*, int>> blocks;
+    if (graph->storage) {
+        const re_record_blocks_t<re_node_t>& vertices = graph->storage->vertices;
+        for (size_t b = 0; b < vertices.blocks.size(); b++)
+            blocks.push_back({vertices.blocks[b].records,
+                              b + 1 < vertices.blocks.size() ? vertices.blocks[b].size
+                                                             : vertices.used});
+    }
+    return blocks;
+}
+
+re_node_t* re_graph_block_vertex(re_graph_t* graph) {
+    return initial_vertex(storage_of(graph)->vertices.take());
 }
 
 re_node_t* re_node_dup(re_node_t* vertex) {
@@ -140,12 +241,7 @@ re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_no
     return re_create_edge(graph, source, sink, fanin_index, weight, cost);
 }
 
-re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_node_t* sink,
-                                      int weight, double cost, int fanin_index, int* made) {
-    re_edge_t* edge = equal_edge(source, sink, weight, fanin_index);
-    *made = edge == nullptr;
-    return edge ? edge : new_edge(graph, source, sink, fanin_index, weight, cost);
-}
+re_edge_t* re_graph_block_edge(re_graph_t* graph) { return storage_of(graph)->edges.take(); }
 
 re_edge_t* re_edge_dup(re_edge_t* edge) {
     re_edge_t* copy = ALLOC(re_edge_t, 1);

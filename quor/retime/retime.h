@@ -75,6 +75,9 @@ struct re_graph_t {
     array_t* primary_outputs; // the RE_PRIMARY_OUTPUT vertices in creation order
     int latch_type;           // synchronisation of the clocked latches (2 or 3), 6 unknown
     char* clock_name;         // long name of the clocking signal, owned, or null
+    // Blocks holding vertices and edges made together by the construction,
+    // owned, or null.
+    struct re_graph_storage_t* storage;
 };
 
 // An edge counts when neither end is a register-sharing vertex; every query,

@@ -2,6 +2,7 @@
 // searches of the graph construction and the names of vertices in listings.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "node/node.h"
@@ -122,14 +123,23 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
                            int count, lib_gate_t* flip_flop, int* initial_values,
                            re_rebuild_t& rebuild);
 
+// Vertices and edges made in numbers by the graph construction are taken
+// from blocks the graph owns, in the order made: a vertex as
+// retime_alloc_node makes it, an edge to be filled. The first blocks are
+// sized by `vertices` and `edges`; later ones as needed.
+void re_graph_reserve(re_graph_t* graph, int vertices, int edges);
+re_node_t* re_graph_block_vertex(re_graph_t* graph);
+// The vertex blocks in the order taken, with the records taken from each:
+// the construction takes its vertices in id order, so a vertex's place
+// among them is its id unless the graph was changed otherwise.
+std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_graph_t* graph);
+
 // re_graph_add_edge between two vertices.
 re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
                                      int weight, double cost, int fanin_index);
-// The same, but a new edge is not entered in the sink's fanin array (*made
-// is set to 1 for a new edge, 0 for an equal one handed out again): the
-// caller enters it there later, keeping the order in which edges are made.
-re_edge_t* re_graph_add_edge_unlisted(re_graph_t* graph, re_node_t* source, re_node_t* sink,
-                                      int weight, double cost, int fanin_index, int* made);
+// Room for an edge in the graph's blocks, to be filled by the caller, who
+// also appends it to the graph's edges and enters it in its ends' arrays.
+re_edge_t* re_graph_block_edge(re_graph_t* graph);
 
 // "Latches with unknown synchronization type assumed ... triggered" when
 // some latch had no type and the others agree on one.
