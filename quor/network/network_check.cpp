@@ -4,6 +4,7 @@
 // is entered under its names in both name tables.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,100 @@ node_t* node_of(lsHandle_t* item) { return (node_t*)item->data; }
 
 fanout_t* record_of(lsHandle_t* item) { return (fanout_t*)item->data; }
 
+// The nodes that belong to the network and are listed under their own
+// handles, as one bit for each 16 bytes of the 64 KiB spans of memory that
+// hold them: it tells whether a name table's record is such a node before
+// the record is read. The nodes come in list order, which mostly follows
+// their memory, each run of nodes in one span making a record of the span;
+// when the runs are too many for the set to stay small, it gives up and
+// holds nothing.
+class listed_nodes_t {
+  public:
+    explicit listed_nodes_t(long nodes) : most_runs(nodes / 64 + 16) {}
+
+    void add(const node_t* node) {
+        if (given_up)
+            return;
+        std::uintptr_t address = (std::uintptr_t)node;
+        std::uintptr_t number = address >> span_shift;
+        if (spans.empty() || spans.back().number != number) {
+            if ((long)spans.size() == most_runs) {
+                give_up();
+                return;
+            }
+            spans.push_back(span_t{number, {}});
+        }
+        std::size_t bit = (address & span_mask) / grain;
+        spans.back().bits[bit / 64] |= std::uint64_t(1) << (bit % 64);
+    }
+
+    // After the last node: the spans in order, the runs of one span merged;
+    // false when the set gave up.
+    bool seal() {
+        if (given_up)
+            return false;
+        std::sort(spans.begin(), spans.end(),
+                  [](const span_t& a, const span_t& b) { return a.number < b.number; });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < spans.size(); i++) {
+            if (kept && spans[kept - 1].number == spans[i].number) {
+                for (int w = 0; w < words; w++)
+                    spans[kept - 1].bits[w] |= spans[i].bits[w];
+            } else {
+                spans[kept++] = spans[i];
+            }
+        }
+        spans.resize(kept);
+        return true;
+    }
+
+    // Whether the address is one of the nodes, after seal.
+    bool holds(const void* record) {
+        std::uintptr_t address = (std::uintptr_t)record;
+        if (address % grain != 0)
+            return false;
+        std::uintptr_t number = address >> span_shift;
+        if (last >= spans.size() || spans[last].number != number) {
+            auto found = std::lower_bound(
+                spans.begin(), spans.end(), number,
+                [](const span_t& span, std::uintptr_t wanted) { return span.number < wanted; });
+            if (found == spans.end() || found->number != number)
+                return false;
+            last = (std::size_t)(found - spans.begin());
+        }
+        std::size_t bit = (address & span_mask) / grain;
+        return (spans[last].bits[bit / 64] >> (bit % 64)) & 1;
+    }
+
+  private:
+    static constexpr int span_shift = 16;
+    static constexpr std::uintptr_t span_mask = (std::uintptr_t(1) << span_shift) - 1;
+    static constexpr std::size_t grain = 16; // node records are aligned at least so
+    static constexpr int words = (1 << span_shift) / grain / 64;
+    struct span_t {
+        std::uintptr_t number;
+        std::uint64_t bits[words];
+    };
+
+    void give_up() {
+        given_up = true;
+        std::vector<span_t>().swap(spans);
+    }
+
+    long most_runs;
+    bool given_up = false;
+    std::vector<span_t> spans;
+    std::size_t last = 0;
+};
+
 /* every node passes the node check. In the same pass *listed_once becomes
    1 when every node on the network list is the node its own list handle
    holds, so that no node is listed twice (the quick checks below need it),
    and each node that belongs to the network and is listed under its own
-   handle gets `stamp` in its spare field (when stamp is not 0) */
-int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once) {
+   handle gets `stamp` in its spare field (when stamp is not 0) and enters
+   `listed` */
+int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once,
+                          listed_nodes_t& listed) {
     bool once = true;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = node_of(item);
@@ -43,8 +132,11 @@ int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once) {
             return 0;
         bool own = node->net_handle == item;
         once = once && own;
-        if (stamp && own && item->list == network->nodes && node->network == network)
-            node->spare = stamp;
+        if (own && item->list == network->nodes && node->network == network) {
+            if (stamp)
+                node->spare = stamp;
+            listed.add(node);
+        }
     }
     *listed_once = once;
     return 1;
@@ -283,6 +375,92 @@ int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool lon
     return table->num_entries == nodes;
 }
 
+// One name table as its block of entries is read in turn.
+struct entry_walk_t {
+    entry_walk_t(const st_table_t* table, bool long_names) : table(table), long_names(long_names) {}
+
+    static constexpr int ring = 32;
+    const st_table_t* table;
+    bool long_names;
+    bool sure = true;           // nothing found yet that makes the table uncertain
+    long live = 0;              // entries with keys looked up so far
+    std::uint32_t hashes[ring]; // of the entries from their placing to their lookup
+};
+
+// Whether each name table surely holds exactly the nodes under their names
+// (for networks whose nodes are listed once), read from a slot table's own
+// block of entries in its order: every entry's record is a listed node, its
+// key is that node's own name string, the lookup of that key finds the
+// entry itself, and there are as many entries as nodes. Two entries of one
+// node would hold one key, and the lookup of that key finds only one of
+// them; so each node has exactly one entry, under its name, which the
+// lookup of its name finds: the lookups of the quick test above would all
+// find their nodes. A table left unsure may still hold the nodes. A record
+// is read only once it is known to be a listed node. The entries come in
+// the order of their records' memory more often than not, so that reading
+// them in turn reads the nodes in turn too, and the tables' entries of one
+// node mostly share their place in the two blocks, so the tables are read
+// side by side. What the lookups read is asked for ahead of them: the nodes
+// and the keys, then the bins.
+void entries_name_the_nodes(network_t* network, entry_walk_t* walks, int count,
+                            listed_nodes_t& listed) {
+    constexpr int nodes_ahead = 32, bins_ahead = 16;
+    static_assert(bins_ahead < entry_walk_t::ring,
+                  "the ring holds the hashes from their placing to their use");
+    int longest = 0;
+    for (int t = 0; t < count; t++) {
+        walks[t].sure = walks[t].table->hash == st_slothash;
+        if (walks[t].sure && walks[t].table->num_made > longest)
+            longest = walks[t].table->num_made;
+    }
+
+    /* the entry's record and key; its hash, and its bin asked for */
+    auto place = [&listed](entry_walk_t& walk, int e) {
+        const st_slot_t& entry = walk.table->entries[e];
+        if (!entry.key)
+            return true;
+        if (!listed.holds(entry.record))
+            return false;
+        const node_t* node = (const node_t*)entry.record;
+        if ((walk.long_names ? node->name : node->short_name) != entry.key)
+            return false;
+        std::uint32_t hash = st_slot_key_hash(entry.key);
+        walk.hashes[e % entry_walk_t::ring] = hash;
+        st_slot_prefetch(walk.table, hash);
+        return true;
+    };
+    /* the lookup of the entry's key finds the entry */
+    auto look_up = [](entry_walk_t& walk, int e) {
+        const st_slot_t* entry = &walk.table->entries[e];
+        if (!entry->key)
+            return true;
+        walk.live++;
+        return st_slot_find(walk.table, entry->key, walk.hashes[e % entry_walk_t::ring]) == entry;
+    };
+
+    for (int e = 0; e < longest + bins_ahead; e++) {
+        for (int t = 0; t < count; t++) {
+            entry_walk_t& walk = walks[t];
+            if (!walk.sure)
+                continue;
+            int made = walk.table->num_made;
+            if (e + nodes_ahead < made) {
+                __builtin_prefetch(walk.table->entries[e + nodes_ahead].record);
+                __builtin_prefetch(walk.table->entries[e + nodes_ahead].key);
+            }
+            if (e < made && !place(walk, e))
+                walk.sure = false;
+            if (walk.sure && e >= bins_ahead && e - bins_ahead < made &&
+                !look_up(walk, e - bins_ahead))
+                walk.sure = false;
+        }
+    }
+    long nodes = network->nodes->length;
+    for (int t = 0; t < count; t++)
+        walks[t].sure =
+            walks[t].sure && walks[t].live == nodes && walks[t].table->num_entries == nodes;
+}
+
 /* a copy of a name table loses every node's entry and is then empty */
 int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names, bool listed_once,
                           const table_messages_t& messages) {
@@ -322,7 +500,8 @@ int network_check(network_t* network) {
         dfs_next_stamp += 2;
     }
     bool listed_once = false;
-    if (!nodes_pass_node_check(network, stamp, &listed_once))
+    listed_nodes_t listed(network->nodes->length);
+    if (!nodes_pass_node_check(network, stamp, &listed_once, listed))
         return 0;
 
     /* the fanin and fanout structure, searched only when it is not surely
@@ -331,9 +510,19 @@ int network_check(network_t* network) {
     if (!records_sound && !nodes_belong(network))
         return 0;
 
-    /* the lists by type, then the name tables */
-    return io_lists_hold_their_types(network) && types_and_fanouts_agree(network, records_sound) &&
-           table_holds_the_nodes(network, network->name_table, true, listed_once, long_messages) &&
-           table_holds_the_nodes(network, network->short_name_table, false, listed_once,
-                                 short_messages);
+    /* the lists by type */
+    if (!io_lists_hold_their_types(network) || !types_and_fanouts_agree(network, records_sound))
+        return 0;
+
+    /* the name tables: read from their entries where that tells for sure,
+       searched by the nodes' names where it does not */
+    entry_walk_t walks[2] = {{network->name_table, true}, {network->short_name_table, false}};
+    if (listed_once && listed.seal())
+        entries_name_the_nodes(network, walks, 2, listed);
+    else
+        walks[0].sure = walks[1].sure = false;
+    return (walks[0].sure || table_holds_the_nodes(network, network->name_table, true, listed_once,
+                                                   long_messages)) &&
+           (walks[1].sure || table_holds_the_nodes(network, network->short_name_table, false,
+                                                   listed_once, short_messages));
 }

@@ -88,6 +88,14 @@ int st_slothash(const char* string, int modulus);
 // st_find_or_add hand it out): the string the entry was made with.
 char* st_slot_key(const st_table_t* table, char** slot);
 
+// The full hash of a slot table's key: st_slothash(key, n) is it modulo n.
+std::uint32_t st_slot_key_hash(const char* key);
+// The entry of a slot table that a lookup of `key`, whose full hash is
+// `hash`, finds (as st_lookup would), or null.
+const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uint32_t hash);
+// Asks early for the bins where such a lookup starts.
+void st_slot_prefetch(const st_table_t* table, std::uint32_t hash);
+
 // The entry of a slot table that a bin word names, or null: a word holds
 // the entry's index plus one, under a tag of eight bits while the table's
 // block holds fewer than 2^24 entries.

@@ -383,4 +383,25 @@ int slot_gen(st_generator_t* generator, char** key, char** record) {
     return 0;
 }
 
+// The entry of the key of full hash `hash`, or null.
+const st_slot_t* slot_find_hashed(const st_table_t* table, const char* key, std::uint32_t hash) {
+    return find_entry(table, key, hash);
+}
+
 } // namespace st_internal
+
+std::uint32_t st_slot_key_hash(const char* key) { return st_internal::slot_hash(key); }
+
+const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uint32_t hash) {
+    return st_internal::slot_find_hashed(table, key, hash);
+}
+
+void st_slot_prefetch(const st_table_t* table, std::uint32_t hash) {
+    /* the search passes several words often enough for the line after the
+       home bin's to be asked for as well */
+    std::size_t count = (std::size_t)table->num_bins;
+    std::size_t home = st_internal::slot_bin(hash, count);
+    const std::uint32_t* bins = st_internal::bins_of(table);
+    __builtin_prefetch(bins + home);
+    __builtin_prefetch(bins + (home + 15 < count ? home + 15 : count - 1));
+}
