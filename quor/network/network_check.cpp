@@ -32,97 +32,79 @@ node_t* node_of(lsHandle_t* item) { return (node_t*)item->data; }
 fanout_t* record_of(lsHandle_t* item) { return (fanout_t*)item->data; }
 
 // The nodes that belong to the network and are listed under their own
-// handles, as one bit for each 16 bytes of the 64 KiB spans of memory that
-// hold them: it tells whether a name table's record is such a node before
-// the record is read. The nodes come in list order, which mostly follows
-// their memory, each run of nodes in one span making a record of the span;
-// when the runs are too many for the set to stay small, it gives up and
-// holds nothing.
+// handles, as one bit for each place a node can start at between the
+// lowest and the highest of them: every listed node starts a whole number of
+// `grain` bytes after the lowest, `grain` being the largest power of two
+// that allows it, so that telling whether an address is such a node reads
+// one bit, and neither the node nor anything near it. It is built from the
+// nodes' extent, gathered in one pass over the list, and then their places,
+// in a second; when the bits would take more room than a few words per
+// node, it is not built and holds nothing.
 class listed_nodes_t {
   public:
-    explicit listed_nodes_t(long nodes) : most_runs(nodes / 64 + 16) {}
-
-    void add(const node_t* node) {
-        if (given_up)
-            return;
+    // In the first pass: one listed node.
+    void note(const node_t* node) {
         std::uintptr_t address = (std::uintptr_t)node;
-        std::uintptr_t number = address >> span_shift;
-        if (spans.empty() || spans.back().number != number) {
-            if ((long)spans.size() == most_runs) {
-                give_up();
-                return;
-            }
-            spans.push_back(span_t{number, {}});
-        }
-        std::size_t bit = (address & span_mask) / grain;
-        spans.back().bits[bit / 64] |= std::uint64_t(1) << (bit % 64);
+        if (count++ == 0)
+            first = lowest = highest = address;
+        lowest = std::min(lowest, address);
+        highest = std::max(highest, address);
+        offsets |= address - first;
     }
 
-    // After the last node: the spans in order, the runs of one span merged;
-    // false when the set gave up.
-    bool seal() {
-        if (given_up)
+    // The second pass: the bits of the noted nodes, which are those the
+    // test `is_listed_node` passes; false when they are not built.
+    template <class Test> bool build(network_t* network, Test is_listed_node) {
+        if (count == 0)
+            return true;
+        shift = 0;
+        while (shift < 12 && !((offsets >> shift) & 1))
+            shift++;
+        std::uintptr_t places = ((highest - lowest) >> shift) + 1;
+        if (places / 64 > (std::uintptr_t)count + 1024)
             return false;
-        std::sort(spans.begin(), spans.end(),
-                  [](const span_t& a, const span_t& b) { return a.number < b.number; });
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < spans.size(); i++) {
-            if (kept && spans[kept - 1].number == spans[i].number) {
-                for (int w = 0; w < words; w++)
-                    spans[kept - 1].bits[w] |= spans[i].bits[w];
-            } else {
-                spans[kept++] = spans[i];
+        bits.assign(places / 64 + 1, 0);
+        for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+            node_t* node = node_of(item);
+            if (is_listed_node(item, node)) {
+                std::uintptr_t place = ((std::uintptr_t)node - lowest) >> shift;
+                bits[place / 64] |= std::uint64_t(1) << (place % 64);
             }
         }
-        spans.resize(kept);
         return true;
     }
 
-    // Whether the address is one of the nodes, after seal.
-    bool holds(const void* record) {
+    // Whether the address is one of the nodes, once built.
+    bool holds(const void* record) const {
         std::uintptr_t address = (std::uintptr_t)record;
-        if (address % grain != 0)
+        if (count == 0 || address < lowest || address > highest)
             return false;
-        std::uintptr_t number = address >> span_shift;
-        if (last >= spans.size() || spans[last].number != number) {
-            auto found = std::lower_bound(
-                spans.begin(), spans.end(), number,
-                [](const span_t& span, std::uintptr_t wanted) { return span.number < wanted; });
-            if (found == spans.end() || found->number != number)
-                return false;
-            last = (std::size_t)(found - spans.begin());
-        }
-        std::size_t bit = (address & span_mask) / grain;
-        return (spans[last].bits[bit / 64] >> (bit % 64)) & 1;
+        std::uintptr_t offset = address - lowest;
+        if (offset & ((std::uintptr_t(1) << shift) - 1))
+            return false;
+        std::uintptr_t place = offset >> shift;
+        return (bits[place / 64] >> (place % 64)) & 1;
     }
 
   private:
-    static constexpr int span_shift = 16;
-    static constexpr std::uintptr_t span_mask = (std::uintptr_t(1) << span_shift) - 1;
-    static constexpr std::size_t grain = 16; // node records are aligned at least so
-    static constexpr int words = (1 << span_shift) / grain / 64;
-    struct span_t {
-        std::uintptr_t number;
-        std::uint64_t bits[words];
-    };
-
-    void give_up() {
-        given_up = true;
-        std::vector<span_t>().swap(spans);
-    }
-
-    long most_runs;
-    bool given_up = false;
-    std::vector<span_t> spans;
-    std::size_t last = 0;
+    long count = 0;
+    std::uintptr_t first = 0, lowest = 0, highest = 0, offsets = 0;
+    int shift = 0;
+    std::vector<std::uint64_t> bits;
 };
+
+// Whether the node of the network list's item belongs to the network and is
+// listed under its own handle.
+bool is_listed_under_own_handle(network_t* network, lsHandle_t* item, node_t* node) {
+    return node->net_handle == item && item->list == network->nodes && node->network == network;
+}
 
 /* every node passes the node check. In the same pass *listed_once becomes
    1 when every node on the network list is the node its own list handle
    holds, so that no node is listed twice (the quick checks below need it),
    and each node that belongs to the network and is listed under its own
-   handle gets `stamp` in its spare field (when stamp is not 0) and enters
-   `listed` */
+   handle gets `stamp` in its spare field (when stamp is not 0) and is noted
+   in `listed` */
 int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once,
                           listed_nodes_t& listed) {
     bool once = true;
@@ -130,12 +112,11 @@ int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once,
         node_t* node = node_of(item);
         if (!node_check(node))
             return 0;
-        bool own = node->net_handle == item;
-        once = once && own;
-        if (own && item->list == network->nodes && node->network == network) {
+        once = once && node->net_handle == item;
+        if (is_listed_under_own_handle(network, item, node)) {
             if (stamp)
                 node->spare = stamp;
-            listed.add(node);
+            listed.note(node);
         }
     }
     *listed_once = once;
@@ -225,7 +206,10 @@ void prefetch_fanin_handles(const node_t* node) {
 
 // 1 when the fanin belongs to the network and is on its list under its own
 // handle: with a stamp, the node check's pass marked exactly such nodes.
-bool fanin_is_listed(network_t* network, node_t* fanin, int stamp) {
+// With the set of listed nodes, the fanin is not read at all.
+bool fanin_is_listed(network_t* network, node_t* fanin, int stamp, const listed_nodes_t* listed) {
+    if (listed)
+        return listed->holds(fanin);
     if (stamp)
         return fanin->spare == stamp;
     return fanin->network == network && is_listed(network, fanin);
@@ -239,19 +223,21 @@ bool fanin_is_listed(network_t* network, node_t* fanin, int stamp) {
 // record {n, i}; when each such handle holds its record and lies in the
 // fanout list of the fanin, a listed node, and the fanout lists of the listed
 // nodes hold no more records than there are positions, these handles are all
-// the records there are. With a stamp, the fanins' marks from the node
-// check's pass tell that they are listed, and their list items are not read.
-int fanin_records_surely_sound(network_t* network, int stamp) {
+// the records there are. The set of listed nodes, when there is one, tells
+// that the fanins are listed without reading them; else with a stamp, the
+// fanins' marks from the node check's pass tell it, and their list items
+// are not read.
+int fanin_records_surely_sound(network_t* network, int stamp, const listed_nodes_t* listed) {
     long positions = 0, records = 0;
     lsAhead_t<node_t> arrays(network->nodes, fanins_arrays), fanins(network->nodes, fanins_far),
         handles(network->nodes, fanins_near);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         if (node_t* ahead = arrays.step())
             prefetch_fanin_arrays(ahead);
-        if (node_t* ahead = fanins.step())
+        if (node_t* ahead = fanins.step(); ahead && !listed)
             prefetch_fanin_nodes(ahead);
         node_t* near = handles.step();
-        if (!stamp && near && near->network == network)
+        if (!listed && !stamp && near && near->network == network)
             prefetch_fanin_handles(near);
         node_t* node = node_of(item);
         if (node->network != network)
@@ -260,7 +246,7 @@ int fanin_records_surely_sound(network_t* network, int stamp) {
         records += lsLength(node->fanout);
         for (int i = 0; i < node->nin; i++) {
             node_t* fanin = node->fanin[i];
-            if (!fanin_is_listed(network, fanin, stamp))
+            if (!fanin_is_listed(network, fanin, stamp, listed))
                 return 0;
             lsHandle_t* handle = node->fanin_fanout ? node->fanin_fanout[i] : nullptr;
             if (!handle || handle->list != fanin->fanout)
@@ -375,90 +361,70 @@ int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool lon
     return table->num_entries == nodes;
 }
 
-// One name table as its block of entries is read in turn.
-struct entry_walk_t {
-    entry_walk_t(const st_table_t* table, bool long_names) : table(table), long_names(long_names) {}
+// 1 when the table surely holds exactly the nodes under their names (for
+// networks whose nodes are listed once), read from a slot table's own block
+// of entries in its order: every entry's record is a listed node, its key
+// is that node's own name string, the lookup of that key finds the entry
+// itself, and there are as many entries as nodes. Two entries of one node
+// would hold one key, and the lookup of that key finds only one of them; so
+// each node has exactly one entry, under its name, which the lookup of its
+// name finds: the lookups of the quick test above would all find their
+// nodes. 0 when that is not certain. A record is read only once it is known
+// to be a listed node. The entries come in the order of their records'
+// memory more often than not, so that reading them in turn reads the nodes
+// in turn too. What the lookups read is asked for ahead of them: the nodes
+// and the keys, then the bins (the home bin's line and the next, which the
+// search often reaches).
+int entries_name_the_nodes(network_t* network, const st_table_t* table, bool long_names,
+                           const listed_nodes_t& listed) {
+    if (table->hash != st_slothash)
+        return 0;
+    constexpr int nodes_ahead = 32, bins_ahead = 16, ring = 32;
+    static_assert(bins_ahead < ring, "the ring holds the hashes from their placing to their use");
+    const st_slot_t* entries = table->entries;
+    int made = table->num_made, bins = table->num_bins;
+    struct place_t {
+        std::uint32_t hash;
+        int home;
+    } places[ring]; // of the entries from their placing to their lookup
 
-    static constexpr int ring = 32;
-    const st_table_t* table;
-    bool long_names;
-    bool sure = true;           // nothing found yet that makes the table uncertain
-    long live = 0;              // entries with keys looked up so far
-    std::uint32_t hashes[ring]; // of the entries from their placing to their lookup
-};
-
-// Whether each name table surely holds exactly the nodes under their names
-// (for networks whose nodes are listed once), read from a slot table's own
-// block of entries in its order: every entry's record is a listed node, its
-// key is that node's own name string, the lookup of that key finds the
-// entry itself, and there are as many entries as nodes. Two entries of one
-// node would hold one key, and the lookup of that key finds only one of
-// them; so each node has exactly one entry, under its name, which the
-// lookup of its name finds: the lookups of the quick test above would all
-// find their nodes. A table left unsure may still hold the nodes. A record
-// is read only once it is known to be a listed node. The entries come in
-// the order of their records' memory more often than not, so that reading
-// them in turn reads the nodes in turn too, and the tables' entries of one
-// node mostly share their place in the two blocks, so the tables are read
-// side by side. What the lookups read is asked for ahead of them: the nodes
-// and the keys, then the bins.
-void entries_name_the_nodes(network_t* network, entry_walk_t* walks, int count,
-                            listed_nodes_t& listed) {
-    constexpr int nodes_ahead = 32, bins_ahead = 16;
-    static_assert(bins_ahead < entry_walk_t::ring,
-                  "the ring holds the hashes from their placing to their use");
-    int longest = 0;
-    for (int t = 0; t < count; t++) {
-        walks[t].sure = walks[t].table->hash == st_slothash;
-        if (walks[t].sure && walks[t].table->num_made > longest)
-            longest = walks[t].table->num_made;
-    }
-
-    /* the entry's record and key; its hash, and its bin asked for */
-    auto place = [&listed](entry_walk_t& walk, int e) {
-        const st_slot_t& entry = walk.table->entries[e];
+    /* the entry's record and key; its hash and home, and its bins asked for */
+    auto place = [&](int e) {
+        const st_slot_t& entry = entries[e];
         if (!entry.key)
             return true;
         if (!listed.holds(entry.record))
             return false;
         const node_t* node = (const node_t*)entry.record;
-        if ((walk.long_names ? node->name : node->short_name) != entry.key)
+        if ((long_names ? node->name : node->short_name) != entry.key)
             return false;
         std::uint32_t hash = st_slot_key_hash(entry.key);
-        walk.hashes[e % entry_walk_t::ring] = hash;
-        st_slot_prefetch(walk.table, hash);
+        int home = (int)(hash % (std::uint32_t)bins);
+        places[e % ring] = {hash, home};
+        st_prefetch(table, home, 0);
+        st_prefetch(table, home + 15 < bins ? home + 15 : bins - 1, 0);
         return true;
     };
-    /* the lookup of the entry's key finds the entry */
-    auto look_up = [](entry_walk_t& walk, int e) {
-        const st_slot_t* entry = &walk.table->entries[e];
-        if (!entry->key)
-            return true;
-        walk.live++;
-        return st_slot_find(walk.table, entry->key, walk.hashes[e % entry_walk_t::ring]) == entry;
-    };
 
-    for (int e = 0; e < longest + bins_ahead; e++) {
-        for (int t = 0; t < count; t++) {
-            entry_walk_t& walk = walks[t];
-            if (!walk.sure)
-                continue;
-            int made = walk.table->num_made;
-            if (e + nodes_ahead < made) {
-                __builtin_prefetch(walk.table->entries[e + nodes_ahead].record);
-                __builtin_prefetch(walk.table->entries[e + nodes_ahead].key);
-            }
-            if (e < made && !place(walk, e))
-                walk.sure = false;
-            if (walk.sure && e >= bins_ahead && e - bins_ahead < made &&
-                !look_up(walk, e - bins_ahead))
-                walk.sure = false;
+    long live = 0;
+    for (int e = 0; e < made + bins_ahead; e++) {
+        if (e + nodes_ahead < made) {
+            __builtin_prefetch(entries[e + nodes_ahead].record);
+            __builtin_prefetch(entries[e + nodes_ahead].key);
         }
+        if (e < made && !place(e))
+            return 0;
+        int looked_up = e - bins_ahead;
+        if (looked_up < 0 || !entries[looked_up].key)
+            continue;
+        live++;
+        const st_slot_t* entry = &entries[looked_up];
+        const place_t& at = places[looked_up % ring];
+        if (st_slot_find(table, entry->key, at.hash, at.home) != entry)
+            return 0;
     }
     long nodes = network->nodes->length;
-    for (int t = 0; t < count; t++)
-        walks[t].sure =
-            walks[t].sure && walks[t].live == nodes && walks[t].table->num_entries == nodes;
+    return live == nodes && table->num_entries == nodes;
 }
 
 /* a copy of a name table loses every node's entry and is then empty */
@@ -500,13 +466,18 @@ int network_check(network_t* network) {
         dfs_next_stamp += 2;
     }
     bool listed_once = false;
-    listed_nodes_t listed(network->nodes->length);
+    listed_nodes_t listed;
     if (!nodes_pass_node_check(network, stamp, &listed_once, listed))
         return 0;
+    bool listed_built =
+        listed_once && listed.build(network, [network](lsHandle_t* item, node_t* node) {
+            return is_listed_under_own_handle(network, item, node);
+        });
 
     /* the fanin and fanout structure, searched only when it is not surely
        sound; the quick forms need every node listed once */
-    bool records_sound = listed_once && fanin_records_surely_sound(network, stamp);
+    bool records_sound =
+        listed_once && fanin_records_surely_sound(network, stamp, listed_built ? &listed : nullptr);
     if (!records_sound && !nodes_belong(network))
         return 0;
 
@@ -514,15 +485,15 @@ int network_check(network_t* network) {
     if (!io_lists_hold_their_types(network) || !types_and_fanouts_agree(network, records_sound))
         return 0;
 
-    /* the name tables: read from their entries where that tells for sure,
+    /* each name table, read from its entries where that tells for sure,
        searched by the nodes' names where it does not */
-    entry_walk_t walks[2] = {{network->name_table, true}, {network->short_name_table, false}};
-    if (listed_once && listed.seal())
-        entries_name_the_nodes(network, walks, 2, listed);
-    else
-        walks[0].sure = walks[1].sure = false;
-    return (walks[0].sure || table_holds_the_nodes(network, network->name_table, true, listed_once,
-                                                   long_messages)) &&
-           (walks[1].sure || table_holds_the_nodes(network, network->short_name_table, false,
-                                                   listed_once, short_messages));
+    auto read_for_sure = [&](st_table_t* table, bool long_names) {
+        return listed_built && entries_name_the_nodes(network, table, long_names, listed);
+    };
+    return (read_for_sure(network->name_table, true) ||
+            table_holds_the_nodes(network, network->name_table, true, listed_once,
+                                  long_messages)) &&
+           (read_for_sure(network->short_name_table, false) ||
+            table_holds_the_nodes(network, network->short_name_table, false, listed_once,
+                                  short_messages));
 }

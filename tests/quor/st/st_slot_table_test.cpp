@@ -60,10 +60,11 @@ void expect_matches(st_table_t* table, model_t& model, const std::vector<char*>&
         EXPECT_EQ(st_lookup(table, text.c_str(), &found), expected ? 1 : 0) << text;
         /* the lookup from a hash computed beforehand finds the same entry */
         std::uint32_t hash = st_slot_key_hash(text.c_str());
-        EXPECT_EQ(hash % (std::uint32_t)table->num_bins,
-                  (std::uint32_t)st_slothash(text.c_str(), table->num_bins));
-        st_slot_prefetch(table, hash);
-        const st_slot_t* entry = st_slot_find(table, text.c_str(), hash);
+        int home = (int)(hash % (std::uint32_t)table->num_bins);
+        EXPECT_EQ(home, st_slothash(text.c_str(), table->num_bins));
+        for (int step = 0; step <= 2; step++)
+            st_slot_prefetch(table, hash, home, step);
+        const st_slot_t* entry = st_slot_find(table, text.c_str(), hash, home);
         EXPECT_EQ(entry != nullptr, expected != nullptr) << text;
         if (entry && expected)
             EXPECT_EQ(number(entry->record), *expected) << text;
