@@ -99,19 +99,49 @@ bool is_listed_under_own_handle(network_t* network, lsHandle_t* item, node_t* no
     return node->net_handle == item && item->list == network->nodes && node->network == network;
 }
 
+std::vector<node_t*> sorted_nodes(lsList_t* list);
+bool is_among(const std::vector<node_t*>& nodes, node_t* node);
+
+// The output and input lists, sorted, and whether every node seen has a
+// type its list agrees with (an output on the output list, an input on the
+// input list, or internal): then the types' part of the check below finds
+// nothing.
+struct node_types_t {
+    std::vector<node_t*> outputs, inputs;
+    bool agree = true;
+
+    explicit node_types_t(network_t* network)
+        : outputs(sorted_nodes(network->po)), inputs(sorted_nodes(network->pi)) {}
+    void see(node_t* node) {
+        switch (node->type) {
+        case NODE_PO:
+            agree = agree && is_among(outputs, node);
+            break;
+        case NODE_PI:
+            agree = agree && is_among(inputs, node);
+            break;
+        case NODE_INTERNAL:
+            break;
+        default:
+            agree = false;
+        }
+    }
+};
+
 /* every node passes the node check. In the same pass *listed_once becomes
    1 when every node on the network list is the node its own list handle
    holds, so that no node is listed twice (the quick checks below need it),
    and each node that belongs to the network and is listed under its own
    handle gets `stamp` in its spare field (when stamp is not 0) and is noted
-   in `listed` */
-int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once,
-                          listed_nodes_t& listed) {
+   in `listed`; every node's type is seen by `types` */
+int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once, listed_nodes_t& listed,
+                          node_types_t& types) {
     bool once = true;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = node_of(item);
         if (!node_check(node))
             return 0;
+        types.see(node);
         once = once && node->net_handle == item;
         if (is_listed_under_own_handle(network, item, node)) {
             if (stamp)
@@ -467,7 +497,8 @@ int network_check(network_t* network) {
     }
     bool listed_once = false;
     listed_nodes_t listed;
-    if (!nodes_pass_node_check(network, stamp, &listed_once, listed))
+    node_types_t types(network);
+    if (!nodes_pass_node_check(network, stamp, &listed_once, listed, types))
         return 0;
     bool listed_built =
         listed_once && listed.build(network, [network](lsHandle_t* item, node_t* node) {
@@ -481,8 +512,10 @@ int network_check(network_t* network) {
     if (!records_sound && !nodes_belong(network))
         return 0;
 
-    /* the lists by type */
-    if (!io_lists_hold_their_types(network) || !types_and_fanouts_agree(network, records_sound))
+    /* the lists by type; the types and fanouts searched only when not
+       surely sound */
+    if (!io_lists_hold_their_types(network) ||
+        (!(records_sound && types.agree) && !types_and_fanouts_agree(network, records_sound)))
         return 0;
 
     /* each name table, read from its entries where that tells for sure,
