@@ -15,11 +15,11 @@ namespace {
 
 // The rows of one table as they are read, laid one after another.
 struct table_t {
-    int nin;       // inputs of the node
-    int set_words; // words of a row over 2 * nin parts, header included
+    int nin;                       // inputs of the node
+    int set_words;                 // words of a row over 2 * nin parts, header included
     std::vector<unsigned int>& rows;
-    int count = 0;  // rows read
-    int phase = -1; // 1 on-set rows, 0 off-set rows, -1 no row yet
+    int count = 0;   // rows read
+    int phase = -1;  // 1 on-set rows, 0 off-set rows, -1 no row yet
     int constant_one = 0;
 };
 

@@ -34,12 +34,12 @@ fanout_t* record_of(lsHandle_t* item) { return (fanout_t*)item->data; }
 // The nodes that belong to the network and are listed under their own
 // handles, as one bit for each place a node can start at between the
 // lowest and the highest of them: every listed node starts a whole number of
-// `grain` bytes after the lowest, `grain` being the largest power of two
-// that allows it, so that telling whether an address is such a node reads
-// one bit, and neither the node nor anything near it. It is built from the
-// nodes' extent, gathered in one pass over the list, and then their places,
-// in a second; when the bits would take more room than a few words per
-// node, it is not built and holds nothing.
+// 2^shift bytes after the lowest, 2^shift being the largest power of two
+// (up to 4096) that allows it, so that telling whether an address is such a
+// node reads one bit, and neither the node nor anything near it. It is
+// built from the nodes' extent, gathered in one pass over the list, and
+// then their places, in a second; when the bits would take more room than
+// about a word per node, it is not built and holds nothing.
 class listed_nodes_t {
   public:
     // In the first pass: one listed node.
