@@ -419,7 +419,7 @@ int entries_name_the_nodes(network_t* network, const st_table_t* table, bool lon
     } places[ring]; // of the entries from their placing to their lookup
 
     /* the entry's record and key; its hash and home, and its bins asked for */
-    auto place = [&](int e) {
+    auto place = [&](long e) {
         const st_slot_t& entry = entries[e];
         if (!entry.key)
             return true;
@@ -437,14 +437,14 @@ int entries_name_the_nodes(network_t* network, const st_table_t* table, bool lon
     };
 
     long live = 0;
-    for (int e = 0; e < made + bins_ahead; e++) {
+    for (long e = 0; e < (long)made + bins_ahead; e++) {
         if (e + nodes_ahead < made) {
             __builtin_prefetch(entries[e + nodes_ahead].record);
             __builtin_prefetch(entries[e + nodes_ahead].key);
         }
         if (e < made && !place(e))
             return 0;
-        int looked_up = e - bins_ahead;
+        long looked_up = e - bins_ahead;
         if (looked_up < 0 || !entries[looked_up].key)
             continue;
         live++;
