@@ -1,5 +1,6 @@
 // The `.names` and `.cover` tables of BLIF: a node's fanins and the rows of
 // its cover, given as on-set or as off-set rows.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -109,13 +110,26 @@ int skip_cover_counts(char* rest) {
 
 // Asks early for the table memory that finding the line's names will read,
 // so that the lookups right afterwards wait for their cache misses together:
-// the names' bins, then the head entries of their chains, then those
-// entries' keys and nodes. The table does not change.
+// the names' bins, then the entries the lookups most likely end at (of a
+// chained table, the head entries of their chains), then those entries'
+// keys and nodes. The table does not change.
 void prefetch_names(st_table_t* table, char* const* names, int count) {
     constexpr int most = 32;
     int bins[most];
     if (count > most)
         count = most;
+    if (table->hash == st_slothash) {
+        std::uint32_t hashes[most];
+        for (int i = 0; i < count; i++) {
+            hashes[i] = st_slot_key_hash(names[i]);
+            bins[i] = (int)(hashes[i] % (std::uint32_t)table->num_bins);
+            st_slot_prefetch(table, hashes[i], bins[i], 0);
+        }
+        for (int step = 1; step <= 2; step++)
+            for (int i = 0; i < count; i++)
+                st_slot_prefetch(table, hashes[i], bins[i], step);
+        return;
+    }
     for (int i = 0; i < count; i++) {
         bins[i] = table->hash(names[i], table->num_bins);
         st_prefetch(table, bins[i], 0);

@@ -4,6 +4,7 @@
 // is entered under its names in both name tables.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,21 +31,123 @@ node_t* node_of(lsHandle_t* item) { return (node_t*)item->data; }
 
 fanout_t* record_of(lsHandle_t* item) { return (fanout_t*)item->data; }
 
+// The nodes that belong to the network and are listed under their own
+// handles, as one bit for each place a node can start at between the
+// lowest and the highest of them: every listed node starts a whole number of
+// 2^shift bytes after the lowest, 2^shift being the largest power of two
+// (up to 4096) that allows it, so that telling whether an address is such a
+// node reads one bit, and neither the node nor anything near it. It is
+// built from the nodes' extent, gathered in one pass over the list, and
+// then their places, in a second; when the bits would take more room than
+// about a word per node, it is not built and holds nothing.
+class listed_nodes_t {
+  public:
+    // In the first pass: one listed node.
+    void note(const node_t* node) {
+        std::uintptr_t address = (std::uintptr_t)node;
+        if (count++ == 0)
+            first = lowest = highest = address;
+        lowest = std::min(lowest, address);
+        highest = std::max(highest, address);
+        offsets |= address - first;
+    }
+
+    // The second pass: the bits of the noted nodes, which are those the
+    // test `is_listed_node` passes; false when they are not built.
+    template <class Test> bool build(network_t* network, Test is_listed_node) {
+        if (count == 0)
+            return true;
+        shift = 0;
+        while (shift < 12 && !((offsets >> shift) & 1))
+            shift++;
+        std::uintptr_t places = ((highest - lowest) >> shift) + 1;
+        if (places / 64 > (std::uintptr_t)count + 1024)
+            return false;
+        bits.assign(places / 64 + 1, 0);
+        for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+            node_t* node = node_of(item);
+            if (is_listed_node(item, node)) {
+                std::uintptr_t place = ((std::uintptr_t)node - lowest) >> shift;
+                bits[place / 64] |= std::uint64_t(1) << (place % 64);
+            }
+        }
+        return true;
+    }
+
+    // Whether the address is one of the nodes, once built.
+    bool holds(const void* record) const {
+        std::uintptr_t address = (std::uintptr_t)record;
+        if (count == 0 || address < lowest || address > highest)
+            return false;
+        std::uintptr_t offset = address - lowest;
+        if (offset & ((std::uintptr_t(1) << shift) - 1))
+            return false;
+        std::uintptr_t place = offset >> shift;
+        return (bits[place / 64] >> (place % 64)) & 1;
+    }
+
+  private:
+    long count = 0;
+    std::uintptr_t first = 0, lowest = 0, highest = 0, offsets = 0;
+    int shift = 0;
+    std::vector<std::uint64_t> bits;
+};
+
+// Whether the node of the network list's item belongs to the network and is
+// listed under its own handle.
+bool is_listed_under_own_handle(network_t* network, lsHandle_t* item, node_t* node) {
+    return node->net_handle == item && item->list == network->nodes && node->network == network;
+}
+
+std::vector<node_t*> sorted_nodes(lsList_t* list);
+bool is_among(const std::vector<node_t*>& nodes, node_t* node);
+
+// The output and input lists, sorted, and whether every node seen has a
+// type its list agrees with (an output on the output list, an input on the
+// input list, or internal): then the types' part of the check below finds
+// nothing.
+struct node_types_t {
+    std::vector<node_t*> outputs, inputs;
+    bool agree = true;
+
+    explicit node_types_t(network_t* network)
+        : outputs(sorted_nodes(network->po)), inputs(sorted_nodes(network->pi)) {}
+    void see(node_t* node) {
+        switch (node->type) {
+        case NODE_PO:
+            agree = agree && is_among(outputs, node);
+            break;
+        case NODE_PI:
+            agree = agree && is_among(inputs, node);
+            break;
+        case NODE_INTERNAL:
+            break;
+        default:
+            agree = false;
+        }
+    }
+};
+
 /* every node passes the node check. In the same pass *listed_once becomes
    1 when every node on the network list is the node its own list handle
    holds, so that no node is listed twice (the quick checks below need it),
    and each node that belongs to the network and is listed under its own
-   handle gets `stamp` in its spare field (when stamp is not 0) */
-int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once) {
+   handle gets `stamp` in its spare field (when stamp is not 0) and is noted
+   in `listed`; every node's type is seen by `types` */
+int nodes_pass_node_check(network_t* network, int stamp, bool* listed_once, listed_nodes_t& listed,
+                          node_types_t& types) {
     bool once = true;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = node_of(item);
         if (!node_check(node))
             return 0;
-        bool own = node->net_handle == item;
-        once = once && own;
-        if (stamp && own && item->list == network->nodes && node->network == network)
-            node->spare = stamp;
+        types.see(node);
+        once = once && node->net_handle == item;
+        if (is_listed_under_own_handle(network, item, node)) {
+            if (stamp)
+                node->spare = stamp;
+            listed.note(node);
+        }
     }
     *listed_once = once;
     return 1;
@@ -133,7 +236,10 @@ void prefetch_fanin_handles(const node_t* node) {
 
 // 1 when the fanin belongs to the network and is on its list under its own
 // handle: with a stamp, the node check's pass marked exactly such nodes.
-bool fanin_is_listed(network_t* network, node_t* fanin, int stamp) {
+// With the set of listed nodes, the fanin is not read at all.
+bool fanin_is_listed(network_t* network, node_t* fanin, int stamp, const listed_nodes_t* listed) {
+    if (listed)
+        return listed->holds(fanin);
     if (stamp)
         return fanin->spare == stamp;
     return fanin->network == network && is_listed(network, fanin);
@@ -147,19 +253,21 @@ bool fanin_is_listed(network_t* network, node_t* fanin, int stamp) {
 // record {n, i}; when each such handle holds its record and lies in the
 // fanout list of the fanin, a listed node, and the fanout lists of the listed
 // nodes hold no more records than there are positions, these handles are all
-// the records there are. With a stamp, the fanins' marks from the node
-// check's pass tell that they are listed, and their list items are not read.
-int fanin_records_surely_sound(network_t* network, int stamp) {
+// the records there are. The set of listed nodes, when there is one, tells
+// that the fanins are listed without reading them; else with a stamp, the
+// fanins' marks from the node check's pass tell it, and their list items
+// are not read.
+int fanin_records_surely_sound(network_t* network, int stamp, const listed_nodes_t* listed) {
     long positions = 0, records = 0;
     lsAhead_t<node_t> arrays(network->nodes, fanins_arrays), fanins(network->nodes, fanins_far),
         handles(network->nodes, fanins_near);
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         if (node_t* ahead = arrays.step())
             prefetch_fanin_arrays(ahead);
-        if (node_t* ahead = fanins.step())
+        if (node_t* ahead = fanins.step(); ahead && !listed)
             prefetch_fanin_nodes(ahead);
         node_t* near = handles.step();
-        if (!stamp && near && near->network == network)
+        if (!listed && !stamp && near && near->network == network)
             prefetch_fanin_handles(near);
         node_t* node = node_of(item);
         if (node->network != network)
@@ -168,7 +276,7 @@ int fanin_records_surely_sound(network_t* network, int stamp) {
         records += lsLength(node->fanout);
         for (int i = 0; i < node->nin; i++) {
             node_t* fanin = node->fanin[i];
-            if (!fanin_is_listed(network, fanin, stamp))
+            if (!fanin_is_listed(network, fanin, stamp, listed))
                 return 0;
             lsHandle_t* handle = node->fanin_fanout ? node->fanin_fanout[i] : nullptr;
             if (!handle || handle->list != fanin->fanout)
@@ -283,6 +391,72 @@ int table_surely_holds_the_nodes(network_t* network, st_table_t* table, bool lon
     return table->num_entries == nodes;
 }
 
+// 1 when the table surely holds exactly the nodes under their names (for
+// networks whose nodes are listed once), read from a slot table's own block
+// of entries in its order: every entry's record is a listed node, its key
+// is that node's own name string, the lookup of that key finds the entry
+// itself, and there are as many entries as nodes. Two entries of one node
+// would hold one key, and the lookup of that key finds only one of them; so
+// each node has exactly one entry, under its name, which the lookup of its
+// name finds: the lookups of the quick test above would all find their
+// nodes. 0 when that is not certain. A record is read only once it is known
+// to be a listed node. The entries come in the order of their records'
+// memory more often than not, so that reading them in turn reads the nodes
+// in turn too. What the lookups read is asked for ahead of them: the nodes
+// and the keys, then the bins (the home bin's line and the next, which the
+// search often reaches).
+int entries_name_the_nodes(network_t* network, const st_table_t* table, bool long_names,
+                           const listed_nodes_t& listed) {
+    if (table->hash != st_slothash)
+        return 0;
+    constexpr int nodes_ahead = 32, bins_ahead = 16, ring = 32;
+    static_assert(bins_ahead < ring, "the ring holds the hashes from their placing to their use");
+    const st_slot_t* entries = table->entries;
+    int made = table->num_made, bins = table->num_bins;
+    struct place_t {
+        std::uint32_t hash;
+        int home;
+    } places[ring]; // of the entries from their placing to their lookup
+
+    /* the entry's record and key; its hash and home, and its bins asked for */
+    auto place = [&](long e) {
+        const st_slot_t& entry = entries[e];
+        if (!entry.key)
+            return true;
+        if (!listed.holds(entry.record))
+            return false;
+        const node_t* node = (const node_t*)entry.record;
+        if ((long_names ? node->name : node->short_name) != entry.key)
+            return false;
+        std::uint32_t hash = st_slot_key_hash(entry.key);
+        int home = (int)(hash % (std::uint32_t)bins);
+        places[e % ring] = {hash, home};
+        st_prefetch(table, home, 0);
+        st_prefetch(table, home + 15 < bins ? home + 15 : bins - 1, 0);
+        return true;
+    };
+
+    long live = 0;
+    for (long e = 0; e < (long)made + bins_ahead; e++) {
+        if (e + nodes_ahead < made) {
+            __builtin_prefetch(entries[e + nodes_ahead].record);
+            __builtin_prefetch(entries[e + nodes_ahead].key);
+        }
+        if (e < made && !place(e))
+            return 0;
+        long looked_up = e - bins_ahead;
+        if (looked_up < 0 || !entries[looked_up].key)
+            continue;
+        live++;
+        const st_slot_t* entry = &entries[looked_up];
+        const place_t& at = places[looked_up % ring];
+        if (st_slot_find(table, entry->key, at.hash, at.home) != entry)
+            return 0;
+    }
+    long nodes = network->nodes->length;
+    return live == nodes && table->num_entries == nodes;
+}
+
 /* a copy of a name table loses every node's entry and is then empty */
 int table_holds_the_nodes(network_t* network, st_table_t* table, bool long_names, bool listed_once,
                           const table_messages_t& messages) {
@@ -322,18 +496,37 @@ int network_check(network_t* network) {
         dfs_next_stamp += 2;
     }
     bool listed_once = false;
-    if (!nodes_pass_node_check(network, stamp, &listed_once))
+    listed_nodes_t listed;
+    node_types_t types(network);
+    if (!nodes_pass_node_check(network, stamp, &listed_once, listed, types))
         return 0;
+    bool listed_built =
+        listed_once && listed.build(network, [network](lsHandle_t* item, node_t* node) {
+            return is_listed_under_own_handle(network, item, node);
+        });
 
     /* the fanin and fanout structure, searched only when it is not surely
        sound; the quick forms need every node listed once */
-    bool records_sound = listed_once && fanin_records_surely_sound(network, stamp);
+    bool records_sound =
+        listed_once && fanin_records_surely_sound(network, stamp, listed_built ? &listed : nullptr);
     if (!records_sound && !nodes_belong(network))
         return 0;
 
-    /* the lists by type, then the name tables */
-    return io_lists_hold_their_types(network) && types_and_fanouts_agree(network, records_sound) &&
-           table_holds_the_nodes(network, network->name_table, true, listed_once, long_messages) &&
-           table_holds_the_nodes(network, network->short_name_table, false, listed_once,
-                                 short_messages);
+    /* the lists by type; the types and fanouts searched only when not
+       surely sound */
+    if (!io_lists_hold_their_types(network) ||
+        (!(records_sound && types.agree) && !types_and_fanouts_agree(network, records_sound)))
+        return 0;
+
+    /* each name table, read from its entries where that tells for sure,
+       searched by the nodes' names where it does not */
+    auto read_for_sure = [&](st_table_t* table, bool long_names) {
+        return listed_built && entries_name_the_nodes(network, table, long_names, listed);
+    };
+    return (read_for_sure(network->name_table, true) ||
+            table_holds_the_nodes(network, network->name_table, true, listed_once,
+                                  long_messages)) &&
+           (read_for_sure(network->short_name_table, false) ||
+            table_holds_the_nodes(network, network->short_name_table, false, listed_once,
+                                  short_messages));
 }

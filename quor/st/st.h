@@ -88,6 +88,21 @@ int st_slothash(const char* string, int modulus);
 // st_find_or_add hand it out): the string the entry was made with.
 char* st_slot_key(const st_table_t* table, char** slot);
 
+// The full hash of a slot table's key: st_slothash(key, n) is it modulo n.
+std::uint32_t st_slot_key_hash(const char* key);
+// The entry of a slot table that a lookup of `key` finds (as st_lookup
+// would), or null, from the key's full hash and its home bin (the hash
+// modulo the table's bin count) computed beforehand: so that st_prefetch
+// can ask for the home bin early, and the bin is computed once.
+const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uint32_t hash,
+                              int home);
+// Asks early, in steps as st_prefetch does, for the memory that a lookup of
+// a key of full hash `hash` and home bin `home` in a slot table reads: step
+// 0 the home bin, step 1 the entry of the first word from there whose tag
+// matches (the entry the lookup most likely ends at, among the next few
+// words), step 2 that entry's key and record.
+void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step);
+
 // The entry of a slot table that a bin word names, or null: a word holds
 // the entry's index plus one, under a tag of eight bits while the table's
 // block holds fewer than 2^24 entries.

@@ -162,13 +162,15 @@ void free_bins(std::uint32_t* bins, std::size_t count) {
         free(bins);
 }
 
-// The entry of the key, or null.
-st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t hash) {
+// The entry of the key of full hash `hash`, or null, searched for from bin
+// `home` (the hash's bin) on.
+st_slot_t* find_entry_from(const st_table_t* table, const char* key, std::uint32_t hash,
+                           std::size_t home) {
     std::uint32_t mask = index_mask(table);
     std::uint32_t tag = tag_for(table, hash);
     const std::uint32_t* bins = bins_of(table);
     std::size_t count = (std::size_t)table->num_bins;
-    for (std::size_t b = slot_bin(hash, count);;) {
+    for (std::size_t b = home;;) {
         std::uint32_t word = bins[b];
         if (!word)
             return nullptr;
@@ -180,6 +182,11 @@ st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t ha
         if (++b == count)
             b = 0;
     }
+}
+
+// The entry of the key, or null.
+st_slot_t* find_entry(const st_table_t* table, const char* key, std::uint32_t hash) {
+    return find_entry_from(table, key, hash, slot_bin(hash, (std::size_t)table->num_bins));
 }
 
 // Puts `word` in bin `b`, moving the words from there up to the first empty
@@ -383,4 +390,49 @@ int slot_gen(st_generator_t* generator, char** key, char** record) {
     return 0;
 }
 
+// The entry of the key of full hash `hash`, searched for from its bin
+// `home`, or null.
+const st_slot_t* slot_find_from(const st_table_t* table, const char* key, std::uint32_t hash,
+                                int home) {
+    return find_entry_from(table, key, hash, (std::size_t)home);
+}
+
 } // namespace st_internal
+
+std::uint32_t st_slot_key_hash(const char* key) { return st_internal::slot_hash(key); }
+
+const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uint32_t hash,
+                              int home) {
+    return st_internal::slot_find_from(table, key, hash, home);
+}
+
+void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step) {
+    using namespace st_internal;
+    const std::uint32_t* bins = bins_of(table);
+    if (step == 0) {
+        __builtin_prefetch(bins + home);
+        return;
+    }
+    constexpr int words_looked_at = 16;
+    std::uint32_t mask = index_mask(table);
+    std::uint32_t tag = tag_for(table, hash);
+    std::size_t count = (std::size_t)table->num_bins;
+    std::size_t b = (std::size_t)home;
+    for (int k = 0; k < words_looked_at; k++) {
+        std::uint32_t word = bins[b];
+        if (!word)
+            return;
+        if ((word & ~mask) == tag) {
+            const st_slot_t* entry = &table->entries[(word & mask) - 1];
+            if (step == 1) {
+                __builtin_prefetch(entry);
+            } else {
+                __builtin_prefetch(entry->key);
+                __builtin_prefetch(entry->record);
+            }
+            return;
+        }
+        if (++b == count)
+            b = 0;
+    }
+}

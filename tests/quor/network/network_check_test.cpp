@@ -47,6 +47,10 @@ void drop_last_record(node_t* node) {
 }
 
 char ghost[] = "ghost";
+char x_copy[] = "x";
+// What a corruption took out of the network, for its repair.
+char* taken_name;
+char taken_letter;
 
 struct Corruption {
     const char* what;
@@ -161,6 +165,44 @@ TEST(NetworkCheck, EachCorruptionGivesItsMessage) {
              st_delete(s.network->name_table, &key, nullptr);
          },
          "network_check: inconsistency detected -- name_table contains superfluous entries\n"},
+        {"a long name changed in place, its table left",
+         [](Sound& s) {
+             taken_letter = s.x->name[0];
+             s.x->name[0] = 'Q';
+         },
+         [](Sound& s) { s.x->name[0] = taken_letter; },
+         "network_check: inconsistency detected at Q -- node name is not in name_table\n"},
+        {"a second node under the same long name, entered beside the first",
+         [](Sound& s) {
+             char* key = s.y->name;
+             st_delete(s.network->name_table, &key, nullptr);
+             taken_name = s.y->name;
+             s.y->name = node_name_save("x");
+             st_add_direct(s.network->name_table, s.y->name, (char*)s.y);
+         },
+         [](Sound& s) {
+             char* key = s.y->name;
+             st_delete(s.network->name_table, &key, nullptr);
+             node_name_free(s.y->name);
+             s.y->name = taken_name;
+             st_insert(s.network->name_table, s.y->name, (char*)s.y);
+         },
+         "network_check: inconsistency detected at x -- node doesn't match in name_table\n"},
+        {"a long name entered for what is no node",
+         [](Sound& s) { st_insert(s.network->name_table, ghost, ghost); },
+         [](Sound& s) {
+             char* key = ghost;
+             st_delete(s.network->name_table, &key, nullptr);
+         },
+         "network_check: inconsistency detected -- name_table contains superfluous entries\n"},
+        {"a short name changed in place, its table left",
+         [](Sound& s) {
+             taken_letter = s.x->short_name[0];
+             s.x->short_name[0] = 'Q';
+         },
+         [](Sound& s) { s.x->short_name[0] = taken_letter; },
+         "network_check: inconsistency detected at x -- node short_name is not in "
+         "short_name_table\n"},
         {"a short name missing from its table",
          [](Sound& s) {
              char* key = s.x->short_name;
@@ -199,8 +241,9 @@ TEST(NetworkCheck, EachCorruptionGivesItsMessage) {
     }
 }
 
-// Records the check does not ask for, and a fanin position that lost the
-// handle of its record, leave a network that passes.
+// Records the check does not ask for, a fanin position that lost the handle
+// of its record, and a name entered under an equal string of its own, leave
+// a network that passes.
 TEST(NetworkCheck, RecordsBeyondTheCheckedOnesPass) {
     const Corruption cases[] = {
         {"a doubled record of an output", [](Sound& s) { add_record(s.y, s.o, 0); },
@@ -208,6 +251,18 @@ TEST(NetworkCheck, RecordsBeyondTheCheckedOnesPass) {
         {"a fanin position without its record's handle",
          [](Sound& s) { s.x->fanin_fanout[1] = nullptr; },
          [](Sound& s) { s.x->fanin_fanout[1] = s.b->fanout->first; }, ""},
+        {"a long name entered under a copy of its string",
+         [](Sound& s) {
+             char* key = s.x->name;
+             st_delete(s.network->name_table, &key, nullptr);
+             st_insert(s.network->name_table, x_copy, (char*)s.x);
+         },
+         [](Sound& s) {
+             char* key = x_copy;
+             st_delete(s.network->name_table, &key, nullptr);
+             st_insert(s.network->name_table, s.x->name, (char*)s.x);
+         },
+         ""},
     };
     for (const Corruption& c : cases) {
         SCOPED_TRACE(c.what);

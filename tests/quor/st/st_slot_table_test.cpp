@@ -1,10 +1,12 @@
 // Slot tables (string keys, entries in one block in the order they were
-// made): every operation of the table interface checked against a plain
-// model after each step, through growth, removals, keys added again beside
+// made): every operation of the table interface (the lookups from a hash
+// computed beforehand included) checked against a plain model after each
+// step, through growth, removals, keys added again beside
 // their live entries, and the rebuilds that close the gaps they leave.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -56,6 +58,16 @@ void expect_matches(st_table_t* table, model_t& model, const std::vector<char*>&
         long* expected = model.find(text);
         char* found = nullptr;
         EXPECT_EQ(st_lookup(table, text.c_str(), &found), expected ? 1 : 0) << text;
+        /* the lookup from a hash computed beforehand finds the same entry */
+        std::uint32_t hash = st_slot_key_hash(text.c_str());
+        int home = (int)(hash % (std::uint32_t)table->num_bins);
+        EXPECT_EQ(home, st_slothash(text.c_str(), table->num_bins));
+        for (int step = 0; step <= 2; step++)
+            st_slot_prefetch(table, hash, home, step);
+        const st_slot_t* entry = st_slot_find(table, text.c_str(), hash, home);
+        EXPECT_EQ(entry != nullptr, expected != nullptr) << text;
+        if (entry && expected)
+            EXPECT_EQ(number(entry->record), *expected) << text;
         if (expected) {
             EXPECT_EQ(number(found), *expected) << text;
             char** slot;
@@ -165,8 +177,7 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
         }
         st_free_gen(gen);
         EXPECT_EQ(handed, handed_model);
-        EXPECT_EQ(copy->num_entries,
-                  (int)(std::count(live.begin(), live.end(), true)));
+        EXPECT_EQ(copy->num_entries, (int)(std::count(live.begin(), live.end(), true)));
         st_free_table(copy);
         expect_matches(table, model, keys);
 
