@@ -408,10 +408,12 @@ void print_function(bdd_t* f, variables_t& vars) {
     network_free(shown);
 }
 
-// The admissible cutsets of every critical output, conjoined.
+// The admissible cutsets of every critical output, conjoined, and with
+// `allowed`: the last conjunction is the largest diagram, and a further one
+// would hold two such diagrams at once.
 bdd_t* selection_function(network_t* network, speed_options_t* options, st_table_t* weights,
-                          variables_t& vars, double limit) {
-    std::vector<bdd_t*> functions;
+                          variables_t& vars, double limit, bdd_t* allowed) {
+    std::vector<bdd_t*> functions = {bdd_dup(allowed)};
     bool zero = false;
     std::set<node_t*> handled;
     lsGen_t* gen;
@@ -780,11 +782,9 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
     array_t* result = nullptr;
     bool evaluated = false, accepted = false, passed = false, failed = false;
     while (true) {
-        bdd_t* f = selection_function(network, options, weights, vars, minslack + target);
         bdd_t* not_tried = bdd_not(tried);
-        bdd_t* open = bdd_and(f, not_tried, 1, 1);
+        bdd_t* open = selection_function(network, options, weights, vars, minslack + target, not_tried);
         bdd_free(not_tried);
-        bdd_free(f);
         if (bdd_is_tautology(open, 0)) {
             if (options->debug)
                 fprintf(quorout, "REVERTING TO ORIGINAL SOLUTION\n");
