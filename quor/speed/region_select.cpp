@@ -291,8 +291,18 @@ void distribute_needs(const std::vector<node_t*>& cone, variables_t& vars,
 
 // The selection functions of the cone, fanins first: a node's function is
 // the conjunction of its children's functions (0 without children), or'ed
-// with its own variable when it may be selected.
+// with its own variable when it may be selected. A child's function is
+// given back as soon as the last node taking it is built, so that the
+// cone's functions are not all held at once; the root's stays.
 void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
+    /* how many nodes of the cone still take each function */
+    std::vector<int> takers(vars.records.size(), 0);
+    for (node_t* x : cone) {
+        select_record_t* r = vars.record(x);
+        if (r->need >= 1e-6)
+            for (node_t* child : r->children)
+                takers[vars.index_of(child)]++;
+    }
     for (auto x = cone.rbegin(); x != cone.rend(); ++x) {
         select_record_t* r = vars.record(*x);
         if (r->need < 1e-6)
@@ -355,7 +365,33 @@ void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
         if (r->sel)
             r->pending.push_back(own);
         r->below.insert(std::lower_bound(r->below.begin(), r->below.end(), own), own);
+
+        /* the children no other node takes */
+        for (node_t* child : r->children)
+            if (--takers[vars.index_of(child)] == 0)
+                vars.record(child)->reset_function();
     }
+}
+
+// The conjunction of the outputs' functions, the two smallest first: the
+// result is the same diagram in any order, but a large function met early
+// is carried through every later conjunction.
+bdd_t* conjoin_smallest_first(std::vector<bdd_t*> functions, bdd_manager_t* manager) {
+    if (functions.empty())
+        return bdd_one(manager);
+    std::vector<std::pair<int, bdd_t*>> sized;
+    for (bdd_t* g : functions)
+        sized.push_back({bdd_size(g), g});
+    while (sized.size() > 1) {
+        std::stable_sort(sized.begin(), sized.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        bdd_t* both = bdd_and(sized[0].second, sized[1].second, 1, 1);
+        bdd_free(sized[0].second);
+        bdd_free(sized[1].second);
+        sized.erase(sized.begin(), sized.begin() + 2);
+        sized.push_back({bdd_size(both), both});
+    }
+    return sized[0].second;
 }
 
 void print_function(bdd_t* f, variables_t& vars) {
@@ -372,10 +408,13 @@ void print_function(bdd_t* f, variables_t& vars) {
     network_free(shown);
 }
 
-// The admissible cutsets of every critical output, conjoined.
+// The admissible cutsets of every critical output, conjoined, and with
+// `allowed`: the last conjunction is the largest diagram, and a further one
+// would hold two such diagrams at once.
 bdd_t* selection_function(network_t* network, speed_options_t* options, st_table_t* weights,
-                          variables_t& vars, double limit) {
-    bdd_t* f = bdd_one(vars.manager);
+                          variables_t& vars, double limit, bdd_t* allowed) {
+    std::vector<bdd_t*> functions = {bdd_dup(allowed)};
+    bool zero = false;
     std::set<node_t*> handled;
     lsGen_t* gen;
     node_t* output;
@@ -404,13 +443,18 @@ bdd_t* selection_function(network_t* network, speed_options_t* options, st_table
             fprintf(quorout, "SELECTION FUNCTION for %s\n", node_name(output));
             print_function(driver_function, vars);
         }
-        bdd_t* next = driver_function ? bdd_and(f, driver_function, 1, 1) : bdd_zero(vars.manager);
-        bdd_free(f);
-        f = next;
+        if (driver_function && !zero)
+            functions.push_back(bdd_dup(driver_function));
+        zero = zero || !driver_function;
         for (node_t* node : cone)
             vars.record(node)->reset();
     }
-    return f;
+    if (zero) {
+        for (bdd_t* g : functions)
+            bdd_free(g);
+        return bdd_zero(vars.manager);
+    }
+    return conjoin_smallest_first(functions, vars.manager);
 }
 
 /* ---- trials ---- */
@@ -738,11 +782,9 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
     array_t* result = nullptr;
     bool evaluated = false, accepted = false, passed = false, failed = false;
     while (true) {
-        bdd_t* f = selection_function(network, options, weights, vars, minslack + target);
         bdd_t* not_tried = bdd_not(tried);
-        bdd_t* open = bdd_and(f, not_tried, 1, 1);
+        bdd_t* open = selection_function(network, options, weights, vars, minslack + target, not_tried);
         bdd_free(not_tried);
-        bdd_free(f);
         if (bdd_is_tautology(open, 0)) {
             if (options->debug)
                 fprintf(quorout, "REVERTING TO ORIGINAL SOLUTION\n");
