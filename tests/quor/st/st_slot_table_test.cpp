@@ -66,8 +66,9 @@ void expect_matches(st_table_t* table, model_t& model, const std::vector<char*>&
             st_slot_prefetch(table, hash, home, step);
         const st_slot_t* entry = st_slot_find(table, text.c_str(), hash, home);
         EXPECT_EQ(entry != nullptr, expected != nullptr) << text;
-        if (entry && expected)
+        if (entry && expected) {
             EXPECT_EQ(number(entry->record), *expected) << text;
+        }
         if (expected) {
             EXPECT_EQ(number(found), *expected) << text;
             char** slot;
