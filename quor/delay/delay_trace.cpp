@@ -1,7 +1,6 @@
 // The timing analysis of a network under a delay model: the load every node
 // drives, then arrival times forwards, required times backwards and slacks.
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <vector>
 
@@ -10,7 +9,6 @@
 #include "error/error.h"
 #include "map/map.h"
 #include "network/network_ahead.h"
-#include "network/network_internal.h"
 
 namespace {
 
@@ -26,12 +24,6 @@ struct trace_edge_t {
     bool is_output;
 };
 
-// A node whose fanins the search for the order is taking, and the next one.
-struct order_frame_t {
-    node_t* node;
-    int next_fanin;
-};
-
 // One analysis: its model and stamp, the order with each node's record and
 // whether it is a primary output, and the fanouts of every node, gathered
 // once for the loads and read again for the required times (those of the
@@ -40,12 +32,7 @@ struct order_frame_t {
 struct trace_t {
     delay_model_t model;
     long long stamp;
-    // The search's pair of marks in the nodes' spare fields, taken from the
-    // depth-first searches' stamps; 0 once those have run out, and the
-    // search then marks the records.
-    int mark_stamp;
     bool keeps_pins; // gate-input records are stored arrays under the model
-    std::vector<order_frame_t> path;
     std::vector<node_t*> order;
     std::vector<delay_node_t*> records;
     std::vector<char> is_output;
@@ -65,7 +52,6 @@ struct trace_set_guard {
         if ((int)trace_sets.size() == trace_depth)
             trace_sets.push_back(std::make_unique<trace_t>());
         trace = trace_sets[trace_depth++].get();
-        trace->path.clear();
         trace->order.clear();
         trace->records.clear();
         trace->is_output.clear();
@@ -100,148 +86,18 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 // calls.
 #define PREFETCH_STEP __attribute__((always_inline)) inline
 
-// A node the search takes up: its fanins' fanin counts and arrays and the
-// words of their records, which the search reads next. The node's own fanin
-// array is asked for where it was seen as a fanin (see place_cone).
-PREFETCH_STEP void prefetch_fanin_words(const node_t* node) {
-    for (int k = 0; k < node->nin; k++) {
-        prefetch_node_head(node->fanin[k]);
-        prefetch_bytes(&node->fanin[k]->slot_block, sizeof(void**));
-    }
-}
-
-// The record of a node, as its word gives it, without making one.
-PREFETCH_STEP void prefetch_record_of(const node_t* node) {
-    if (const void* record = node->delay_slot.get())
-        prefetch_span(record, sizeof(delay_node_t));
-}
-
-// Marks a node as reached by the analysis, its fanins being searched.
-void mark_reached(trace_t& trace, delay_node_t* record) {
-    record->trace_stamp = trace.stamp;
-    record->trace_position = -1;
-    record->trace_pins = nullptr;
-}
-
-// Places every node of the root's cone not placed yet, each after its
-// fanins taken in fanin order; false when a fanin is still being searched
-// (a cycle).
-bool place_cone(trace_t& trace, node_t* root) {
-    delay_node_t* root_record = delay_node_record(root);
-    if (root_record->trace_stamp == trace.stamp)
-        return root_record->trace_position >= 0;
-    mark_reached(trace, root_record);
-    prefetch_fanin_words(root);
-    trace.path.push_back({root, 0});
-    while (!trace.path.empty()) {
-        order_frame_t& top = trace.path.back();
-
-        /* the next fanin: on the path, placed already, or searched now */
-        if (top.next_fanin < top.node->nin) {
-            node_t* fanin = top.node->fanin[top.next_fanin++];
-            /* the next sibling's record and fanin array, while this one is
-               searched */
-            if (top.next_fanin < top.node->nin) {
-                node_t* sibling = top.node->fanin[top.next_fanin];
-                prefetch_record_of(sibling);
-                if (sibling->fanin)
-                    prefetch_bytes(sibling->fanin, sibling->nin * sizeof(node_t*));
-            }
-            delay_node_t* record = delay_node_record(fanin);
-            if (record->trace_stamp == trace.stamp) {
-                if (record->trace_position < 0)
-                    return false;
-                continue;
-            }
-            mark_reached(trace, record);
-            prefetch_fanin_words(fanin);
-            trace.path.push_back({fanin, 0});
-            continue;
-        }
-
-        /* every fanin placed: the node is */
-        node_t* node = top.node;
-        trace.path.pop_back();
-        delay_node_t* record = (delay_node_t*)node->delay_slot;
-        record->trace_position = (int)trace.order.size();
-        trace.order.push_back(node);
-    }
-    return true;
-}
-
-// The same with the marks in the nodes' spare fields (`stamp` on the path,
-// `stamp` + 1 placed), which lie on the line that gives a node's fanins:
-// reaching a node that is placed already reads nothing more, and a node's
-// record is made or read only when the node is placed, having been asked
-// for when the node was reached.
-bool place_cone_stamped(trace_t& trace, node_t* root) {
-    const int stamp = trace.mark_stamp;
-    if (root->spare == stamp || root->spare == stamp + 1)
-        return root->spare == stamp + 1;
-    root->spare = stamp;
-    prefetch_record_of(root);
-    prefetch_fanin_words(root);
-    trace.path.push_back({root, 0});
-    while (!trace.path.empty()) {
-        order_frame_t& top = trace.path.back();
-
-        /* the next fanin: on the path, placed already, or searched now */
-        if (top.next_fanin < top.node->nin) {
-            node_t* fanin = top.node->fanin[top.next_fanin++];
-            /* the next sibling's fanin array, while this one is searched */
-            if (top.next_fanin < top.node->nin) {
-                const node_t* sibling = top.node->fanin[top.next_fanin];
-                if (sibling->fanin)
-                    prefetch_bytes(sibling->fanin, sibling->nin * sizeof(node_t*));
-            }
-            if (fanin->spare == stamp)
-                return false;
-            if (fanin->spare == stamp + 1)
-                continue;
-            fanin->spare = stamp;
-            prefetch_record_of(fanin);
-            prefetch_fanin_words(fanin);
-            trace.path.push_back({fanin, 0});
-            continue;
-        }
-
-        /* every fanin placed: the node is */
-        node_t* node = top.node;
-        trace.path.pop_back();
-        node->spare = stamp + 1;
-        delay_node_t* record = delay_node_record(node);
-        record->trace_stamp = trace.stamp;
-        record->trace_position = (int)trace.order.size();
-        record->trace_pins = nullptr;
-        trace.order.push_back(node);
-    }
-    return true;
-}
-
-// The order of network_dfs: the cones of the primary outputs in output
-// order, then those of the nodes nobody reads in node order. This search
-// serves the analysis alone: it marks the records the analysis reads next
-// anyway, and spares the general search's frames, bounds and marks (a fifth
-// of an analysis's instructions). On a cycle the order is network_dfs's
-// own, which reports the cycle.
+// The order of network_dfs (the cones of the primary outputs in output
+// order, then those of the nodes nobody reads in node order), each node's
+// record made, marked as this analysis's and given its position. On a
+// cycle network_dfs reports it.
 void place_nodes(trace_t& trace, network_t* network) {
-    auto place = trace.mark_stamp ? place_cone_stamped : place_cone;
-    bool acyclic = true;
-    for (lsHandle_t* item = network->po->first; acyclic && item; item = item->next)
-        acyclic = place(trace, (node_t*)item->data);
-    for (lsHandle_t* item = network->nodes->first; acyclic && item; item = item->next) {
-        node_t* node = (node_t*)item->data;
-        if (node->type != NODE_PO && lsLength(node->fanout) == 0)
-            acyclic = place(trace, node);
-    }
-    if (acyclic)
-        return;
-
     array_t* order = network_dfs(network);
-    trace.order.clear();
     for (int i = 0; i < array_length(order); i++) {
         node_t* node = array_item(node_t*, order, i);
-        delay_node_record(node)->trace_position = i;
+        delay_node_t* record = delay_node_record(node);
+        record->trace_stamp = trace.stamp;
+        record->trace_position = i;
+        record->trace_pins = nullptr;
         trace.order.push_back(node);
     }
     array_free(order);
@@ -495,11 +351,6 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace_t& trace = *set.trace;
         trace.model = model;
         trace.stamp = ++last_trace_stamp;
-        trace.mark_stamp = 0;
-        if (dfs_next_stamp >= 2 && dfs_next_stamp <= INT_MAX - 2) {
-            trace.mark_stamp = dfs_next_stamp;
-            dfs_next_stamp += 2;
-        }
         trace.keeps_pins = model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED ||
                            model == DELAY_MODEL_TDC;
         /* the arrays are sized up front, so that growing them does not

@@ -262,8 +262,8 @@ TEST_F(DelayTrace, TakesTheNodesInTheNetworksDepthFirstOrder) {
     add_output(network, z, "o3");
     add_output(network, c, "o4");
 
-    /* the search marks the nodes with stamps, or their records once the
-       stamps have run out */
+    /* the same order whether or not the depth-first searches' stamps have
+       run out */
     int saved_stamp = 0;
     for (bool stamps_out : {false, true}) {
         SCOPED_TRACE(stamps_out ? "stamps run out" : "stamps");
