@@ -347,16 +347,6 @@ class transition_numbers {
         for (size_t k = 0; k < transitions.size(); k++)
             by_address_.add(transitions[k], (int)k);
     }
-    // Asks early for where the number of the transition with the id lies.
-    void ask(const edge_t* transition, int id) const {
-        if (!by_id_) {
-            by_address_.ask(transition);
-            return;
-        }
-        const long long at = (long long)id - first_id_;
-        if (at >= 0 && at < (long long)numbers_.size())
-            ask_for(&numbers_[(size_t)at]);
-    }
     // The number of a transition (with its id) among those given, -1 for
     // another.
     int of(const edge_t* transition, int id) const {
@@ -509,9 +499,8 @@ bool read_entering(old_shape& shape, const large_vector<edge_t*>& transitions,
     for (size_t state = 0; state < state_count && inside; state++) {
         made* group = &into[(size_t)first[state]];
         const int count = first[state + 1] - first[state];
-        for (int k = 1; k < count; k++)
-            for (int j = k; j > 0 && group[j - 1].id > group[j].id; j--)
-                std::swap(group[j - 1], group[j]);
+        std::stable_sort(group, group + count,
+                         [](const made& a, const made& b) { return a.id < b.id; });
 
         const lsList_t& list = lists[state];
         auto own = [&](int k) {
@@ -996,7 +985,7 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
         stg_create_transition(from, to, cube, output);
         if (from != to) {
             built.entered[(size_t)next.to] = 1;
-            built.transitions.push_back({next.from, cube, output, bwd_state_name(to)});
+            built.transitions.push_back({next.from, cube, output, built.names[(size_t)next.to]});
         }
     }
 }

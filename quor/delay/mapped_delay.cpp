@@ -103,7 +103,7 @@ struct derived_pins_t {
     bool has_filename;
     std::string filename;
     int lineno;
-    bool steady; // taken from a derivation that was not the first
+    bool steady = false; // taken from a derivation that was not the first
 };
 
 // Derivations by mapper, library, the node's cover and its cover flags: a
@@ -189,6 +189,15 @@ void delay_derive_mapped_pins(node_t* node) {
     if (!keyed)
         return;
 
+    /* the first derivation of a cover is only noted: it also fills the
+       mapper's own caches, so what it drew is not what a later one draws */
+    auto first = derived_by_cover.find(key);
+    if (first == derived_by_cover.end()) {
+        if (derived_by_cover.size() >= DERIVED_LIMIT)
+            derived_by_cover.clear();
+        derived_by_cover.emplace(std::move(key), derived_pins_t{});
+        return;
+    }
     known.pins.resize(node->nin);
     for (int i = 0; i < node->nin; i++)
         known.pins[i] = *record->pins[i];
@@ -202,16 +211,8 @@ void delay_derive_mapped_pins(node_t* node) {
     known.has_filename = read_filename != nullptr;
     known.filename = read_filename ? read_filename : "";
     known.lineno = read_lineno;
-    auto first = derived_by_cover.find(key);
-    if (first != derived_by_cover.end()) {
-        known.steady = true;
-        first->second = std::move(known);
-        return;
-    }
-    if (derived_by_cover.size() >= DERIVED_LIMIT)
-        derived_by_cover.clear();
-    known.steady = false;
-    derived_by_cover.emplace(std::move(key), std::move(known));
+    known.steady = true;
+    first->second = std::move(known);
 }
 
 void delay_forget_derived_pins() { derived_by_cover.clear(); }

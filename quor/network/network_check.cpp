@@ -316,8 +316,9 @@ int fanouts_read_node(node_t* node) {
 }
 
 /* each node's type, its list and, for internal nodes, the fanout records */
-int types_and_fanouts_agree(network_t* network, bool records_sound) {
-    std::vector<node_t*> outputs = sorted_nodes(network->po), inputs = sorted_nodes(network->pi);
+int types_and_fanouts_agree(network_t* network, const node_types_t& types, bool records_sound) {
+    const std::vector<node_t*>& outputs = types.outputs;
+    const std::vector<node_t*>& inputs = types.inputs;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = node_of(item);
         switch (node->type) {
@@ -515,7 +516,7 @@ int network_check(network_t* network) {
     /* the lists by type; the types and fanouts searched only when not
        surely sound */
     if (!io_lists_hold_their_types(network) ||
-        (!(records_sound && types.agree) && !types_and_fanouts_agree(network, records_sound)))
+        (!(records_sound && types.agree) && !types_and_fanouts_agree(network, types, records_sound)))
         return 0;
 
     /* each name table, read from its entries where that tells for sure,

@@ -50,7 +50,8 @@ std::string offset_key(const node_t* f) {
 // The complement of a node's cover, free of contained cubes.
 set_family_t* offset_of(node_t* f) {
     define_cube_size(f->nin);
-    if (debug)
+    /* a cover whose key alone is over the kept size is never kept */
+    if (debug || 4 + cover_words(f->F) > OFFSET_KEPT_WORDS)
         return sf_contain(complement(cube1list(f->F)));
     std::string key = offset_key(f);
     offset_memo_t& memo = offset_memo();

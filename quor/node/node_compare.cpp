@@ -72,14 +72,9 @@ int node_base_contain(node_t* f, node_t* g) {
 
     /* few fanins: each of g's looked for among f's */
     if (f->nin * g->nin <= 256) {
-        for (int i = 0; i < g->nin; i++) {
-            node_t* fanin = g->fanin[i];
-            int j = 0;
-            while (j < f->nin && f->fanin[j] != fanin)
-                j++;
-            if (j == f->nin)
+        for (int i = 0; i < g->nin; i++)
+            if (node_get_fanin_index(f, g->fanin[i]) < 0)
                 return 0;
-        }
         return 1;
     }
 

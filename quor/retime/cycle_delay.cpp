@@ -14,14 +14,15 @@ struct evaluation_frame_t {
     int next_edge;
 };
 
+} // namespace
+
 // The arrival of a vertex, its sources over register-free edges first, on a
-// stack of our own (kept by the caller between calls); a vertex is valid
-// once its arrival is known, -1 while it waits.
-void evaluate(re_node_t* vertex, int* valid, double* arrival,
-              std::vector<evaluation_frame_t>& stack) {
+// stack of our own; a vertex is valid once its arrival is known, -1 while
+// it waits.
+void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
     if (valid[vertex->id] == 1)
         return;
-    stack.clear();
+    std::vector<evaluation_frame_t> stack;
     stack.push_back({vertex, 0});
     valid[vertex->id] = -1;
     while (!stack.empty()) {
@@ -47,13 +48,6 @@ void evaluate(re_node_t* vertex, int* valid, double* arrival,
         valid[current->id] = 1;
         stack.pop_back();
     }
-}
-
-} // namespace
-
-void re_evaluate_delay(re_node_t* vertex, int* valid, double* arrival) {
-    std::vector<evaluation_frame_t> stack;
-    evaluate(vertex, valid, arrival, stack);
 }
 
 namespace {

@@ -199,10 +199,7 @@ class graph_builder_t {
     void use_lists() { flat = false; }
 
     // A node gets a number on its first use (the temporary nodes).
-    node_info_t& info(node_t* node) {
-        int number = numbers.of(node);
-        return nodes[number >= 0 ? number : add_number(node)];
-    }
+    node_info_t& info(node_t* node) { return nodes[number_of(node)]; }
     // The latch of a latch end, or null.
     latch_t* latch_of(node_t* node) {
         int latch = info(node).latch;
@@ -529,16 +526,10 @@ void graph_builder_t::enter_edges() {
     for (int k = 0; k < made; k++) {
         int at = by_sink[k];
         const made_edge_t& noted = made_edges[at];
-        re_edge_t* edge = re_graph_block_edge(graph);
-        edge->id = base + at;
-        edge->from = vertices[noted.source];
-        edge->to = vertices[noted.sink];
-        edge->fanin_index = noted.position;
-        edge->weight = noted.weight;
-        edge->cost = edge->breadth = 1.0;
+        re_edge_t* edge =
+            re_graph_block_edge(graph, base + at, vertices[noted.source], vertices[noted.sink],
+                                noted.position, noted.weight, 1.0);
         edge->latches = noted.latches;
-        edge->num_initial_values = 0;
-        edge->initial_values = nullptr;
         records[at] = edge;
     }
     for (int at = 0; at < made; at++)

@@ -184,11 +184,10 @@ re_node_t* re_node_dup(re_node_t* vertex) {
 
 namespace {
 
-// A new edge appended to the graph and to the source's fanouts.
-re_edge_t* new_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin_index, int weight,
-                    double cost) {
-    re_edge_t* edge = ALLOC(re_edge_t, 1);
-    edge->id = array_length(graph->edges);
+// An edge of the given id and ends in the given room, carrying no latches.
+re_edge_t* initial_edge(re_edge_t* edge, int id, re_node_t* from, re_node_t* to, int fanin_index,
+                        int weight, double cost) {
+    edge->id = id;
     edge->from = from;
     edge->to = to;
     edge->fanin_index = fanin_index;
@@ -198,26 +197,17 @@ re_edge_t* new_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin
     edge->latches = nullptr;
     edge->num_initial_values = 0;
     edge->initial_values = nullptr;
-    array_store_last(re_edge_t*, graph->edges, edge);
-    array_store_last(re_edge_t*, from->fanouts, edge);
     return edge;
-}
-
-// The source's edge equal to the one asked for, or null.
-re_edge_t* equal_edge(re_node_t* source, re_node_t* sink, int weight, int fanin_index) {
-    for (int i = 0; i < array_length(source->fanouts); i++) {
-        re_edge_t* edge = array_item(re_edge_t*, source->fanouts, i);
-        if (edge->to == sink && edge->weight == weight && edge->fanin_index == fanin_index)
-            return edge;
-    }
-    return nullptr;
 }
 
 } // namespace
 
 re_edge_t* re_create_edge(re_graph_t* graph, re_node_t* from, re_node_t* to, int fanin_index,
                           int weight, double cost) {
-    re_edge_t* edge = new_edge(graph, from, to, fanin_index, weight, cost);
+    re_edge_t* edge = initial_edge(ALLOC(re_edge_t, 1), array_length(graph->edges), from, to,
+                                   fanin_index, weight, cost);
+    array_store_last(re_edge_t*, graph->edges, edge);
+    array_store_last(re_edge_t*, from->fanouts, edge);
     array_store_last(re_edge_t*, to->fanins, edge);
     return edge;
 }
@@ -228,20 +218,22 @@ re_edge_t* re_graph_add_edge(re_graph_t* graph, node_t* from, node_t* to, int we
     if (!st_lookup_int(node_table, (const char*)from, &from_id) ||
         !st_lookup_int(node_table, (const char*)to, &to_id))
         return nullptr;
-    return re_graph_add_edge_between(graph, array_item(re_node_t*, graph->nodes, from_id),
-                                     array_item(re_node_t*, graph->nodes, to_id), weight, cost,
-                                     fanin_index);
-}
+    re_node_t* source = array_item(re_node_t*, graph->nodes, from_id);
+    re_node_t* sink = array_item(re_node_t*, graph->nodes, to_id);
 
-re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
-                                     int weight, double cost, int fanin_index) {
     /* an equal connection is made once */
-    if (re_edge_t* edge = equal_edge(source, sink, weight, fanin_index))
-        return edge;
+    for (int i = 0; i < array_length(source->fanouts); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, source->fanouts, i);
+        if (edge->to == sink && edge->weight == weight && edge->fanin_index == fanin_index)
+            return edge;
+    }
     return re_create_edge(graph, source, sink, fanin_index, weight, cost);
 }
 
-re_edge_t* re_graph_block_edge(re_graph_t* graph) { return storage_of(graph)->edges.take(); }
+re_edge_t* re_graph_block_edge(re_graph_t* graph, int id, re_node_t* from, re_node_t* to,
+                               int fanin_index, int weight, double cost) {
+    return initial_edge(storage_of(graph)->edges.take(), id, from, to, fanin_index, weight, cost);
+}
 
 re_edge_t* re_edge_dup(re_edge_t* edge) {
     re_edge_t* copy = ALLOC(re_edge_t, 1);

@@ -134,12 +134,11 @@ re_node_t* re_graph_block_vertex(re_graph_t* graph);
 // among them is its id unless the graph was changed otherwise.
 std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_graph_t* graph);
 
-// re_graph_add_edge between two vertices.
-re_edge_t* re_graph_add_edge_between(re_graph_t* graph, re_node_t* source, re_node_t* sink,
-                                     int weight, double cost, int fanin_index);
-// Room for an edge in the graph's blocks, to be filled by the caller, who
-// also appends it to the graph's edges and enters it in its ends' arrays.
-re_edge_t* re_graph_block_edge(re_graph_t* graph);
+// An edge in the graph's blocks, of the given id and ends, carrying no
+// latches; the caller appends it to the graph's edges and enters it in its
+// ends' arrays.
+re_edge_t* re_graph_block_edge(re_graph_t* graph, int id, re_node_t* from, re_node_t* to,
+                               int fanin_index, int weight, double cost);
 
 // "Latches with unknown synchronization type assumed ... triggered" when
 // some latch had no type and the others agree on one.

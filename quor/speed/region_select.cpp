@@ -367,29 +367,32 @@ void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
         r->below.insert(std::lower_bound(r->below.begin(), r->below.end(), own), own);
 
         /* the children no other node takes */
-        for (node_t* child : r->children)
-            if (--takers[vars.index_of(child)] == 0)
-                vars.record(child)->reset_function();
+        for (const auto& [index, child] : parts)
+            if (--takers[index] == 0)
+                child->reset_function();
     }
 }
 
 // The conjunction of the outputs' functions, the two smallest first: the
 // result is the same diagram in any order, but a large function met early
 // is carried through every later conjunction.
-bdd_t* conjoin_smallest_first(std::vector<bdd_t*> functions, bdd_manager_t* manager) {
+bdd_t* conjoin_smallest_first(const std::vector<bdd_t*>& functions, bdd_manager_t* manager) {
     if (functions.empty())
         return bdd_one(manager);
-    std::vector<std::pair<int, bdd_t*>> sized;
+    using sized_t = std::pair<int, bdd_t*>;
+    auto smaller = [](const sized_t& a, const sized_t& b) { return a.first < b.first; };
+    std::vector<sized_t> sized;
     for (bdd_t* g : functions)
         sized.push_back({bdd_size(g), g});
+    std::stable_sort(sized.begin(), sized.end(), smaller);
     while (sized.size() > 1) {
-        std::stable_sort(sized.begin(), sized.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
         bdd_t* both = bdd_and(sized[0].second, sized[1].second, 1, 1);
         bdd_free(sized[0].second);
         bdd_free(sized[1].second);
         sized.erase(sized.begin(), sized.begin() + 2);
-        sized.push_back({bdd_size(both), both});
+        /* after the functions of its size, as a stable sort would place it */
+        sized_t entry{bdd_size(both), both};
+        sized.insert(std::upper_bound(sized.begin(), sized.end(), entry, smaller), entry);
     }
     return sized[0].second;
 }

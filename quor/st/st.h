@@ -112,6 +112,17 @@ inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
     return named ? &table->entries[named - 1] : nullptr;
 }
 
+// Asks early for a slot table entry (step 1) or for its key string and
+// record (step 2).
+inline void st_slot_prefetch_entry(const st_slot_t* entry, int step) {
+    if (step == 1) {
+        __builtin_prefetch(entry);
+    } else {
+        __builtin_prefetch(entry->key);
+        __builtin_prefetch(entry->record);
+    }
+}
+
 // Asks early for the memory that a lookup of a key whose home is `home`
 // (table->hash(key, table->num_bins)) reads, in steps, each asked for once
 // the step before has come: step 0 the bin, step 1 the entry it names (of a
@@ -120,16 +131,10 @@ inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
 inline void st_prefetch(const st_table_t* table, int home, int step) {
     if (table->hash == st_slothash) {
         const std::uint32_t* slot = (const std::uint32_t*)table->bins + home;
-        if (step == 0) {
+        if (step == 0)
             __builtin_prefetch(slot);
-        } else if (const st_slot_t* entry = st_slot_entry(table, *slot)) {
-            if (step == 1) {
-                __builtin_prefetch(entry);
-            } else {
-                __builtin_prefetch(entry->key);
-                __builtin_prefetch(entry->record);
-            }
-        }
+        else if (const st_slot_t* entry = st_slot_entry(table, *slot))
+            st_slot_prefetch_entry(entry, step);
         return;
     }
     if (step == 0) {

@@ -390,29 +390,22 @@ int slot_gen(st_generator_t* generator, char** key, char** record) {
     return 0;
 }
 
-// The entry of the key of full hash `hash`, searched for from its bin
-// `home`, or null.
-const st_slot_t* slot_find_from(const st_table_t* table, const char* key, std::uint32_t hash,
-                                int home) {
-    return find_entry_from(table, key, hash, (std::size_t)home);
-}
-
 } // namespace st_internal
 
 std::uint32_t st_slot_key_hash(const char* key) { return st_internal::slot_hash(key); }
 
 const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uint32_t hash,
                               int home) {
-    return st_internal::slot_find_from(table, key, hash, home);
+    return st_internal::find_entry_from(table, key, hash, (std::size_t)home);
 }
 
 void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step) {
     using namespace st_internal;
-    const std::uint32_t* bins = bins_of(table);
     if (step == 0) {
-        __builtin_prefetch(bins + home);
+        st_prefetch(table, home, 0);
         return;
     }
+    const std::uint32_t* bins = bins_of(table);
     constexpr int words_looked_at = 16;
     std::uint32_t mask = index_mask(table);
     std::uint32_t tag = tag_for(table, hash);
@@ -423,13 +416,7 @@ void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int
         if (!word)
             return;
         if ((word & ~mask) == tag) {
-            const st_slot_t* entry = &table->entries[(word & mask) - 1];
-            if (step == 1) {
-                __builtin_prefetch(entry);
-            } else {
-                __builtin_prefetch(entry->key);
-                __builtin_prefetch(entry->record);
-            }
+            st_slot_prefetch_entry(&table->entries[(word & mask) - 1], step);
             return;
         }
         if (++b == count)

@@ -40,22 +40,23 @@ edge_t* add_transition(vertex_t* from, vertex_t* to, const char* input, const ch
     return transition;
 }
 
-} // namespace
-
-vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding) {
+// A new state holding the given texts as its name and code, counted.
+vertex_t* add_state(stg_t* stg, char* name, char* encoding) {
     vertex_t* state = g_add_vertex_static(stg);
-    g_set_v_slot_static(state, STG_STATE_NAME, util_strsav(name));
-    g_set_v_slot_static(state, STG_STATE_ENCODING, util_strsav(encoding));
+    g_set_v_slot_static(state, STG_STATE_NAME, name);
+    g_set_v_slot_static(state, STG_STATE_ENCODING, encoding);
     set_int(stg, STG_NUM_STATES, get_int(stg, STG_NUM_STATES) + 1);
     return state;
 }
 
+} // namespace
+
+vertex_t* stg_create_state(stg_t* stg, const char* name, const char* encoding) {
+    return add_state(stg, util_strsav(name), util_strsav(encoding));
+}
+
 vertex_t* stg_internal::create_state_in_store(stg_t* stg, const char* name, const char* encoding) {
-    vertex_t* state = g_add_vertex_static(stg);
-    g_set_v_slot_static(state, STG_STATE_NAME, stored_text(stg, name));
-    g_set_v_slot_static(state, STG_STATE_ENCODING, stored_text(stg, encoding));
-    set_int(stg, STG_NUM_STATES, get_int(stg, STG_NUM_STATES) + 1);
-    return state;
+    return add_state(stg, stored_text(stg, name), stored_text(stg, encoding));
 }
 
 edge_t* stg_create_transition(vertex_t* from, vertex_t* to, const char* input, const char* output) {
