@@ -8,6 +8,7 @@
 #include "delay/delay_internal.h"
 #include "error/error.h"
 #include "map/map.h"
+#include "network/large_page_vector.h"
 #include "network/network_ahead.h"
 
 namespace {
@@ -29,15 +30,17 @@ struct trace_edge_t {
 // once for the loads and read again for the required times (those of the
 // node at position i are edges[first_edge[i]] up to edges[first_edge[i + 1]]),
 // so that the required times read the delay records alone, not the nodes.
+// The arrays are read at random places (and are large for a large network),
+// so they lie on large pages.
 struct trace_t {
     delay_model_t model;
     long long stamp;
     bool keeps_pins; // gate-input records are stored arrays under the model
-    std::vector<node_t*> order;
-    std::vector<delay_node_t*> records;
-    std::vector<char> is_output;
-    std::vector<trace_edge_t> edges;
-    std::vector<int> first_edge;
+    large_page_vector_t<node_t*> order;
+    large_page_vector_t<delay_node_t*> records;
+    large_page_vector_t<char> is_output;
+    large_page_vector_t<trace_edge_t> edges;
+    large_page_vector_t<int> first_edge;
 };
 
 // The analyses' working arrays, one set per level of analyses running one
@@ -90,9 +93,22 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 // order, then those of the nodes nobody reads in node order), each node's
 // record made, marked as this analysis's and given its position. On a
 // cycle network_dfs reports it.
+// The order jumps about the memory: the word of each node's record is asked
+// for place_far_ahead positions ahead, the record place_near_ahead ahead.
+constexpr int place_far_ahead = 16, place_near_ahead = 8;
+
 void place_nodes(trace_t& trace, network_t* network) {
     array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++) {
+    node_t* const* nodes = (node_t* const*)order->data;
+    int count = array_length(order);
+    for (int i = 0; i < count; i++) {
+        if (i + place_far_ahead < count)
+            prefetch_bytes(&nodes[i + place_far_ahead]->slot_block, sizeof(void**));
+        if (i + place_near_ahead < count) {
+            const void* record = nodes[i + place_near_ahead]->delay_slot.get();
+            if (record)
+                prefetch_span(record, sizeof(delay_node_t));
+        }
         node_t* node = array_item(node_t*, order, i);
         delay_node_t* record = delay_node_record(node);
         record->trace_stamp = trace.stamp;
@@ -166,8 +182,8 @@ void set_arrival(trace_t& trace, int i) {
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_arrival_time: bad pin phase\n");
         delay_time_t delay = delay_at_load(pin_delay, record->load, true);
-        arrival = delay_time_max(arrival, delay_forward(delay_node_record(fanin)->arrival, delay,
-                                                        pin_delay->phase));
+        arrival = delay_time_max(
+            arrival, delay_forward(delay_node_record(fanin)->arrival, delay, pin_delay->phase));
     }
     record->arrival = arrival;
 }
@@ -208,8 +224,8 @@ delay_time_t required_time(trace_t& trace, int i, double latest) {
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_required_time: bad pin phase\n");
         delay_time_t delay = delay_at_load(pin_delay, edge.record->load, true);
-        required = delay_time_min(
-            required, delay_backward(edge.record->required, delay, pin_delay->phase));
+        required = delay_time_min(required,
+                                  delay_backward(edge.record->required, delay, pin_delay->phase));
     }
     return required;
 }
@@ -351,8 +367,8 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace_t& trace = *set.trace;
         trace.model = model;
         trace.stamp = ++last_trace_stamp;
-        trace.keeps_pins = model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED ||
-                           model == DELAY_MODEL_TDC;
+        trace.keeps_pins =
+            model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED || model == DELAY_MODEL_TDC;
         /* the arrays are sized up front, so that growing them does not
            copy them again and again: the order holds each node once, the
            edges are guessed at four a node */
