@@ -266,22 +266,25 @@ PREFETCH_STEP void prefetch_later_fanout_item(const node_t* node, int skip) {
         prefetch_span(item, sizeof(node_fanout_item_t));
 }
 
-// The fanout items are linked one to the next, so the first ones are asked
-// for one by one in steps between mid_ahead and near_ahead.
-constexpr int second_item_ahead = 9, third_item_ahead = 7;
+// The fanout items are linked one to the next, so each is asked for a few
+// positions after the one before it: the list head, then the first, second,
+// third and fourth items, then the readers of all items (and the further
+// items one by one).
+constexpr int list_ahead = 26, first_item_ahead = 21, second_item_ahead = 17, third_item_ahead = 13,
+              fourth_item_ahead = 9;
 
-// For the fanouts and loads, the node at position i + far_ahead, i +
-// mid_ahead and i + near_ahead: its fanout list and the word of its record,
-// then its record and first fanout item (then its second and third item),
-// then the fanouts' records' words and types and the further items.
+// For the fanouts and loads, the node at each of those positions ahead: its
+// fanout list and the word of its record, then its record and first fanout
+// item, its second to fourth items, then (near_ahead) the fanouts' records'
+// words and types and the further items.
 PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) {
-    if (i + far_ahead < count) {
-        const node_t* node = trace.order[i + far_ahead];
+    if (i + list_ahead < count) {
+        const node_t* node = trace.order[i + list_ahead];
         prefetch_node_fanouts(node);
         prefetch_bytes(&node->slot_block, sizeof(void**));
     }
-    if (i + mid_ahead < count) {
-        const node_t* node = trace.order[i + mid_ahead];
+    if (i + first_item_ahead < count) {
+        const node_t* node = trace.order[i + first_item_ahead];
         prefetch_record(record_if_any(node));
         if (lsHandle_t* first = node->fanout.list.first)
             prefetch_span(first, sizeof(node_fanout_item_t));
@@ -290,6 +293,8 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
         prefetch_later_fanout_item(trace.order[i + second_item_ahead], 1);
     if (i + third_item_ahead < count)
         prefetch_later_fanout_item(trace.order[i + third_item_ahead], 2);
+    if (i + fourth_item_ahead < count)
+        prefetch_later_fanout_item(trace.order[i + fourth_item_ahead], 3);
     if (i + near_ahead < count) {
         const node_t* node = trace.order[i + near_ahead];
         for (lsHandle_t* item = node->fanout.list.first; item; item = item->next) {
