@@ -1,6 +1,7 @@
 // The timing analysis of a network under a delay model: the load every node
 // drives, then arrival times forwards, required times backwards and slacks.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,7 +42,16 @@ struct trace_t {
     large_page_vector_t<char> is_output;
     large_page_vector_t<trace_edge_t> edges;
     large_page_vector_t<int> first_edge;
+    // Under the unit models a gate input's record follows from its phase in
+    // the node's function alone. The arrivals note the phases of each node's
+    // inputs by position (two bits an input, for nodes of at most
+    // phase_word_inputs inputs; 0 where none are noted), so that the
+    // required times read one word instead of the reader's function.
+    bool notes_phases;
+    large_page_vector_t<std::uint64_t> phase_words;
 };
+
+constexpr int phase_word_inputs = 32;
 
 // The analyses' working arrays, one set per level of analyses running one
 // inside another, kept with their capacity from one analysis to the next.
@@ -60,6 +70,7 @@ struct trace_set_guard {
         trace->is_output.clear();
         trace->edges.clear();
         trace->first_edge.clear();
+        trace->phase_words.clear();
     }
     ~trace_set_guard() { trace_depth--; }
     trace_set_guard(const trace_set_guard&) = delete;
@@ -165,27 +176,32 @@ double driven_load(trace_t& trace, int i) {
 }
 
 // The arrival of the node at position i: a terminal's as the rules give it,
-// an internal node's the latest over its inputs.
-void set_arrival(trace_t& trace, int i) {
+// an internal node's the latest over its inputs. Answers the phases of the
+// inputs as the phase words hold them (0 for none).
+std::uint64_t set_arrival(trace_t& trace, int i) {
     node_t* node = trace.order[i];
     if (node->type == NODE_PI || node->type == NODE_PO) {
         delay_set_arrival(node, trace.model);
-        return;
+        return 0;
     }
 
     delay_node_t* record = trace.records[i];
     delay_time_t arrival = {-DELAY_INFINITY, -DELAY_INFINITY};
+    std::uint64_t phases = 0;
     int pin;
     node_t* fanin;
     foreach_fanin(node, pin, fanin) {
         const delay_pin_t* pin_delay = gate_pin(trace, node, record, pin);
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_arrival_time: bad pin phase\n");
+        if (pin < phase_word_inputs)
+            phases |= (std::uint64_t)pin_delay->phase << (2 * pin);
         delay_time_t delay = delay_at_load(pin_delay, record->load, true);
         arrival = delay_time_max(
             arrival, delay_forward(delay_node_record(fanin)->arrival, delay, pin_delay->phase));
     }
     record->arrival = arrival;
+    return node->nin <= phase_word_inputs ? phases : 0;
 }
 
 // The largest arrival edge over the primary outputs.
@@ -198,6 +214,22 @@ double latest_output_arrival(network_t* network) {
         latest = std::max(latest, std::max(arrival.rise, arrival.fall));
     }
     return latest;
+}
+
+// The record of the gate input an edge reaches from the phase the arrivals
+// noted for it, or null when they noted none. The record is the one the
+// unit model gives for that phase.
+const delay_pin_t* noted_gate_pin(trace_t& trace, const trace_edge_t& edge) {
+    if (!trace.notes_phases || edge.pin >= phase_word_inputs ||
+        edge.record->trace_stamp != trace.stamp)
+        return nullptr;
+    std::uint64_t word = trace.phase_words[edge.record->trace_position];
+    if (!word)
+        return nullptr;
+    static delay_pin_t noted;
+    noted = trace.model == DELAY_MODEL_UNIT ? delay_unit_pin : delay_unit_fanout_pin;
+    noted.phase = (int)((word >> (2 * edge.pin)) & 3);
+    return &noted;
 }
 
 // A primary output's given required time, else the default, else the
@@ -220,7 +252,9 @@ delay_time_t required_time(trace_t& trace, int i, double latest) {
             required = delay_time_min(required, edge.record->required);
             continue;
         }
-        const delay_pin_t* pin_delay = gate_pin(trace, edge.fanout, edge.record, edge.pin);
+        const delay_pin_t* pin_delay = noted_gate_pin(trace, edge);
+        if (!pin_delay)
+            pin_delay = gate_pin(trace, edge.fanout, edge.record, edge.pin);
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_required_time: bad pin phase\n");
         delay_time_t delay = delay_at_load(pin_delay, edge.record->load, true);
@@ -341,8 +375,26 @@ PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count)
 
 // For the required times (positions taken backwards), the node at position
 // i - far_ahead and i - mid_ahead: the records of its fanouts and the words
-// of their cover and fanin array, then their covers, cubes and fanin arrays.
+// of their cover and fanin array, then their covers, cubes and fanin arrays;
+// with the phases noted, the records and then the fanouts' phase words.
 PREFETCH_STEP void prefetch_for_required(const trace_t& trace, int i) {
+    if (trace.notes_phases) {
+        if (i - far_ahead >= 0) {
+            int at = i - far_ahead;
+            for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++)
+                prefetch_record(trace.edges[e].record);
+        }
+        if (i - mid_ahead >= 0) {
+            int at = i - mid_ahead;
+            for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
+                const delay_node_t* record = trace.edges[e].record;
+                unsigned position = (unsigned)record->trace_position;
+                if (record->trace_stamp == trace.stamp && position < trace.phase_words.size())
+                    __builtin_prefetch(&trace.phase_words[position]);
+            }
+        }
+        return;
+    }
     if (i - far_ahead >= 0) {
         int at = i - far_ahead;
         for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
@@ -374,6 +426,8 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace.stamp = ++last_trace_stamp;
         trace.keeps_pins =
             model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED || model == DELAY_MODEL_TDC;
+        trace.notes_phases =
+            (model == DELAY_MODEL_UNIT || model == DELAY_MODEL_UNIT_FANOUT) && !delay_arrival_hook;
         /* the arrays are sized up front, so that growing them does not
            copy them again and again: the order holds each node once, the
            edges are guessed at four a node */
@@ -385,6 +439,8 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace.is_output.reserve(count);
         trace.first_edge.reserve(count + 1);
         trace.edges.reserve(4 * (std::size_t)count);
+        if (trace.notes_phases)
+            trace.phase_words.reserve(count);
 
         /* the fanouts and the load of every node */
         trace.first_edge.push_back(0);
@@ -402,7 +458,9 @@ int delay_trace(network_t* network, delay_model_t model) {
             prefetch_for_arrivals(trace, i, count);
             if (delay_arrival_hook)
                 delay_arrival_hook(trace.order[i], model);
-            set_arrival(trace, i);
+            std::uint64_t phases = set_arrival(trace, i);
+            if (trace.notes_phases)
+                trace.phase_words.push_back(phases);
         }
 
         /* required times, each node after its fanouts: the same order
