@@ -18,6 +18,12 @@
 // the largest size to the smallest once from the least times and once from
 // the medians. With one round (the default) the output is a single
 // measurement as before.
+// With CORE_BENCH_PROFILE=<figure name> (read_blif, network_dfs, ...),
+// CORE_BENCH_PROFILE_CONTROL=<fifo> and CORE_BENCH_PROFILE_ACK=<fifo>,
+// "enable" and "disable" are written to the first fifo just before and after
+// that operation, each time waiting for the answer on the second, so that a
+// profiler started disabled with those fifos (perf stat/record --control
+// fifo:<control>,<ack> -D -1) counts the operation alone.
 // The files go to $TMPDIR (or /tmp) and are removed at the end.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -133,6 +139,28 @@ const char* const figure_names[] = {"yardstick", "read_blif", "network_check", "
                                     "sweep"};
 constexpr int timed_count = SWEEP + 1;
 
+// Tells the profiler listening on CORE_BENCH_PROFILE_CONTROL to count (or
+// stop counting) when `figure` is the one CORE_BENCH_PROFILE names, and
+// waits for its answer.
+void profile_gate(figure_t figure, bool counting) {
+    static const char* named = getenv("CORE_BENCH_PROFILE");
+    static const char* control = getenv("CORE_BENCH_PROFILE_CONTROL");
+    static const char* ack = getenv("CORE_BENCH_PROFILE_ACK");
+    if (!named || !control || !ack || std::string(named) != figure_names[figure])
+        return;
+    FILE* to = fopen(control, "w");
+    if (!to)
+        return;
+    fputs(counting ? "enable\n" : "disable\n", to);
+    fclose(to);
+    if (FILE* from = fopen(ack, "r")) {
+        char answer[16];
+        if (!fgets(answer, sizeof answer, from))
+            answer[0] = 0;
+        fclose(from);
+    }
+}
+
 void fail_bench(const char* what) {
     fprintf(stderr, "%s failed: %s\n", what, error_string());
     _exit(1);
@@ -163,6 +191,7 @@ void measure_core(const std::string& path, double* figures) {
     double before = peak_rss_mib();
 
     /* read */
+    profile_gate(READ, true);
     double start = cpu_seconds();
     FILE* file = fopen(path.c_str(), "r");
     network_t* network = nullptr;
@@ -170,43 +199,58 @@ void measure_core(const std::string& path, double* figures) {
         fail_bench("read_blif");
     fclose(file);
     figures[READ] = cpu_seconds() - start;
+    profile_gate(READ, false);
     figures[READ_PEAK] = peak_rss_mib() - before;
     if (getenv("CORE_BENCH_READ_ONLY"))
         return;
 
     /* check, copy, release the copy */
+    profile_gate(CHECK, true);
     start = cpu_seconds();
     if (!network_check(network))
         fail_bench("network_check");
     figures[CHECK] = cpu_seconds() - start;
+    profile_gate(CHECK, false);
+    profile_gate(DUP, true);
     start = cpu_seconds();
     network_t* copy = network_dup(network);
     figures[DUP] = cpu_seconds() - start;
+    profile_gate(DUP, false);
+    profile_gate(FREE, true);
     start = cpu_seconds();
     network_free(copy);
     figures[FREE] = cpu_seconds() - start;
+    profile_gate(FREE, false);
 
     /* order and trace */
+    profile_gate(DFS, true);
     start = cpu_seconds();
     array_t* order = network_dfs(network);
     figures[DFS] = cpu_seconds() - start;
+    profile_gate(DFS, false);
     array_free(order);
+    profile_gate(TRACE, true);
     start = cpu_seconds();
     if (!delay_trace(network, DELAY_MODEL_UNIT))
         fail_bench("delay_trace");
     figures[TRACE] = cpu_seconds() - start;
+    profile_gate(TRACE, false);
 
     /* write, then sweep */
     std::string written = path + ".out";
+    profile_gate(WRITE, true);
     start = cpu_seconds();
     file = fopen(written.c_str(), "w");
     write_blif(file, network, 0, 0);
     fclose(file);
     figures[WRITE] = cpu_seconds() - start;
+    profile_gate(WRITE, false);
     unlink(written.c_str());
+    profile_gate(SWEEP, true);
     start = cpu_seconds();
     network_sweep(network);
     figures[SWEEP] = cpu_seconds() - start;
+    profile_gate(SWEEP, false);
     figures[PEAK] = peak_rss_mib();
 }
 

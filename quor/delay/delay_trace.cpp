@@ -1,6 +1,7 @@
 // The timing analysis of a network under a delay model: the load every node
 // drives, then arrival times forwards, required times backwards and slacks.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "delay/delay_internal.h"
 #include "error/error.h"
 #include "map/map.h"
+#include "network/large_page_vector.h"
 #include "network/network_ahead.h"
 
 namespace {
@@ -29,16 +31,27 @@ struct trace_edge_t {
 // once for the loads and read again for the required times (those of the
 // node at position i are edges[first_edge[i]] up to edges[first_edge[i + 1]]),
 // so that the required times read the delay records alone, not the nodes.
+// The arrays are read at random places (and are large for a large network),
+// so they lie on large pages.
 struct trace_t {
     delay_model_t model;
     long long stamp;
     bool keeps_pins; // gate-input records are stored arrays under the model
-    std::vector<node_t*> order;
-    std::vector<delay_node_t*> records;
-    std::vector<char> is_output;
-    std::vector<trace_edge_t> edges;
-    std::vector<int> first_edge;
+    large_page_vector_t<node_t*> order;
+    large_page_vector_t<delay_node_t*> records;
+    large_page_vector_t<char> is_output;
+    large_page_vector_t<trace_edge_t> edges;
+    large_page_vector_t<int> first_edge;
+    // Under the unit models a gate input's record follows from its phase in
+    // the node's function alone. The arrivals note the phases of each node's
+    // inputs by position (two bits an input, for nodes of at most
+    // phase_word_inputs inputs; 0 where none are noted), so that the
+    // required times read one word instead of the reader's function.
+    bool notes_phases;
+    large_page_vector_t<std::uint64_t> phase_words;
 };
+
+constexpr int phase_word_inputs = 32;
 
 // The analyses' working arrays, one set per level of analyses running one
 // inside another, kept with their capacity from one analysis to the next.
@@ -57,6 +70,7 @@ struct trace_set_guard {
         trace->is_output.clear();
         trace->edges.clear();
         trace->first_edge.clear();
+        trace->phase_words.clear();
     }
     ~trace_set_guard() { trace_depth--; }
     trace_set_guard(const trace_set_guard&) = delete;
@@ -90,9 +104,22 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 // order, then those of the nodes nobody reads in node order), each node's
 // record made, marked as this analysis's and given its position. On a
 // cycle network_dfs reports it.
+// The order jumps about the memory: the word of each node's record is asked
+// for place_far_ahead positions ahead, the record place_near_ahead ahead.
+constexpr int place_far_ahead = 16, place_near_ahead = 8;
+
 void place_nodes(trace_t& trace, network_t* network) {
     array_t* order = network_dfs(network);
-    for (int i = 0; i < array_length(order); i++) {
+    node_t* const* nodes = (node_t* const*)order->data;
+    int count = array_length(order);
+    for (int i = 0; i < count; i++) {
+        if (i + place_far_ahead < count)
+            prefetch_bytes(&nodes[i + place_far_ahead]->slot_block, sizeof(void**));
+        if (i + place_near_ahead < count) {
+            const void* record = nodes[i + place_near_ahead]->delay_slot.get();
+            if (record)
+                prefetch_span(record, sizeof(delay_node_t));
+        }
         node_t* node = array_item(node_t*, order, i);
         delay_node_t* record = delay_node_record(node);
         record->trace_stamp = trace.stamp;
@@ -149,27 +176,32 @@ double driven_load(trace_t& trace, int i) {
 }
 
 // The arrival of the node at position i: a terminal's as the rules give it,
-// an internal node's the latest over its inputs.
-void set_arrival(trace_t& trace, int i) {
+// an internal node's the latest over its inputs. Answers the phases of the
+// inputs as the phase words hold them (0 for none).
+std::uint64_t set_arrival(trace_t& trace, int i) {
     node_t* node = trace.order[i];
     if (node->type == NODE_PI || node->type == NODE_PO) {
         delay_set_arrival(node, trace.model);
-        return;
+        return 0;
     }
 
     delay_node_t* record = trace.records[i];
     delay_time_t arrival = {-DELAY_INFINITY, -DELAY_INFINITY};
+    std::uint64_t phases = 0;
     int pin;
     node_t* fanin;
     foreach_fanin(node, pin, fanin) {
         const delay_pin_t* pin_delay = gate_pin(trace, node, record, pin);
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_arrival_time: bad pin phase\n");
+        if (pin < phase_word_inputs)
+            phases |= (std::uint64_t)pin_delay->phase << (2 * pin);
         delay_time_t delay = delay_at_load(pin_delay, record->load, true);
-        arrival = delay_time_max(arrival, delay_forward(delay_node_record(fanin)->arrival, delay,
-                                                        pin_delay->phase));
+        arrival = delay_time_max(
+            arrival, delay_forward(delay_node_record(fanin)->arrival, delay, pin_delay->phase));
     }
     record->arrival = arrival;
+    return node->nin <= phase_word_inputs ? phases : 0;
 }
 
 // The largest arrival edge over the primary outputs.
@@ -182,6 +214,22 @@ double latest_output_arrival(network_t* network) {
         latest = std::max(latest, std::max(arrival.rise, arrival.fall));
     }
     return latest;
+}
+
+// The record of the gate input an edge reaches from the phase the arrivals
+// noted for it, or null when they noted none. The record is the one the
+// unit model gives for that phase.
+const delay_pin_t* noted_gate_pin(trace_t& trace, const trace_edge_t& edge) {
+    if (!trace.notes_phases || edge.pin >= phase_word_inputs ||
+        edge.record->trace_stamp != trace.stamp)
+        return nullptr;
+    std::uint64_t word = trace.phase_words[edge.record->trace_position];
+    if (!word)
+        return nullptr;
+    static delay_pin_t noted;
+    noted = trace.model == DELAY_MODEL_UNIT ? delay_unit_pin : delay_unit_fanout_pin;
+    noted.phase = (int)((word >> (2 * edge.pin)) & 3);
+    return &noted;
 }
 
 // A primary output's given required time, else the default, else the
@@ -204,12 +252,14 @@ delay_time_t required_time(trace_t& trace, int i, double latest) {
             required = delay_time_min(required, edge.record->required);
             continue;
         }
-        const delay_pin_t* pin_delay = gate_pin(trace, edge.fanout, edge.record, edge.pin);
+        const delay_pin_t* pin_delay = noted_gate_pin(trace, edge);
+        if (!pin_delay)
+            pin_delay = gate_pin(trace, edge.fanout, edge.record, edge.pin);
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_required_time: bad pin phase\n");
         delay_time_t delay = delay_at_load(pin_delay, edge.record->load, true);
-        required = delay_time_min(
-            required, delay_backward(edge.record->required, delay, pin_delay->phase));
+        required = delay_time_min(required,
+                                  delay_backward(edge.record->required, delay, pin_delay->phase));
     }
     return required;
 }
@@ -250,22 +300,25 @@ PREFETCH_STEP void prefetch_later_fanout_item(const node_t* node, int skip) {
         prefetch_span(item, sizeof(node_fanout_item_t));
 }
 
-// The fanout items are linked one to the next, so the first ones are asked
-// for one by one in steps between mid_ahead and near_ahead.
-constexpr int second_item_ahead = 9, third_item_ahead = 7;
+// The fanout items are linked one to the next, so each is asked for a few
+// positions after the one before it: the list head, then the first, second,
+// third and fourth items, then the readers of all items (and the further
+// items one by one).
+constexpr int list_ahead = 26, first_item_ahead = 21, second_item_ahead = 17, third_item_ahead = 13,
+              fourth_item_ahead = 9;
 
-// For the fanouts and loads, the node at position i + far_ahead, i +
-// mid_ahead and i + near_ahead: its fanout list and the word of its record,
-// then its record and first fanout item (then its second and third item),
-// then the fanouts' records' words and types and the further items.
+// For the fanouts and loads, the node at each of those positions ahead: its
+// fanout list and the word of its record, then its record and first fanout
+// item, its second to fourth items, then (near_ahead) the fanouts' records'
+// words and types and the further items.
 PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) {
-    if (i + far_ahead < count) {
-        const node_t* node = trace.order[i + far_ahead];
+    if (i + list_ahead < count) {
+        const node_t* node = trace.order[i + list_ahead];
         prefetch_node_fanouts(node);
         prefetch_bytes(&node->slot_block, sizeof(void**));
     }
-    if (i + mid_ahead < count) {
-        const node_t* node = trace.order[i + mid_ahead];
+    if (i + first_item_ahead < count) {
+        const node_t* node = trace.order[i + first_item_ahead];
         prefetch_record(record_if_any(node));
         if (lsHandle_t* first = node->fanout.list.first)
             prefetch_span(first, sizeof(node_fanout_item_t));
@@ -274,6 +327,8 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
         prefetch_later_fanout_item(trace.order[i + second_item_ahead], 1);
     if (i + third_item_ahead < count)
         prefetch_later_fanout_item(trace.order[i + third_item_ahead], 2);
+    if (i + fourth_item_ahead < count)
+        prefetch_later_fanout_item(trace.order[i + fourth_item_ahead], 3);
     if (i + near_ahead < count) {
         const node_t* node = trace.order[i + near_ahead];
         for (lsHandle_t* item = node->fanout.list.first; item; item = item->next) {
@@ -320,8 +375,26 @@ PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count)
 
 // For the required times (positions taken backwards), the node at position
 // i - far_ahead and i - mid_ahead: the records of its fanouts and the words
-// of their cover and fanin array, then their covers, cubes and fanin arrays.
+// of their cover and fanin array, then their covers, cubes and fanin arrays;
+// with the phases noted, the records and then the fanouts' phase words.
 PREFETCH_STEP void prefetch_for_required(const trace_t& trace, int i) {
+    if (trace.notes_phases) {
+        if (i - far_ahead >= 0) {
+            int at = i - far_ahead;
+            for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++)
+                prefetch_record(trace.edges[e].record);
+        }
+        if (i - mid_ahead >= 0) {
+            int at = i - mid_ahead;
+            for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
+                const delay_node_t* record = trace.edges[e].record;
+                unsigned position = (unsigned)record->trace_position;
+                if (record->trace_stamp == trace.stamp && position < trace.phase_words.size())
+                    __builtin_prefetch(&trace.phase_words[position]);
+            }
+        }
+        return;
+    }
     if (i - far_ahead >= 0) {
         int at = i - far_ahead;
         for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
@@ -351,8 +424,10 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace_t& trace = *set.trace;
         trace.model = model;
         trace.stamp = ++last_trace_stamp;
-        trace.keeps_pins = model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED ||
-                           model == DELAY_MODEL_TDC;
+        trace.keeps_pins =
+            model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED || model == DELAY_MODEL_TDC;
+        trace.notes_phases =
+            (model == DELAY_MODEL_UNIT || model == DELAY_MODEL_UNIT_FANOUT) && !delay_arrival_hook;
         /* the arrays are sized up front, so that growing them does not
            copy them again and again: the order holds each node once, the
            edges are guessed at four a node */
@@ -364,6 +439,8 @@ int delay_trace(network_t* network, delay_model_t model) {
         trace.is_output.reserve(count);
         trace.first_edge.reserve(count + 1);
         trace.edges.reserve(4 * (std::size_t)count);
+        if (trace.notes_phases)
+            trace.phase_words.reserve(count);
 
         /* the fanouts and the load of every node */
         trace.first_edge.push_back(0);
@@ -381,7 +458,9 @@ int delay_trace(network_t* network, delay_model_t model) {
             prefetch_for_arrivals(trace, i, count);
             if (delay_arrival_hook)
                 delay_arrival_hook(trace.order[i], model);
-            set_arrival(trace, i);
+            std::uint64_t phases = set_arrival(trace, i);
+            if (trace.notes_phases)
+                trace.phase_words.push_back(phases);
         }
 
         /* required times, each node after its fanouts: the same order

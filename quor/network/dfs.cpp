@@ -4,10 +4,12 @@
 // memory, not by the call stack; nodes are visited and appended in the order
 // of the plain recursive search, with the same depth bound and cycle results.
 #include <climits>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "error/error.h"
+#include "network/large_page_vector.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
 #include "network/network_internal.h"
@@ -222,20 +224,23 @@ int is_latch_control(network_t* network, node_t* output) {
 // fanin node, each a cache miss in a large network, one after another down
 // every path. Instead, the nodes are numbered along the list (the number
 // written into each node's spare field as -1 - number, a value no stamp
-// takes), and each node gets a record in one dense array: its mark, its
-// fanin count, its number and the places of its fanins' records, gathered in
-// one pass along the list (whose misses are independent and asked for
-// ahead). The search then reads one record per node. A fanin whose spare
+// takes), and each node gets a record in one dense array: its mark and
+// fanin count in one word, the node itself and the places of its fanins'
+// records, gathered in one pass along the list (whose misses are
+// independent and asked for ahead). The search then reads one record per
+// node and, once the node is finished, appends the node the record holds.
+// A fanin whose spare
 // field does not name it (not on the list: it would be visited all the
 // same), a node listed twice, a null fanin or a cycle leave it to the
 // general search, which then finds the order (or reports the cycle) itself.
 // The depth bound of the whole-network orders is never reached, so the
 // dense search has none.
 struct dense_graph_t {
-    std::vector<node_t*> nodes; // by number
-    std::vector<int> places;    // by number, the place of the node's record
-    // The records: mark, fanin count, number, then the fanins' places.
-    std::vector<int> records;
+    large_page_vector_t<node_t*> nodes; // by number
+    large_page_vector_t<int> places;    // by number, the place of the node's record
+    // The records: fanin count times 4 plus mark, the node (two words), then
+    // the fanins' places.
+    large_page_vector_t<int> records;
     std::vector<std::pair<int, int>> path; // a record's place, the next fanin's
 };
 
@@ -243,7 +248,18 @@ struct dense_graph_t {
 dense_graph_t dense;
 
 constexpr int dense_new = 0, dense_on_path = 1, dense_finished = 2;
-constexpr int record_mark = 0, record_count = 1, record_number = 2, record_fanins = 3;
+constexpr int record_head = 0, record_node = 1, record_fanins = 3;
+
+// The parts of a record's head word.
+inline int head_mark(int head) { return head & 3; }
+inline int head_count(int head) { return head >> 2; }
+
+// The node of the record at `record`.
+inline node_t* record_node_of(const int* record) {
+    node_t* node;
+    std::memcpy(&node, record + record_node, sizeof node);
+    return node;
+}
 
 // The number of a node, or -1 when its spare field does not name it.
 int dense_number_checked(const node_t* node) {
@@ -294,6 +310,8 @@ __attribute__((always_inline)) inline void prefetch_for_records(int i) {
 bool dense_build(network_t* network) {
     dense.nodes.clear();
     dense.places.clear();
+    dense.nodes.reserve((std::size_t)lsLength(network->nodes));
+    dense.places.reserve((std::size_t)lsLength(network->nodes));
     int place = 0;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
@@ -310,9 +328,8 @@ bool dense_build(network_t* network) {
         prefetch_for_records(i);
         const node_t* node = dense.nodes[i];
         int* record = &dense.records[dense.places[i]];
-        record[record_mark] = dense_new;
-        record[record_count] = node->nin;
-        record[record_number] = i;
+        record[record_head] = node->nin * 4 + dense_new;
+        std::memcpy(record + record_node, &node, sizeof node);
         for (int k = 0; k < node->nin; k++) {
             const node_t* fanin = node->fanin[k];
             int number = fanin ? dense_number_checked(fanin) : -1;
@@ -328,32 +345,35 @@ bool dense_build(network_t* network) {
 // once its fanins are done; false on a cycle.
 bool dense_visit_root(int root, array_t* order) {
     int* records = dense.records.data();
-    if (records[root + record_mark] != dense_new)
-        return records[root + record_mark] == dense_finished;
-    records[root + record_mark] = dense_on_path;
-    for (int k = 0; k < records[root + record_count]; k++)
+    int head = records[root + record_head];
+    if (head_mark(head) != dense_new)
+        return head_mark(head) == dense_finished;
+    records[root + record_head] = head + dense_on_path;
+    for (int k = 0; k < head_count(head); k++)
         __builtin_prefetch(&records[records[root + record_fanins + k]]);
     dense.path.clear();
     dense.path.push_back({root, root + record_fanins});
     while (!dense.path.empty()) {
         std::pair<int, int>& top = dense.path.back();
         int* record = records + top.first;
-        if (top.second == top.first + record_fanins + record[record_count]) {
-            record[record_mark] = dense_finished;
-            array_store_last(node_t*, order, dense.nodes[record[record_number]]);
+        int head = record[record_head];
+        if (top.second == top.first + record_fanins + head_count(head)) {
+            record[record_head] = head - dense_on_path + dense_finished;
+            array_store_last(node_t*, order, record_node_of(record));
             dense.path.pop_back();
             continue;
         }
         int next = records[top.second++];
-        int mark = records[next + record_mark];
+        int next_head = records[next + record_head];
+        int mark = head_mark(next_head);
         if (mark != dense_new) {
             if (mark == dense_on_path)
                 return false;
             continue;
         }
         /* its fanins' records, each looked at soon: their misses overlap */
-        records[next + record_mark] = dense_on_path;
-        for (int k = 0; k < records[next + record_count]; k++)
+        records[next + record_head] = next_head + dense_on_path;
+        for (int k = 0; k < head_count(next_head); k++)
             __builtin_prefetch(&records[records[next + record_fanins + k]]);
         dense.path.push_back({next, next + record_fanins});
     }

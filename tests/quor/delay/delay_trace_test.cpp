@@ -156,6 +156,33 @@ TEST_F(DelayTrace, TimesOfSmallNetworks) {
     }
 }
 
+TEST_F(DelayTrace, RequiredTimesFollowEachInputsOwnPhase) {
+    /* a node reading its first inputs positive and its last complemented,
+       under an output required at rise 8, fall 10: the required times go
+       back through each input in its own phase, for nodes of few inputs and
+       of more than the trace notes phases for at once */
+    for (int inputs : {2, 32, 33}) {
+        SCOPED_TRACE(inputs);
+        network_t* network = network_alloc();
+        std::vector<node_t*> fanins;
+        for (int i = 0; i < inputs; i++)
+            fanins.push_back(add_input(network, ("i" + std::to_string(i)).c_str()));
+        std::string cube(inputs - 1, '1');
+        node_t* z = add_internal(network, "z", fanins, {cube + "0"});
+        node_t* out = add_output(network, z, "out");
+        delay_set_parameter(out, DELAY_REQUIRED_RISE, 8.0);
+        delay_set_parameter(out, DELAY_REQUIRED_FALL, 10.0);
+        /* z drives no load, so each input adds 1 under both models */
+        for (delay_model_t model : {DELAY_MODEL_UNIT, DELAY_MODEL_UNIT_FANOUT}) {
+            SCOPED_TRACE(model);
+            ASSERT_EQ(delay_trace(network, model), 1);
+            EXPECT_EQ(time_text(delay_required_time(fanins[0])), "(7 9)");
+            EXPECT_EQ(time_text(delay_required_time(fanins.back())), "(9 7)");
+        }
+        network_free(network);
+    }
+}
+
 TEST_F(DelayTrace, LatestOutputKeepsTheEarlierOnTies) {
     network_t* network = network_alloc();
     node_t* a = add_input(network, "a");
