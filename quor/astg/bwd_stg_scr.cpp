@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/mman.h>
 
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
@@ -18,6 +17,7 @@
 #include "stg/stg.h"
 #include "stg/stg_internal.h"
 #include "util/util.h"
+#include "util/util_large_pages.h"
 
 namespace {
 
@@ -26,61 +26,8 @@ bool is_self_loop(edge_t* transition) { return g_e_source(transition) == g_e_des
 // Asks early for the memory at the address.
 inline void ask_for(const void* at) { __builtin_prefetch(at); }
 
-// An allocator for the walk's large arrays, which it reads at random: an
-// array of a megabyte or more lies on large pages where the system offers
-// them, so that its reads miss the address translation caches far less.
-// Under the address sanitizer every array is a plain allocation, so that
-// misuse stays visible.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t large_array_bytes = SIZE_MAX;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr size_t large_array_bytes = SIZE_MAX;
-#else
-constexpr size_t large_array_bytes = 1 << 20;
-#endif
-#else
-constexpr size_t large_array_bytes = 1 << 20;
-#endif
-
-template <typename T> struct large_page_allocator {
-    using value_type = T;
-    static constexpr size_t large_page = 2 << 20;
-    large_page_allocator() = default;
-    template <typename U> large_page_allocator(const large_page_allocator<U>&) {}
-    T* allocate(size_t count) {
-        const size_t bytes = count * sizeof(T);
-        if (bytes < large_array_bytes)
-            return static_cast<T*>(::operator new(bytes));
-        const size_t span = (bytes + large_page - 1) / large_page * large_page;
-        void* mapped = mmap(nullptr, span + large_page, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED)
-            throw std::bad_alloc();
-        /* keep the aligned part of the mapping */
-        const uintptr_t start = ((uintptr_t)mapped + large_page - 1) & ~(uintptr_t)(large_page - 1);
-        if (start > (uintptr_t)mapped)
-            munmap(mapped, start - (uintptr_t)mapped);
-        const uintptr_t end = (uintptr_t)mapped + span + large_page;
-        if (end > start + span)
-            munmap((void*)(start + span), end - start - span);
-#ifdef MADV_HUGEPAGE
-        madvise((void*)start, span, MADV_HUGEPAGE);
-#endif
-        return reinterpret_cast<T*>(start);
-    }
-    void deallocate(T* at, size_t count) {
-        const size_t bytes = count * sizeof(T);
-        if (bytes < large_array_bytes) {
-            ::operator delete(at);
-            return;
-        }
-        munmap(at, (bytes + large_page - 1) / large_page * large_page);
-    }
-    template <typename U> bool operator==(const large_page_allocator<U>&) const { return true; }
-    template <typename U> bool operator!=(const large_page_allocator<U>&) const { return false; }
-};
-template <typename T> using large_vector = std::vector<T, large_page_allocator<T>>;
+// The walk's large arrays, which it reads at random, lie on large pages.
+template <typename T> using large_vector = util_large_vector_t<T>;
 
 // Text bound for a stream, written in large pieces: the warnings on a big
 // graph run to hundreds of thousands of lines, and the error stream writes

@@ -9,7 +9,7 @@
 #include "delay/delay_internal.h"
 #include "error/error.h"
 #include "map/map.h"
-#include "network/large_page_vector.h"
+#include "util/util_large_pages.h"
 #include "network/network_ahead.h"
 
 namespace {
@@ -37,18 +37,18 @@ struct trace_t {
     delay_model_t model;
     long long stamp;
     bool keeps_pins; // gate-input records are stored arrays under the model
-    large_page_vector_t<node_t*> order;
-    large_page_vector_t<delay_node_t*> records;
-    large_page_vector_t<char> is_output;
-    large_page_vector_t<trace_edge_t> edges;
-    large_page_vector_t<int> first_edge;
+    util_large_vector_t<node_t*> order;
+    util_large_vector_t<delay_node_t*> records;
+    util_large_vector_t<char> is_output;
+    util_large_vector_t<trace_edge_t> edges;
+    util_large_vector_t<int> first_edge;
     // Under the unit models a gate input's record follows from its phase in
     // the node's function alone. The arrivals note the phases of each node's
     // inputs by position (two bits an input, for nodes of at most
     // phase_word_inputs inputs; 0 where none are noted), so that the
     // required times read one word instead of the reader's function.
     bool notes_phases;
-    large_page_vector_t<std::uint64_t> phase_words;
+    util_large_vector_t<std::uint64_t> phase_words;
 };
 
 constexpr int phase_word_inputs = 32;

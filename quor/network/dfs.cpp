@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "error/error.h"
-#include "network/large_page_vector.h"
+#include "util/util_large_pages.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
 #include "network/network_internal.h"
@@ -236,11 +236,11 @@ int is_latch_control(network_t* network, node_t* output) {
 // The depth bound of the whole-network orders is never reached, so the
 // dense search has none.
 struct dense_graph_t {
-    large_page_vector_t<node_t*> nodes; // by number
-    large_page_vector_t<int> places;    // by number, the place of the node's record
+    util_large_vector_t<node_t*> nodes; // by number
+    util_large_vector_t<int> places;    // by number, the place of the node's record
     // The records: fanin count times 4 plus mark, the node (two words), then
     // the fanins' places.
-    large_page_vector_t<int> records;
+    util_large_vector_t<int> records;
     std::vector<std::pair<int, int>> path; // a record's place, the next fanin's
 };
 

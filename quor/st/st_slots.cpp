@@ -20,6 +20,7 @@
 #include "st/st.h"
 #include "st/st_internal.h"
 #include "util/util.h"
+#include "util/util_large_pages.h"
 #include "util/util_pool.h"
 
 namespace st_internal {
@@ -122,8 +123,6 @@ inline bool bins_hold(long made, long count) { return made * 4 <= count * 3; }
 // anywhere in it), so that releasing it when the table grows gives its
 // memory back instead of leaving it in the heap; a small one comes from the
 // allocator. Released with free_bins.
-constexpr std::size_t large_page_bytes = 2 << 20;
-
 inline std::size_t bins_bytes(std::size_t count) { return count * sizeof(std::uint32_t); }
 inline bool bins_mapped(std::size_t count) { return maps_blocks && bins_bytes(count) >= mapped_bytes; }
 
@@ -135,29 +134,14 @@ std::uint32_t* new_bins(std::size_t count) {
             memset(bins, 0, bytes);
         return bins;
     }
-    /* map a large page more and unmap the ends beyond the aligned part */
-    std::size_t size = (bytes + page_bytes - 1) / page_bytes * page_bytes;
-    std::size_t span = size + large_page_bytes;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    std::uintptr_t start = ((std::uintptr_t)mapped + large_page_bytes - 1) & ~(std::uintptr_t)(large_page_bytes - 1);
-    std::size_t head = start - (std::uintptr_t)mapped;
-    if (head)
-        munmap(mapped, head);
-    if (span - head - size)
-        munmap((char*)start + size, span - head - size);
-#ifdef MADV_HUGEPAGE
-    madvise((void*)start, size, MADV_HUGEPAGE);
-#endif
-    return (std::uint32_t*)start;
+    return (std::uint32_t*)util_map_large_pages(bytes);
 }
 
 void free_bins(std::uint32_t* bins, std::size_t count) {
     if (!bins)
         return;
     if (bins_mapped(count))
-        munmap(bins, (bins_bytes(count) + page_bytes - 1) / page_bytes * page_bytes);
+        util_unmap_large_pages(bins, bins_bytes(count));
     else
         free(bins);
 }

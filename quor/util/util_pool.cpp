@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <sys/mman.h>
 
 #include "util/util.h"
+#include "util/util_large_pages.h"
 
 namespace {
 
@@ -20,9 +20,8 @@ namespace {
 // page. Pages given back by a pool (all of them when it is released, or one
 // that got all its blocks back) serve the next pools that grow; regions
 // stay with the process.
-constexpr std::size_t large_page_bytes = 2 << 20;
-constexpr std::size_t region_bytes = 16 * large_page_bytes;
-static_assert(large_page_bytes % util_pool_page_bytes == 0, "regions hold whole pages");
+constexpr std::size_t region_bytes = 16 * util_large_page_bytes;
+static_assert(util_large_page_bytes % util_pool_page_bytes == 0, "regions hold whole pages");
 
 // The kinds of page, in the page head.
 constexpr std::uintptr_t shared_page = 0;
@@ -36,24 +35,7 @@ struct shared_pages_t {
 shared_pages_t shared;
 
 // A new region of large pages, or null.
-char* new_region() {
-    std::size_t span = region_bytes + large_page_bytes;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
-    /* keep the aligned part of the mapping */
-    std::uintptr_t start =
-        ((std::uintptr_t)mapped + large_page_bytes - 1) & ~(std::uintptr_t)(large_page_bytes - 1);
-    std::size_t head = start - (std::uintptr_t)mapped;
-    if (head)
-        munmap(mapped, head);
-    if (span - head > region_bytes)
-        munmap((char*)start + region_bytes, span - head - region_bytes);
-#ifdef MADV_HUGEPAGE
-    madvise((void*)start, region_bytes, MADV_HUGEPAGE);
-#endif
-    return (char*)start;
-}
+char* new_region() { return (char*)util_map_large_pages(region_bytes); }
 
 // A page of shared memory, or null.
 char* new_shared_page() {
