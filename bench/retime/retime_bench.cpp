@@ -9,7 +9,9 @@
 //   original by 64 cycles of bit-parallel random simulation, and by
 //   verify_fsm when it has at most 24 latches; the heap the rebuilt network
 //   holds (MiB); with RETIME_BENCH_BLIF set to a directory, each rebuilt
-//   network is written there as BLIF, to compare rebuilds of two builds.
+//   network is written there as BLIF, to compare rebuilds of two builds,
+//   and with RETIME_BENCH_GRAPH set to a directory, each graph is written
+//   there (its vertices and edges by id, the period) before the rebuild.
 //   With RETIME_BENCH_CORE set to a core number, the three steps run on
 //   that core alone, holding the lock file RETIME_BENCH_LOCK (if set) for
 //   them only, so that generating and mapping the circuit does not occupy a
@@ -268,10 +270,50 @@ void flush_caches() {
     (void)sum;
 }
 
+// Writes every vertex and edge of the graph with the period, in id order,
+// to compare the graphs of two builds.
+void dump_graph(re_graph_t* graph, double period, const std::string& file) {
+    FILE* out = fopen(file.c_str(), "w");
+    if (!out)
+        return;
+    fprintf(out, "period %.17g latch_type %d clock %s\n", period, graph->latch_type,
+            graph->clock_name ? graph->clock_name : "-");
+    for (array_t* list : {graph->primary_inputs, graph->primary_outputs}) {
+        for (int i = 0; i < array_length(list); i++)
+            fprintf(out, " %d", array_item(re_node_t*, list, i)->id);
+        fprintf(out, "\n");
+    }
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        fprintf(out, "v %d %d %s %.17g %.17g %.17g in", vertex->id, vertex->type,
+                vertex->node ? node_long_name(vertex->node) : "-", vertex->area, vertex->delay,
+                vertex->constraint);
+        for (int j = 0; j < array_length(vertex->fanins); j++)
+            fprintf(out, " %d", array_item(re_edge_t*, vertex->fanins, j)->id);
+        fprintf(out, " out");
+        for (int j = 0; j < array_length(vertex->fanouts); j++)
+            fprintf(out, " %d", array_item(re_edge_t*, vertex->fanouts, j)->id);
+        fprintf(out, "\n");
+    }
+    for (int i = 0; i < array_length(graph->edges); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, graph->edges, i);
+        fprintf(out, "e %d %d %d %d %d %.17g %.17g values %d latches", edge->id, edge->from->id,
+                edge->to->id, edge->fanin_index, edge->weight, edge->cost, edge->breadth,
+                edge->num_initial_values);
+        for (int k = 0; edge->latches && k < edge->weight; k++)
+            fprintf(out, " %s",
+                    edge->latches[k] ? node_long_name(edge->latches[k]->latch_output) : "-");
+        fprintf(out, "\n");
+    }
+    fclose(out);
+}
+
 // The three steps on the network, timed: its graph, the graph's period and
-// the rebuild of the unchanged graph; the graph is freed, the rebuilt
-// network returned.
-network_t* timed_steps(network_t* network, int mapped, step_times_t& times) {
+// the rebuild of the unchanged graph (the graph written to `dump` when
+// given, before the rebuild); the graph is freed, the rebuilt network
+// returned.
+network_t* timed_steps(network_t* network, int mapped, step_times_t& times,
+                       const std::string& dump = "") {
     re_graph_t* graph;
     network_t* rebuilt;
     settle_heap();
@@ -283,6 +325,8 @@ network_t* timed_steps(network_t* network, int mapped, step_times_t& times) {
         start = clock_type::now();
         times.period = re_cycle_delay(graph, 0.0);
         times.cycle = seconds_since(start);
+        if (!dump.empty())
+            dump_graph(graph, times.period, dump);
         double heap_before = heap_bytes();
         start = clock_type::now();
         rebuilt = retime_graph_to_network(graph, mapped);
@@ -320,7 +364,14 @@ void measure(const circuit_t& circuit, int mapped) {
     if (!network)
         return;
     step_times_t times;
-    network_t* rebuilt = timed_steps(network, mapped, times);
+    std::string dump;
+    if (const char* directory = getenv("RETIME_BENCH_GRAPH")) {
+        dump = std::string(directory) + "/" + circuit.name;
+        for (size_t k = strlen(directory) + 1; k < dump.size(); k++)
+            dump[k] = dump[k] == '/' ? '_' : dump[k];
+        dump += mapped ? "_mapped.graph" : "_unmapped.graph";
+    }
+    network_t* rebuilt = timed_steps(network, mapped, times, dump);
     std::string checked = checks(circuit, mapped, network, &rebuilt);
     printf("%-14s %-8s %7d %7d %2d %8.2f %9.4f %9.4f %9.4f %7.1f  %s\n", circuit.name.c_str(),
            mapped ? "mapped" : "unmapped", network_num_internal(network),
