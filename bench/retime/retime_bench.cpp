@@ -9,7 +9,9 @@
 //   original by 64 cycles of bit-parallel random simulation, and by
 //   verify_fsm when it has at most 24 latches; the heap the rebuilt network
 //   holds (MiB); with RETIME_BENCH_BLIF set to a directory, each rebuilt
-//   network is written there as BLIF, to compare rebuilds of two builds.
+//   network is written there as BLIF, to compare rebuilds of two builds,
+//   and with RETIME_BENCH_GRAPH set to a directory, each graph is written
+//   there (its vertices and edges by id, the period) before the rebuild.
 //   With RETIME_BENCH_CORE set to a core number, the three steps run on
 //   that core alone, holding the lock file RETIME_BENCH_LOCK (if set) for
 //   them only, so that generating and mapping the circuit does not occupy a
@@ -18,12 +20,20 @@
 //   not charged for what making the circuit or an earlier round freed.
 //   With RETIME_BENCH_ROUNDS=N (N > 1) the table goes row by row (a kind of
 //   circuit, a stage count and a model at each size); each circuit is made
-//   once and its three steps are run N times, the sizes taking turns round
-//   by round so that a slow spell of the machine falls on all of them
-//   alike. Each line then gives the least and the median of every time
-//   (the heap figure is the least; the checks are those of the first
-//   round), and a line under the row the ratios of each size's times to
-//   those of the size before, from the least and from the median times.
+//   once, its three steps run once unmeasured (the checks are those of this
+//   run), and then in N rounds, the sizes taking turns round by round so
+//   that a slow spell of the machine falls on all of them alike. A size
+//   with k times fewer nodes than the row's largest is measured min(k, 10)
+//   times in each round, so that its short times get as many tries as the
+//   long ones get machine time; the least time is then that of a run that
+//   found what the run before it of the same circuit left in the caches.
+//   With RETIME_BENCH_COLD set as well, the caches are flushed before every
+//   measured run by reading a buffer larger than the last-level cache, so
+//   that every run of every size starts from the same cold state.
+//   Each line then gives the least and the median of every time (the heap
+//   figure is the least) with the number of runs, and a line under the row
+//   the ratios of each size's times to those of the size before, from the
+//   least and from the median times.
 //   Without it (or with N = 1) every circuit is measured once, by size.
 //   Targets: each step under 2 s
 //   at 10^5 nodes (Release, one core), ten times the nodes at most 12 times
@@ -245,10 +255,65 @@ void settle_heap() {
     }
 }
 
+// Pushes the data of earlier work out of the caches (and the page-table
+// entries out of the translation buffers) by reading a buffer larger than
+// the last-level cache, so that a measured run starts from the same state
+// whatever ran before it. Reading leaves the lines clean: the run is not
+// charged for writing them back.
+void flush_caches() {
+    static std::vector<long> buffer(size_t(96) << 20 >> 3, 1);
+    volatile long sum = 0;
+    long total = 0;
+    for (size_t k = 0; k < buffer.size(); k += 8)
+        total += buffer[k];
+    sum = total;
+    (void)sum;
+}
+
+// Writes every vertex and edge of the graph with the period, in id order,
+// to compare the graphs of two builds.
+void dump_graph(re_graph_t* graph, double period, const std::string& file) {
+    FILE* out = fopen(file.c_str(), "w");
+    if (!out)
+        return;
+    fprintf(out, "period %.17g latch_type %d clock %s\n", period, graph->latch_type,
+            graph->clock_name ? graph->clock_name : "-");
+    for (array_t* list : {graph->primary_inputs, graph->primary_outputs}) {
+        for (int i = 0; i < array_length(list); i++)
+            fprintf(out, " %d", array_item(re_node_t*, list, i)->id);
+        fprintf(out, "\n");
+    }
+    for (int i = 0; i < array_length(graph->nodes); i++) {
+        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+        fprintf(out, "v %d %d %s %.17g %.17g %.17g in", vertex->id, vertex->type,
+                vertex->node ? node_long_name(vertex->node) : "-", vertex->area, vertex->delay,
+                vertex->constraint);
+        for (int j = 0; j < array_length(vertex->fanins); j++)
+            fprintf(out, " %d", array_item(re_edge_t*, vertex->fanins, j)->id);
+        fprintf(out, " out");
+        for (int j = 0; j < array_length(vertex->fanouts); j++)
+            fprintf(out, " %d", array_item(re_edge_t*, vertex->fanouts, j)->id);
+        fprintf(out, "\n");
+    }
+    for (int i = 0; i < array_length(graph->edges); i++) {
+        re_edge_t* edge = array_item(re_edge_t*, graph->edges, i);
+        fprintf(out, "e %d %d %d %d %d %.17g %.17g values %d latches", edge->id, edge->from->id,
+                edge->to->id, edge->fanin_index, edge->weight, edge->cost, edge->breadth,
+                edge->num_initial_values);
+        for (int k = 0; edge->latches && k < edge->weight; k++)
+            fprintf(out, " %s",
+                    edge->latches[k] ? node_long_name(edge->latches[k]->latch_output) : "-");
+        fprintf(out, "\n");
+    }
+    fclose(out);
+}
+
 // The three steps on the network, timed: its graph, the graph's period and
-// the rebuild of the unchanged graph; the graph is freed, the rebuilt
-// network returned.
-network_t* timed_steps(network_t* network, int mapped, step_times_t& times) {
+// the rebuild of the unchanged graph (the graph written to `dump` when
+// given, before the rebuild); the graph is freed, the rebuilt network
+// returned.
+network_t* timed_steps(network_t* network, int mapped, step_times_t& times,
+                       const std::string& dump = "") {
     re_graph_t* graph;
     network_t* rebuilt;
     settle_heap();
@@ -260,6 +325,8 @@ network_t* timed_steps(network_t* network, int mapped, step_times_t& times) {
         start = clock_type::now();
         times.period = re_cycle_delay(graph, 0.0);
         times.cycle = seconds_since(start);
+        if (!dump.empty())
+            dump_graph(graph, times.period, dump);
         double heap_before = heap_bytes();
         start = clock_type::now();
         rebuilt = retime_graph_to_network(graph, mapped);
@@ -297,7 +364,14 @@ void measure(const circuit_t& circuit, int mapped) {
     if (!network)
         return;
     step_times_t times;
-    network_t* rebuilt = timed_steps(network, mapped, times);
+    std::string dump;
+    if (const char* directory = getenv("RETIME_BENCH_GRAPH")) {
+        dump = std::string(directory) + "/" + circuit.name;
+        for (size_t k = strlen(directory) + 1; k < dump.size(); k++)
+            dump[k] = dump[k] == '/' ? '_' : dump[k];
+        dump += mapped ? "_mapped.graph" : "_unmapped.graph";
+    }
+    network_t* rebuilt = timed_steps(network, mapped, times, dump);
     std::string checked = checks(circuit, mapped, network, &rebuilt);
     printf("%-14s %-8s %7d %7d %2d %8.2f %9.4f %9.4f %9.4f %7.1f  %s\n", circuit.name.c_str(),
            mapped ? "mapped" : "unmapped", network_num_internal(network),
@@ -334,15 +408,24 @@ void measure_rounds(const std::vector<circuit_t>& row, int mapped, int rounds) {
     size_t sizes = networks.size();
     std::vector<std::vector<step_times_t>> runs(sizes);
     std::vector<std::string> checked(sizes);
+    std::vector<int> repeats(sizes);
+    bool cold = getenv("RETIME_BENCH_COLD") != nullptr;
+    for (size_t s = 0; s < sizes; s++) {
+        step_times_t times;
+        network_t* rebuilt = timed_steps(networks[s], mapped, times);
+        checked[s] = checks(kept[s], mapped, networks[s], &rebuilt);
+        network_free(rebuilt);
+        repeats[s] = std::min(10, std::max(1, kept.back().nodes / kept[s].nodes));
+    }
     for (int round = 0; round < rounds; round++)
-        for (size_t s = 0; s < sizes; s++) {
-            step_times_t times;
-            network_t* rebuilt = timed_steps(networks[s], mapped, times);
-            if (round == 0)
-                checked[s] = checks(kept[s], mapped, networks[s], &rebuilt);
-            network_free(rebuilt);
-            runs[s].push_back(times);
-        }
+        for (size_t s = 0; s < sizes; s++)
+            for (int repeat = 0; repeat < repeats[s]; repeat++) {
+                step_times_t times;
+                if (cold)
+                    flush_caches();
+                network_free(timed_steps(networks[s], mapped, times));
+                runs[s].push_back(times);
+            }
 
     /* least [0] and median [1] of graph, period and rebuild, by size */
     std::vector<std::array<std::array<double, 3>, 2>> summary(sizes);
@@ -359,12 +442,12 @@ void measure_rounds(const std::vector<circuit_t>& row, int mapped, int rounds) {
         least_and_median(cycle, summary[s][0][1], summary[s][1][1]);
         least_and_median(rebuild, summary[s][0][2], summary[s][1][2]);
         least_and_median(mib, least_mib, median_mib);
-        printf("%-14s %-8s %7d %7d %2d %8.2f %9.4f %9.4f %9.4f %9.4f %9.4f %9.4f %7.1f  %s\n",
+        printf("%-14s %-8s %7d %7d %2d %8.2f %9.4f %9.4f %9.4f %9.4f %9.4f %9.4f %7.1f %4d  %s\n",
                kept[s].name.c_str(), mapped ? "mapped" : "unmapped",
                network_num_internal(networks[s]), lsLength(networks[s]->latch), kept[s].stages,
                runs[s][0].period, summary[s][0][0], summary[s][1][0], summary[s][0][1],
                summary[s][1][1], summary[s][0][2], summary[s][1][2], least_mib,
-               checked[s].c_str());
+               (int)runs[s].size(), checked[s].c_str());
     }
     for (size_t s = 1; s < sizes; s++) {
         printf("  %s against %s, %s:", kept[s].name.c_str(), kept[s - 1].name.c_str(),
@@ -622,10 +705,11 @@ void translation_table(const char* prefix, const std::string& model, int rounds)
     }
 
     /* several rounds: a row of sizes at a time */
-    printf("%d rounds, times in seconds, least and median\n", rounds);
-    printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s %9s %9s %9s %7s  %-9s %s\n", "circuit",
+    printf("%d rounds%s, times in seconds, least and median of the runs\n", rounds,
+           getenv("RETIME_BENCH_COLD") ? ", caches flushed before each run" : "");
+    printf("%-14s %-8s %7s %7s %2s %8s %9s %9s %9s %9s %9s %9s %7s %4s  %-9s %s\n", "circuit",
            "model", "nodes", "latches", "st", "period", "graph", "(median)", "period",
-           "(median)", "rebuild", "(median)", "rb MiB", "simulated", "verify_fsm");
+           "(median)", "rebuild", "(median)", "rb MiB", "runs", "simulated", "verify_fsm");
     std::vector<std::vector<circuit_t>> rows;
     for (int stages : {2, 4, 8})
         for (bool adder : {true, false}) {

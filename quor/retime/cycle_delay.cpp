@@ -69,7 +69,7 @@ struct flat_timing_t {
 };
 
 // How far ahead the records are asked for.
-constexpr int AHEAD = 8;
+constexpr int AHEAD = 32;
 
 void prefetch(const void* address) { __builtin_prefetch(address); }
 

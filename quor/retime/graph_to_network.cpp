@@ -472,6 +472,8 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
     size_tables(network, rebuilt_size(graph, mapped, gates, output_edges));
     node_t* unconnected = node_alloc();
     re_rebuild_t rebuild;
+    if (!mapped)
+        rebuild.hung_base = (long)unconnected->id + 1; // every node made from here on
     network_defer_names(network);
     copy_vertices(graph, network, mapped, unconnected, gates, rebuild);
     std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, output_edges, rebuild);

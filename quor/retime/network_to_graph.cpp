@@ -279,16 +279,32 @@ class graph_builder_t {
     // A listed node by its number.
     node_t* listed(int number) { return by_number[number]; }
     node_mark_t& mark(int number) { return marks[number]; }
-    // Asks for the entries of a node to be explored soon and for the marks
-    // of its readers.
+    // Ask for what exploring a node will read, in three stages taken at
+    // falling distances ahead, so that each stage finds in the cache what
+    // the one before asked for instead of waiting for it: the node's
+    // entries and where its readers are listed; then the list of its
+    // readers; then what the readers are and their marks.
     void prefetch_entries(int number) {
         if (number < 0)
             return;
         prefetch(&nodes[number]);
         prefetch(&marks[number]);
         if (flat)
-            for (int k = fanout_first[number]; k < fanout_first[number + 1]; k++)
-                prefetch(&marks[fanout_number[k]]);
+            prefetch(&fanout_first[number]);
+    }
+    void prefetch_reader_list(int number) {
+        if (number < 0 || !flat || fanout_first[number] == fanout_first[number + 1])
+            return;
+        prefetch(&fanout_number[fanout_first[number]]);
+        prefetch(&fanout_pin[fanout_first[number]]);
+    }
+    void prefetch_readers(int number) {
+        if (number < 0 || !flat)
+            return;
+        for (int k = fanout_first[number]; k < fanout_first[number + 1]; k++) {
+            prefetch(&reader_kind[fanout_number[k]]);
+            prefetch(&marks[fanout_number[k]]);
+        }
     }
     // Notes an edge made for the sink vertex's fanin array.
     // The edge from the source vertex to input `position` of the sink
@@ -706,8 +722,12 @@ void retime_add_bfs_nodes(graph_builder_t& builder, std::vector<node_t*>& start,
     for (size_t i = 0; i < start.size(); i++) {
         if (i + 2 * AHEAD < start.size() && numbers[i + 2 * AHEAD] < 0)
             prefetch(&start[i + 2 * AHEAD]->id);
+        if (i + 3 * AHEAD < start.size())
+            builder.prefetch_entries(numbers[i + 3 * AHEAD]);
+        if (i + 2 * AHEAD < start.size())
+            builder.prefetch_reader_list(numbers[i + 2 * AHEAD]);
         if (i + AHEAD < start.size())
-            builder.prefetch_entries(numbers[i + AHEAD]);
+            builder.prefetch_readers(numbers[i + AHEAD]);
         int number = numbers[i] >= 0 ? numbers[i] : builder.number_of(start[i]);
         if (builder.mark(number).done == search)
             continue;

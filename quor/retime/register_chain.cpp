@@ -42,6 +42,34 @@ latch_t* shared_register(node_t* node, lib_gate_t* flip_flop, int value) {
     return nullptr;
 }
 
+// The first latch hung on the node (as re_rebuild_t notes them) holding
+// `value` at reset, or null.
+latch_t* hung_register(const re_rebuild_t& rebuild, node_t* node, int value) {
+    long slot = (long)node->id - rebuild.hung_base;
+    if (slot < 0 || slot >= (long)rebuild.hung_first.size())
+        return nullptr;
+    for (int at = rebuild.hung_first[slot]; at >= 0; at = rebuild.hung[at].next)
+        if (rebuild.hung[at].latch->initial_value == value)
+            return rebuild.hung[at].latch;
+    return nullptr;
+}
+
+// Notes a latch just hung on the node.
+void note_hung(re_rebuild_t& rebuild, node_t* node, latch_t* latch) {
+    long slot = (long)node->id - rebuild.hung_base;
+    if (slot >= (long)rebuild.hung_first.size()) {
+        rebuild.hung_first.resize(slot + 1, -1);
+        rebuild.hung_last.resize(slot + 1, -1);
+    }
+    int at = (int)rebuild.hung.size();
+    rebuild.hung.push_back({latch, -1});
+    if (rebuild.hung_last[slot] >= 0)
+        rebuild.hung[rebuild.hung_last[slot]].next = at;
+    else
+        rebuild.hung_first[slot] = at;
+    rebuild.hung_last[slot] = at;
+}
+
 // A new node bound to the flip-flop gate reading `input`: the buffer in
 // front of a latch. The binding gives the node its function and its input,
 // so no buffer function is made first only to be replaced; should the
@@ -77,8 +105,10 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
     int k = 0;
 
     /* follow the registers already there while their values agree */
+    bool noted = rebuild.hung_base >= 0 && !flip_flop && (long)current->id >= rebuild.hung_base;
     while (k < count) {
-        latch_t* latch = shared_register(current, flip_flop, initial_values[k]);
+        latch_t* latch = noted ? hung_register(rebuild, current, initial_values[k])
+                               : shared_register(current, flip_flop, initial_values[k]);
         if (!latch)
             break;
         current = latch->latch_output;
@@ -95,6 +125,8 @@ void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, 
         latch_t* latch = network_create_new_latch(network, latch_input, latch_output);
         latch->initial_value = latch->current_value = initial_values[k];
         latch->gate = flip_flop;
+        if (noted)
+            note_hung(rebuild, current, latch);
         current = latch_output;
     }
     fanins[position] = current;

@@ -117,6 +117,19 @@ void re_bind_in_pin_order(node_t* node, lib_gate_t* gate, node_t* function, node
 struct re_rebuild_t {
     re_gate_bindings_t bindings;
     std::vector<node_t*> register_nodes;
+
+    // When the register chains make every latch of the network (an
+    // unmapped rebuild), the latches hung on each node, by the node's id
+    // from `hung_base` on, in the order made, which is their order among
+    // the node's fanouts: a register to share is found here instead of by
+    // a walk over the node's fanouts. -1 when the walk is taken.
+    long hung_base = -1;
+    struct hung_t {
+        latch_t* latch;
+        int next; // the next one hung on the same node, or -1
+    };
+    std::vector<int> hung_first, hung_last; // by id - hung_base, -1 when none
+    std::vector<hung_t> hung;
 };
 // retime_add_latches_to_network within a rebuild.
 void re_add_register_chain(network_t* network, node_t* source, node_t** fanins, int position,
