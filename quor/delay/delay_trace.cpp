@@ -48,6 +48,7 @@ struct trace_t {
     // phase_word_inputs inputs; 0 where none are noted), so that the
     // required times read one word instead of the reader's function.
     bool notes_phases;
+    delay_pin_t noted_pin; // the record noted_gate_pin gave last, in this analysis
     util_large_vector_t<std::uint64_t> phase_words;
 };
 
@@ -226,10 +227,9 @@ const delay_pin_t* noted_gate_pin(trace_t& trace, const trace_edge_t& edge) {
     std::uint64_t word = trace.phase_words[edge.record->trace_position];
     if (!word)
         return nullptr;
-    static delay_pin_t noted;
-    noted = trace.model == DELAY_MODEL_UNIT ? delay_unit_pin : delay_unit_fanout_pin;
-    noted.phase = (int)((word >> (2 * edge.pin)) & 3);
-    return &noted;
+    trace.noted_pin = trace.model == DELAY_MODEL_UNIT ? delay_unit_pin : delay_unit_fanout_pin;
+    trace.noted_pin.phase = (int)((word >> (2 * edge.pin)) & 3);
+    return &trace.noted_pin;
 }
 
 // A primary output's given required time, else the default, else the
