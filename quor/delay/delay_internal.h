@@ -40,6 +40,9 @@ inline bool delay_pair_given(delay_time_t time) {
 extern const delay_pin_t delay_unit_pin;
 extern const delay_pin_t delay_unit_fanout_pin;
 extern const delay_pin_t delay_unspecified_terminal;
+// The gate-input record of the unit or unit-fanout model for an input of
+// the given phase.
+delay_pin_t delay_unit_model_pin(delay_model_t model, int phase);
 
 // A node's settings (or the unspecified terminal record) completed from its
 // network's defaults (or the unspecified terminal record).

@@ -227,8 +227,7 @@ const delay_pin_t* noted_gate_pin(trace_t& trace, const trace_edge_t& edge) {
     std::uint64_t word = trace.phase_words[edge.record->trace_position];
     if (!word)
         return nullptr;
-    trace.noted_pin = trace.model == DELAY_MODEL_UNIT ? delay_unit_pin : delay_unit_fanout_pin;
-    trace.noted_pin.phase = (int)((word >> (2 * edge.pin)) & 3);
+    trace.noted_pin = delay_unit_model_pin(trace.model, (int)((word >> (2 * edge.pin)) & 3));
     return &trace.noted_pin;
 }
 

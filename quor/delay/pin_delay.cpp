@@ -74,9 +74,7 @@ delay_pin_t* gate_input_pin(node_t* node, int pin, delay_model_t model) {
     switch (model) {
     case DELAY_MODEL_UNIT:
     case DELAY_MODEL_UNIT_FANOUT: {
-        int phase = unit_phase(node, pin);
-        gate_input_buffer = model == DELAY_MODEL_UNIT ? delay_unit_pin : delay_unit_fanout_pin;
-        gate_input_buffer.phase = phase;
+        gate_input_buffer = delay_unit_model_pin(model, unit_phase(node, pin));
         return &gate_input_buffer;
     }
     case DELAY_MODEL_LIBRARY:
@@ -106,6 +104,12 @@ delay_pin_t* gate_input_pin(node_t* node, int pin, delay_model_t model) {
 }
 
 } // namespace
+
+delay_pin_t delay_unit_model_pin(delay_model_t model, int phase) {
+    delay_pin_t record = model == DELAY_MODEL_UNIT ? delay_unit_pin : delay_unit_fanout_pin;
+    record.phase = phase;
+    return record;
+}
 
 delay_pin_t* get_pin_delay(node_t* node, int pin, delay_model_t model) {
     if (node->type == NODE_PI || node->type == NODE_PO)

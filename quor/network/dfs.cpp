@@ -229,10 +229,10 @@ int is_latch_control(network_t* network, node_t* output) {
 // records, gathered in one pass along the list (whose misses are
 // independent and asked for ahead). The search then reads one record per
 // node and, once the node is finished, appends the node the record holds.
-// A fanin whose spare
-// field does not name it (not on the list: it would be visited all the
-// same), a node listed twice, a null fanin or a cycle leave it to the
-// general search, which then finds the order (or reports the cycle) itself.
+// A fanin whose spare field does not name it (not on the list: it would be
+// visited all the same), a node listed twice, a null fanin or a cycle leave
+// it to the general search, which then finds the order (or reports the
+// cycle) itself.
 // The depth bound of the whole-network orders is never reached, so the
 // dense search has none.
 struct dense_graph_t {

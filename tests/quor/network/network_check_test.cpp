@@ -52,6 +52,16 @@ char x_copy[] = "x";
 char* taken_name;
 char taken_letter;
 
+// Repairs of the corruptions that entered a name of no node.
+void drop_ghost_name(Sound& s) {
+    char* key = ghost;
+    st_delete(s.network->name_table, &key, nullptr);
+}
+void drop_ghost_short_name(Sound& s) {
+    char* key = ghost;
+    st_delete(s.network->short_name_table, &key, nullptr);
+}
+
 struct Corruption {
     const char* what;
     std::function<void(Sound&)> corrupt, repair;
@@ -160,10 +170,7 @@ TEST(NetworkCheck, EachCorruptionGivesItsMessage) {
          "network_check: inconsistency detected at x -- node doesn't match in name_table\n"},
         {"a long name of no node",
          [](Sound& s) { st_insert(s.network->name_table, ghost, (char*)s.x); },
-         [](Sound& s) {
-             char* key = ghost;
-             st_delete(s.network->name_table, &key, nullptr);
-         },
+         drop_ghost_name,
          "network_check: inconsistency detected -- name_table contains superfluous entries\n"},
         {"a long name changed in place, its table left",
          [](Sound& s) {
@@ -190,10 +197,7 @@ TEST(NetworkCheck, EachCorruptionGivesItsMessage) {
          "network_check: inconsistency detected at x -- node doesn't match in name_table\n"},
         {"a long name entered for what is no node",
          [](Sound& s) { st_insert(s.network->name_table, ghost, ghost); },
-         [](Sound& s) {
-             char* key = ghost;
-             st_delete(s.network->name_table, &key, nullptr);
-         },
+         drop_ghost_name,
          "network_check: inconsistency detected -- name_table contains superfluous entries\n"},
         {"a short name changed in place, its table left",
          [](Sound& s) {
@@ -218,10 +222,7 @@ TEST(NetworkCheck, EachCorruptionGivesItsMessage) {
          "short_name_table\n"},
         {"a short name of no node",
          [](Sound& s) { st_insert(s.network->short_name_table, ghost, (char*)s.x); },
-         [](Sound& s) {
-             char* key = ghost;
-             st_delete(s.network->short_name_table, &key, nullptr);
-         },
+         drop_ghost_short_name,
          "network_check: inconsistency detected -- short_name_table contains superfluous "
          "entries\n"},
     };
