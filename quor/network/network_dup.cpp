@@ -9,6 +9,7 @@
 #include "map/map.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
+#include "node/node_internal.h"
 #include "stg/stg.h"
 #include "util/util.h"
 
@@ -75,7 +76,7 @@ network_t* network_dup(network_t* network) {
     delay_records_deferred_t deferred;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
-        node_t* node_copy = node_dup(node);
+        node_t* node_copy = node_dup_for_network(node);
         node->copy = node_copy;
         lsAppendItem(copy->nodes, &node_copy->net_item, (lsGeneric)node_copy);
     }
