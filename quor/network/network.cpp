@@ -7,18 +7,46 @@
 #include "clock/clock.h"
 #include "delay/delay.h"
 #include "latch/latch.h"
+#include "list/list_ahead.h"
 #include "network/network.h"
+#include "network/network_ahead.h"
 #include "network/network_build.h"
 #include "stg/stg.h"
 #include "util/util.h"
 
 namespace {
 
+// Releasing a node writes into its record, its names, the first item of
+// its block of fanout records and its cover, which for a large network lie
+// beyond the caches: the record is asked for a few nodes ahead, then (its
+// fields there) the rest, each step with what the step before brought.
+// Only the node at hand goes while the walk goes on, so the nodes ahead
+// stay.
+constexpr int records_freed_ahead = 12, parts_freed_ahead = 6;
+
+__attribute__((always_inline)) inline void prefetch_for_free(const node_t* record,
+                                                             const node_t* parts) {
+    if (record)
+        prefetch_node_head(record);
+    if (parts) {
+        if (parts->name)
+            __builtin_prefetch(parts->name);
+        if (parts->short_name)
+            __builtin_prefetch(parts->short_name);
+        if (parts->fanin_fanout.block)
+            __builtin_prefetch(parts->fanin_fanout.block);
+        if (parts->F)
+            __builtin_prefetch(parts->F);
+    }
+}
+
 // Releases every node of a network's node list as the list is given up:
 // the nodes' own items go with them, items the list made otherwise go back
 // to it.
 void free_nodes(lsList_t* nodes) {
+    lsAhead_t<node_t> records(nodes, records_freed_ahead), parts(nodes, parts_freed_ahead);
     for (lsHandle_t* item = nodes->first; item;) {
+        prefetch_for_free(records.step(), parts.step());
         lsHandle_t* next = item->next;
         node_t* node = (node_t*)item->data;
         if (item != &node->net_item) {

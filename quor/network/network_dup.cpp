@@ -9,6 +9,7 @@
 #include "map/map.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
+#include "node/node_internal.h"
 #include "stg/stg.h"
 #include "util/util.h"
 
@@ -73,10 +74,12 @@ network_t* network_dup(network_t* network) {
     /* every node in list order, each source node pointing at its copy; a
        copy gets a delay record only where its source has one */
     delay_records_deferred_t deferred;
+    bool mapped = false; // whether a copy has a mapping record
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
-        node_t* node_copy = node_dup(node);
+        node_t* node_copy = node_dup_for_network(node);
         node->copy = node_copy;
+        mapped = mapped || node_copy->map_slot;
         lsAppendItem(copy->nodes, &node_copy->net_item, (lsGeneric)node_copy);
     }
 
@@ -95,9 +98,11 @@ network_t* network_dup(network_t* network) {
         fanin_add_fanout(node_copy);
     }
 
-    /* delay and mapping data */
+    /* delay and mapping data; the mapping records' bindings, where there
+       are records, point at the copies */
     delay_network_dup(copy, network);
-    map_network_dup(copy);
+    if (mapped)
+        map_network_dup(copy);
 
     /* the networks it carries, and the area */
     copy->original = network_dup(network->original);

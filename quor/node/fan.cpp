@@ -248,6 +248,14 @@ void node_release_fanin_block(node_t* node) {
     node->fanin_handles_hidden = 0;
 }
 
+node_t** node_new_fanin_room(node_t* node) {
+    int nin = node->nin;
+    if (nin <= 0 || nin > pooled_fanins)
+        return nullptr;
+    new_block(node, nin, true);
+    return block_fanins(node);
+}
+
 void node_free_fanin_array(node_t* node) {
     if (fanins_in_block(node))
         node->fanin = nullptr;

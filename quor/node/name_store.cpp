@@ -71,14 +71,36 @@ std::vector<std::pair<std::uintptr_t, int>>& name_chunks() {
 std::uintptr_t lowest_chunk = UINTPTR_MAX;
 std::uintptr_t highest_chunk = 0;
 
+// Chunks found lately, by their address: names are mostly released in the
+// order they were made, so that a release nearly always finds the chunk of
+// its class where it found it last time, without a search among all the
+// chunks. Only chunks go here, which are never given back.
+constexpr int recent_count = 16;
+struct recent_chunk_t {
+    std::uintptr_t base = 0;
+    int kind = 0;
+};
+recent_chunk_t recent_chunks[recent_count];
+
+inline recent_chunk_t& recent_place(std::uintptr_t base) {
+    return recent_chunks[(base / chunk_bytes) % recent_count];
+}
+
 // The class of the chunk holding `name`, 0 when no chunk does.
 int chunk_class(const char* name) {
     std::uintptr_t base = (std::uintptr_t)name & ~(std::uintptr_t)(chunk_bytes - 1);
+    recent_chunk_t& recent = recent_place(base);
+    if (recent.base == base)
+        return recent.kind;
     if (base < lowest_chunk || base > highest_chunk)
         return 0;
     auto& chunks = name_chunks();
     auto at = std::lower_bound(chunks.begin(), chunks.end(), std::make_pair(base, 0));
-    return at != chunks.end() && at->first == base ? at->second : 0;
+    if (at == chunks.end() || at->first != base)
+        return 0;
+    recent.base = base;
+    recent.kind = at->second;
+    return at->second;
 }
 
 char* new_chunk(int kind) {

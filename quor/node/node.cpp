@@ -148,15 +148,22 @@ void node_slot_set_in_block(node_t* node, node_slot_index_t index, void* value) 
     node_side_set(node, index, value);
 }
 
-node_t* node_dup(node_t* node) {
-    if (!node)
-        return nullptr;
+namespace {
+
+// node_dup's copy; `for_network` stores the names as node_name_save does
+// and puts the fanin array in the room of a new block of fanout records
+// where the count allows (see node_dup_for_network).
+node_t* copy_node(node_t* node, bool for_network) {
     node_t* copy = node_alloc();
 
-    /* names, type and flags; a copy's names come from the allocator, since
-       its callers may release them with FREE before they add it */
-    copy->name = node->name ? util_strsav(node->name) : nullptr;
-    copy->short_name = node->short_name ? util_strsav(node->short_name) : nullptr;
+    /* names, type and flags */
+    if (for_network) {
+        copy->name = node_name_save(node->name);
+        copy->short_name = node_name_save(node->short_name);
+    } else {
+        copy->name = node->name ? util_strsav(node->name) : nullptr;
+        copy->short_name = node->short_name ? util_strsav(node->short_name) : nullptr;
+    }
     copy->type = node->type;
     copy->fanin_changed = node->fanin_changed;
     copy->fanout_changed = node->fanout_changed;
@@ -165,8 +172,16 @@ node_t* node_dup(node_t* node) {
     copy->cover_minimal = node->cover_minimal;
 
     /* the same fanin nodes in a new array; no fanout records */
-    copy->nin = node->nin;
-    copy->fanin = node->nin > 0 ? nodevec_dup(node->fanin, node->nin) : nullptr;
+    int nin = node->nin;
+    copy->nin = nin;
+    node_t** fanin = nullptr;
+    if (nin > 0) {
+        fanin = for_network ? node_new_fanin_room(copy) : nullptr;
+        fanin = fanin ? fanin : ALLOC(node_t*, nin);
+        for (int i = 0; i < nin; i++)
+            fanin[i] = node->fanin[i];
+    }
+    copy->fanin = fanin;
 
     /* the covers */
     copy->F = cover_dup(node->F);
@@ -176,6 +191,16 @@ node_t* node_dup(node_t* node) {
     node_run_daemons(DAEMON_DUP, node, copy);
     return copy;
 }
+
+} // namespace
+
+node_t* node_dup(node_t* node) {
+    /* a copy's names come from the allocator, since its callers may
+       release them with FREE before they add it */
+    return node ? copy_node(node, false) : nullptr;
+}
+
+node_t* node_dup_for_network(node_t* node) { return node ? copy_node(node, true) : nullptr; }
 
 node_t** nodevec_dup(node_t** array, int n) {
     node_t** copy = ALLOC(node_t*, n);

@@ -26,6 +26,20 @@ void node_release_fanin_block(node_t* node);
 // block does.
 void node_add_fanout_taking_fanins(node_t* node);
 
+// For a node without fanin array or block of fanout records: a new block
+// for its nin fanins with room for the fanin array, the room returned
+// (uninitialised) for the caller to fill and to make node->fanin; null,
+// and no block, when nin is 0 or too large for a block with room. A later
+// fanin_add_fanout keeps the block.
+node_t** node_new_fanin_room(node_t* node);
+
+// node_dup for a copy that goes into a network with its fanins' copies:
+// the names are stored as node_name_save stores them, and the fanin array
+// (naming the source's fanins until the caller points them at their
+// copies) lies in the room of the node's block of fanout records where
+// node_new_fanin_room gives one. The node is released by node_free only.
+node_t* node_dup_for_network(node_t* node);
+
 // Releases the node's fanin array (it stays with the block when the block
 // holds it) and sets the pointer null.
 void node_free_fanin_array(node_t* node);

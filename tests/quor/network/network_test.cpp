@@ -264,6 +264,42 @@ TEST(Network, FaninCountsComeAndGoThroughReplacement) {
     network_free(network);
 }
 
+// The nodes of a copy (fanin arrays of every count, long and short names)
+// take renaming, fanin patching, replacement and deletion like the nodes
+// they copy, and the copy is released cleanly after each.
+TEST(Network, CopiedNodesChangeLikeTheirSources) {
+    network_t* network = network_alloc();
+    std::vector<node_t*> inputs;
+    for (int i = 0; i < 9; i++)
+        inputs.push_back(add_input(network, ("i" + std::to_string(i)).c_str()));
+    for (int count : {1, 2, 6, 7, 9}) {
+        SCOPED_TRACE("fanins " + std::to_string(count));
+        std::vector<node_t*> fanins(inputs.begin(), inputs.begin() + count);
+        std::string name = "f" + std::to_string(count);
+        add_internal(network, name.c_str(), fanins, {std::string(count, '1')});
+        network_t* copy = network_dup(network);
+        node_t* f = network_find_node(copy, name.c_str());
+        node_t* i8 = network_find_node(copy, "i8");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(invariant_faults(copy), "");
+
+        network_change_node_name(copy, f, util_strsav("renamed"));
+        network_change_node_short_name(copy, f, util_strsav("zz"));
+        node_patch_fanin_index(f, 0, i8);
+        EXPECT_EQ(f->fanin[0], i8);
+        EXPECT_EQ(invariant_faults(copy), "");
+        node_t* g = add_internal(copy, "g", {f}, {"1"});
+        node_replace(f, node_of(nullptr, {i8}, {"0"}));
+        EXPECT_EQ(network_test::fanouts_of(f), "g:0");
+        EXPECT_EQ(invariant_faults(copy), "");
+        network_delete_node(copy, g);
+        network_delete_node(copy, f);
+        EXPECT_EQ(invariant_faults(copy), "");
+        network_free(copy);
+    }
+    network_free(network);
+}
+
 TEST(Network, FakeNamesBeginningWithABlankAreReplaced) {
     network_t* network = network_alloc();
     network->dc_network = network_alloc();
