@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -327,6 +328,34 @@ network_t* fanout_pair() {
     add_output(network, add_internal(network, "y", {x}, {"0"}), "o1");
     add_output(network, add_internal(network, "z", {x}, {"0"}), "o2");
     return network;
+}
+
+// A node's required time is the earliest its fanouts allow, the first
+// fanout's when two allow equal times: even a zero and a minus zero, which
+// the later output (taken first going backwards) would otherwise give.
+TEST_F(DelayTrace, EqualRequiredTimesOfBothSignsGiveTheFirstFanouts) {
+    const struct {
+        double first, second;
+    } cases[] = {{-0.0, 0.0}, {0.0, -0.0}};
+    for (const auto& c : cases)
+        for (delay_model_t model : {DELAY_MODEL_UNIT, DELAY_MODEL_UNIT_FANOUT}) {
+            SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second) +
+                         ", model " + std::to_string(model));
+            network_t* network = network_alloc();
+            node_t* x = add_internal(network, "x", {add_input(network, "a")}, {"1"});
+            node_t* o1 = add_output(network, x, "o1");
+            node_t* o2 = add_output(network, x, "o2");
+            for (auto [output, time] : {std::pair{o1, c.first}, std::pair{o2, c.second}}) {
+                delay_set_parameter(output, DELAY_REQUIRED_RISE, time);
+                delay_set_parameter(output, DELAY_REQUIRED_FALL, time);
+            }
+            ASSERT_EQ(delay_trace(network, model), 1);
+            delay_time_t required = delay_required_time(x);
+            EXPECT_EQ(required.rise, 0.0);
+            EXPECT_EQ(std::signbit(required.rise), std::signbit(c.first));
+            EXPECT_EQ(std::signbit(required.fall), std::signbit(c.first));
+            network_free(network);
+        }
 }
 
 TEST_F(DelayTrace, QueriesBetweenAnalyses) {
