@@ -47,6 +47,13 @@ struct trace_t {
     // (a zero and a minus zero), whose required times are then taken from
     // their fanouts in fanout order; normally none.
     std::unordered_set<const delay_node_t*> signed_ties;
+    // The network's node list, and whether the required times are taken
+    // from each node's fanouts instead: when the order is not the listed
+    // nodes (a fanin off the list, a listed node no output or unread node
+    // reaches) or a node is read off the list, the fanouts are not the
+    // order's alone.
+    const lsList_t* listed;
+    bool pulls_required;
     // The fanouts of the node whose load is being summed.
     std::vector<std::pair<node_t*, int>> fanouts;
 };
@@ -71,6 +78,7 @@ struct trace_set_guard {
         trace->records.clear();
         trace->phase_words.clear();
         trace->signed_ties.clear();
+        trace->pulls_required = false;
     }
     ~trace_set_guard() {
         if (trace->order_array)
@@ -114,6 +122,7 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 constexpr int place_far_ahead = 16, place_near_ahead = 8;
 
 void place_nodes(trace_t& trace, network_t* network) {
+    trace.listed = network->nodes;
     trace.order_array = network_dfs(network);
     trace.order = (node_t* const*)trace.order_array->data;
     trace.count = array_length(trace.order_array);
@@ -128,12 +137,16 @@ void place_nodes(trace_t& trace, network_t* network) {
             if (record)
                 prefetch_span(record, sizeof(delay_node_t));
         }
+        if (nodes[i]->net_item.list != trace.listed)
+            trace.pulls_required = true;
         delay_node_t* record = delay_node_record(nodes[i]);
         record->trace_stamp = trace.stamp;
         record->trace_position = i;
         record->trace_pins = nullptr;
         trace.records.push_back(record);
     }
+    if (count != lsLength(network->nodes))
+        trace.pulls_required = true;
 }
 
 /* the passes */
@@ -157,8 +170,11 @@ double driven_load(trace_t& trace, int i) {
     delay_fanout_walk walk(node);
     node_t* fanout;
     int pin;
-    while (walk.next(&fanout, &pin))
+    while (walk.next(&fanout, &pin)) {
         trace.fanouts.push_back({fanout, pin});
+        if (fanout->net_item.list != trace.listed)
+            trace.pulls_required = true;
+    }
 
     network_t* network = node->network;
     if (trace.model == DELAY_MODEL_TDC || !network)
@@ -286,16 +302,20 @@ delay_time_t required_from_fanouts(trace_t& trace, node_t* node) {
 
 // The required time of the node at position i, every fanout's known: an
 // output's as given, any other node's the earliest its fanouts allow (held
-// in its record). Then the node's slack, and the times its fanins must see.
+// in its record, or taken from the fanouts). Then the node's slack, and the
+// times its fanins must see.
 void set_required(trace_t& trace, int i, double latest) {
     node_t* node = trace.order[i];
     delay_node_t* record = trace.records[i];
     if (node->type == NODE_PO)
         record->required = output_required(node, latest);
-    else if (!trace.signed_ties.empty() && trace.signed_ties.count(record))
+    else if (trace.pulls_required ||
+             (!trace.signed_ties.empty() && trace.signed_ties.count(record)))
         record->required = required_from_fanouts(trace, node);
     record->slack = {record->required.rise - record->arrival.rise,
                      record->required.fall - record->arrival.fall};
+    if (trace.pulls_required)
+        return;
     std::uint64_t phases = trace.notes_phases ? trace.phase_words[i] : 0;
     int pin;
     node_t* fanin;
@@ -351,8 +371,9 @@ constexpr int list_ahead = 26, first_item_ahead = 21, second_item_ahead = 17, th
 // For the fanouts and loads, the node at each of those positions ahead: its
 // fanout list and the word of its record, then its record and first fanout
 // item, its second to fourth items, then (near_ahead) the fanouts' types
-// and the further items (and the words of the fanouts' records, unless the
-// model is a unit model, whose loads need no gate-input records).
+// and list items and the further items (and the words of the fanouts'
+// records, unless the model is a unit model, whose loads need no
+// gate-input records).
 PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) {
     if (i + list_ahead < count) {
         const node_t* node = trace.order[i + list_ahead];
@@ -376,6 +397,7 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
         for (lsHandle_t* item = node->fanout.list.first; item; item = item->next) {
             const node_t* reader = ((const fanout_t*)item->data)->fanout;
             __builtin_prefetch(&reader->type);
+            prefetch_bytes(&reader->net_item.list, sizeof(lsList_t*));
             if (!trace.notes_phases)
                 prefetch_bytes(&reader->slot_block, sizeof(void**));
             if (item->next)

@@ -358,6 +358,32 @@ TEST_F(DelayTrace, EqualRequiredTimesOfBothSignsGiveTheFirstFanouts) {
         }
 }
 
+// A node read by a node of another network: its required time takes that
+// reader's too (as its record stands), in both networks' analyses.
+TEST_F(DelayTrace, AReaderInAnotherNetworkCountsForTheRequiredTime) {
+    network_t* other = network_alloc();
+    node_t* w = add_internal(other, "w", {add_input(other, "y")}, {"0"});
+    add_output(other, w, "p");
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* f = add_internal(network, "f", {a, w}, {"11"});
+    node_t* o = add_output(network, add_internal(network, "g", {f}, {"0"}), "o");
+    delay_set_parameter(o, DELAY_REQUIRED_RISE, -5.0);
+    delay_set_parameter(o, DELAY_REQUIRED_FALL, -5.0);
+    ASSERT_EQ(delay_trace(network, DELAY_MODEL_UNIT), 1);
+    EXPECT_EQ(times_of(network), "a a=(0 0) q=(-7 -7) s=(-7 -7) l=1\n"
+                                 "f a=(2 2) q=(-6 -6) s=(-8 -8) l=1\n"
+                                 "g a=(3 3) q=(-5 -5) s=(-8 -8) l=0\n"
+                                 "o a=(3 3) q=(-5 -5) s=(-8 -8) l=0\n");
+    ASSERT_EQ(delay_trace(other, DELAY_MODEL_UNIT), 1);
+    EXPECT_EQ(times_of(other), "y a=(0 0) q=(-8 -8) s=(-8 -8) l=1\n"
+                               "w a=(1 1) q=(-7 -7) s=(-8 -8) l=1\n"
+                               "p a=(1 1) q=(1 1) s=(0 0) l=0\n");
+    node_patch_fanin(f, w, a); // w's fanout record goes before the networks
+    network_free(network);
+    network_free(other);
+}
+
 TEST_F(DelayTrace, QueriesBetweenAnalyses) {
     network_t* network = fanout_pair();
     ASSERT_EQ(delay_trace(network, DELAY_MODEL_UNIT_FANOUT), 1);
