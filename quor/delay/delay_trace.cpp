@@ -1,8 +1,8 @@
 // The timing analysis of a network under a delay model: the load every node
 // drives, then arrival times forwards, required times backwards and slacks.
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -12,8 +12,8 @@
 #include "delay/delay_internal.h"
 #include "error/error.h"
 #include "map/map.h"
-#include "util/util_large_pages.h"
 #include "network/network_ahead.h"
+#include "util/util_large_pages.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "error/error.h"
-#include "util/util_large_pages.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
 #include "network/network_internal.h"
 #include "util/util.h"
+#include "util/util_large_pages.h"
 
 int dfs_next_stamp = 2;
 

@@ -334,9 +334,7 @@ network_t* fanout_pair() {
 // fanout's when two allow equal times: even a zero and a minus zero, which
 // the later output (taken first going backwards) would otherwise give.
 TEST_F(DelayTrace, EqualRequiredTimesOfBothSignsGiveTheFirstFanouts) {
-    const struct {
-        double first, second;
-    } cases[] = {{-0.0, 0.0}, {0.0, -0.0}};
+    const struct { double first, second; } cases[] = {{-0.0, 0.0}, {0.0, -0.0}};
     for (const auto& c : cases)
         for (delay_model_t model : {DELAY_MODEL_UNIT, DELAY_MODEL_UNIT_FANOUT}) {
             SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second) +
