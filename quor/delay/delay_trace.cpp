@@ -1,55 +1,61 @@
 // The timing analysis of a network under a delay model: the load every node
 // drives, then arrival times forwards, required times backwards and slacks.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "array/array.h"
 #include "delay/delay_internal.h"
 #include "error/error.h"
 #include "map/map.h"
-#include "util/util_large_pages.h"
 #include "network/network_ahead.h"
+#include "util/util_large_pages.h"
 
 namespace {
 
 // The stamp of the latest analysis; each analysis takes the next one.
 long long last_trace_stamp = 0;
 
-// One fanout of a node: the reading node, its record, the input it reads
-// and whether it is a primary output.
-struct trace_edge_t {
-    node_t* fanout;
-    delay_node_t* record;
-    int pin;
-    bool is_output;
-};
-
-// One analysis: its model and stamp, the order with each node's record and
-// whether it is a primary output, and the fanouts of every node, gathered
-// once for the loads and read again for the required times (those of the
-// node at position i are edges[first_edge[i]] up to edges[first_edge[i + 1]]),
-// so that the required times read the delay records alone, not the nodes.
-// The arrays are read at random places (and are large for a large network),
-// so they lie on large pages.
+// One analysis: its model and stamp, the order (network_dfs's array) with
+// each node's record. The loads walk each node's fanouts; the required times
+// then run the order backwards and hand each node's required time, once it
+// is known, through the node's own inputs to its fanins (so that they read
+// the fanin arrays the arrivals read, not the fanout lists again): each
+// fanin keeps the earliest time handed to it so far in its record. The
+// records array is read at random places (and is large for a large
+// network), so it lies on large pages.
 struct trace_t {
     delay_model_t model;
     long long stamp;
     bool keeps_pins; // gate-input records are stored arrays under the model
-    util_large_vector_t<node_t*> order;
+    array_t* order_array;
+    node_t* const* order;
+    int count;
     util_large_vector_t<delay_node_t*> records;
-    util_large_vector_t<char> is_output;
-    util_large_vector_t<trace_edge_t> edges;
-    util_large_vector_t<int> first_edge;
     // Under the unit models a gate input's record follows from its phase in
     // the node's function alone. The arrivals note the phases of each node's
     // inputs by position (two bits an input, for nodes of at most
     // phase_word_inputs inputs; 0 where none are noted), so that the
-    // required times read one word instead of the reader's function.
+    // required times read one word instead of the node's function.
     bool notes_phases;
-    delay_pin_t noted_pin; // the record noted_gate_pin gave last, in this analysis
     util_large_vector_t<std::uint64_t> phase_words;
+    // The records of the nodes handed two equal times of different signs
+    // (a zero and a minus zero), whose required times are then taken from
+    // their fanouts in fanout order; normally none.
+    std::unordered_set<const delay_node_t*> signed_ties;
+    // The network's node list, and whether the required times are taken
+    // from each node's fanouts instead: when the order is not the listed
+    // nodes (a fanin off the list, a listed node no output or unread node
+    // reaches) or a node is read off the list, the fanouts are not the
+    // order's alone.
+    const lsList_t* listed;
+    bool pulls_required;
+    // The fanouts of the node whose load is being summed.
+    std::vector<std::pair<node_t*, int>> fanouts;
 };
 
 constexpr int phase_word_inputs = 32;
@@ -66,14 +72,20 @@ struct trace_set_guard {
         if ((int)trace_sets.size() == trace_depth)
             trace_sets.push_back(std::make_unique<trace_t>());
         trace = trace_sets[trace_depth++].get();
-        trace->order.clear();
+        trace->order_array = nullptr;
+        trace->order = nullptr;
+        trace->count = 0;
         trace->records.clear();
-        trace->is_output.clear();
-        trace->edges.clear();
-        trace->first_edge.clear();
         trace->phase_words.clear();
+        trace->signed_ties.clear();
+        trace->pulls_required = false;
     }
-    ~trace_set_guard() { trace_depth--; }
+    ~trace_set_guard() {
+        if (trace->order_array)
+            array_free(trace->order_array);
+        trace->order_array = nullptr;
+        trace_depth--;
+    }
     trace_set_guard(const trace_set_guard&) = delete;
     trace_set_guard& operator=(const trace_set_guard&) = delete;
 };
@@ -110,9 +122,13 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 constexpr int place_far_ahead = 16, place_near_ahead = 8;
 
 void place_nodes(trace_t& trace, network_t* network) {
-    array_t* order = network_dfs(network);
-    node_t* const* nodes = (node_t* const*)order->data;
-    int count = array_length(order);
+    trace.listed = network->nodes;
+    trace.order_array = network_dfs(network);
+    trace.order = (node_t* const*)trace.order_array->data;
+    trace.count = array_length(trace.order_array);
+    node_t* const* nodes = trace.order;
+    int count = trace.count;
+    trace.records.reserve(count);
     for (int i = 0; i < count; i++) {
         if (i + place_far_ahead < count)
             prefetch_bytes(&nodes[i + place_far_ahead]->slot_block, sizeof(void**));
@@ -121,55 +137,55 @@ void place_nodes(trace_t& trace, network_t* network) {
             if (record)
                 prefetch_span(record, sizeof(delay_node_t));
         }
-        node_t* node = array_item(node_t*, order, i);
-        delay_node_t* record = delay_node_record(node);
+        if (nodes[i]->net_item.list != trace.listed)
+            trace.pulls_required = true;
+        delay_node_t* record = delay_node_record(nodes[i]);
         record->trace_stamp = trace.stamp;
         record->trace_position = i;
         record->trace_pins = nullptr;
-        trace.order.push_back(node);
+        trace.records.push_back(record);
     }
-    array_free(order);
+    if (count != lsLength(network->nodes))
+        trace.pulls_required = true;
 }
 
 /* the passes */
 
-// Gathers the fanouts of the node at position i in list order as its edges.
-void gather_fanouts(trace_t& trace, int i) {
-    delay_fanout_walk walk(trace.order[i]);
-    node_t* fanout;
-    int pin;
-    while (walk.next(&fanout, &pin))
-        trace.edges.push_back({fanout, delay_node_record(fanout), pin, fanout->type == NODE_PO});
-    trace.first_edge.push_back((int)trace.edges.size());
-}
-
 // The load of a gate input: the unit models give every input the load of
 // their record, whatever its phase.
-double gate_input_load(trace_t& trace, const trace_edge_t& edge) {
+double gate_input_load(trace_t& trace, node_t* fanout, int pin) {
     if (trace.model == DELAY_MODEL_UNIT)
         return delay_unit_pin.load;
     if (trace.model == DELAY_MODEL_UNIT_FANOUT)
         return delay_unit_fanout_pin.load;
-    return gate_pin(trace, edge.fanout, edge.record, edge.pin)->load;
+    return gate_pin(trace, fanout, delay_node_record(fanout), pin)->load;
 }
 
 // The load the node at position i drives: the wire plus each fanout's load
 // (an output's, or the pin load of the input it reads), summed in fanout
-// order; none under the tdc model.
+// order; none under the tdc model. The fanouts are walked in any case.
 double driven_load(trace_t& trace, int i) {
     node_t* node = trace.order[i];
+    trace.fanouts.clear();
+    delay_fanout_walk walk(node);
+    node_t* fanout;
+    int pin;
+    while (walk.next(&fanout, &pin)) {
+        trace.fanouts.push_back({fanout, pin});
+        if (fanout->net_item.list != trace.listed)
+            trace.pulls_required = true;
+    }
+
     network_t* network = node->network;
     if (trace.model == DELAY_MODEL_TDC || !network)
         return 0.0;
-
-    double load = compute_wire_load(network, trace.first_edge[i + 1] - trace.first_edge[i]);
-    for (int e = trace.first_edge[i]; e < trace.first_edge[i + 1]; e++) {
-        const trace_edge_t& edge = trace.edges[e];
-        if (!edge.is_output) {
-            load += gate_input_load(trace, edge);
+    double load = compute_wire_load(network, (int)trace.fanouts.size());
+    for (const std::pair<node_t*, int>& reader : trace.fanouts) {
+        if (reader.first->type != NODE_PO) {
+            load += gate_input_load(trace, reader.first, reader.second);
             continue;
         }
-        double output_load = delay_output_load(edge.fanout);
+        double output_load = delay_output_load(reader.first);
         if (delay_given(output_load))
             load += output_load;
     }
@@ -217,50 +233,96 @@ double latest_output_arrival(network_t* network) {
     return latest;
 }
 
-// The record of the gate input an edge reaches from the phase the arrivals
-// noted for it, or null when they noted none. The record is the one the
-// unit model gives for that phase.
-const delay_pin_t* noted_gate_pin(trace_t& trace, const trace_edge_t& edge) {
-    if (!trace.notes_phases || edge.pin >= phase_word_inputs ||
-        edge.record->trace_stamp != trace.stamp)
-        return nullptr;
-    std::uint64_t word = trace.phase_words[edge.record->trace_position];
-    if (!word)
-        return nullptr;
-    trace.noted_pin = delay_unit_model_pin(trace.model, (int)((word >> (2 * edge.pin)) & 3));
-    return &trace.noted_pin;
+// A primary output's given required time, else the default, else the
+// latest output arrival.
+delay_time_t output_required(node_t* output, double latest) {
+    network_t* network = output->network;
+    if (delay_pair_given(delay_settings(output)->user_time))
+        return delay_settings(output)->user_time;
+    if (network->default_delay && delay_pair_given(network->default_delay->default_required))
+        return network->default_delay->default_required;
+    return {latest, latest};
 }
 
-// A primary output's given required time, else the default, else the
-// latest output arrival; any other node's the earliest its fanouts allow.
-delay_time_t required_time(trace_t& trace, int i, double latest) {
-    if (trace.is_output[i]) {
-        node_t* node = trace.order[i];
-        network_t* network = node->network;
-        if (delay_pair_given(delay_settings(node)->user_time))
-            return delay_settings(node)->user_time;
-        if (network->default_delay && delay_pair_given(network->default_delay->default_required))
-            return network->default_delay->default_required;
-        return {latest, latest};
+// The time a node must see at its fanin through input `pin` for the node's
+// required time to hold: an output's own; through a gate, its required time
+// less the input's delay at the node's load. The input's record comes from
+// the phase noted for it in `phases` (the node's phase word, 0 for none)
+// when there is one, else through the model.
+delay_time_t time_for_fanin(trace_t& trace, node_t* node, delay_node_t* record,
+                            std::uint64_t phases, int pin) {
+    if (node->type == NODE_PO)
+        return record->required;
+    delay_pin_t noted;
+    const delay_pin_t* pin_delay;
+    if (phases && pin < phase_word_inputs) {
+        noted = delay_unit_model_pin(trace.model, (int)((phases >> (2 * pin)) & 3));
+        pin_delay = &noted;
+    } else {
+        pin_delay = gate_pin(trace, node, record, pin);
     }
+    if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
+        delay_error("set_required_time: bad pin phase\n");
+    delay_time_t delay = delay_at_load(pin_delay, record->load, true);
+    return delay_backward(record->required, delay, pin_delay->phase);
+}
 
+// Whether two times are equal but for their signs (a zero and a minus zero).
+inline bool differ_in_sign(double a, double b) {
+    return a == b && std::signbit(a) != std::signbit(b);
+}
+
+// Hands a time to a fanin's record, which keeps the earliest. The earliest
+// of equal times is the first in fanout order, which the order of handing
+// does not follow: equal times that differ (zeros of both signs) mark the
+// fanin, whose required time is then taken from its fanouts.
+inline void hand_to_fanin(trace_t& trace, delay_node_t* fanin, delay_time_t time) {
+    delay_time_t& required = fanin->required;
+    if (differ_in_sign(time.rise, required.rise) || differ_in_sign(time.fall, required.fall))
+        trace.signed_ties.insert(fanin);
+    required = delay_time_min(required, time);
+}
+
+// A node's required time from its fanouts in fanout order, the earliest
+// each allows (for the nodes handed times of both signs).
+delay_time_t required_from_fanouts(trace_t& trace, node_t* node) {
     delay_time_t required = {DELAY_INFINITY, DELAY_INFINITY};
-    for (int e = trace.first_edge[i]; e < trace.first_edge[i + 1]; e++) {
-        const trace_edge_t& edge = trace.edges[e];
-        if (edge.is_output) {
-            required = delay_time_min(required, edge.record->required);
-            continue;
-        }
-        const delay_pin_t* pin_delay = noted_gate_pin(trace, edge);
-        if (!pin_delay)
-            pin_delay = gate_pin(trace, edge.fanout, edge.record, edge.pin);
-        if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
-            delay_error("set_required_time: bad pin phase\n");
-        delay_time_t delay = delay_at_load(pin_delay, edge.record->load, true);
-        required = delay_time_min(required,
-                                  delay_backward(edge.record->required, delay, pin_delay->phase));
+    delay_fanout_walk walk(node);
+    node_t* fanout;
+    int pin;
+    while (walk.next(&fanout, &pin)) {
+        delay_node_t* record = delay_node_record(fanout);
+        std::uint64_t phases = trace.notes_phases && record->trace_stamp == trace.stamp
+                                   ? trace.phase_words[record->trace_position]
+                                   : 0;
+        required = delay_time_min(required, time_for_fanin(trace, fanout, record, phases, pin));
     }
     return required;
+}
+
+// The required time of the node at position i, every fanout's known: an
+// output's as given, any other node's the earliest its fanouts allow (held
+// in its record, or taken from the fanouts). Then the node's slack, and the
+// times its fanins must see.
+void set_required(trace_t& trace, int i, double latest) {
+    node_t* node = trace.order[i];
+    delay_node_t* record = trace.records[i];
+    if (node->type == NODE_PO)
+        record->required = output_required(node, latest);
+    else if (trace.pulls_required ||
+             (!trace.signed_ties.empty() && trace.signed_ties.count(record)))
+        record->required = required_from_fanouts(trace, node);
+    record->slack = {record->required.rise - record->arrival.rise,
+                     record->required.fall - record->arrival.fall};
+    if (trace.pulls_required)
+        return;
+    std::uint64_t phases = trace.notes_phases ? trace.phase_words[i] : 0;
+    int pin;
+    node_t* fanin;
+    foreach_fanin(node, pin, fanin) {
+        hand_to_fanin(trace, delay_node_record(fanin),
+                      time_for_fanin(trace, node, record, phases, pin));
+    }
 }
 
 /* asking early for what the passes read */
@@ -308,8 +370,10 @@ constexpr int list_ahead = 26, first_item_ahead = 21, second_item_ahead = 17, th
 
 // For the fanouts and loads, the node at each of those positions ahead: its
 // fanout list and the word of its record, then its record and first fanout
-// item, its second to fourth items, then (near_ahead) the fanouts' records'
-// words and types and the further items.
+// item, its second to fourth items, then (near_ahead) the fanouts' types
+// and list items and the further items (and the words of the fanouts'
+// records, unless the model is a unit model, whose loads need no
+// gate-input records).
 PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) {
     if (i + list_ahead < count) {
         const node_t* node = trace.order[i + list_ahead];
@@ -333,7 +397,9 @@ PREFETCH_STEP void prefetch_for_fanouts(const trace_t& trace, int i, int count) 
         for (lsHandle_t* item = node->fanout.list.first; item; item = item->next) {
             const node_t* reader = ((const fanout_t*)item->data)->fanout;
             __builtin_prefetch(&reader->type);
-            prefetch_bytes(&reader->slot_block, sizeof(void**));
+            prefetch_bytes(&reader->net_item.list, sizeof(lsList_t*));
+            if (!trace.notes_phases)
+                prefetch_bytes(&reader->slot_block, sizeof(void**));
             if (item->next)
                 prefetch_span(item->next, sizeof(node_fanout_item_t));
         }
@@ -373,41 +439,28 @@ PREFETCH_STEP void prefetch_for_arrivals(const trace_t& trace, int i, int count)
 }
 
 // For the required times (positions taken backwards), the node at position
-// i - far_ahead and i - mid_ahead: the records of its fanouts and the words
-// of their cover and fanin array, then their covers, cubes and fanin arrays;
-// with the phases noted, the records and then the fanouts' phase words.
+// i - heads_ahead, i - far_ahead, i - mid_ahead and i - near_ahead: its
+// head, then its record and fanin array, then the words of its fanins'
+// records, then the required times in those records.
 PREFETCH_STEP void prefetch_for_required(const trace_t& trace, int i) {
-    if (trace.notes_phases) {
-        if (i - far_ahead >= 0) {
-            int at = i - far_ahead;
-            for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++)
-                prefetch_record(trace.edges[e].record);
-        }
-        if (i - mid_ahead >= 0) {
-            int at = i - mid_ahead;
-            for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
-                const delay_node_t* record = trace.edges[e].record;
-                unsigned position = (unsigned)record->trace_position;
-                if (record->trace_stamp == trace.stamp && position < trace.phase_words.size())
-                    __builtin_prefetch(&trace.phase_words[position]);
-            }
-        }
-        return;
-    }
+    if (i - heads_ahead >= 0)
+        prefetch_node_head(trace.order[i - heads_ahead]);
     if (i - far_ahead >= 0) {
-        int at = i - far_ahead;
-        for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
-            prefetch_record(trace.edges[e].record);
-            __builtin_prefetch(&trace.edges[e].fanout->F);
-            __builtin_prefetch(&trace.edges[e].fanout->fanin);
-        }
+        const node_t* node = trace.order[i - far_ahead];
+        prefetch_record(trace.records[i - far_ahead]);
+        if (node->fanin)
+            prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
     }
     if (i - mid_ahead >= 0) {
-        int at = i - mid_ahead;
-        for (int e = trace.first_edge[at]; e < trace.first_edge[at + 1]; e++) {
-            prefetch_cover(trace.edges[e].fanout);
-            __builtin_prefetch(trace.edges[e].fanout->fanin);
-        }
+        const node_t* node = trace.order[i - mid_ahead];
+        for (int k = 0; k < node->nin; k++)
+            prefetch_bytes(&node->fanin[k]->slot_block, sizeof(void**));
+    }
+    if (i - near_ahead >= 0) {
+        const node_t* node = trace.order[i - near_ahead];
+        for (int k = 0; k < node->nin; k++)
+            if (const delay_node_t* record = (const delay_node_t*)record_if_any(node->fanin[k]))
+                prefetch_bytes(&record->required, sizeof(delay_time_t));
     }
 }
 
@@ -427,50 +480,40 @@ int delay_trace(network_t* network, delay_model_t model) {
             model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED || model == DELAY_MODEL_TDC;
         trace.notes_phases =
             (model == DELAY_MODEL_UNIT || model == DELAY_MODEL_UNIT_FANOUT) && !delay_arrival_hook;
-        /* the arrays are sized up front, so that growing them does not
-           copy them again and again: the order holds each node once, the
-           edges are guessed at four a node */
-        const std::size_t nodes = (std::size_t)lsLength(network->nodes);
-        trace.order.reserve(nodes);
         place_nodes(trace, network);
-        const int count = (int)trace.order.size();
-        trace.records.reserve(count);
-        trace.is_output.reserve(count);
-        trace.first_edge.reserve(count + 1);
-        trace.edges.reserve(4 * (std::size_t)count);
+        const int count = trace.count;
         if (trace.notes_phases)
             trace.phase_words.reserve(count);
 
-        /* the fanouts and the load of every node */
-        trace.first_edge.push_back(0);
+        /* the load of every node */
         for (int i = 0; i < count; i++) {
             prefetch_for_fanouts(trace, i, count);
-            node_t* node = trace.order[i];
-            gather_fanouts(trace, i);
-            trace.records.push_back(delay_node_record(node));
-            trace.is_output.push_back(node->type == NODE_PO);
             trace.records[i]->load = driven_load(trace, i);
         }
 
-        /* arrivals, each node after its fanins */
+        /* arrivals, each node after its fanins; under the unit models
+           (which end no analysis here) each record's required time starts
+           as the latest possible while its arrival is set */
         for (int i = 0; i < count; i++) {
             prefetch_for_arrivals(trace, i, count);
             if (delay_arrival_hook)
                 delay_arrival_hook(trace.order[i], model);
             std::uint64_t phases = set_arrival(trace, i);
-            if (trace.notes_phases)
+            if (trace.notes_phases) {
                 trace.phase_words.push_back(phases);
+                trace.records[i]->required = {DELAY_INFINITY, DELAY_INFINITY};
+            }
         }
+        if (!trace.notes_phases)
+            for (int i = 0; i < count; i++)
+                trace.records[i]->required = {DELAY_INFINITY, DELAY_INFINITY};
 
         /* required times, each node after its fanouts: the same order
            backwards; a node's slack once its required time is known */
         double latest = latest_output_arrival(network);
         for (int i = count - 1; i >= 0; i--) {
             prefetch_for_required(trace, i);
-            delay_node_t* record = trace.records[i];
-            record->required = required_time(trace, i, latest);
-            record->slack = {record->required.rise - record->arrival.rise,
-                             record->required.fall - record->arrival.fall};
+            set_required(trace, i, latest);
         }
         return 1;
     } catch (const delay_error_exit&) {

@@ -4,16 +4,17 @@
 // memory, not by the call stack; nodes are visited and appended in the order
 // of the plain recursive search, with the same depth bound and cycle results.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "error/error.h"
-#include "util/util_large_pages.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
 #include "network/network_internal.h"
 #include "util/util.h"
+#include "util/util_large_pages.h"
 
 int dfs_next_stamp = 2;
 
@@ -222,37 +223,46 @@ int is_latch_control(network_t* network, node_t* output) {
 
 // The order from the outputs follows pointers from node to fanin array to
 // fanin node, each a cache miss in a large network, one after another down
-// every path. Instead, the nodes are numbered along the list (the number
-// written into each node's spare field as -1 - number, a value no stamp
-// takes), and each node gets a record in one dense array: its mark and
-// fanin count in one word, the node itself and the places of its fanins'
-// records, gathered in one pass along the list (whose misses are
-// independent and asked for ahead). The search then reads one record per
-// node and, once the node is finished, appends the node the record holds.
-// A fanin whose spare field does not name it (not on the list: it would be
-// visited all the same), a node listed twice, a null fanin or a cycle leave
-// it to the general search, which then finds the order (or reports the
-// cycle) itself.
+// every path. Instead, each listed node gets a record in one dense array:
+// its fanin count, the node itself and the places of its fanins' records.
+// A first pass along the list places the records and writes each node's
+// place into its spare field (as -1 - place, a value no stamp takes); a
+// second pass reads each node's fanins' places from their spare fields
+// (misses that are independent and asked for ahead), a fanin being listed
+// when its list item is in the network's node list. The search then reads
+// one record per node reached and, once the node is finished, appends the
+// node the record holds. The marks of the search lie apart from the
+// records, two bits a record in a small array, so that a fanin found
+// already reached costs no look at its record.
+// A fanin not on the list (it would be visited all the same), a list item
+// that is not its node's own, a null fanin or a cycle leave it to the
+// general search, which then finds the order (or reports the cycle) itself.
 // The depth bound of the whole-network orders is never reached, so the
 // dense search has none.
+
+// A node on the path of the dense search: its record's place and the place
+// of its next fanin's.
+struct dense_frame_t {
+    int place;
+    int next;
+};
+
 struct dense_graph_t {
-    util_large_vector_t<node_t*> nodes; // by number
-    util_large_vector_t<int> places;    // by number, the place of the node's record
-    // The records: fanin count times 4 plus mark, the node (two words), then
-    // the fanins' places.
+    util_large_vector_t<node_t*> nodes; // in list order
+    // The records: fanin count, the node (two words), then the fanins'
+    // places. Records lie at least record_fanins words apart, so a place
+    // divided by record_fanins numbers the record's marks.
     util_large_vector_t<int> records;
-    std::vector<std::pair<int, int>> path; // a record's place, the next fanin's
+    util_large_vector_t<std::uint64_t> marks; // two bits a record
+    std::vector<int> unread;                  // places of the nodes nobody reads, in list order
+    std::vector<dense_frame_t> path;
 };
 
 // Kept with their capacity from one order to the next.
 dense_graph_t dense;
 
-constexpr int dense_new = 0, dense_on_path = 1, dense_finished = 2;
-constexpr int record_head = 0, record_node = 1, record_fanins = 3;
-
-// The parts of a record's head word.
-inline int head_mark(int head) { return head & 3; }
-inline int head_count(int head) { return head >> 2; }
+constexpr unsigned dense_on_path = 1, dense_finished = 2;
+constexpr int record_count = 0, record_node = 1, record_fanins = 3;
 
 // The node of the record at `record`.
 inline node_t* record_node_of(const int* record) {
@@ -261,20 +271,33 @@ inline node_t* record_node_of(const int* record) {
     return node;
 }
 
-// The number of a node, or -1 when its spare field does not name it.
-int dense_number_checked(const node_t* node) {
-    int number = -1 - node->spare;
-    if (number < 0 || number >= (int)dense.nodes.size() || dense.nodes[number] != node)
+// The mark of the record at `place` (0 before the search reaches it), and
+// the word and shift that hold it.
+struct mark_at {
+    std::uint64_t* word;
+    unsigned shift;
+    mark_at(std::uint64_t* marks, int place) {
+        unsigned index = (unsigned)place / record_fanins;
+        word = marks + (index >> 5);
+        shift = (index & 31) * 2;
+    }
+    unsigned get() const { return (unsigned)(*word >> shift) & 3; }
+    void set_on_path() const { *word |= (std::uint64_t)dense_on_path << shift; }
+    void set_finished() const { *word ^= (std::uint64_t)(dense_on_path ^ dense_finished) << shift; }
+};
+
+// The place of a node's record, or -1 when the node is not on the list.
+inline int dense_place_checked(const node_t* node, const lsList_t* listed, int places) {
+    int place = -1 - node->spare;
+    if (node->net_item.list != listed || place < 0 || place >= places)
         return -1;
-    return number;
+    return place;
 }
 
 // What gathering a node's fanins reads is asked for a few nodes ahead, each
 // step with what the step before brought: the node's head (its fanin array
-// pointer), its fanin array, its fanins' spare fields, then their entries by
-// number.
-constexpr int dense_heads_ahead = 28, dense_arrays_ahead = 20, dense_fanins_ahead = 12,
-              dense_numbers_ahead = 5;
+// pointer), its fanin array, then its fanins' spare fields and list items.
+constexpr int dense_heads_ahead = 40, dense_arrays_ahead = 28, dense_fanins_ahead = 14;
 
 __attribute__((always_inline)) inline void prefetch_for_records(int i) {
     int count = (int)dense.nodes.size();
@@ -288,94 +311,99 @@ __attribute__((always_inline)) inline void prefetch_for_records(int i) {
     if (i + dense_fanins_ahead < count) {
         const node_t* node = dense.nodes[i + dense_fanins_ahead];
         for (int k = 0; k < node->nin; k++)
-            if (node->fanin[k])
-                __builtin_prefetch(&node->fanin[k]->spare);
-    }
-    if (i + dense_numbers_ahead < count) {
-        const node_t* node = dense.nodes[i + dense_numbers_ahead];
-        for (int k = 0; k < node->nin; k++) {
-            if (!node->fanin[k])
-                continue;
-            unsigned number = (unsigned)(-1 - node->fanin[k]->spare);
-            if (number < (unsigned)count) {
-                __builtin_prefetch(&dense.nodes[number]);
-                __builtin_prefetch(&dense.places[number]);
+            if (const node_t* fanin = node->fanin[k]) {
+                __builtin_prefetch(&fanin->spare);
+                __builtin_prefetch(&fanin->net_item.list);
             }
-        }
     }
 }
 
-// Numbers the listed nodes and makes their records; false when the general
-// search must find the order.
+// Places the listed nodes' records, notes the nodes nobody reads and makes
+// the records; false when the general search must find the order.
 bool dense_build(network_t* network) {
     dense.nodes.clear();
-    dense.places.clear();
+    dense.unread.clear();
     dense.nodes.reserve((std::size_t)lsLength(network->nodes));
-    dense.places.reserve((std::size_t)lsLength(network->nodes));
     int place = 0;
     for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
         node_t* node = (node_t*)item->data;
-        if (dense_number_checked(node) >= 0)
-            return false; // listed twice
-        node->spare = -1 - (int)dense.nodes.size();
+        if (item != &node->net_item)
+            return false; // an item that is not the node's own
+        node->spare = -1 - place;
         dense.nodes.push_back(node);
-        dense.places.push_back(place);
+        if (node->type != NODE_PO && lsLength(node->fanout) == 0)
+            dense.unread.push_back(place);
         place += record_fanins + node->nin;
     }
+    int places = place;
     int count = (int)dense.nodes.size();
-    dense.records.resize((std::size_t)place);
+    dense.records.resize((std::size_t)places);
+    int* records = dense.records.data();
+    const lsList_t* listed = network->nodes;
     for (int i = 0; i < count; i++) {
         prefetch_for_records(i);
         const node_t* node = dense.nodes[i];
-        int* record = &dense.records[dense.places[i]];
-        record[record_head] = node->nin * 4 + dense_new;
+        int* record = records + (-1 - node->spare);
+        record[record_count] = node->nin;
         std::memcpy(record + record_node, &node, sizeof node);
         for (int k = 0; k < node->nin; k++) {
             const node_t* fanin = node->fanin[k];
-            int number = fanin ? dense_number_checked(fanin) : -1;
-            if (number < 0)
+            int fanin_place = fanin ? dense_place_checked(fanin, listed, places) : -1;
+            if (fanin_place < 0)
                 return false;
-            record[record_fanins + k] = dense.places[number];
+            record[record_fanins + k] = fanin_place;
         }
     }
+    dense.marks.assign((std::size_t)places / record_fanins / 32 + 1, 0);
     return true;
+}
+
+// Asks for the records of the fanins of the record at `place` that the
+// search has not reached: each is looked at soon, and their misses overlap.
+__attribute__((always_inline)) inline void prefetch_new_fanins(const int* records,
+                                                               std::uint64_t* marks, int place) {
+    const int* fanins = records + place + record_fanins;
+    for (int k = 0; k < records[place + record_count]; k++)
+        if (!mark_at(marks, fanins[k]).get())
+            __builtin_prefetch(&records[fanins[k]]);
 }
 
 // The search from the node whose record is at `root`, appending each node
 // once its fanins are done; false on a cycle.
 bool dense_visit_root(int root, array_t* order) {
-    int* records = dense.records.data();
-    int head = records[root + record_head];
-    if (head_mark(head) != dense_new)
-        return head_mark(head) == dense_finished;
-    records[root + record_head] = head + dense_on_path;
-    for (int k = 0; k < head_count(head); k++)
-        __builtin_prefetch(&records[records[root + record_fanins + k]]);
-    dense.path.clear();
-    dense.path.push_back({root, root + record_fanins});
-    while (!dense.path.empty()) {
-        std::pair<int, int>& top = dense.path.back();
-        int* record = records + top.first;
-        int head = record[record_head];
-        if (top.second == top.first + record_fanins + head_count(head)) {
-            record[record_head] = head - dense_on_path + dense_finished;
+    const int* records = dense.records.data();
+    std::uint64_t* marks = dense.marks.data();
+    mark_at root_mark(marks, root);
+    if (root_mark.get())
+        return root_mark.get() == dense_finished;
+    root_mark.set_on_path();
+    prefetch_new_fanins(records, marks, root);
+    std::vector<dense_frame_t>& path = dense.path;
+    std::size_t depth = 0;
+    if (path.empty())
+        path.resize(64);
+    path[depth++] = {root, root + record_fanins};
+    while (depth > 0) {
+        dense_frame_t& top = path[depth - 1];
+        const int* record = records + top.place;
+        if (top.next == top.place + record_fanins + record[record_count]) {
+            mark_at(marks, top.place).set_finished();
             array_store_last(node_t*, order, record_node_of(record));
-            dense.path.pop_back();
+            depth--;
             continue;
         }
-        int next = records[top.second++];
-        int next_head = records[next + record_head];
-        int mark = head_mark(next_head);
-        if (mark != dense_new) {
+        int next = records[top.next++];
+        mark_at next_mark(marks, next);
+        if (unsigned mark = next_mark.get()) {
             if (mark == dense_on_path)
                 return false;
             continue;
         }
-        /* its fanins' records, each looked at soon: their misses overlap */
-        records[next + record_head] = next_head + dense_on_path;
-        for (int k = 0; k < head_count(next_head); k++)
-            __builtin_prefetch(&records[records[next + record_fanins + k]]);
-        dense.path.push_back({next, next + record_fanins});
+        next_mark.set_on_path();
+        prefetch_new_fanins(records, marks, next);
+        if (depth == path.size())
+            path.resize(2 * depth);
+        path[depth++] = {next, next + record_fanins};
     }
     return true;
 }
@@ -389,27 +417,24 @@ array_t* dense_dfs_from_outputs(network_t* network, bool control_first) {
     bool acyclic = true;
 
     /* the latch control outputs, when asked, then the (other) outputs */
+    int places = (int)dense.records.size();
     for (int pass = control_first ? 0 : 1; acyclic && pass < 2; pass++) {
         for (lsHandle_t* item = network->po->first; acyclic && item; item = item->next) {
             node_t* output = (node_t*)item->data;
             if (control_first && is_latch_control(network, output) != (pass == 0))
                 continue;
-            int number = dense_number_checked(output);
-            if (number < 0) {
+            int place = dense_place_checked(output, network->nodes, places);
+            if (place < 0) {
                 array_free(order);
                 return nullptr;
             }
-            acyclic = dense_visit_root(dense.places[number], order);
+            acyclic = dense_visit_root(place, order);
         }
     }
 
     /* the nodes whose results nobody reads */
-    int count = (int)dense.nodes.size();
-    for (int i = 0; acyclic && i < count; i++) {
-        node_t* node = dense.nodes[i];
-        if (node->type != NODE_PO && lsLength(node->fanout) == 0)
-            acyclic = dense_visit_root(dense.places[i], order);
-    }
+    for (std::size_t i = 0; acyclic && i < dense.unread.size(); i++)
+        acyclic = dense_visit_root(dense.unread[i], order);
     if (!acyclic) {
         array_free(order);
         return nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -327,6 +328,58 @@ network_t* fanout_pair() {
     add_output(network, add_internal(network, "y", {x}, {"0"}), "o1");
     add_output(network, add_internal(network, "z", {x}, {"0"}), "o2");
     return network;
+}
+
+// A node's required time is the earliest its fanouts allow, the first
+// fanout's when two allow equal times: even a zero and a minus zero, which
+// the later output (taken first going backwards) would otherwise give.
+TEST_F(DelayTrace, EqualRequiredTimesOfBothSignsGiveTheFirstFanouts) {
+    const struct { double first, second; } cases[] = {{-0.0, 0.0}, {0.0, -0.0}};
+    for (const auto& c : cases)
+        for (delay_model_t model : {DELAY_MODEL_UNIT, DELAY_MODEL_UNIT_FANOUT}) {
+            SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second) +
+                         ", model " + std::to_string(model));
+            network_t* network = network_alloc();
+            node_t* x = add_internal(network, "x", {add_input(network, "a")}, {"1"});
+            node_t* o1 = add_output(network, x, "o1");
+            node_t* o2 = add_output(network, x, "o2");
+            for (auto [output, time] : {std::pair{o1, c.first}, std::pair{o2, c.second}}) {
+                delay_set_parameter(output, DELAY_REQUIRED_RISE, time);
+                delay_set_parameter(output, DELAY_REQUIRED_FALL, time);
+            }
+            ASSERT_EQ(delay_trace(network, model), 1);
+            delay_time_t required = delay_required_time(x);
+            EXPECT_EQ(required.rise, 0.0);
+            EXPECT_EQ(std::signbit(required.rise), std::signbit(c.first));
+            EXPECT_EQ(std::signbit(required.fall), std::signbit(c.first));
+            network_free(network);
+        }
+}
+
+// A node read by a node of another network: its required time takes that
+// reader's too (as its record stands), in both networks' analyses.
+TEST_F(DelayTrace, AReaderInAnotherNetworkCountsForTheRequiredTime) {
+    network_t* other = network_alloc();
+    node_t* w = add_internal(other, "w", {add_input(other, "y")}, {"0"});
+    add_output(other, w, "p");
+    network_t* network = network_alloc();
+    node_t* a = add_input(network, "a");
+    node_t* f = add_internal(network, "f", {a, w}, {"11"});
+    node_t* o = add_output(network, add_internal(network, "g", {f}, {"0"}), "o");
+    delay_set_parameter(o, DELAY_REQUIRED_RISE, -5.0);
+    delay_set_parameter(o, DELAY_REQUIRED_FALL, -5.0);
+    ASSERT_EQ(delay_trace(network, DELAY_MODEL_UNIT), 1);
+    EXPECT_EQ(times_of(network), "a a=(0 0) q=(-7 -7) s=(-7 -7) l=1\n"
+                                 "f a=(2 2) q=(-6 -6) s=(-8 -8) l=1\n"
+                                 "g a=(3 3) q=(-5 -5) s=(-8 -8) l=0\n"
+                                 "o a=(3 3) q=(-5 -5) s=(-8 -8) l=0\n");
+    ASSERT_EQ(delay_trace(other, DELAY_MODEL_UNIT), 1);
+    EXPECT_EQ(times_of(other), "y a=(0 0) q=(-8 -8) s=(-8 -8) l=1\n"
+                               "w a=(1 1) q=(-7 -7) s=(-8 -8) l=1\n"
+                               "p a=(1 1) q=(1 1) s=(0 0) l=0\n");
+    node_patch_fanin(f, w, a); // w's fanout record goes before the networks
+    network_free(network);
+    network_free(other);
 }
 
 TEST_F(DelayTrace, QueriesBetweenAnalyses) {
