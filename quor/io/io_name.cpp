@@ -101,6 +101,11 @@ void io_prefetch_real_output(const node_t* node) {
         __builtin_prefetch(&output_index.may_drive[output_index.bit_of(node) / 64]);
 }
 
+void io_prefetch_real_output_slot(const node_t* node) {
+    if (output_index.network && !output_index.surely_drives_none(node))
+        __builtin_prefetch(&output_index.slots[output_index.first_slot(node)]);
+}
+
 void io_drop_real_output_index() {
     output_index.network = nullptr;
     output_index.slots.clear();

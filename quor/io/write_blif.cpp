@@ -266,11 +266,15 @@ void prefetch_fanins(const node_t* node) {
         prefetch_node_head(node->fanin[i]);
         io_prefetch_real_output(node->fanin[i]);
     }
+    io_prefetch_real_output(node);
 }
 
 void prefetch_fanin_names(const node_t* node, int short_names) {
-    for (int i = 0; i < node->nin && node->fanin[i]; i++)
+    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
         __builtin_prefetch(short_names ? node->fanin[i]->short_name : node->fanin[i]->name);
+        io_prefetch_real_output_slot(node->fanin[i]);
+    }
+    io_prefetch_real_output_slot(node);
 }
 
 void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
