@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/io_internal.h"
+#include "network/network.h"
 #include "util/util.h"
 
 namespace {
@@ -100,7 +101,11 @@ void io_fprintf_break(FILE* file, const char* format, ...) {
 }
 
 int io_write_name(FILE* file, node_t* node, int short_names) {
-    const char* name = io_name(node, short_names);
+    return io_write_name_in(file, node->network, node, short_names);
+}
+
+int io_write_name_in(FILE* file, network_t* network, node_t* node, int short_names) {
+    const char* name = io_name_in(network, node, short_names);
     if (!strpbrk(name, "#\\")) {
         io_fputs_break(file, name);
         return 0;

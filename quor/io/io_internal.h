@@ -105,6 +105,18 @@ void read_cleanup_buffers(network_t* network);
 // already has, but then its driver stays unless `clash_drops_driver` is set.
 void io_dc_latch_names(network_t* network, network_t* copy, int netlist, int clash_drops_driver);
 
+// The step after io_prefetch_real_output, once its memory has come: asks
+// for the slot of the index where the lookup of a node that may drive a
+// real output starts (a hint only).
+void io_prefetch_real_output_slot(const node_t* node);
+// io_name of a node of the network, which is not read from the node: a
+// writer that names the fanins of the network's nodes knows it already.
+char* io_name_in(network_t* network, node_t* node, int short_names);
+// io_write_name and io_write_node for a node of the network, naming it and
+// its fanins through io_name_in.
+int io_write_name_in(FILE* file, network_t* network, node_t* node, int short_names);
+void io_write_node_in(FILE* file, network_t* network, node_t* node, int short_names);
+
 /* ------------------------------------------------------------------------ */
 /* BLIF parser                                                               */
 /* ------------------------------------------------------------------------ */

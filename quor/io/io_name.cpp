@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/io.h"
+#include "io/io_internal.h"
 #include "network/network.h"
 #include "st/st.h"
 
@@ -58,9 +59,10 @@ char* own_name(node_t* node, int short_names) {
     return short_names ? node->short_name : node->name;
 }
 
-// The one real output among the node's fanouts, or null (none or several).
-node_t* single_real_output(node_t* node) {
-    if (output_index.network && output_index.network == node->network)
+// The one real output among the fanouts of a node of the network, or null
+// (none or several).
+node_t* single_real_output(network_t* network, node_t* node) {
+    if (output_index.network && output_index.network == network)
         return output_index.surely_drives_none(node) ? nullptr : output_index.slot_of(node).second;
     node_t* output = nullptr;
     return io_rpo_fanout_count(node, &output) == 1 ? output : nullptr;
@@ -99,6 +101,11 @@ void io_prefetch_real_output(const node_t* node) {
         __builtin_prefetch(&output_index.may_drive[output_index.bit_of(node) / 64]);
 }
 
+void io_prefetch_real_output_slot(const node_t* node) {
+    if (output_index.network && !output_index.surely_drives_none(node))
+        __builtin_prefetch(&output_index.slots[output_index.first_slot(node)]);
+}
+
 void io_drop_real_output_index() {
     output_index.network = nullptr;
     output_index.slots.clear();
@@ -109,9 +116,9 @@ void io_drop_real_output_index() {
     output_index.bit_shift = 64;
 }
 
-char* io_name(node_t* node, int short_names) {
-    network_t* network = node->network;
+char* io_name(node_t* node, int short_names) { return io_name_in(node->network, node, short_names); }
 
+char* io_name_in(network_t* network, node_t* node, int short_names) {
     /* real outputs and inputs under their own names; a latch input or
        control output stands for its driver */
     if (node->type == NODE_PO) {
@@ -123,7 +130,7 @@ char* io_name(node_t* node, int short_names) {
         return own_name(node, short_names);
 
     /* a node driving exactly one real output takes that output's name */
-    node_t* output = single_real_output(node);
+    node_t* output = single_real_output(network, node);
     return own_name(output ? output : node, short_names);
 }
 

@@ -254,8 +254,9 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
 // lines (a gate driving the input of a latch gate is on the latch's line).
 // What writing a node's fanin names reads is asked for a few nodes ahead,
 // each step with what the step before brought: the fanin array, then the
-// fanin nodes (their names and type, and the list item that gives their
-// network) and their bits in the output index, then their names.
+// fanin nodes (their names and type; their network is the one written, so
+// the list item that would give it is not read) and their bits in the
+// output index, then their names.
 constexpr int arrays_ahead = 32, fanins_ahead = 20, names_ahead = 10;
 
 void prefetch_fanin_array(const node_t* node) { __builtin_prefetch(node->fanin); }
@@ -263,14 +264,17 @@ void prefetch_fanin_array(const node_t* node) { __builtin_prefetch(node->fanin);
 void prefetch_fanins(const node_t* node) {
     for (int i = 0; i < node->nin; i++) {
         prefetch_node_head(node->fanin[i]);
-        prefetch_node_item(node->fanin[i]);
         io_prefetch_real_output(node->fanin[i]);
     }
+    io_prefetch_real_output(node);
 }
 
 void prefetch_fanin_names(const node_t* node, int short_names) {
-    for (int i = 0; i < node->nin && node->fanin[i]; i++)
+    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
         __builtin_prefetch(short_names ? node->fanin[i]->short_name : node->fanin[i]->name);
+        io_prefetch_real_output_slot(node->fanin[i]);
+    }
+    io_prefetch_real_output_slot(node);
 }
 
 void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
@@ -285,7 +289,7 @@ void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
             prefetch_fanin_names(ahead, short_names);
         node_t* node = (node_t*)item->data;
         if (!netlist || !lib_gate_of(node)) {
-            io_write_node(file, node, short_names);
+            io_write_node_in(file, network, node, short_names);
         } else if (!io_gate_latch_of(node)) {
             io_write_gate(file, node, short_names);
             io_fputc_break(file, '\n');

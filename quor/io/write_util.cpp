@@ -60,16 +60,16 @@ void write_cover_rows(FILE* file, node_t* node) {
     FREE(row);
 }
 
-// A node as a `.names` table: the names line, then a buffer row for an
-// output or the rows of the node's cover.
-void write_names(FILE* file, node_t* node, int short_names) {
+// A node of the network as a `.names` table: the names line, then a buffer
+// row for an output or the rows of the node's cover.
+void write_names(FILE* file, network_t* network, node_t* node, int short_names) {
     io_fputs_break(file, ".names");
     for (int i = 0; i < node->nin && node->fanin[i]; i++) {
         io_fputc_break(file, ' ');
-        io_write_name(file, node->fanin[i], short_names);
+        io_write_name_in(file, network, node->fanin[i], short_names);
     }
     io_fputc_break(file, ' ');
-    io_write_name(file, node, short_names);
+    io_write_name_in(file, network, node, short_names);
     io_fputc_break(file, '\n');
 
     if (node->type == NODE_PO)
@@ -135,7 +135,15 @@ void io_write_func(FILE* file, node_t* node, int short_names, int gate_form) {
     if (gate_form && lib_gate_of(node))
         write_gate_line(file, node, short_names);
     else
-        write_names(file, node, short_names);
+        write_names(file, node->network, node, short_names);
+}
+
+void io_write_node_in(FILE* file, network_t* network, node_t* node, int short_names) {
+    if (node->type == NODE_PI)
+        return;
+    if (node->type == NODE_PO && !io_node_should_be_printed(node))
+        return;
+    write_names(file, network, node, short_names);
 }
 
 void io_write_node(FILE* file, node_t* node, int short_names) {
