@@ -132,10 +132,51 @@ std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_g
     return drivers;
 }
 
+// Asks for what adding the output of position `i` reads, in stages at
+// falling distances ahead of the walk (each stage needs what the one before
+// asked for): the output's vertex; its old node and the driver's record;
+// their names; the bins of the name tables where the driver's names are
+// found and the old name is entered; the entries those bins name.
+void prefetch_output(network_t* network, re_node_t** outputs, int count,
+                     const std::vector<node_t*>& drivers, int i) {
+    constexpr int STEP = 4;
+    if (i + 5 * STEP < count)
+        __builtin_prefetch(outputs[i + 5 * STEP]);
+    if (i + 4 * STEP < count) {
+        __builtin_prefetch(&outputs[i + 4 * STEP]->node->name);
+        if (node_t* driver = drivers[i + 4 * STEP])
+            __builtin_prefetch(&driver->name);
+    }
+    if (i + 3 * STEP < count) {
+        __builtin_prefetch(outputs[i + 3 * STEP]->node->name);
+        if (node_t* driver = drivers[i + 3 * STEP]) {
+            __builtin_prefetch(driver->name);
+            __builtin_prefetch(driver->short_name);
+        }
+    }
+    st_table_t* names = network->name_table;
+    st_table_t* short_names = network->short_name_table;
+    for (int step = 0; step < 2; step++) {
+        int at = i + (2 - step) * STEP;
+        if (at >= count)
+            continue;
+        const char* name = outputs[at]->node->name;
+        st_prefetch(names, names->hash(name, names->num_bins), step);
+        if (node_t* driver = drivers[at]) {
+            st_prefetch(names, names->hash(driver->name, names->num_bins), step);
+            st_prefetch(short_names, short_names->hash(driver->short_name, short_names->num_bins),
+                        step);
+        }
+    }
+}
+
 // The outputs in the graph's order, with their names and delay settings.
 void add_outputs(re_graph_t* graph, network_t* network, const std::vector<node_t*>& drivers) {
-    for (int i = 0; i < array_length(graph->primary_outputs); i++) {
-        node_t* old_output = array_item(re_node_t*, graph->primary_outputs, i)->node;
+    re_node_t** outputs = (re_node_t**)graph->primary_outputs->data;
+    int count = array_length(graph->primary_outputs);
+    for (int i = 0; i < count; i++) {
+        prefetch_output(network, outputs, count, drivers, i);
+        node_t* old_output = outputs[i]->node;
         if (!drivers[i]) {
             fprintf(quorout, "E: PO %s not found in new network\n", node_long_name(old_output));
             continue;
