@@ -320,7 +320,7 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
         re_node_t* vertex = vertices[i];
         if (vertex->type != RE_INTERNAL)
             continue;
-        node_t* copy = vertex->node->copy;
+        node_t* copy = copies.copy(vertex, copies.place_of(vertex));
         bool whole = mapped && has_feedback_pin(gates[vertex->id]);
         node_t** fanins = copy->fanin;
         if (whole) {
