@@ -66,12 +66,13 @@ node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
     return output;
 }
 
-// The copies of the graph's vertices by id, so that an edge's source copy
-// is found without reaching the source's record or its original node: a
-// source's id comes from its place in the graph's vertex blocks (the
-// construction takes its vertices there in id order, one for each node it
-// takes), checked against the graph's vertex at that id. Any other source
-// is found through its original node's copy.
+// The copies of the graph's vertices and their types by id, so that the
+// copy of a vertex or of an edge's source is found without reaching the
+// original node (nor, for a source, its record): a vertex's id comes from
+// its place in the graph's vertex blocks (the construction takes its
+// vertices there in id order, one for each node it takes), checked against
+// the graph's vertex at that id. Any other vertex is found through its
+// record and its original node's copy.
 class vertex_copies_t {
   public:
     explicit vertex_copies_t(re_graph_t* graph)
@@ -243,9 +244,10 @@ void prefetch_output(network_t* network, re_node_t** outputs, int count,
         int at = i + (2 - step) * STEP;
         if (at >= count)
             continue;
-        const char* name = outputs[at]->node->name;
-        st_prefetch(names, names->hash(name, names->num_bins), step);
-        if (node_t* driver = drivers[at]) {
+        if (const char* name = outputs[at]->node->name)
+            st_prefetch(names, names->hash(name, names->num_bins), step);
+        node_t* driver = drivers[at];
+        if (driver && driver->name && driver->short_name) {
             st_prefetch(names, names->hash(driver->name, names->num_bins), step);
             st_prefetch(short_names, short_names->hash(driver->short_name, short_names->num_bins),
                         step);

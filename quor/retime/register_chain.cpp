@@ -196,9 +196,9 @@ void re_delete_temp_nodes(network_t* network) {
         if (node->type == NODE_INTERNAL && node->name && strchr(node->name, ' '))
             temporaries.push_back(node);
     }
-    lsGen_t* gen;
 
     /* every reader reads the first fanin instead */
+    lsGen_t* gen;
     for (node_t* temporary : temporaries) {
         node_t* fanin = temporary->nin > 0 ? temporary->fanin[0] : nullptr;
         if (!fanin)
