@@ -83,9 +83,12 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
     flat.no_fanins.assign(count, 0);
     flat.feeds_register.assign(count, 0);
 
-    /* the fanin edges of every vertex, in id order */
+    /* the fanin edges of every vertex, in id order (as many as the graph
+       holds when every edge is some vertex's fanin) */
     std::vector<re_edge_t*> edges;
     std::vector<int> sink;
+    edges.reserve(array_length(graph->edges));
+    sink.reserve(array_length(graph->edges));
     for (int i = 0; i < count; i++) {
         if (i + 3 * AHEAD < count) {
             const char* ahead = (const char*)vertices[i + 3 * AHEAD];
