@@ -128,25 +128,6 @@ class vertex_copies_t {
 // How far ahead records are asked for in a pass over many of them.
 constexpr int AHEAD = 8;
 
-// Asks for what copying the vertex at place `i` reads of its original node,
-// in two stages ahead of the walk: the node's record, then its names, fanin
-// array, cover and side block.
-void prefetch_original(re_node_t** vertices, int count, int i) {
-    if (i + 2 * AHEAD < count)
-        if (const char* node = (const char*)vertices[i + 2 * AHEAD]->node) {
-            __builtin_prefetch(node);
-            __builtin_prefetch(node + 64);
-        }
-    if (i + AHEAD < count)
-        if (node_t* node = vertices[i + AHEAD]->node) {
-            __builtin_prefetch(node->name);
-            __builtin_prefetch(node->short_name);
-            __builtin_prefetch(node->fanin);
-            __builtin_prefetch(node->F);
-            __builtin_prefetch(node->slot_block);
-        }
-}
-
 // Copies of the inputs and combinational vertices in id order. The inputs
 // of a combinational copy read `unconnected` until its edges are built;
 // mapped copies are bound to their gates again (a gate read in pin order
@@ -157,7 +138,6 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
     re_node_t** vertices = (re_node_t**)graph->nodes->data;
     int count = array_length(graph->nodes);
     for (int i = 0; i < count; i++) {
-        prefetch_original(vertices, count, i);
         re_node_t* vertex = vertices[i];
         if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL) {
             copies.note(vertex, nullptr);
