@@ -82,37 +82,10 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
     flat.type.resize(count);
     flat.no_fanins.assign(count, 0);
     flat.feeds_register.assign(count, 0);
+    flat.sources.reserve(array_length(graph->edges));
 
-    /* the fanin edges of every vertex, in id order */
-    std::vector<re_edge_t*> edges;
-    std::vector<int> sink;
-    for (int i = 0; i < count; i++) {
-        if (i + 3 * AHEAD < count) {
-            const char* ahead = (const char*)vertices[i + 3 * AHEAD];
-            prefetch(ahead);
-            prefetch(ahead + 64);
-        }
-        if (i + 2 * AHEAD < count)
-            prefetch(vertices[i + 2 * AHEAD]->fanins);
-        if (i + AHEAD < count)
-            prefetch(vertices[i + AHEAD]->fanins->data);
-        re_node_t* vertex = vertices[i];
-        flat.delay[i] = vertex->delay;
-        flat.constraint[i] = vertex->constraint;
-        flat.type[i] = (char)vertex->type;
-        int fanin_count = vertex->fanins->count;
-        flat.no_fanins[i] = fanin_count == 0;
-        re_edge_t** fanins = (re_edge_t**)vertex->fanins->data;
-        for (int j = 0; j < fanin_count; j++) {
-            edges.push_back(fanins[j]);
-            sink.push_back(i);
-        }
-    }
-
-    /* each edge's source and weight: register-free sources listed, the
-       sources of counting edges with registers marked; a source is found
-       by its place in the graph's vertex blocks where the vertex at that id
-       is the source, without reaching the source's record */
+    /* a source is found by its place in the graph's vertex blocks where the
+       vertex at that id is the source, without reaching the source's record */
     std::vector<std::pair<const re_node_t*, int>> blocks = re_graph_vertex_blocks(graph);
     auto source_id = [&](const re_node_t* from) {
         int place = 0;
@@ -126,22 +99,47 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
         }
         return from->id;
     };
-    size_t edge_count = edges.size();
-    flat.sources.reserve(edge_count);
-    for (size_t k = 0; k < edge_count; k++) {
-        if (k + AHEAD < edge_count)
-            prefetch(edges[k + AHEAD]);
-        re_edge_t* edge = edges[k];
-        int from = source_id(edge->from);
-        int to = sink[k];
-        if (edge->weight == 0) {
-            flat.sources.push_back(from);
-            flat.first[to + 1]++;
-        } else if (edge->weight >= 1 && flat.type[from] != RE_IGNORE &&
-                   flat.type[to] != RE_IGNORE) {
-            flat.feeds_register[from] = 1;
+
+    /* every vertex in id order with its fanin edges: register-free sources
+       listed; the edges with registers kept (source, sink) until every
+       vertex's type is known, to mark the sources of the counting ones */
+    std::vector<std::pair<int, int>> registered;
+    for (int i = 0; i < count; i++) {
+        if (i + 3 * AHEAD < count) {
+            const char* ahead = (const char*)vertices[i + 3 * AHEAD];
+            prefetch(ahead);
+            prefetch(ahead + 64);
+        }
+        if (i + 2 * AHEAD < count)
+            prefetch(vertices[i + 2 * AHEAD]->fanins);
+        if (i + AHEAD < count)
+            prefetch(vertices[i + AHEAD]->fanins->data);
+        if (i + AHEAD / 2 < count) {
+            array_t* ahead = vertices[i + AHEAD / 2]->fanins;
+            for (int j = 0; j < ahead->count; j++)
+                prefetch(((re_edge_t**)ahead->data)[j]);
+        }
+        re_node_t* vertex = vertices[i];
+        flat.delay[i] = vertex->delay;
+        flat.constraint[i] = vertex->constraint;
+        flat.type[i] = (char)vertex->type;
+        int fanin_count = vertex->fanins->count;
+        flat.no_fanins[i] = fanin_count == 0;
+        re_edge_t** fanins = (re_edge_t**)vertex->fanins->data;
+        for (int j = 0; j < fanin_count; j++) {
+            re_edge_t* edge = fanins[j];
+            int from = source_id(edge->from);
+            if (edge->weight == 0) {
+                flat.sources.push_back(from);
+                flat.first[i + 1]++;
+            } else if (edge->weight >= 1) {
+                registered.push_back({from, i});
+            }
         }
     }
+    for (const auto& [from, to] : registered)
+        if (flat.type[from] != RE_IGNORE && flat.type[to] != RE_IGNORE)
+            flat.feeds_register[from] = 1;
     for (int i = 0; i < count; i++)
         flat.first[i + 1] += flat.first[i];
 }

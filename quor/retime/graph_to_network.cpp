@@ -1,6 +1,7 @@
 // A network rebuilt from a retiming graph: copies of the inputs and the
 // combinational vertices, a chain of latches for every edge with registers,
 // the outputs in their old order and names, and the latches' clock and type.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -65,22 +66,85 @@ node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
     return output;
 }
 
+// The copies of the graph's vertices and their types by id, so that the
+// copy of a vertex or of an edge's source is found without reaching the
+// original node (nor, for a source, its record): a vertex's id comes from
+// its place in the graph's vertex blocks (the construction takes its
+// vertices there in id order, one for each node it takes), checked against
+// the graph's vertex at that id. Any other vertex is found through its
+// record and its original node's copy.
+class vertex_copies_t {
+  public:
+    explicit vertex_copies_t(re_graph_t* graph)
+        : vertices_((re_node_t**)graph->nodes->data), count_(array_length(graph->nodes)),
+          blocks_(re_graph_vertex_blocks(graph)), copies_(count_, nullptr), types_(count_, -1) {}
+
+    // Notes the type of the vertex and its copy, if any.
+    void note(re_node_t* vertex, node_t* copy) {
+        types_[vertex->id] = (signed char)vertex->type;
+        if (!copy)
+            return;
+        vertex->node->copy = copy;
+        copies_[vertex->id] = copy;
+    }
+
+    // The vertex's id when it lies in the blocks at its place, else -1.
+    int place_of(const re_node_t* vertex) const {
+        int place = 0;
+        for (const auto& block : blocks_) {
+            std::uintptr_t offset = (std::uintptr_t)vertex - (std::uintptr_t)block.first;
+            if (offset < (std::uintptr_t)block.second * sizeof(re_node_t)) {
+                place += (int)(offset / sizeof(re_node_t));
+                return place < count_ && vertices_[place] == vertex ? place : -1;
+            }
+            place += block.second;
+        }
+        return -1;
+    }
+    // The vertex's type and copy, from the notes at its place (-1: none).
+    int type(const re_node_t* vertex, int place) const {
+        return place >= 0 ? types_[place] : vertex->type;
+    }
+    node_t* copy(const re_node_t* vertex, int place) const {
+        return place >= 0 && copies_[place] ? copies_[place] : vertex->node->copy;
+    }
+    // The copy noted at place `id`, or null.
+    node_t* noted(int id) const { return copies_[id]; }
+    // The copy of an edge's source.
+    node_t* of(const re_node_t* from) const { return copy(from, place_of(from)); }
+
+  private:
+    re_node_t** vertices_;
+    int count_;
+    std::vector<std::pair<const re_node_t*, int>> blocks_;
+    std::vector<node_t*> copies_;
+    std::vector<signed char> types_;
+};
+
 /* ------------------------------------------------------------------------ */
 /* Copies of the vertices                                                    */
 /* ------------------------------------------------------------------------ */
+
+// How far ahead records are asked for in a pass over many of them.
+constexpr int AHEAD = 8;
 
 // Copies of the inputs and combinational vertices in id order. The inputs
 // of a combinational copy read `unconnected` until its edges are built;
 // mapped copies are bound to their gates again (a gate read in pin order
 // over those inputs as they stand: all of them read `unconnected`).
 void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* unconnected,
-                   const std::vector<lib_gate_t*>& gates, re_rebuild_t& rebuild) {
-    for (int i = 0; i < array_length(graph->nodes); i++) {
-        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
-        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL)
+                   const std::vector<lib_gate_t*>& gates, re_rebuild_t& rebuild,
+                   vertex_copies_t& copies) {
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    int count = array_length(graph->nodes);
+    for (int i = 0; i < count; i++) {
+        re_node_t* vertex = vertices[i];
+        if (vertex->type != RE_PRIMARY_INPUT && vertex->type != RE_INTERNAL) {
+            copies.note(vertex, nullptr);
             continue;
+        }
         node_t* copy = node_dup(vertex->node);
-        vertex->node->copy = copy;
+        copies.note(vertex, copy);
         if (!mapped)
             map_invalid(copy);
         if (vertex->type == RE_PRIMARY_INPUT) {
@@ -113,14 +177,14 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
 // sources and each source's fanout order.
 std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_gate_t* flip_flop,
                                     const std::vector<re_edge_t*>& output_edges,
-                                    re_rebuild_t& rebuild) {
+                                    const vertex_copies_t& copies, re_rebuild_t& rebuild) {
     std::vector<int> position(array_length(graph->nodes), -1);
     for (int i = 0; i < array_length(graph->primary_outputs); i++)
         position[array_item(re_node_t*, graph->primary_outputs, i)->id] = i;
     std::vector<node_t*> drivers(array_length(graph->primary_outputs), nullptr);
     std::vector<int> values;
     for (re_edge_t* edge : output_edges) {
-        node_t* copy = edge->from->node->copy;
+        node_t* copy = copies.of(edge->from);
         if (graph->clock_name && strcmp(graph->clock_name, node_long_name(copy)) == 0)
             continue;
         node_t* driver = copy;
@@ -132,10 +196,52 @@ std::vector<node_t*> output_drivers(re_graph_t* graph, network_t* network, lib_g
     return drivers;
 }
 
+// Asks for what adding the output of position `i` reads, in stages at
+// falling distances ahead of the walk (each stage needs what the one before
+// asked for): the output's vertex; its old node and the driver's record;
+// their names; the bins of the name tables where the driver's names are
+// found and the old name is entered; the entries those bins name.
+void prefetch_output(network_t* network, re_node_t** outputs, int count,
+                     const std::vector<node_t*>& drivers, int i) {
+    constexpr int STEP = 4;
+    if (i + 5 * STEP < count)
+        __builtin_prefetch(outputs[i + 5 * STEP]);
+    if (i + 4 * STEP < count) {
+        __builtin_prefetch(&outputs[i + 4 * STEP]->node->name);
+        if (node_t* driver = drivers[i + 4 * STEP])
+            __builtin_prefetch(&driver->name);
+    }
+    if (i + 3 * STEP < count) {
+        __builtin_prefetch(outputs[i + 3 * STEP]->node->name);
+        if (node_t* driver = drivers[i + 3 * STEP]) {
+            __builtin_prefetch(driver->name);
+            __builtin_prefetch(driver->short_name);
+        }
+    }
+    st_table_t* names = network->name_table;
+    st_table_t* short_names = network->short_name_table;
+    for (int step = 0; step < 2; step++) {
+        int at = i + (2 - step) * STEP;
+        if (at >= count)
+            continue;
+        if (const char* name = outputs[at]->node->name)
+            st_prefetch(names, names->hash(name, names->num_bins), step);
+        node_t* driver = drivers[at];
+        if (driver && driver->name && driver->short_name) {
+            st_prefetch(names, names->hash(driver->name, names->num_bins), step);
+            st_prefetch(short_names, short_names->hash(driver->short_name, short_names->num_bins),
+                        step);
+        }
+    }
+}
+
 // The outputs in the graph's order, with their names and delay settings.
 void add_outputs(re_graph_t* graph, network_t* network, const std::vector<node_t*>& drivers) {
-    for (int i = 0; i < array_length(graph->primary_outputs); i++) {
-        node_t* old_output = array_item(re_node_t*, graph->primary_outputs, i)->node;
+    re_node_t** outputs = (re_node_t**)graph->primary_outputs->data;
+    int count = array_length(graph->primary_outputs);
+    for (int i = 0; i < count; i++) {
+        prefetch_output(network, outputs, count, drivers, i);
+        node_t* old_output = outputs[i]->node;
         if (!drivers[i]) {
             fprintf(quorout, "E: PO %s not found in new network\n", node_long_name(old_output));
             continue;
@@ -157,19 +263,46 @@ void patch_fanins(node_t* copy, const std::vector<node_t*>& inputs, node_t* unco
     copy->fanins_distinct = distinct;
 }
 
+// Asks for what entering the inputs of the vertex at place `i` reads of
+// their sources' copies, in two stages ahead of the walk: the record that
+// holds a copy's fanout list, then the list's last item, behind which the
+// reader's record goes.
+void prefetch_sources(re_node_t** vertices, int count, const vertex_copies_t& copies, int i) {
+    for (int stage = 0; stage < 2; stage++) {
+        int at = i + (stage == 0 ? AHEAD : AHEAD / 2);
+        if (at >= count || vertices[at]->type != RE_INTERNAL)
+            continue;
+        re_node_t* vertex = vertices[at];
+        re_edge_t** fanins = (re_edge_t**)vertex->fanins->data;
+        for (int j = 0; j < vertex->fanins->count; j++) {
+            int place = copies.place_of(fanins[j]->from);
+            node_t* source = place >= 0 ? copies.noted(place) : nullptr;
+            if (!source)
+                continue;
+            if (stage == 0)
+                __builtin_prefetch(&source->fanout);
+            else if (lsHandle_t* last = source->fanout->last)
+                __builtin_prefetch(last);
+        }
+    }
+}
+
 // The inputs of every combinational copy: the source's copy directly or
 // through a chain of registers. A mapped copy of a gate that reads its own
 // output through a latch has its inputs entered again as a whole.
 void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_t* flip_flop,
                     node_t* unconnected, const std::vector<lib_gate_t*>& gates,
-                    re_rebuild_t& rebuild) {
+                    const vertex_copies_t& copies, re_rebuild_t& rebuild) {
     std::vector<int> values;
     std::vector<node_t*> inputs;
-    for (int i = 0; i < array_length(graph->nodes); i++) {
-        re_node_t* vertex = array_item(re_node_t*, graph->nodes, i);
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    int count = array_length(graph->nodes);
+    for (int i = 0; i < count; i++) {
+        prefetch_sources(vertices, count, copies, i);
+        re_node_t* vertex = vertices[i];
         if (vertex->type != RE_INTERNAL)
             continue;
-        node_t* copy = vertex->node->copy;
+        node_t* copy = copies.copy(vertex, copies.place_of(vertex));
         bool whole = mapped && has_feedback_pin(gates[vertex->id]);
         node_t** fanins = copy->fanin;
         if (whole) {
@@ -180,9 +313,13 @@ void connect_fanins(re_graph_t* graph, network_t* network, int mapped, lib_gate_
         }
         for (int j = 0; j < array_length(vertex->fanins); j++) {
             re_edge_t* edge = array_item(re_edge_t*, vertex->fanins, j);
-            if (re_ignore_edge(edge))
+            /* whether the edge counts, and its source's copy, from the
+               notes of the copies where they hold the source */
+            int place = copies.place_of(edge->from);
+            if (copies.type(edge->from, place) == RE_IGNORE ||
+                (edge->to == vertex ? vertex->type : edge->to->type) == RE_IGNORE)
                 continue;
-            node_t* source = edge->from->node->copy;
+            node_t* source = copies.copy(edge->from, place);
             if (edge->weight == 0) {
                 fanins[edge->fanin_index] = source;
             } else if (mapped && edge->weight == 1 && edge->from == vertex &&
@@ -360,9 +497,6 @@ class register_trie_t {
     std::vector<cell_t> cells_;
 };
 
-// How far ahead records are asked for in a pass over many of them.
-constexpr int AHEAD = 8;
-
 // Asks for the fanout edges of a vertex whose edge array was asked for a
 // little before, or for the edges' sinks when `sinks`.
 void prefetch_fanouts(re_node_t* vertex, bool sinks) {
@@ -475,9 +609,11 @@ network_t* retime_graph_to_network(re_graph_t* graph, int mapped) {
     if (!mapped)
         rebuild.hung_base = (long)unconnected->id + 1; // every node made from here on
     network_defer_names(network);
-    copy_vertices(graph, network, mapped, unconnected, gates, rebuild);
-    std::vector<node_t*> drivers = output_drivers(graph, network, flip_flop, output_edges, rebuild);
-    connect_fanins(graph, network, mapped, flip_flop, unconnected, gates, rebuild);
+    vertex_copies_t copies(graph);
+    copy_vertices(graph, network, mapped, unconnected, gates, rebuild, copies);
+    std::vector<node_t*> drivers =
+        output_drivers(graph, network, flip_flop, output_edges, copies, rebuild);
+    connect_fanins(graph, network, mapped, flip_flop, unconnected, gates, copies, rebuild);
     network_enter_deferred_names(network);
     bool broken = lsLength(unconnected->fanout) > 0; // an input the graph left open
     node_free(unconnected);

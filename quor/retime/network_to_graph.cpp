@@ -537,9 +537,14 @@ void graph_builder_t::enter_edges() {
             by_sink[next[made_edges[at].sink]++] = at;
     }
 
-    /* the records, in that order */
+    /* the records, in that order; the notes, taken by sink, and their
+       sources' vertices are asked for ahead */
     std::vector<re_edge_t*> records(made);
     for (int k = 0; k < made; k++) {
+        if (k + 4 * AHEAD < made)
+            prefetch(&made_edges[by_sink[k + 4 * AHEAD]]);
+        if (k + 2 * AHEAD < made)
+            prefetch(&vertices[made_edges[by_sink[k + 2 * AHEAD]].source]);
         int at = by_sink[k];
         const made_edge_t& noted = made_edges[at];
         re_edge_t* edge =
@@ -577,8 +582,11 @@ void graph_builder_t::enter_edges() {
             prefetch(&vertices[i + 2 * AHEAD]->fanins);
         if (i + AHEAD < count)
             prefetch(vertices[i + AHEAD]->fanins);
-        for (int k = first_in[i]; k < first_in[i + 1]; k++)
+        for (int k = first_in[i]; k < first_in[i + 1]; k++) {
+            if (k + 4 * AHEAD < made)
+                prefetch(&records[by_sink[k + 4 * AHEAD]]);
             array_store_last(re_edge_t*, vertices[i]->fanins, records[by_sink[k]]);
+        }
     }
 }
 

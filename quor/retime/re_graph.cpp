@@ -1,12 +1,22 @@
 // The retiming graph's records: allocation, release, copies of vertices,
 // edges and whole graphs, and the element accessors.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <vector>
 
 #include "retime/retime_internal.h"
 #include "util/util.h"
+
+// A block of `count` records aligned to a cache line, so that a record of
+// a line's size fills one line; released with free.
+template <typename T> T* aligned_records(int count) {
+    constexpr std::size_t line = 64;
+    std::size_t bytes = ((std::size_t)count * sizeof(T) + line - 1) / line * line;
+    void* block = aligned_alloc(line, bytes);
+    return block ? (T*)block : ALLOC(T, count);
+}
 
 // Blocks of records of one kind, handed out one record at a time in the
 // order asked for.
@@ -21,7 +31,7 @@ template <typename T> struct re_record_blocks_t {
 
     T* take() {
         if (blocks.empty() || used == blocks.back().size) {
-            blocks.push_back({ALLOC(T, next_size), next_size});
+            blocks.push_back({aligned_records<T>(next_size), next_size});
             next_size = std::max(1024, next_size / 2);
             used = 0;
         }
@@ -47,7 +57,7 @@ template <typename T> struct re_record_blocks_t {
     }
     void release() {
         for (block_t& block : blocks)
-            FREE(block.records);
+            free(block.records);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "error/error.h"
 #include "latch/latch.h"
+#include "list/list_ahead.h"
 #include "map/map.h"
 #include "network/network.h"
 #include "network/network_build.h"
@@ -182,15 +183,22 @@ void retime_lib_set_gate(node_t* node, lib_gate_t* gate, int feedback_position) 
 }
 
 void re_delete_temp_nodes(network_t* network) {
+    /* the walk over the node list asks for the records a little ahead and
+       for their names a little less far */
     std::vector<node_t*> temporaries;
-    lsGen_t* gen;
-    node_t* node;
-    foreach_node(network, gen, node) {
+    lsAhead_t<node_t> records(network->nodes, 16), names(network->nodes, 8);
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+        if (node_t* ahead = records.step())
+            __builtin_prefetch(&ahead->name);
+        if (node_t* ahead = names.step())
+            __builtin_prefetch(ahead->name);
+        node_t* node = (node_t*)item->data;
         if (node->type == NODE_INTERNAL && node->name && strchr(node->name, ' '))
             temporaries.push_back(node);
     }
 
     /* every reader reads the first fanin instead */
+    lsGen_t* gen;
     for (node_t* temporary : temporaries) {
         node_t* fanin = temporary->nin > 0 ? temporary->fanin[0] : nullptr;
         if (!fanin)

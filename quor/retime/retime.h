@@ -55,17 +55,18 @@ struct re_node_t {
 };
 
 // One connection: `weight` registers from `from` to input `fanin_index` of `to`.
+// (The fields are ordered so that the record fills one cache line.)
 struct re_edge_t {
     int id; // position in the graph's edges
-    re_node_t* from;
-    re_node_t* to;
     int fanin_index;
     int weight;
-    double cost;            // cost of one register on the edge
-    double breadth;         // the share of the cost when registers are shared
-    latch_t** latches;      // the network's latches on the edge, the source's first, or null
     int num_initial_values; // entries of initial_values
-    int* initial_values;    // 0, 1, 2 don't care, 3 unknown; the source's first, or null
+    re_node_t* from;
+    re_node_t* to;
+    double cost;         // cost of one register on the edge
+    double breadth;      // the share of the cost when registers are shared
+    latch_t** latches;   // the network's latches on the edge, the source's first, or null
+    int* initial_values; // 0, 1, 2 don't care, 3 unknown; the source's first, or null
 };
 
 struct re_graph_t {
