@@ -235,17 +235,21 @@ int network_cleanup_util(network_t* network, int with_latches, int* latch_remove
     for (int round_changed = 1; round_changed;) {
         /* unused internal nodes, then latches whose outputs feed nothing;
            without latches to delete in between, the rounds of unused nodes
-           all at once */
-        if (with_latches && lsLength(network->latch) > 0)
-            round_changed = delete_unused_nodes(network);
-        else
+           all at once, after which no node is left unused and no latch
+           can have gone, so another round would find nothing */
+        bool until_clean = !(with_latches && lsLength(network->latch) > 0);
+        if (until_clean)
             round_changed = delete_unused_nodes_until_clean(network);
+        else
+            round_changed = delete_unused_nodes(network);
         if (with_latches && delete_unused_latches(network)) {
             round_changed = 1;
             if (latch_removed)
                 *latch_removed = 1;
         }
         changed |= round_changed;
+        if (until_clean)
+            break;
     }
     sweep_dc_network(network);
     return changed;
