@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 #include "astg/astg_internal.h"
 #include "astg/bwd_internal.h"
 #include "graph/graph_internal.h"
@@ -25,9 +24,6 @@ bool is_self_loop(edge_t* transition) { return g_e_source(transition) == g_e_des
 
 // Asks early for the memory at the address.
 inline void ask_for(const void* at) { __builtin_prefetch(at); }
-
-// The walk's large arrays, which it reads at random, lie on large pages.
-template <typename T> using large_vector = util_large_vector_t<T>;
 
 // Text bound for a stream, written in large pieces: the warnings on a big
 // graph run to hundreds of thousands of lines, and the error stream writes
@@ -113,7 +109,7 @@ template <typename R> class number_by_address {
         const uint64_t address = (uintptr_t)record;
         return (size_t)(((address >> 4) * 0x9e3779b97f4a7c15ull) >> 20) & mask_;
     }
-    large_vector<bin> bins_;
+    util_large_vector_t<bin> bins_;
     size_t mask_ = 0;
 };
 
@@ -167,7 +163,7 @@ class text_numbers {
         }
     }
     void grow() {
-        large_vector<bin> old;
+        util_large_vector_t<bin> old;
         old.swap(bins_);
         bins_.assign(2 * old.size(), bin{0, -1});
         mask_ = bins_.size() - 1;
@@ -184,9 +180,9 @@ class text_numbers {
         uint64_t hash;
         int number;
     };
-    large_vector<bin> bins_;
+    util_large_vector_t<bin> bins_;
     size_t mask_ = 0;
-    large_vector<const char*> texts_;
+    util_large_vector_t<const char*> texts_;
     const char* last_text_ = nullptr;
     int last_number_ = -1;
 };
@@ -229,14 +225,14 @@ struct state_lists {
 // then of their lists, so the transitions leaving state k are the numbers
 // from lists[k].leaving up to lists[k + 1].leaving.
 struct old_shape {
-    large_vector<state_lists> lists; // one more than the states
-    large_vector<transition_shape> transitions;
-    large_vector<transition_labels> labels;
+    util_large_vector_t<state_lists> lists; // one more than the states
+    util_large_vector_t<transition_shape> transitions;
+    util_large_vector_t<transition_labels> labels;
     // the texts of the labels' numbers
     std::vector<const char*> cube_texts, output_texts;
     // the transitions entering each state from another state, in the order
     // of its list: entering[lists[k].entering] up to lists[k + 1].entering
-    large_vector<entering_transition> entering;
+    util_large_vector_t<entering_transition> entering;
     // the states' names and codes one after the other, each ended by a
     // null character, and where each state's begin (no_code for a state
     // without a code): the build reads them at random, and a few dense
@@ -247,8 +243,8 @@ struct old_shape {
         size_t code;
     };
     static constexpr size_t no_code = SIZE_MAX;
-    large_vector<state_texts> texts_of;
-    large_vector<char> texts;
+    util_large_vector_t<state_texts> texts_of;
+    util_large_vector_t<char> texts;
     int key_count = 0;
     int start = -1;              // the start state's number, or -1
     bool names_distinct = false; // no two states of one name
@@ -268,7 +264,7 @@ bool has_dont_care(std::vector<signed char>& known, int number, const char* outp
 // otherwise; the transitions given with their ids in number order.
 class transition_numbers {
   public:
-    transition_numbers(const large_vector<edge_t*>& transitions, const large_vector<int>& ids)
+    transition_numbers(const util_large_vector_t<edge_t*>& transitions, const util_large_vector_t<int>& ids)
         : transitions_(transitions), by_address_(0) {
         if (ids.empty())
             return;
@@ -307,10 +303,10 @@ class transition_numbers {
     }
 
   private:
-    const large_vector<edge_t*>& transitions_;
+    const util_large_vector_t<edge_t*>& transitions_;
     bool by_id_ = false;
     int first_id_ = 0;
-    large_vector<int> numbers_;
+    util_large_vector_t<int> numbers_;
     number_by_address<edge_t> by_address_;
 };
 
@@ -348,7 +344,7 @@ class key_table {
         return (size_t)(hash ^ (hash >> 29)) & mask_;
     }
     void grow() {
-        large_vector<bin> old;
+        util_large_vector_t<bin> old;
         old.swap(bins_);
         bins_.assign(2 * old.size(), bin{0, 0, 0, -1});
         mask_ = bins_.size() - 1;
@@ -361,7 +357,7 @@ class key_table {
             bins_[at] = known;
         }
     }
-    large_vector<bin> bins_;
+    util_large_vector_t<bin> bins_;
     size_t mask_ = 0;
     size_t count_ = 0;
 };
@@ -416,8 +412,8 @@ class entering_keys {
 // transitions into a state ordered by their ids are its list, if the list
 // has that length, and its first, last (and any other) items are their
 // own. A list found to hold anything else is walked.
-bool read_entering(old_shape& shape, const large_vector<edge_t*>& transitions,
-                   const large_vector<int>& ids, const large_vector<lsList_t>& lists) {
+bool read_entering(old_shape& shape, const util_large_vector_t<edge_t*>& transitions,
+                   const util_large_vector_t<int>& ids, const util_large_vector_t<lsList_t>& lists) {
     const size_t state_count = lists.size();
     const size_t transition_count = transitions.size();
 
@@ -427,14 +423,14 @@ bool read_entering(old_shape& shape, const large_vector<edge_t*>& transitions,
         int number;
         int id;
     };
-    large_vector<int> first(state_count + 1, 0);
+    util_large_vector_t<int> first(state_count + 1, 0);
     for (const transition_shape& transition : shape.transitions)
         first[(size_t)transition.dest + 1]++;
     for (size_t k = 0; k < state_count; k++)
         first[k + 1] += first[k];
-    large_vector<made> into(transition_count);
+    util_large_vector_t<made> into(transition_count);
     {
-        large_vector<int> next(first.begin(), first.end() - 1);
+        util_large_vector_t<int> next(first.begin(), first.end() - 1);
         for (size_t k = 0; k < transition_count; k++)
             into[(size_t)next[(size_t)shape.transitions[k].dest]++] = {transitions[k], (int)k,
                                                                        ids[k]};
@@ -511,15 +507,15 @@ bool read_shape(stg_t* stg, old_shape& shape) {
     shape.entering.reserve(transition_count);
     number_by_address<vertex_t> state_number(state_count);
     text_numbers names(state_count), cubes(16), outputs(16);
-    large_vector<int> name_class;
+    util_large_vector_t<int> name_class;
     name_class.reserve(state_count);
     std::vector<signed char> dont_care;
     // per transition: the record, its id and its destination; per state:
     // its list of entering transitions
-    large_vector<edge_t*> transitions;
-    large_vector<int> ids;
-    large_vector<vertex_t*> dests;
-    large_vector<lsList_t> entering_lists;
+    util_large_vector_t<edge_t*> transitions;
+    util_large_vector_t<int> ids;
+    util_large_vector_t<vertex_t*> dests;
+    util_large_vector_t<lsList_t> entering_lists;
     transitions.reserve(transition_count);
     ids.reserve(transition_count);
     dests.reserve(transition_count);
@@ -653,8 +649,8 @@ struct step {
 // for each key once it is known.
 struct restriction {
     const old_shape& shape;
-    large_vector<int> key_state; // per key, -1 until made
-    large_vector<step> steps;
+    util_large_vector_t<int> key_state; // per key, -1 until made
+    util_large_vector_t<step> steps;
     int state_count = 0;
     int new_start = -1; // the first state made for the old start
 
@@ -703,7 +699,7 @@ void restrict_from(restriction& work, int start) {
     const old_shape& shape = work.shape;
     /* a level per state made at most: room for all of them up front, so that
        a deep walk never copies its levels into fresh memory */
-    large_vector<walk_frame> frames;
+    util_large_vector_t<walk_frame> frames;
     frames.reserve((size_t)shape.key_count + 1);
     /* a state's lists and the new states of their keys lie anywhere: asked
        for all at once when the walk comes to the state, rather than one
@@ -810,7 +806,7 @@ class copied_cubes {
         uint64_t copied;
     };
     const old_shape& shape_;
-    large_vector<state> states_;
+    util_large_vector_t<state> states_;
 };
 
 // The new graph made from the steps of the walk, in their order: the new
@@ -819,10 +815,10 @@ class copied_cubes {
 // entering it, which is the cube of the label the state is made for, and
 // whether any such transition was made.
 struct built_graph {
-    large_vector<vertex_t*> states;
-    large_vector<const char*> names;
-    large_vector<const char*> cubes;
-    large_vector<unsigned char> entered;
+    util_large_vector_t<vertex_t*> states;
+    util_large_vector_t<const char*> names;
+    util_large_vector_t<const char*> cubes;
+    util_large_vector_t<unsigned char> entered;
     // the transitions made between two different new states, in the order
     // made, with their labels and the name of the state entered (read from
     // its record while the transition is linked into its list)
@@ -832,7 +828,7 @@ struct built_graph {
         const char* output;
         const char* to_name;
     };
-    large_vector<transition> transitions;
+    util_large_vector_t<transition> transitions;
 };
 
 // The steps reach states anywhere in a large graph, so the build asks for
@@ -849,7 +845,7 @@ void build(stg_t* result, const old_shape& shape, const restriction& work, built
     built.transitions.reserve(shape.transitions.size());
     std::string name; // the name being made, kept to reuse its storage
     copied_cubes copies(shape, (size_t)work.state_count);
-    const large_vector<step>& steps = work.steps;
+    const util_large_vector_t<step>& steps = work.steps;
     const size_t count = steps.size();
     vertex_t* const* made = built.states.data();
     auto made_yet = [&](int state) { return (size_t)state < built.states.size(); };
@@ -959,7 +955,7 @@ void warn_restricted(const built_graph& built) {
        they are copied once into the order of the states, which the
        warnings then read straight through */
     const size_t state_count = built.states.size();
-    large_vector<int> first(state_count + 1, 0);
+    util_large_vector_t<int> first(state_count + 1, 0);
     for (const built_graph::transition& made : built.transitions)
         first[(size_t)made.from + 1]++;
     for (size_t k = 0; k < state_count; k++)
@@ -969,9 +965,9 @@ void warn_restricted(const built_graph& built) {
         const char* output;
         const char* to_name;
     };
-    large_vector<leaving_transition> leaving(built.transitions.size());
+    util_large_vector_t<leaving_transition> leaving(built.transitions.size());
     {
-        large_vector<int> next(first.begin(), first.end() - 1);
+        util_large_vector_t<int> next(first.begin(), first.end() - 1);
         for (const built_graph::transition& made : built.transitions)
             leaving[(size_t)next[(size_t)made.from]++] = {made.cube, made.output, made.to_name};
     }

@@ -127,7 +127,11 @@ int io_node_should_be_printed(node_t* node) {
     return network_is_real_pi(network, driver);
 }
 
-void io_write_func(FILE* file, node_t* node, int short_names, int gate_form) {
+namespace {
+
+// io_write_func for a node of the network (which is not read from the
+// node).
+void write_func_in(FILE* file, network_t* network, node_t* node, int short_names, int gate_form) {
     if (node->type == NODE_PI)
         return;
     if (node->type == NODE_PO && !io_node_should_be_printed(node))
@@ -135,15 +139,17 @@ void io_write_func(FILE* file, node_t* node, int short_names, int gate_form) {
     if (gate_form && lib_gate_of(node))
         write_gate_line(file, node, short_names);
     else
-        write_names(file, node->network, node, short_names);
+        write_names(file, network, node, short_names);
+}
+
+} // namespace
+
+void io_write_func(FILE* file, node_t* node, int short_names, int gate_form) {
+    write_func_in(file, node->network, node, short_names, gate_form);
 }
 
 void io_write_node_in(FILE* file, network_t* network, node_t* node, int short_names) {
-    if (node->type == NODE_PI)
-        return;
-    if (node->type == NODE_PO && !io_node_should_be_printed(node))
-        return;
-    write_names(file, network, node, short_names);
+    write_func_in(file, network, node, short_names, 0);
 }
 
 void io_write_node(FILE* file, node_t* node, int short_names) {

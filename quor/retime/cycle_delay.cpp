@@ -1,7 +1,6 @@
 // The clock period of a retiming graph: arrival times over the connections
 // without registers, and the lower bound set by the slowest vertex.
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "retime/retime_internal.h"
@@ -86,19 +85,7 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
 
     /* a source is found by its place in the graph's vertex blocks where the
        vertex at that id is the source, without reaching the source's record */
-    std::vector<std::pair<const re_node_t*, int>> blocks = re_graph_vertex_blocks(graph);
-    auto source_id = [&](const re_node_t* from) {
-        int place = 0;
-        for (const auto& block : blocks) {
-            std::uintptr_t offset = (std::uintptr_t)from - (std::uintptr_t)block.first;
-            if (offset < (std::uintptr_t)block.second * sizeof(re_node_t)) {
-                place += (int)(offset / sizeof(re_node_t));
-                return place < count && vertices[place] == from ? place : from->id;
-            }
-            place += block.second;
-        }
-        return from->id;
-    };
+    re_vertex_places_t places(graph);
 
     /* every vertex in id order with its fanin edges: register-free sources
        listed; the edges with registers kept (source, sink) until every
@@ -128,7 +115,7 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
         re_edge_t** fanins = (re_edge_t**)vertex->fanins->data;
         for (int j = 0; j < fanin_count; j++) {
             re_edge_t* edge = fanins[j];
-            int from = source_id(edge->from);
+            int from = places.id_of(edge->from);
             if (edge->weight == 0) {
                 flat.sources.push_back(from);
                 flat.first[i + 1]++;

@@ -1,7 +1,6 @@
 // A network rebuilt from a retiming graph: copies of the inputs and the
 // combinational vertices, a chain of latches for every edge with registers,
 // the outputs in their old order and names, and the latches' clock and type.
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -76,8 +75,8 @@ node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
 class vertex_copies_t {
   public:
     explicit vertex_copies_t(re_graph_t* graph)
-        : vertices_((re_node_t**)graph->nodes->data), count_(array_length(graph->nodes)),
-          blocks_(re_graph_vertex_blocks(graph)), copies_(count_, nullptr), types_(count_, -1) {}
+        : places_(graph), copies_(array_length(graph->nodes), nullptr),
+          types_(array_length(graph->nodes), -1) {}
 
     // Notes the type of the vertex and its copy, if any.
     void note(re_node_t* vertex, node_t* copy) {
@@ -89,18 +88,7 @@ class vertex_copies_t {
     }
 
     // The vertex's id when it lies in the blocks at its place, else -1.
-    int place_of(const re_node_t* vertex) const {
-        int place = 0;
-        for (const auto& block : blocks_) {
-            std::uintptr_t offset = (std::uintptr_t)vertex - (std::uintptr_t)block.first;
-            if (offset < (std::uintptr_t)block.second * sizeof(re_node_t)) {
-                place += (int)(offset / sizeof(re_node_t));
-                return place < count_ && vertices_[place] == vertex ? place : -1;
-            }
-            place += block.second;
-        }
-        return -1;
-    }
+    int place_of(const re_node_t* vertex) const { return places_.place_of(vertex); }
     // The vertex's type and copy, from the notes at its place (-1: none).
     int type(const re_node_t* vertex, int place) const {
         return place >= 0 ? types_[place] : vertex->type;
@@ -114,9 +102,7 @@ class vertex_copies_t {
     node_t* of(const re_node_t* from) const { return copy(from, place_of(from)); }
 
   private:
-    re_node_t** vertices_;
-    int count_;
-    std::vector<std::pair<const re_node_t*, int>> blocks_;
+    re_vertex_places_t places_;
     std::vector<node_t*> copies_;
     std::vector<signed char> types_;
 };

@@ -2,9 +2,11 @@
 // searches of the graph construction and the names of vertices in listings.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "array/array.h"
 #include "node/node.h"
 #include "retime/retime.h"
 
@@ -146,6 +148,41 @@ re_node_t* re_graph_block_vertex(re_graph_t* graph);
 // the construction takes its vertices in id order, so a vertex's place
 // among them is its id unless the graph was changed otherwise.
 std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_graph_t* graph);
+
+// The ids of a graph's vertices found from their addresses in its vertex
+// blocks, so that a pass over edges learns a source's id without reading
+// the source's record.
+class re_vertex_places_t {
+  public:
+    explicit re_vertex_places_t(re_graph_t* graph)
+        : vertices_((re_node_t**)graph->nodes->data), count_(array_length(graph->nodes)),
+          blocks_(re_graph_vertex_blocks(graph)) {}
+
+    // The vertex's id when it lies in the blocks at the place of the
+    // graph's vertex of that id, else -1.
+    int place_of(const re_node_t* vertex) const {
+        int place = 0;
+        for (const auto& block : blocks_) {
+            std::uintptr_t offset = (std::uintptr_t)vertex - (std::uintptr_t)block.first;
+            if (offset < (std::uintptr_t)block.second * sizeof(re_node_t)) {
+                place += (int)(offset / sizeof(re_node_t));
+                return place < count_ && vertices_[place] == vertex ? place : -1;
+            }
+            place += block.second;
+        }
+        return -1;
+    }
+    // The vertex's id, from its place where it has one.
+    int id_of(const re_node_t* vertex) const {
+        int place = place_of(vertex);
+        return place >= 0 ? place : vertex->id;
+    }
+
+  private:
+    re_node_t** vertices_;
+    int count_;
+    std::vector<std::pair<const re_node_t*, int>> blocks_;
+};
 
 // An edge in the graph's blocks, of the given id and ends, carrying no
 // latches; the caller appends it to the graph's edges and enters it in its

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-
 #include "util/util.h"
 #include "util/util_large_pages.h"
 
