@@ -186,9 +186,9 @@ void place_nodes(trace_t& trace, network_t* network) {
 // passes then work on positions when every node is listed and the nodes'
 // fanout records are as many as their fanin positions (so that every
 // reader is one of them).
-// The node's three lines are asked for place_far_ahead positions ahead, its
-// fanin array and cover place_mid_ahead, its fanins' spare fields and its
-// cubes place_fanins_ahead ahead.
+// The node's fields that the pass reads are asked for place_far_ahead
+// positions ahead, its fanin array and cover place_mid_ahead, its fanins'
+// spare fields and its cubes place_fanins_ahead ahead.
 constexpr int place_mid_ahead = 10, place_fanins_ahead = 5;
 
 PREFETCH_STEP void prefetch_for_places(const trace_t& trace, int i, int count) {
