@@ -56,7 +56,28 @@ struct trace_t {
     bool pulls_required;
     // The fanouts of the node whose load is being summed.
     std::vector<std::pair<node_t*, int>> fanouts;
+    // Under the unit models (with no nested analysis), when the order is
+    // the listed nodes and every fanout is one of them, the passes work on
+    // positions. A first pass reads each node once: its fanins as the
+    // positions of their records (node by node in the order, pin by pin,
+    // from edge_starts[i] to edge_starts[i + 1]), the phases of its inputs,
+    // its marks and its load. The arrivals and required times then read
+    // the nodes' records and these arrays in order, and the times (one a
+    // position, the arrivals while they are set, then the earliest required
+    // time handed to each node) at the fanins' positions: small enough to
+    // stay mostly in the cache.
+    bool dense;
+    util_large_vector_t<int> edges;
+    util_large_vector_t<int> edge_starts;
+    util_large_vector_t<unsigned char> marks;
+    util_large_vector_t<double> loads;
+    util_large_vector_t<delay_time_t> times;
 };
+
+// The marks of a position: the node is a primary output; an output reads
+// the node (whose load then takes the output's from its fanout list); the
+// node is a primary input.
+constexpr unsigned char mark_output = 1, mark_read_by_output = 2, mark_input = 4;
 
 constexpr int phase_word_inputs = 32;
 
@@ -79,6 +100,12 @@ struct trace_set_guard {
         trace->phase_words.clear();
         trace->signed_ties.clear();
         trace->pulls_required = false;
+        trace->dense = false;
+        trace->edges.clear();
+        trace->edge_starts.clear();
+        trace->marks.clear();
+        trace->loads.clear();
+        trace->times.clear();
     }
     ~trace_set_guard() {
         if (trace->order_array)
@@ -147,6 +174,113 @@ void place_nodes(trace_t& trace, network_t* network) {
     }
     if (count != lsLength(network->nodes))
         trace.pulls_required = true;
+}
+
+// The order, each node's record made, and each node's position in its
+// spare field (as -1 - position, a value no stamp of the depth-first
+// searches takes), from which its readers, all later in the order, take
+// their fanins' positions. Each node's load is taken as though no output
+// read it (the wire, then each reader's input load in turn; the arrivals
+// take the loads of the nodes an output reads from their fanouts), and the
+// phases of a gate's inputs are noted as the arrivals would note them. The
+// passes then work on positions when every node is listed and the nodes'
+// fanout records are as many as their fanin positions (so that every
+// reader is one of them).
+// The node's fields that the pass reads are asked for place_far_ahead
+// positions ahead, its fanin array and cover place_mid_ahead, its fanins'
+// spare fields and its cubes place_fanins_ahead ahead.
+constexpr int place_mid_ahead = 10, place_fanins_ahead = 5;
+
+PREFETCH_STEP void prefetch_for_places(const trace_t& trace, int i, int count) {
+    if (i + place_far_ahead < count) {
+        const node_t* node = trace.order[i + place_far_ahead];
+        prefetch_node_head(node);
+        prefetch_bytes(&node->fanout.list.length, sizeof(int));
+        prefetch_bytes(&node->net_item.list, sizeof(lsList_t*));
+        prefetch_bytes(&node->slot_block, sizeof(void**));
+    }
+    if (i + place_mid_ahead < count) {
+        const node_t* node = trace.order[i + place_mid_ahead];
+        if (node->fanin)
+            prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
+        if (node->F)
+            __builtin_prefetch(node->F);
+    }
+    if (i + place_fanins_ahead < count) {
+        const node_t* node = trace.order[i + place_fanins_ahead];
+        for (int k = 0; k < node->nin; k++)
+            if (const node_t* fanin = node->fanin[k])
+                __builtin_prefetch(&fanin->spare);
+        if (node->F && node->F->data)
+            __builtin_prefetch(node->F->data);
+    }
+}
+
+void place_nodes_by_position(trace_t& trace, network_t* network) {
+    trace.listed = network->nodes;
+    trace.order_array = network_dfs(network);
+    trace.order = (node_t* const*)trace.order_array->data;
+    trace.count = array_length(trace.order_array);
+    node_t* const* nodes = trace.order;
+    int count = trace.count;
+    trace.records.reserve(count);
+    trace.edge_starts.reserve((std::size_t)count + 1);
+    trace.marks.reserve(count);
+    trace.loads.reserve(count);
+    trace.phase_words.reserve(count);
+    trace.edges.reserve(4 * (std::size_t)count);
+    const double pin_load =
+        trace.model == DELAY_MODEL_UNIT ? delay_unit_pin.load : delay_unit_fanout_pin.load;
+    long long fanin_positions = 0, fanout_records = 0;
+    bool positions_hold = true;
+    for (int i = 0; i < count; i++) {
+        prefetch_for_places(trace, i, count);
+        node_t* node = nodes[i];
+        if (node->net_item.list != trace.listed)
+            trace.pulls_required = true;
+        trace.records.push_back(delay_node_record(node));
+        node->spare = -1 - i;
+
+        /* the fanins' positions */
+        trace.edge_starts.push_back((int)trace.edges.size());
+        bool output = node->type == NODE_PO;
+        trace.marks.push_back(output ? mark_output : node->type == NODE_PI ? mark_input : 0);
+        for (int k = 0; k < node->nin; k++) {
+            const node_t* fanin = node->fanin[k];
+            int place = fanin ? -1 - fanin->spare : -1;
+            if (place < 0 || place >= i) {
+                positions_hold = false;
+                place = 0;
+            }
+            trace.edges.push_back(place);
+            if (output)
+                trace.marks[place] |= mark_read_by_output;
+        }
+
+        /* the load unless an output reads the node */
+        int readers = node->fanout.list.length;
+        fanin_positions += node->nin;
+        fanout_records += readers;
+        double load = compute_wire_load(network, readers);
+        for (int k = 0; k < readers; k++)
+            load += pin_load;
+        trace.loads.push_back(load);
+
+        /* the phases of a gate's inputs */
+        std::uint64_t phases = 0;
+        if (node->type != NODE_PI && node->type != NODE_PO && node->nin <= phase_word_inputs)
+            for (int pin = 0; pin < node->nin; pin++) {
+                int phase = delay_model_pin(node, pin, trace.model)->phase;
+                if (phase == DELAY_PHASE_NOT_GIVEN)
+                    delay_error("set_arrival_time: bad pin phase\n");
+                phases |= (std::uint64_t)phase << (2 * pin);
+            }
+        trace.phase_words.push_back(phases);
+    }
+    trace.edge_starts.push_back((int)trace.edges.size());
+    if (count != lsLength(network->nodes))
+        trace.pulls_required = true;
+    trace.dense = positions_hold && !trace.pulls_required && fanin_positions == fanout_records;
 }
 
 /* the passes */
@@ -325,6 +459,101 @@ void set_required(trace_t& trace, int i, double latest) {
     }
 }
 
+/* the passes over positions */
+
+// The record of a gate input of the node at position i: from its noted
+// phase, else (for a node of more inputs than the phase words hold) through
+// the model.
+inline const delay_pin_t* pin_by_position(trace_t& trace, int i, std::uint64_t phases, int pin,
+                                          delay_pin_t* noted) {
+    if (phases) {
+        *noted = delay_unit_model_pin(trace.model, (int)((phases >> (2 * pin)) & 3));
+        return noted;
+    }
+    const delay_pin_t* pin_delay = gate_pin(trace, trace.order[i], trace.records[i], pin);
+    if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
+        delay_error("set_arrival_time: bad pin phase\n");
+    return pin_delay;
+}
+
+// The load and arrival of the node at position i as driven_load and
+// set_arrival find them, the fanins' arrivals read by position; the load
+// from the node's fanouts when an output reads the node.
+void set_arrival_by_position(trace_t& trace, int i) {
+    delay_node_t* record = trace.records[i];
+    unsigned char marks = trace.marks[i];
+    if (marks & mark_read_by_output)
+        trace.loads[i] = driven_load(trace, i);
+    record->load = trace.loads[i];
+    record->trace_stamp = trace.stamp;
+    record->trace_position = i;
+    record->trace_pins = nullptr;
+    const int* fanins = trace.edges.data() + trace.edge_starts[i];
+    int inputs = trace.edge_starts[i + 1] - trace.edge_starts[i];
+    if (marks & mark_input) {
+        delay_set_arrival(trace.order[i], trace.model);
+    } else if (marks & mark_output) {
+        if (inputs == 1)
+            record->arrival = trace.times[fanins[0]];
+        else
+            delay_set_arrival(trace.order[i], trace.model);
+    } else {
+        delay_time_t arrival = {-DELAY_INFINITY, -DELAY_INFINITY};
+        std::uint64_t phases = trace.phase_words[i];
+        for (int pin = 0; pin < inputs; pin++) {
+            delay_pin_t noted;
+            const delay_pin_t* pin_delay = pin_by_position(trace, i, phases, pin, &noted);
+            delay_time_t delay = delay_at_load(pin_delay, record->load, true);
+            arrival = delay_time_max(
+                arrival, delay_forward(trace.times[fanins[pin]], delay, pin_delay->phase));
+        }
+        record->arrival = arrival;
+    }
+    record->required = {DELAY_INFINITY, DELAY_INFINITY};
+    trace.times.push_back(record->arrival);
+}
+
+// Hands a time to the node at a position as hand_to_fanin does to a record.
+inline void hand_to_position(trace_t& trace, int place, delay_time_t time) {
+    delay_time_t& required = trace.times[place];
+    if (differ_in_sign(time.rise, required.rise) || differ_in_sign(time.fall, required.fall))
+        trace.signed_ties.insert(trace.records[place]);
+    required = delay_time_min(required, time);
+}
+
+// The required time of the node at position i as set_required finds it,
+// the times handed to each node held by position; the node itself is read
+// only when it is an output, was handed times of both signs or has more
+// inputs than the phase words hold.
+void set_required_by_position(trace_t& trace, int i, double latest) {
+    delay_node_t* record = trace.records[i];
+    unsigned char marks = trace.marks[i];
+    if (marks & mark_output)
+        record->required = output_required(trace.order[i], latest);
+    else if (!trace.signed_ties.empty() && trace.signed_ties.count(record))
+        record->required = required_from_fanouts(trace, trace.order[i]);
+    else
+        record->required = trace.times[i];
+    record->slack = {record->required.rise - record->arrival.rise,
+                     record->required.fall - record->arrival.fall};
+    int first = trace.edge_starts[i], end = trace.edge_starts[i + 1];
+    const int* edges = trace.edges.data();
+    if (marks & mark_output) {
+        for (int e = first; e < end; e++)
+            hand_to_position(trace, edges[e], record->required);
+        return;
+    }
+    std::uint64_t phases = trace.phase_words[i];
+    double load = trace.loads[i];
+    for (int e = first; e < end; e++) {
+        delay_pin_t noted;
+        const delay_pin_t* pin_delay = pin_by_position(trace, i, phases, e - first, &noted);
+        delay_time_t delay = delay_at_load(pin_delay, load, true);
+        hand_to_position(trace, edges[e],
+                         delay_backward(record->required, delay, pin_delay->phase));
+    }
+}
+
 /* asking early for what the passes read */
 
 // The passes take the nodes in the order of the search, which jumps about
@@ -464,6 +693,49 @@ PREFETCH_STEP void prefetch_for_required(const trace_t& trace, int i) {
     }
 }
 
+// For the arrivals over positions, the record at position i + far_ahead
+// and the times of the fanins of the node at i + mid_ahead.
+PREFETCH_STEP void prefetch_times_of_fanins(const trace_t& trace, int i) {
+    const int* edges = trace.edges.data();
+    const delay_time_t* times = trace.times.data();
+    for (int e = trace.edge_starts[i]; e < trace.edge_starts[i + 1]; e++)
+        prefetch_bytes(times + edges[e], sizeof(delay_time_t));
+}
+
+PREFETCH_STEP void prefetch_for_arrivals_by_position(const trace_t& trace, int i, int count) {
+    if (i + far_ahead < count)
+        prefetch_record(trace.records[i + far_ahead]);
+    if (i + mid_ahead < count)
+        prefetch_times_of_fanins(trace, i + mid_ahead);
+}
+
+// For the required times over positions (taken backwards), the times (with
+// the arrival) of the record at i - far_ahead and the times of the fanins
+// of the node at i - mid_ahead.
+PREFETCH_STEP void prefetch_for_required_by_position(const trace_t& trace, int i) {
+    if (i - far_ahead >= 0)
+        prefetch_bytes(trace.records[i - far_ahead], offsetof(delay_node_t, pin_tag));
+    if (i - mid_ahead >= 0)
+        prefetch_times_of_fanins(trace, i - mid_ahead);
+}
+
+// The arrivals, then the required times and slacks, over positions.
+void trace_by_position(trace_t& trace, network_t* network) {
+    const int count = trace.count;
+    trace.times.reserve(count);
+    for (int i = 0; i < count; i++) {
+        prefetch_for_arrivals_by_position(trace, i, count);
+        set_arrival_by_position(trace, i);
+    }
+    std::fill(trace.times.begin(), trace.times.end(),
+              delay_time_t{DELAY_INFINITY, DELAY_INFINITY});
+    double latest = latest_output_arrival(network);
+    for (int i = count - 1; i >= 0; i--) {
+        prefetch_for_required_by_position(trace, i);
+        set_required_by_position(trace, i, latest);
+    }
+}
+
 } // namespace
 
 int delay_trace(network_t* network, delay_model_t model) {
@@ -480,10 +752,26 @@ int delay_trace(network_t* network, delay_model_t model) {
             model == DELAY_MODEL_LIBRARY || model == DELAY_MODEL_MAPPED || model == DELAY_MODEL_TDC;
         trace.notes_phases =
             (model == DELAY_MODEL_UNIT || model == DELAY_MODEL_UNIT_FANOUT) && !delay_arrival_hook;
-        place_nodes(trace, network);
-        const int count = trace.count;
         if (trace.notes_phases)
+            place_nodes_by_position(trace, network);
+        else
+            place_nodes(trace, network);
+        if (trace.dense) {
+            trace_by_position(trace, network);
+            return 1;
+        }
+        if (trace.notes_phases)
+            for (int i = 0; i < trace.count; i++) {
+                delay_node_t* record = trace.records[i];
+                record->trace_stamp = trace.stamp;
+                record->trace_position = i;
+                record->trace_pins = nullptr;
+            }
+        const int count = trace.count;
+        if (trace.notes_phases) {
+            trace.phase_words.clear();
             trace.phase_words.reserve(count);
+        }
 
         /* the load of every node */
         for (int i = 0; i < count; i++) {

@@ -105,10 +105,14 @@ int io_write_name(FILE* file, node_t* node, int short_names) {
 }
 
 int io_write_name_in(FILE* file, network_t* network, node_t* node, int short_names) {
-    const char* name = io_name_in(network, node, short_names);
+    io_write_name_text(file, io_name_in(network, node, short_names));
+    return 0;
+}
+
+void io_write_name_text(FILE* file, const char* name) {
     if (!strpbrk(name, "#\\")) {
         io_fputs_break(file, name);
-        return 0;
+        return;
     }
 
     /* a "#" would start a comment and a backslash an escape when the file is
@@ -123,5 +127,4 @@ int io_write_name_in(FILE* file, network_t* network, node_t* node, int short_nam
     }
     write_piece(file, escaped, written);
     FREE(escaped);
-    return 0;
 }

@@ -116,6 +116,12 @@ char* io_name_in(network_t* network, node_t* node, int short_names);
 // its fanins through io_name_in.
 int io_write_name_in(FILE* file, network_t* network, node_t* node, int short_names);
 void io_write_node_in(FILE* file, network_t* network, node_t* node, int short_names);
+// Writes a name as io_write_name writes the name io_name_in gives.
+void io_write_name_text(FILE* file, const char* name);
+// The `.names` table of a node of the network that is neither an input nor
+// an output, as io_write_node_in writes it, given the written names of its
+// fanins (up to its first null fanin) and its own.
+void io_write_names_named(FILE* file, node_t* node, char* const* fanin_names, const char* name);
 
 /* ------------------------------------------------------------------------ */
 /* BLIF parser                                                               */

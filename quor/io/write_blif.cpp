@@ -252,43 +252,97 @@ void write_latches(FILE* file, network_t* network, int short_names, int netlist)
 
 // Every node in node order: `.names` tables, and with the net-list form gate
 // lines (a gate driving the input of a latch gate is on the latch's line).
-// What writing a node's fanin names reads is asked for a few nodes ahead,
-// each step with what the step before brought: the fanin array, then the
-// fanin nodes (their names and type; their network is the one written, so
-// the list item that would give it is not read) and their bits in the
-// output index, then their names.
-constexpr int arrays_ahead = 32, fanins_ahead = 20, names_ahead = 10;
+// The written names of a gate's fanins and its own are found names_ahead
+// nodes before the gate is written, and what finding them reads is asked
+// for in steps further ahead, each step with what the step before brought:
+// the node's head, then its fanin array and cover, then the fanins' heads,
+// their bits in the output index and the cubes, then the index slots (and
+// the list items of fanins that are inputs, which give their network),
+// then the names themselves once found.
+constexpr int heads_ahead = 40, arrays_ahead = 30, fanins_ahead = 20, slots_ahead = 12,
+              names_ahead = 6;
 
-void prefetch_fanin_array(const node_t* node) { __builtin_prefetch(node->fanin); }
+// The names found ahead for the gates of at most named_inputs fanins; the
+// others are named as they are written.
+constexpr int named_inputs = 16;
+constexpr int named_ring = 8; // more than names_ahead
 
-void prefetch_fanins(const node_t* node) {
-    for (int i = 0; i < node->nin; i++) {
-        prefetch_node_head(node->fanin[i]);
-        io_prefetch_real_output(node->fanin[i]);
-    }
+struct named_node_t {
+    node_t* node; // null when the node is named as it is written
+    char* fanin_names[named_inputs];
+    char* name;
+};
+
+void prefetch_arrays(const node_t* node) {
+    if (node->fanin)
+        prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
+    if (node->F)
+        __builtin_prefetch(node->F);
     io_prefetch_real_output(node);
 }
 
-void prefetch_fanin_names(const node_t* node, int short_names) {
+void prefetch_fanins(const node_t* node) {
     for (int i = 0; i < node->nin && node->fanin[i]; i++) {
-        __builtin_prefetch(short_names ? node->fanin[i]->short_name : node->fanin[i]->name);
-        io_prefetch_real_output_slot(node->fanin[i]);
+        prefetch_node_head(node->fanin[i]);
+        io_prefetch_real_output(node->fanin[i]);
+    }
+    if (node->type != NODE_PO && node->F && node->F->data)
+        __builtin_prefetch(node->F->data);
+}
+
+void prefetch_slots(const node_t* node) {
+    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
+        const node_t* fanin = node->fanin[i];
+        io_prefetch_real_output_slot(fanin);
+        if (fanin->type == NODE_PI)
+            prefetch_node_item(fanin);
     }
     io_prefetch_real_output_slot(node);
 }
 
+// Finds the written names of a gate written as a `.names` table.
+void name_ahead(named_node_t& named, network_t* network, node_t* node, int short_names,
+                int netlist) {
+    named.node = nullptr;
+    if (node->type == NODE_PI || node->type == NODE_PO || node->nin > named_inputs ||
+        (netlist && lib_gate_of(node)))
+        return;
+    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
+        named.fanin_names[i] = io_name_in(network, node->fanin[i], short_names);
+        __builtin_prefetch(named.fanin_names[i]);
+    }
+    named.name = io_name_in(network, node, short_names);
+    __builtin_prefetch(named.name);
+    named.node = node;
+}
+
 void write_nodes(FILE* file, network_t* network, int short_names, int netlist) {
-    lsAhead_t<node_t> arrays(network->nodes, arrays_ahead), fanins(network->nodes, fanins_ahead),
+    lsAhead_t<node_t> heads(network->nodes, heads_ahead), arrays(network->nodes, arrays_ahead),
+        fanins(network->nodes, fanins_ahead), slots(network->nodes, slots_ahead),
         names(network->nodes, names_ahead);
-    for (lsHandle_t* item = network->nodes->first; item; item = item->next) {
+    named_node_t ring[named_ring] = {};
+    lsAhead_t<node_t> first(network->nodes, 0);
+    for (int k = 0; k < names_ahead; k++)
+        if (node_t* node = first.step())
+            name_ahead(ring[k], network, node, short_names, netlist);
+    int index = 0;
+    for (lsHandle_t* item = network->nodes->first; item; item = item->next, index++) {
+        if (node_t* ahead = heads.step())
+            prefetch_node_head(ahead);
         if (node_t* ahead = arrays.step())
-            prefetch_fanin_array(ahead);
+            prefetch_arrays(ahead);
         if (node_t* ahead = fanins.step())
             prefetch_fanins(ahead);
+        if (node_t* ahead = slots.step())
+            prefetch_slots(ahead);
         if (node_t* ahead = names.step())
-            prefetch_fanin_names(ahead, short_names);
+            name_ahead(ring[(index + names_ahead) % named_ring], network, ahead, short_names,
+                       netlist);
         node_t* node = (node_t*)item->data;
-        if (!netlist || !lib_gate_of(node)) {
+        const named_node_t& named = ring[index % named_ring];
+        if (named.node == node) {
+            io_write_names_named(file, node, named.fanin_names, named.name);
+        } else if (!netlist || !lib_gate_of(node)) {
             io_write_node_in(file, network, node, short_names);
         } else if (!io_gate_latch_of(node)) {
             io_write_gate(file, node, short_names);

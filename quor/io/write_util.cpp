@@ -152,6 +152,18 @@ void io_write_node_in(FILE* file, network_t* network, node_t* node, int short_na
     write_func_in(file, network, node, short_names, 0);
 }
 
+void io_write_names_named(FILE* file, node_t* node, char* const* fanin_names, const char* name) {
+    io_fputs_break(file, ".names");
+    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
+        io_fputc_break(file, ' ');
+        io_write_name_text(file, fanin_names[i]);
+    }
+    io_fputc_break(file, ' ');
+    io_write_name_text(file, name);
+    io_fputc_break(file, '\n');
+    write_cover_rows(file, node);
+}
+
 void io_write_node(FILE* file, node_t* node, int short_names) {
     io_write_func(file, node, short_names, 0);
 }

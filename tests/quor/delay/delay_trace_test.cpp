@@ -68,6 +68,22 @@ TEST_F(DelayTrace, TimesOfSmallNetworks) {
          "x2 a=(2.6 2.6) q=(2.6 2.6) s=(0 0) l=1\n"
          "x3 a=(4.2 4.2) q=(4.2 4.2) s=(0 0) l=3\n"
          "out a=(4.2 4.2) q=(4.2 4.2) s=(0 0) l=0\n"},
+        {"unit-fanout model: a node read by a gate and an output drives the gate's input and "
+         "the output's default load",
+         [] {
+             network_t* network = network_alloc();
+             node_t* x = add_internal(network, "x", {add_input(network, "a")}, {"0"});
+             add_output(network, add_internal(network, "y", {x}, {"0"}), "o1");
+             add_output(network, x, "o2");
+             delay_set_default_parameter(network, DELAY_DEFAULT_OUTPUT_LOAD, 3.0);
+             return network;
+         },
+         DELAY_MODEL_UNIT_FANOUT,
+         "a a=(0.2 0.2) q=(0.2 0.2) s=(0 0) l=1\n"
+         "x a=(2 2) q=(2 2) s=(0 0) l=4\n"
+         "y a=(3.6 3.6) q=(3.6 3.6) s=(0 0) l=3\n"
+         "o1 a=(3.6 3.6) q=(3.6 3.6) s=(0 0) l=0\n"
+         "o2 a=(2 2) q=(3.6 3.6) s=(1.6 1.6) l=0\n"},
         {"an inverting input takes its rise arrival from the fanin's fall",
          [] {
              network_t* network = network_alloc();
