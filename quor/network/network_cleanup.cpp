@@ -66,7 +66,7 @@ void distinct_fanins(node_t* node, std::vector<node_t*>& fanins) {
 // the node at hand goes while the walk goes on, so the nodes ahead stay. The
 // steps are always inlined: the compiler takes a function that only asks
 // for memory for one without effects and drops the calls.
-constexpr int heads_ahead = 32, parts_ahead = 20, links_ahead = 10, entries_ahead = 4;
+constexpr int heads_ahead = 48, parts_ahead = 30, links_ahead = 16, entries_ahead = 6;
 
 #define CLEANUP_STEP __attribute__((always_inline)) inline
 
@@ -151,7 +151,16 @@ int delete_unused_nodes_until_clean(network_t* network) {
     int last_id = 0;
     using entry_t = std::pair<int, node_t*>;
     std::vector<node_t*> fanins;
-    std::vector<entry_t> next_round;
+
+    /* the lists of the rounds have their room at once: a list outgrowing
+       its room asks the allocator for a larger block, and a large request
+       makes it merge every small block freed so far, which costs the more
+       the more nodes went */
+    std::size_t room = (std::size_t)lsLength(network->nodes) / 16 + 16;
+    std::vector<entry_t> next_round, round, further_room;
+    next_round.reserve(room);
+    round.reserve(room);
+    further_room.reserve(room);
 
     /* the first round */
     lsAhead_t<node_t> heads(network->nodes, heads_ahead), parts(network->nodes, parts_ahead),
@@ -185,8 +194,8 @@ int delete_unused_nodes_until_clean(network_t* network) {
 
     /* the further rounds, each in list order: the nodes left unused for the
        round, sorted, merged with those its deletions leave unused further on */
-    std::vector<entry_t> round;
-    std::priority_queue<entry_t, std::vector<entry_t>, std::greater<entry_t>> further;
+    std::priority_queue<entry_t, std::vector<entry_t>, std::greater<entry_t>> further(
+        std::greater<entry_t>(), std::move(further_room));
     auto ahead = [&](std::size_t k) { return k < round.size() ? round[k].second : nullptr; };
     while (!next_round.empty()) {
         round.swap(next_round);
