@@ -56,7 +56,8 @@ int has_foldable_reader(network_t* network) {
 // lists with their neighbours there (a fold takes the items out); its
 // fanins' records, covers and cubes; and for a fanin of one input (a buffer
 // or an inverter, whose input the node comes to read instead), that input's
-// record and the last item of its fanout list (where the node's item goes).
+// record, cover (whether it folds in turn) and the last item of its fanout
+// list (where the node's item goes).
 // Folding changes only the node folded, and no node goes during the pass,
 // so what is asked for ahead stays there. The step is always inlined: the
 // compiler takes a function that only asks for memory for one without
@@ -111,17 +112,23 @@ __attribute__((always_inline)) inline void prefetch_for_fold(node_t* const* orde
             const node_t* fanin = node->fanin[k];
             if (const set_family_t* cover = fanin->F)
                 __builtin_prefetch(cover->data);
-            if (fanin->nin == 1)
+            if (fanin->nin == 1) {
                 prefetch_node_head(fanin->fanin[0]);
+                prefetch_bytes(&fanin->fanin[0]->F, sizeof(set_family_t*));
+            }
         }
     }
     if (i + inputs_ahead < count) {
         const node_t* node = order[i + inputs_ahead];
         for (int k = 0; k < node->nin; k++) {
             const node_t* fanin = node->fanin[k];
-            if (fanin->nin == 1)
-                if (const lsHandle_t* last = fanin->fanin[0]->fanout->last)
-                    __builtin_prefetch(last);
+            if (fanin->nin != 1)
+                continue;
+            const node_t* input = fanin->fanin[0];
+            if (const lsHandle_t* last = input->fanout->last)
+                __builtin_prefetch(last);
+            if (const set_family_t* cover = input->F)
+                prefetch_bytes(cover, sizeof(set_family_t) + sizeof(unsigned int));
         }
     }
 }
