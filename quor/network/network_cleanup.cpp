@@ -61,8 +61,9 @@ void distinct_fanins(node_t* node, std::vector<node_t*>& fanins) {
 // and the lists' heads in its fanins. These are asked for a few nodes ahead,
 // each step with what the step before brought: the node itself (both
 // lines), then (for a node that nothing reads) its name strings, cover,
-// side block and items, then the name bins, the delay record, the items'
-// neighbours and the fanins, then the name entries that the bins name. Only
+// side block and items, then the name bins, the delay record, the heads of
+// the pool pages its blocks go back to, the items' neighbours and the
+// fanins, then the name entries that the bins name. Only
 // the node at hand goes while the walk goes on, so the nodes ahead stay. The
 // steps are always inlined: the compiler takes a function that only asks
 // for memory for one without effects and drops the calls.
@@ -114,8 +115,14 @@ CLEANUP_STEP void prefetch_for_delete(network_t* network, node_t* head, node_t* 
     if (links && is_unused(links)) {
         prefetch_name_step(network->name_table, links->name, 0);
         prefetch_name_step(network->short_name_table, links->short_name, 0);
-        if (const void* record = links->delay_slot.get())
+        if (const void* record = links->delay_slot.get()) {
             prefetch_span(record, 128);
+            prefetch_pool_page_head(record);
+        }
+        prefetch_pool_page_head(links->F);
+        prefetch_pool_page_head(links->fanin_fanout.block);
+        if (!node_side_is_delay(links))
+            prefetch_pool_page_head(links->slot_block);
         if (links->fanin_fanout.block) {
             for (int i = 0; i < links->nin; i++) {
                 const lsHandle_t* item = &links->fanin_fanout.block[i].item;

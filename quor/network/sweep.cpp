@@ -52,8 +52,10 @@ int has_foldable_reader(network_t* network) {
 // The fold pass takes the nodes in depth-first order, which jumps about the
 // memory: what folding a node reads is asked for a few positions ahead,
 // each step with what the step before brought. That is the node's own
-// record (both lines), cover and cubes; its items in its fanins' fanout
-// lists with their neighbours there (a fold takes the items out); its
+// record (both lines), cover and cubes, and the heads of the pool pages
+// that its cover and items go back to when the fold replaces them; its
+// items in its fanins' fanout lists with their neighbours there (a fold
+// takes the items out); its
 // fanins' records, covers and cubes; and for a fanin of one input (a buffer
 // or an inverter, whose input the node comes to read instead), that input's
 // record, cover (whether it folds in turn) and the last item of its fanout
@@ -79,6 +81,8 @@ __attribute__((always_inline)) inline void prefetch_for_fold(node_t* const* orde
         prefetch_fanin_items(node);
         if (const set_family_t* cover = node->F)
             __builtin_prefetch(cover);
+        prefetch_pool_page_head(node->F);
+        prefetch_pool_page_head(node->fanin_fanout.block);
     }
     if (i + fanins_ahead < count) {
         const node_t* node = order[i + fanins_ahead];
