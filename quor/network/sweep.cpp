@@ -55,11 +55,10 @@ int has_foldable_reader(network_t* network) {
 // record (both lines), cover and cubes, and the heads of the pool pages
 // that its cover and items go back to when the fold replaces them; its
 // items in its fanins' fanout lists with their neighbours there (a fold
-// takes the items out); its
-// fanins' records, covers and cubes; and for a fanin of one input (a buffer
-// or an inverter, whose input the node comes to read instead), that input's
-// record, cover (whether it folds in turn) and the last item of its fanout
-// list (where the node's item goes).
+// takes the items out); its fanins' records, covers and cubes; and for a
+// fanin of one input (a buffer or an inverter, whose input the node comes
+// to read instead), that input's record, cover (whether it folds in turn)
+// and the last item of its fanout list (where the node's item goes).
 // Folding changes only the node folded, and no node goes during the pass,
 // so what is asked for ahead stays there. The step is always inlined: the
 // compiler takes a function that only asks for memory for one without
