@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "node/node.h"
+#include "util/util_pool.h"
 
 // Every line (of 64 bytes) that holds part of the `bytes` bytes at `start`,
 // for fields of at most one line.
@@ -53,4 +54,15 @@ __attribute__((always_inline)) inline void prefetch_span(const void* start, std:
 __attribute__((always_inline)) inline void prefetch_fanin_items(const node_t* node) {
     if (node->fanin_fanout.block)
         prefetch_span(node->fanin_fanout.block, node->nin * sizeof(node_fanout_item_t));
+}
+
+// The head of the pool page that a pooled block of a node (its cover, its
+// block of fanin position items, its side block, its delay record) lies in,
+// which releasing the block updates. Those blocks are small, so their pools'
+// pages have the usual size; for a block from elsewhere this asks for
+// memory nobody reads, which does no harm.
+__attribute__((always_inline)) inline void prefetch_pool_page_head(const void* block) {
+    if (block)
+        __builtin_prefetch((const void*)((std::uintptr_t)block &
+                                         ~(std::uintptr_t)(util_pool_page_bytes - 1)));
 }

@@ -1,5 +1,8 @@
 // Deleting what nobody reads: internal nodes without fanouts, round after
 // round, and (for network_cleanup) latches whose outputs feed nothing.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -53,22 +56,43 @@ void distinct_fanins(node_t* node, std::vector<node_t*>& fanins) {
 
 // The first round of deleting unused nodes walks the whole list, and what
 // deleting a node reads lies all about the memory: its names' bins and
-// entries in both name tables, its cover, its delay record, its fanout
-// items with their neighbours in the fanout lists and the lists' heads in
-// its fanins. These are asked for a few nodes ahead, each step with what
-// the step before brought: the node itself, then (for a node that nothing
-// reads) its name strings, cover, record and items, then the name bins,
-// the items' neighbours and the fanins, then the name entries. Only the
-// node at hand goes while the walk goes on, so the nodes ahead stay. The
+// entries in both name tables, its cover, its block of side records and its
+// delay record, its fanout items with their neighbours in the fanout lists
+// and the lists' heads in its fanins. These are asked for a few nodes ahead,
+// each step with what the step before brought: the node itself (both
+// lines), then (for a node that nothing reads) its name strings, cover,
+// side block and items, then the name bins, the delay record, the heads of
+// the pool pages its blocks go back to, the items' neighbours and the
+// fanins, then the name entries that the bins name. Only
+// the node at hand goes while the walk goes on, so the nodes ahead stay. The
 // steps are always inlined: the compiler takes a function that only asks
 // for memory for one without effects and drops the calls.
-constexpr int heads_ahead = 32, parts_ahead = 20, links_ahead = 10, entries_ahead = 4;
+constexpr int heads_ahead = 48, parts_ahead = 30, links_ahead = 16, entries_ahead = 6;
 
 #define CLEANUP_STEP __attribute__((always_inline)) inline
 
-CLEANUP_STEP void prefetch_name_step(st_table_t* table, const char* name, int step) {
-    if (name)
+// Step 0 asks for a name's home bin and the line after it (a search runs on
+// past its home), step 1 for the entry of the name that the bins hold.
+CLEANUP_STEP void prefetch_name_step(const st_table_t* table, const char* name, int step) {
+    if (!name)
+        return;
+    if (table->hash != st_slothash) {
         st_prefetch(table, table->hash(name, table->num_bins), step);
+        return;
+    }
+    std::uint32_t hash = st_slot_key_hash(name);
+    int home = (int)(hash % (std::uint32_t)table->num_bins);
+    if (step == 0)
+        prefetch_bytes((const std::uint32_t*)table->bins + home, 64);
+    else
+        st_slot_prefetch(table, hash, home, 1);
+}
+
+// The node's side records that its release reads: the don't-care and
+// off-set covers and the delay record, in the side block when it has one.
+CLEANUP_STEP void prefetch_side_block(const node_t* node) {
+    if (node->slot_block && !node_side_is_delay(node))
+        prefetch_bytes(&node->slot_block[NODE_D_SIDE], 3 * sizeof(void*));
 }
 
 CLEANUP_STEP void prefetch_for_delete(network_t* network, node_t* head, node_t* parts,
@@ -76,14 +100,14 @@ CLEANUP_STEP void prefetch_for_delete(network_t* network, node_t* head, node_t* 
     if (head) {
         prefetch_node_head(head);
         prefetch_node_fanouts(head);
+        prefetch_bytes(&head->fanin_fanout.block, sizeof(node_t) - offsetof(node_t, fanin_fanout));
     }
     if (parts && is_unused(parts)) {
         __builtin_prefetch(parts->name);
         __builtin_prefetch(parts->short_name);
         if (parts->F)
             __builtin_prefetch(parts->F);
-        if (const void* record = parts->delay_slot.get())
-            __builtin_prefetch(record);
+        prefetch_side_block(parts);
         prefetch_fanin_items(parts);
         if (parts->fanin)
             prefetch_bytes(parts->fanin, parts->nin * sizeof(node_t*));
@@ -91,6 +115,14 @@ CLEANUP_STEP void prefetch_for_delete(network_t* network, node_t* head, node_t* 
     if (links && is_unused(links)) {
         prefetch_name_step(network->name_table, links->name, 0);
         prefetch_name_step(network->short_name_table, links->short_name, 0);
+        if (const void* record = links->delay_slot.get()) {
+            prefetch_span(record, 128);
+            prefetch_pool_page_head(record);
+        }
+        prefetch_pool_page_head(links->F);
+        prefetch_pool_page_head(links->fanin_fanout.block);
+        if (!node_side_is_delay(links))
+            prefetch_pool_page_head(links->slot_block);
         if (links->fanin_fanout.block) {
             for (int i = 0; i < links->nin; i++) {
                 const lsHandle_t* item = &links->fanin_fanout.block[i].item;
@@ -116,13 +148,26 @@ CLEANUP_STEP void prefetch_for_delete(network_t* network, node_t* head, node_t* 
 // same round when it lies after that reader in the list, else in the next.
 // After the first round (a walk of the list), each round takes the nodes
 // left unused in list order, which is the order of their ids when the ids
-// grow along the list; otherwise the later rounds walk the list.
+// grow along the list; otherwise the later rounds walk the list. The nodes
+// a round starts with are known at once, so their parts are asked for
+// ahead as the first round's are.
 int delete_unused_nodes_until_clean(network_t* network) {
     int changed = 0;
     bool ids_grow = true;
     bool first = true;
     int last_id = 0;
-    std::vector<node_t*> fanins, next_round;
+    using entry_t = std::pair<int, node_t*>;
+    std::vector<node_t*> fanins;
+
+    /* the lists of the rounds have their room at once: a list outgrowing
+       its room asks the allocator for a larger block, and a large request
+       makes it merge every small block freed so far, which costs the more
+       the more nodes went */
+    std::size_t room = (std::size_t)lsLength(network->nodes) / 16 + 16;
+    std::vector<entry_t> next_round, round, further_room;
+    next_round.reserve(room);
+    round.reserve(room);
+    further_room.reserve(room);
 
     /* the first round */
     lsAhead_t<node_t> heads(network->nodes, heads_ahead), parts(network->nodes, parts_ahead),
@@ -143,7 +188,7 @@ int delete_unused_nodes_until_clean(network_t* network) {
         changed = 1;
         for (node_t* fanin : fanins)
             if (fanin->id < id && is_unused(fanin))
-                next_round.push_back(fanin);
+                next_round.push_back({fanin->id, fanin});
     }
     lsFinish(gen);
     if (!changed)
@@ -154,16 +199,27 @@ int delete_unused_nodes_until_clean(network_t* network) {
         return 1;
     }
 
-    /* the further rounds, each in list order */
-    using entry_t = std::pair<int, node_t*>;
+    /* the further rounds, each in list order: the nodes left unused for the
+       round, sorted, merged with those its deletions leave unused further on */
+    std::priority_queue<entry_t, std::vector<entry_t>, std::greater<entry_t>> further(
+        std::greater<entry_t>(), std::move(further_room));
+    auto ahead = [&](std::size_t k) { return k < round.size() ? round[k].second : nullptr; };
     while (!next_round.empty()) {
-        std::priority_queue<entry_t, std::vector<entry_t>, std::greater<entry_t>> round;
-        for (node_t* node : next_round)
-            round.push({node->id, node});
+        round.swap(next_round);
         next_round.clear();
-        while (!round.empty()) {
-            node_t* node = round.top().second;
-            round.pop();
+        std::sort(round.begin(), round.end());
+        std::size_t taken = 0;
+        while (taken < round.size() || !further.empty()) {
+            node_t* node;
+            if (further.empty() || (taken < round.size() && round[taken] < further.top())) {
+                prefetch_for_delete(network, ahead(taken + heads_ahead),
+                                    ahead(taken + parts_ahead), ahead(taken + links_ahead),
+                                    ahead(taken + entries_ahead));
+                node = round[taken++].second;
+            } else {
+                node = further.top().second;
+                further.pop();
+            }
             distinct_fanins(node, fanins);
             int id = node->id;
             network_delete_node(network, node);
@@ -171,9 +227,9 @@ int delete_unused_nodes_until_clean(network_t* network) {
                 if (!is_unused(fanin))
                     continue;
                 if (fanin->id > id)
-                    round.push({fanin->id, fanin});
+                    further.push({fanin->id, fanin});
                 else
-                    next_round.push_back(fanin);
+                    next_round.push_back({fanin->id, fanin});
             }
         }
     }

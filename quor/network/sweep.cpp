@@ -50,42 +50,89 @@ int has_foldable_reader(network_t* network) {
 }
 
 // The fold pass takes the nodes in depth-first order, which jumps about the
-// memory: what folding a node reads of its fanins (type, fanin count, cover
-// and cubes) is asked for a few positions ahead, each step with what the
-// step before brought. Folding changes only the node folded, and no node
-// goes during the pass, so what is asked for ahead stays there. The step is
-// always inlined: the compiler takes a function that only asks for memory
-// for one without effects and drops the calls.
+// memory: what folding a node reads is asked for a few positions ahead,
+// each step with what the step before brought. That is the node's own
+// record (both lines), cover and cubes, and the heads of the pool pages
+// that its cover and items go back to when the fold replaces them; its
+// items in its fanins' fanout lists with their neighbours there (a fold
+// takes the items out); its fanins' records, covers and cubes; and for a
+// fanin of one input (a buffer or an inverter, whose input the node comes
+// to read instead), that input's record, cover (whether it folds in turn)
+// and the last item of its fanout list (where the node's item goes).
+// Folding changes only the node folded, and no node goes during the pass,
+// so what is asked for ahead stays there. The step is always inlined: the
+// compiler takes a function that only asks for memory for one without
+// effects and drops the calls.
 constexpr int nodes_ahead = 16, arrays_ahead = 11, fanins_ahead = 7, covers_ahead = 4,
-              cubes_ahead = 2;
+              cubes_ahead = 2, inputs_ahead = 1;
 
 __attribute__((always_inline)) inline void prefetch_for_fold(node_t* const* order, int i,
                                                              int count) {
-    if (i + nodes_ahead < count)
-        prefetch_node_head(order[i + nodes_ahead]);
+    if (i + nodes_ahead < count) {
+        const node_t* node = order[i + nodes_ahead];
+        prefetch_node_head(node);
+        prefetch_bytes(&node->fanin_fanout.block, 2 * sizeof(void*));
+    }
     if (i + arrays_ahead < count) {
         const node_t* node = order[i + arrays_ahead];
         if (node->fanin)
             prefetch_bytes(node->fanin, node->nin * sizeof(node_t*));
+        prefetch_fanin_items(node);
+        if (const set_family_t* cover = node->F)
+            __builtin_prefetch(cover);
+        prefetch_pool_page_head(node->F);
+        prefetch_pool_page_head(node->fanin_fanout.block);
     }
     if (i + fanins_ahead < count) {
         const node_t* node = order[i + fanins_ahead];
+        if (const set_family_t* cover = node->F)
+            __builtin_prefetch(cover->data);
+        const node_fanout_item_t* items = node->fanin_fanout.block;
         for (int k = 0; k < node->nin; k++) {
             prefetch_node_head(node->fanin[k]);
             prefetch_bytes(&node->fanin[k]->F, sizeof(set_family_t*));
+            if (items) {
+                if (const lsHandle_t* prev = items[k].item.prev)
+                    __builtin_prefetch(prev);
+                if (const lsHandle_t* next = items[k].item.next)
+                    __builtin_prefetch(next);
+            }
         }
     }
     if (i + covers_ahead < count) {
         const node_t* node = order[i + covers_ahead];
-        for (int k = 0; k < node->nin; k++)
-            if (const set_family_t* cover = node->fanin[k]->F)
+        for (int k = 0; k < node->nin; k++) {
+            const node_t* fanin = node->fanin[k];
+            if (const set_family_t* cover = fanin->F)
                 __builtin_prefetch(cover);
+            if (fanin->nin == 1)
+                __builtin_prefetch(fanin->fanin);
+        }
     }
     if (i + cubes_ahead < count) {
         const node_t* node = order[i + cubes_ahead];
-        for (int k = 0; k < node->nin; k++)
-            if (const set_family_t* cover = node->fanin[k]->F)
+        for (int k = 0; k < node->nin; k++) {
+            const node_t* fanin = node->fanin[k];
+            if (const set_family_t* cover = fanin->F)
                 __builtin_prefetch(cover->data);
+            if (fanin->nin == 1) {
+                prefetch_node_head(fanin->fanin[0]);
+                prefetch_bytes(&fanin->fanin[0]->F, sizeof(set_family_t*));
+            }
+        }
+    }
+    if (i + inputs_ahead < count) {
+        const node_t* node = order[i + inputs_ahead];
+        for (int k = 0; k < node->nin; k++) {
+            const node_t* fanin = node->fanin[k];
+            if (fanin->nin != 1)
+                continue;
+            const node_t* input = fanin->fanin[0];
+            if (const lsHandle_t* last = input->fanout->last)
+                __builtin_prefetch(last);
+            if (const set_family_t* cover = input->F)
+                prefetch_bytes(cover, sizeof(set_family_t) + sizeof(unsigned int));
+        }
     }
 }
 
