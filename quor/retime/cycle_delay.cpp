@@ -72,7 +72,13 @@ constexpr int AHEAD = 32;
 
 void prefetch(const void* address) { __builtin_prefetch(address); }
 
-void flatten(re_graph_t* graph, flat_timing_t& flat) {
+// Also, as long as every register-free source met has a lower id than its
+// sink, the arrival of each vertex as it comes (`arrival`, `*forward` true
+// at the end when that held throughout): in a graph so numbered there is no
+// cycle without registers, the sources are known before their sinks, and
+// the latest of a vertex's source times does not depend on the order it is
+// taken in, so these are the numbers the search below finds.
+void flatten(re_graph_t* graph, flat_timing_t& flat, std::vector<double>& arrival, bool* forward) {
     int count = array_length(graph->nodes);
     re_node_t** vertices = (re_node_t**)graph->nodes->data;
     flat.first.assign(count + 1, 0);
@@ -91,6 +97,8 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
        listed; the edges with registers kept (source, sink) until every
        vertex's type is known, to mark the sources of the counting ones */
     std::vector<std::pair<int, int>> registered;
+    arrival.assign(count, 0.0);
+    bool in_order = true;
     for (int i = 0; i < count; i++) {
         if (i + 3 * AHEAD < count) {
             const char* ahead = (const char*)vertices[i + 3 * AHEAD];
@@ -113,17 +121,29 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
         int fanin_count = vertex->fanins->count;
         flat.no_fanins[i] = fanin_count == 0;
         re_edge_t** fanins = (re_edge_t**)vertex->fanins->data;
+        double latest = 0.0;
         for (int j = 0; j < fanin_count; j++) {
             re_edge_t* edge = fanins[j];
             int from = places.id_of(edge->from);
             if (edge->weight == 0) {
                 flat.sources.push_back(from);
                 flat.first[i + 1]++;
+                if (from >= i)
+                    in_order = false;
+                else if (in_order)
+                    latest = std::max(latest, arrival[from]);
             } else if (edge->weight >= 1) {
                 registered.push_back({from, i});
             }
         }
+        if (!in_order)
+            continue;
+        if (fanin_count == 0)
+            arrival[i] = vertex->constraint > RETIME_GIVEN_LIMIT ? vertex->constraint : 0.0;
+        else
+            arrival[i] = latest + vertex->delay;
     }
+    *forward = in_order;
     for (const auto& [from, to] : registered)
         if (flat.type[from] != RE_IGNORE && flat.type[to] != RE_IGNORE)
             flat.feeds_register[from] = 1;
@@ -181,9 +201,11 @@ void flat_arrival_times(const flat_timing_t& flat, std::vector<double>& arrival)
 double re_cycle_delay(re_graph_t* graph, double register_delay) {
     int count = array_length(graph->nodes);
     flat_timing_t flat;
-    flatten(graph, flat);
     std::vector<double> arrival;
-    flat_arrival_times(flat, arrival);
+    bool forward;
+    flatten(graph, flat, arrival, &forward);
+    if (!forward)
+        flat_arrival_times(flat, arrival);
 
     /* the latest arrival, less an output's required time or plus the
        register delay of a vertex that feeds registers */
