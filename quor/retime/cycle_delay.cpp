@@ -131,6 +131,89 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
         flat.first[i + 1] += flat.first[i];
 }
 
+// The period of a graph whose register-free edges all run from a lower id
+// to a higher one, in one walk over the vertices in id order (false, and
+// the period left to the search below, when an edge runs the other way):
+// there is then no cycle without registers, every source's arrival is
+// known before its sinks', and the latest of a vertex's source times, as
+// the latest of all terms, does not depend on the order it is taken in, so
+// the numbers are those of the search. An output with a given required
+// time has its term at once; every other vertex keeps its arrival until it
+// is known whether it feeds registers. The walk keeps only the arrivals
+// and a byte per vertex, so that a large graph is read at the pace of the
+// memory with little else to hold.
+bool forward_period(re_graph_t* graph, double register_delay, double* result) {
+    int count = array_length(graph->nodes);
+    re_node_t** vertices = (re_node_t**)graph->nodes->data;
+    re_vertex_places_t places(graph);
+    std::vector<double> arrival(count, 0.0);
+    /* the vertex's type, and whether its term is taken (an output with a
+       required time) or it feeds registers */
+    constexpr unsigned char TAKEN = 0x10, FEEDS = 0x20, TYPE = 0x0f;
+    std::vector<unsigned char> state(count, 0);
+    std::vector<std::pair<int, int>> backward; // edges with registers to a lower id
+    double period = 0.0;
+    for (int i = 0; i < count; i++) {
+        if (i + 3 * AHEAD < count) {
+            const char* ahead = (const char*)vertices[i + 3 * AHEAD];
+            prefetch(ahead);
+            prefetch(ahead + 64);
+        }
+        if (i + 2 * AHEAD < count)
+            prefetch(vertices[i + 2 * AHEAD]->fanins);
+        if (i + AHEAD < count)
+            prefetch(vertices[i + AHEAD]->fanins->data);
+        if (i + AHEAD / 2 < count) {
+            array_t* ahead = vertices[i + AHEAD / 2]->fanins;
+            for (int j = 0; j < ahead->count; j++)
+                prefetch(((re_edge_t**)ahead->data)[j]);
+        }
+        re_node_t* vertex = vertices[i];
+        int type = vertex->type;
+        if (type < RE_PRIMARY_INPUT || type > RE_IGNORE)
+            return false;
+        state[i] = (unsigned char)type;
+        int fanin_count = vertex->fanins->count;
+        re_edge_t** fanins = (re_edge_t**)vertex->fanins->data;
+        double latest = 0.0;
+        for (int j = 0; j < fanin_count; j++) {
+            re_edge_t* edge = fanins[j];
+            int from = places.id_of(edge->from);
+            if (from < 0 || from >= count)
+                return false;
+            if (edge->weight == 0) {
+                if (from >= i)
+                    return false;
+                latest = std::max(latest, arrival[from]);
+            } else if (edge->weight >= 1) {
+                if (from >= i)
+                    backward.push_back({from, i});
+                else if ((state[from] & TYPE) != RE_IGNORE && type != RE_IGNORE)
+                    state[from] |= FEEDS;
+            }
+        }
+        if (fanin_count == 0)
+            arrival[i] = vertex->constraint > RETIME_GIVEN_LIMIT ? vertex->constraint : 0.0;
+        else
+            arrival[i] = latest + vertex->delay;
+        if (type == RE_PRIMARY_OUTPUT && vertex->constraint > RETIME_GIVEN_LIMIT) {
+            state[i] |= TAKEN;
+            period = std::max(period, arrival[i] + -vertex->constraint);
+        }
+    }
+    for (const auto& [from, to] : backward)
+        if ((state[from] & TYPE) != RE_IGNORE && (state[to] & TYPE) != RE_IGNORE)
+            state[from] |= FEEDS;
+    for (int i = 0; i < count; i++) {
+        if (state[i] & TAKEN)
+            continue;
+        double extra = state[i] & FEEDS ? register_delay : 0.0;
+        period = std::max(period, arrival[i] + extra);
+    }
+    *result = period;
+    return true;
+}
+
 // The arrival of every vertex, on the dense arrays: vertices without fanins
 // at their given time or 0, then every other one, highest id first, as
 // re_evaluate_delay finds it; the same order of evaluation, so the same
@@ -179,6 +262,9 @@ void flat_arrival_times(const flat_timing_t& flat, std::vector<double>& arrival)
 } // namespace
 
 double re_cycle_delay(re_graph_t* graph, double register_delay) {
+    double forward;
+    if (forward_period(graph, register_delay, &forward))
+        return forward;
     int count = array_length(graph->nodes);
     flat_timing_t flat;
     flatten(graph, flat);

@@ -1,6 +1,7 @@
 // A network rebuilt from a retiming graph: copies of the inputs and the
 // combinational vertices, a chain of latches for every edge with registers,
 // the outputs in their old order and names, and the latches' clock and type.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "retime/retime_internal.h"
 #include "speed/speed.h"
 #include "util/util.h"
+#include "util/util_large_pages.h"
 
 namespace {
 
@@ -552,6 +554,19 @@ rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped, std::vector<lib_gate_
     return size;
 }
 
+// A count of name-table bins (32-bit words) raised, when they take half a
+// large page or more, to one less than fills whole large pages (odd, as a
+// table's count is): such bins are mapped on their own, and filling their
+// pages lets the system back them by large pages, so that entering the
+// names takes a few page faults instead of one per small page, and the
+// lookups that land anywhere in them few translation misses.
+long whole_large_pages(long bins) {
+    long words = (long)(util_large_page_bytes / sizeof(std::uint32_t));
+    if (2 * bins < words)
+        return bins;
+    return (bins + words) / words * words - 1;
+}
+
 // Replaces the empty name and latch tables of a new network by tables with
 // two bins for every name and latch end it will hold (as full as a table
 // grown by doubling is right after it grew, so that chains stay short),
@@ -561,6 +576,7 @@ void size_tables(network_t* network, const rebuilt_size_t& size) {
     long names = 2 * size.nodes + size.nodes / 32 + 16;
     long ends = 2 * (2 * size.latches + 1);
     int most = 1 << 24;
+    names = whole_large_pages(names);
     st_free_table(network->name_table);
     st_free_table(network->short_name_table);
     network->name_table = node_name_table_alloc(names < most ? (int)names : most);

@@ -445,9 +445,10 @@ void graph_builder_t::read_fanouts(const std::vector<lsHandle_t*>& first_fanouts
         return;
     fanout_first.assign(count + 1, 0);
     std::vector<node_t*> readers;
+    /* these walks do little for each item, so they ask further ahead */
     for (int k = 0; k < count; k++) {
-        if (k + AHEAD < count && first_fanouts[k + AHEAD])
-            prefetch(first_fanouts[k + AHEAD]);
+        if (k + 4 * AHEAD < count && first_fanouts[k + 4 * AHEAD])
+            prefetch(first_fanouts[k + 4 * AHEAD]);
         for (lsHandle_t* item = first_fanouts[k]; item; item = item->next) {
             fanout_t* record = (fanout_t*)item->data;
             readers.push_back(record->fanout);
@@ -457,8 +458,8 @@ void graph_builder_t::read_fanouts(const std::vector<lsHandle_t*>& first_fanouts
     }
     fanout_number.resize(readers.size());
     for (size_t j = 0; j < readers.size(); j++) {
-        if (j + AHEAD < readers.size())
-            prefetch(&readers[j + AHEAD]->id);
+        if (j + 8 * AHEAD < readers.size())
+            prefetch(&readers[j + 8 * AHEAD]->id);
         fanout_number[j] = numbers.of(readers[j]);
         if (fanout_number[j] < 0)
             return;

@@ -292,6 +292,43 @@ TEST(RetimePeriod, OutputRequiredTimeGivesItsTerm) {
     EXPECT_DOUBLE_EQ(re_cycle_delay(graph.get(), 9.0), 6.0);
 }
 
+TEST(RetimePeriod, SameWhetherSourcesOrSinksComeFirst) {
+    /* an input arriving at 1.5, a diamond of delays 1, 2 and 4 with a
+       register on one side and one back from its end (arriving at 8.5) to
+       its start, into an output required at -1 (a term of 9.5): the same
+       graph made with every source before its sinks and with every sink
+       first */
+    struct case_t {
+        double register_delay, period;
+    } cases[] = {{0.0, 9.5}, {1.0, 9.5}, {1.5, 10.0}, {3.0, 11.5}};
+    for (bool sinks_first : {false, true}) {
+        graph_ptr graph = new_graph();
+        re_node_t *a, *g1, *g2, *g3, *o;
+        if (sinks_first) {
+            o = add_vertex(graph.get(), RE_PRIMARY_OUTPUT, 0.0, -1.0);
+            g3 = add_vertex(graph.get(), RE_INTERNAL, 4.0);
+            g2 = add_vertex(graph.get(), RE_INTERNAL, 2.0);
+            g1 = add_vertex(graph.get(), RE_INTERNAL, 1.0);
+            a = add_vertex(graph.get(), RE_PRIMARY_INPUT, 0.0, 1.5);
+        } else {
+            a = add_vertex(graph.get(), RE_PRIMARY_INPUT, 0.0, 1.5);
+            g1 = add_vertex(graph.get(), RE_INTERNAL, 1.0);
+            g2 = add_vertex(graph.get(), RE_INTERNAL, 2.0);
+            g3 = add_vertex(graph.get(), RE_INTERNAL, 4.0);
+            o = add_vertex(graph.get(), RE_PRIMARY_OUTPUT, 0.0, -1.0);
+        }
+        add_edge(graph.get(), a, g1, 0);
+        add_edge(graph.get(), g1, g2, 0);
+        add_edge(graph.get(), g1, g3, 1);
+        add_edge(graph.get(), g2, g3, 0);
+        add_edge(graph.get(), g3, o, 0);
+        add_edge(graph.get(), g3, g1, 1, 1);
+        for (const case_t& c : cases)
+            EXPECT_DOUBLE_EQ(re_cycle_delay(graph.get(), c.register_delay), c.period)
+                << sinks_first << " " << c.register_delay;
+    }
+}
+
 TEST(RetimePeriod, LowerBoundIsTheSlowestInternalVertex) {
     chain_graph chain(0, 1, 0);
     chain.g1->delay = 4.2;
