@@ -8,6 +8,7 @@
 #include "io/io_internal.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
+#include "network/network_build.h"
 #include "node/node_internal.h"
 #include "util/util.h"
 
@@ -108,28 +109,156 @@ int skip_cover_counts(char* rest) {
     return 1;
 }
 
+// The names of a table line, by their full hashes, whose lookups are asked
+// for ahead of the line's turn.
+struct line_ahead_t {
+    static constexpr int most = 32;
+    int count = 0; // 0: no line known
+    std::uint32_t hashes[most];
+
+    bool operator==(const line_ahead_t& other) const {
+        if (count != other.count)
+            return false;
+        for (int i = 0; i < count; i++)
+            if (hashes[i] != other.hashes[i])
+                return false;
+        return true;
+    }
+    // Asks for one step of the names' lookups (st_slot_prefetch's steps).
+    void prefetch(const st_table_t* table, int step) const {
+        for (int i = 0; i < count; i++)
+            st_slot_prefetch(table, hashes[i],
+                             (int)(hashes[i] % (std::uint32_t)table->num_bins), step);
+    }
+};
+
+// The table lines after the one being built, whose lookups go on while it
+// is built: a line's home bins are asked for two tables ahead, its entries
+// once the table before it is built, their keys and nodes when the line
+// before it has been read. By the time a line's turn comes its names' memory
+// is in the cache, instead of each lookup waiting for it in turn.
+struct tables_ahead_t {
+    line_ahead_t next;       // the line that ended the current table
+    bool next_bins_only = false; // the next line's bins only have been asked for
+    line_ahead_t after;      // the table line after it, found in the file's buffer
+};
+tables_ahead_t ahead;
+
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The names of a `.names` line as read_line gives it (single blanks between
+// the words), or none for any other line.
+void hash_table_line(const char* text, line_ahead_t& line) {
+    line.count = 0;
+    if (strncmp(text, ".names ", 7) != 0)
+        return;
+    int count = 0;
+    for (const char* at = text + 7; *at;) {
+        const char* blank = strchr(at, ' ');
+        std::size_t length = blank ? (std::size_t)(blank - at) : strlen(at);
+        if (count == line_ahead_t::most)
+            return;
+        line.hashes[count++] = st_slot_key_hash_of(at, length);
+        at += length + (blank ? 1 : 0);
+    }
+    line.count = count;
+}
+
+// The names of the first `.names` line in the text of the file read into
+// its buffer but not yet taken, past the rows in front of it; none when the
+// first directive there is another one, or the line is not wholly in the
+// buffer, or it holds a comment or an escape.
+void peek_table_line(FILE* file, line_ahead_t& line) {
+    line.count = 0;
+#if defined(__GLIBC__)
+    const char* at = file->_IO_read_ptr;
+    const char* end = file->_IO_read_end;
+    if (!at || at >= end)
+        return;
+    if (end - at > 1024)
+        end = at + 1024;
+    while (*at != '.') {
+        const char* newline = (const char*)memchr(at, '\n', (std::size_t)(end - at));
+        if (!newline || newline + 1 == end)
+            return;
+        at = newline + 1;
+    }
+    if (end - at < 7 || memcmp(at, ".names", 6) != 0 || !is_blank_char(at[6]))
+        return;
+    int count = 0;
+    for (at += 7;;) {
+        while (at < end && is_blank_char(*at))
+            at++;
+        if (at == end || *at == '#' || *at == '\\')
+            return;
+        if (*at == '\n')
+            break;
+        const char* word = at;
+        while (at < end && !is_blank_char(*at) && *at != '\n' && *at != '#' && *at != '\\')
+            at++;
+        if (at == end || count == line_ahead_t::most)
+            return;
+        line.hashes[count++] = st_slot_key_hash_of(word, (std::size_t)(at - word));
+    }
+    line.count = count;
+#else
+    (void)file;
+#endif
+}
+
+// The rows of a table are read and `text`, the line after them, is in
+// hand: the next line's lookups move on a step (to the keys and nodes when
+// its bins and entries were asked for already, else to its bins), and the
+// bins of the table line after it are asked for.
+void look_ahead(const st_table_t* table, FILE* file, const char* text) {
+    if (table->hash != st_slothash)
+        return;
+    if (ahead.after.count > 0) {
+        ahead.next = ahead.after;
+        ahead.next_bins_only = false;
+        ahead.next.prefetch(table, 2);
+    } else {
+        hash_table_line(text, ahead.next);
+        ahead.next_bins_only = true;
+        ahead.next.prefetch(table, 0);
+    }
+    peek_table_line(file, ahead.after);
+    ahead.after.prefetch(table, 0);
+}
+
+// The table is built: the entries of the lines ahead whose bins were asked
+// for are asked for.
+void look_ahead_built(const st_table_t* table) {
+    if (table->hash != st_slothash)
+        return;
+    if (ahead.next_bins_only)
+        ahead.next.prefetch(table, 1);
+    ahead.after.prefetch(table, 1);
+}
+
 // Asks early for the table memory that finding the line's names will read,
 // so that the lookups right afterwards wait for their cache misses together:
 // the names' bins, then the entries the lookups most likely end at (of a
 // chained table, the head entries of their chains), then those entries'
-// keys and nodes. The table does not change.
-void prefetch_names(st_table_t* table, char* const* names, int count) {
-    constexpr int most = 32;
-    int bins[most];
-    if (count > most)
-        count = most;
+// keys and nodes; not when the names are those of the line ahead whose
+// lookups have gone through those steps. The table does not change. The
+// full hashes of the names, where the table is a slot table, go to
+// `line`, as many as it holds.
+void prefetch_names(const st_table_t* table, char* const* names, int count, line_ahead_t& line) {
+    line.count = 0;
+    if (count > line_ahead_t::most)
+        count = line_ahead_t::most;
     if (table->hash == st_slothash) {
-        std::uint32_t hashes[most];
-        for (int i = 0; i < count; i++) {
-            hashes[i] = st_slot_key_hash(names[i]);
-            bins[i] = (int)(hashes[i] % (std::uint32_t)table->num_bins);
-            st_slot_prefetch(table, hashes[i], bins[i], 0);
-        }
-        for (int step = 1; step <= 2; step++)
-            for (int i = 0; i < count; i++)
-                st_slot_prefetch(table, hashes[i], bins[i], step);
+        for (int i = 0; i < count; i++)
+            line.hashes[i] = st_slot_key_hash(names[i]);
+        line.count = count;
+        if (!ahead.next_bins_only && line == ahead.next)
+            return;
+        for (int step = 0; step <= 2; step++)
+            line.prefetch(table, step);
         return;
     }
+    int bins[line_ahead_t::most];
     for (int i = 0; i < count; i++) {
         bins[i] = table->hash(names[i], table->num_bins);
         st_prefetch(table, bins[i], 0);
@@ -137,6 +266,22 @@ void prefetch_names(st_table_t* table, char* const* names, int count) {
     for (int step = 1; step <= 2; step++)
         for (int i = 0; i < count; i++)
             st_prefetch(table, bins[i], step);
+}
+
+// The node of the line's name `at`, made when the network has none: found
+// from the name's full hash when `line` holds it.
+node_t* find_or_create_node(network_t* network, char* const* names, int at,
+                            const line_ahead_t& line) {
+    if (at >= line.count)
+        return read_find_or_create_node(network, names[at]);
+    const st_table_t* table = network->name_table;
+    std::uint32_t hash = line.hashes[at];
+    const st_slot_t* entry =
+        st_slot_find(table, names[at], hash, (int)(hash % (std::uint32_t)table->num_bins));
+    if (!entry)
+        return read_create_node(network, names[at]);
+    node_t* node = (node_t*)entry->record;
+    return node->type == NODE_PO ? node->fanin[0] : node;
 }
 
 } // namespace
@@ -157,12 +302,14 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         return 0;
     }
     /* the fanin array is the node's own: exactly its fanins, the output apart */
-    prefetch_names(network->name_table, names.data(), count);
+    network_enter_deferred_names(network);
+    line_ahead_t line;
+    prefetch_names(network->name_table, names.data(), count, line);
     count--;
     node_t** fanin = count > 0 ? ALLOC(node_t*, count) : nullptr;
     for (int i = 0; i < count; i++)
-        fanin[i] = read_find_or_create_node(network, names[i]);
-    node_t* output = read_find_or_create_node(network, names[count]);
+        fanin[i] = find_or_create_node(network, names.data(), i, line);
+    node_t* output = find_or_create_node(network, names.data(), count, line);
     /* each fanin's fanout list gets the node's record at its end: the
        lists' heads are asked for now, their last items once the rows are
        read */
@@ -193,6 +340,8 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         FREE(fanin);
         return 0;
     }
+    if (*pending)
+        look_ahead(network->name_table, file, *buffer);
     for (int i = 0; i < count; i++)
         if (const lsHandle_t* last = fanin[i]->fanout.list.last)
             __builtin_prefetch(last);
@@ -202,6 +351,7 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     if (count == 0) {
         FREE(fanin);
         node_replace(output, node_constant(table.constant_one));
+        look_ahead_built(network->name_table);
         return 1;
     }
     set_family_t* F = sf_new(table.count, 2 * count);
@@ -216,5 +366,6 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     } else {
         node_replace_in_minimum_base(output, fanin, count, F);
     }
+    look_ahead_built(network->name_table);
     return 1;
 }

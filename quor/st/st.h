@@ -4,6 +4,7 @@
 // and records point to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // 0 when two keys are equal, anything else otherwise.
@@ -90,6 +91,9 @@ char* st_slot_key(const st_table_t* table, char** slot);
 
 // The full hash of a slot table's key: st_slothash(key, n) is it modulo n.
 std::uint32_t st_slot_key_hash(const char* key);
+// The same of the key's first `length` characters (none of them NUL), for a
+// key not yet cut out of its text.
+std::uint32_t st_slot_key_hash_of(const char* key, std::size_t length);
 // The entry of a slot table that a lookup of `key` finds (as st_lookup
 // would), or null, from the key's full hash and its home bin (the hash
 // modulo the table's bin count) computed beforehand: so that st_prefetch

@@ -378,6 +378,10 @@ int slot_gen(st_generator_t* generator, char** key, char** record) {
 
 std::uint32_t st_slot_key_hash(const char* key) { return st_internal::slot_hash(key); }
 
+std::uint32_t st_slot_key_hash_of(const char* key, std::size_t length) {
+    return st_internal::slot_hash_of(key, length);
+}
+
 const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uint32_t hash,
                               int home) {
     return st_internal::find_entry_from(table, key, hash, (std::size_t)home);
@@ -385,12 +389,15 @@ const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uin
 
 void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step) {
     using namespace st_internal;
-    if (step == 0) {
-        st_prefetch(table, home, 0);
-        return;
-    }
     const std::uint32_t* bins = bins_of(table);
     constexpr int words_looked_at = 16;
+    if (step == 0) {
+        /* the run from the home on may cross into the next line */
+        std::size_t last = (std::size_t)home + words_looked_at - 1;
+        __builtin_prefetch(bins + home);
+        __builtin_prefetch(bins + (last < (std::size_t)table->num_bins ? last : home));
+        return;
+    }
     std::uint32_t mask = index_mask(table);
     std::uint32_t tag = tag_for(table, hash);
     std::size_t count = (std::size_t)table->num_bins;
