@@ -109,38 +109,95 @@ int skip_cover_counts(char* rest) {
     return 1;
 }
 
-// The names of a table line, by their full hashes, whose lookups are asked
-// for ahead of the line's turn.
+// A name of a table line whose lookup is asked for ahead: its full hash,
+// its home bin, and the place in the entry block of the entry the lookup
+// most likely ends at (-1: none).
+struct name_ahead_t {
+    std::uint32_t hash;
+    std::uint32_t home;
+    int entry;
+};
+
+// The names of a table line whose lookups are asked for ahead of the line's
+// turn, and the last step of them asked for (st_slot_prefetch's steps).
 struct line_ahead_t {
     static constexpr int most = 32;
     int count = 0; // 0: no line known
-    std::uint32_t hashes[most];
+    int step = -1; // -1: none yet
+    int num_bins = 0; // the table's bins when the homes were taken
+    name_ahead_t names[most];
 
-    bool operator==(const line_ahead_t& other) const {
+    void clear() {
+        count = 0;
+        step = -1;
+    }
+    void add(std::uint32_t hash) { names[count++].hash = hash; }
+    bool has_names_of(const line_ahead_t& other) const {
         if (count != other.count)
             return false;
         for (int i = 0; i < count; i++)
-            if (hashes[i] != other.hashes[i])
+            if (names[i].hash != other.names[i].hash)
                 return false;
         return true;
     }
-    // Asks for one step of the names' lookups (st_slot_prefetch's steps).
-    void prefetch(const st_table_t* table, int step) const {
+    // The homes of the names in the table as it is now.
+    void take_homes(const st_table_t* table) {
+        if (num_bins == table->num_bins)
+            return;
+        num_bins = table->num_bins;
         for (int i = 0; i < count; i++)
-            st_slot_prefetch(table, hashes[i],
-                             (int)(hashes[i] % (std::uint32_t)table->num_bins), step);
+            names[i].home = names[i].hash % (std::uint32_t)num_bins;
+    }
+    // Asks for the next step of the names' lookups, the last one again once
+    // all were asked for: the home bins (and the line where the run from
+    // each may end), the entries, their keys and records.
+    void prefetch_step(const st_table_t* table) {
+        if (step < 2)
+            step++;
+        if (step == 0) {
+            num_bins = 0;
+            take_homes(table);
+            const std::uint32_t* bins = (const std::uint32_t*)table->bins;
+            for (int i = 0; i < count; i++) {
+                std::uint32_t last = names[i].home + 15;
+                __builtin_prefetch(bins + names[i].home);
+                __builtin_prefetch(bins + (last < (std::uint32_t)num_bins ? last : names[i].home));
+            }
+        } else if (step == 1) {
+            take_homes(table);
+            for (int i = 0; i < count; i++) {
+                const st_slot_t* entry =
+                    st_slot_likely_entry(table, names[i].hash, names[i].home);
+                names[i].entry = entry ? (int)(entry - table->entries) : -1;
+                if (entry)
+                    st_slot_prefetch_entry(entry, 1);
+            }
+        } else {
+            /* the places only: the table may have changed since */
+            for (int i = 0; i < count; i++)
+                if (names[i].entry >= 0 && names[i].entry < table->num_made)
+                    st_slot_prefetch_entry(&table->entries[names[i].entry], 2);
+        }
     }
 };
 
-// The table lines after the one being built, whose lookups go on while it
-// is built: a line's home bins are asked for two tables ahead, its entries
-// once the table before it is built, their keys and nodes when the line
-// before it has been read. By the time a line's turn comes its names' memory
-// is in the cache, instead of each lookup waiting for it in turn.
+// The table lines after the one being built, whose lookups go on while
+// tables are read: each time a table's rows are read, every line of the
+// window moves on a step, and the window moves on a line, its last one new.
+// So a line's home bins are asked for three tables ahead of its turn, its
+// entries two tables ahead, their keys and nodes one table ahead, and the
+// memory is there when its turn comes, instead of each lookup waiting for
+// it in turn.
 struct tables_ahead_t {
-    line_ahead_t next;       // the line that ended the current table
-    bool next_bins_only = false; // the next line's bins only have been asked for
-    line_ahead_t after;      // the table line after it, found in the file's buffer
+    static constexpr int lines = 3;
+    line_ahead_t ring[lines];
+    int first = 0; // the ring's place of the line that ended the current table
+
+    line_ahead_t& line(int i) { return ring[(first + i) % lines]; }
+    void move_on() {
+        ring[first].clear();
+        first = (first + 1) % lines;
+    }
 };
 tables_ahead_t ahead;
 
@@ -149,7 +206,7 @@ bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '
 // The names of a `.names` line as read_line gives it (single blanks between
 // the words), or none for any other line.
 void hash_table_line(const char* text, line_ahead_t& line) {
-    line.count = 0;
+    line.clear();
     if (strncmp(text, ".names ", 7) != 0)
         return;
     int count = 0;
@@ -158,82 +215,103 @@ void hash_table_line(const char* text, line_ahead_t& line) {
         std::size_t length = blank ? (std::size_t)(blank - at) : strlen(at);
         if (count == line_ahead_t::most)
             return;
-        line.hashes[count++] = st_slot_key_hash_of(at, length);
+        line.add(st_slot_key_hash_of(at, length));
+        count++;
         at += length + (blank ? 1 : 0);
     }
-    line.count = count;
 }
 
-// The names of the first `.names` line in the text of the file read into
-// its buffer but not yet taken, past the rows in front of it; none when the
-// first directive there is another one, or the line is not wholly in the
-// buffer, or it holds a comment or an escape.
-void peek_table_line(FILE* file, line_ahead_t& line) {
-    line.count = 0;
+// The text of the file read into its buffer but not yet taken (at most a
+// few lines of it), or false.
+bool buffered_text(FILE* file, const char** at, const char** end) {
 #if defined(__GLIBC__)
-    const char* at = file->_IO_read_ptr;
-    const char* end = file->_IO_read_end;
-    if (!at || at >= end)
-        return;
-    if (end - at > 1024)
-        end = at + 1024;
+    *at = file->_IO_read_ptr;
+    *end = file->_IO_read_end;
+    if (!*at || *at >= *end)
+        return false;
+    if (*end - *at > 1024)
+        *end = *at + 1024;
+    return true;
+#else
+    (void)file, (void)at, (void)end;
+    return false;
+#endif
+}
+
+// The start of the next line of the text that begins with a directive, past
+// the rows in front of it, or null when there is none in the text.
+const char* next_directive(const char* at, const char* end) {
     while (*at != '.') {
         const char* newline = (const char*)memchr(at, '\n', (std::size_t)(end - at));
         if (!newline || newline + 1 == end)
-            return;
+            return nullptr;
         at = newline + 1;
     }
+    return at;
+}
+
+// The names of the `.names` line that starts at `at`, into `line`, and the
+// end of that line; null, no line, when it is another line, is not wholly
+// in the text, or holds a comment or an escape.
+const char* peek_table_line(const char* at, const char* end, line_ahead_t& line) {
+    line.clear();
     if (end - at < 7 || memcmp(at, ".names", 6) != 0 || !is_blank_char(at[6]))
-        return;
+        return nullptr;
     int count = 0;
     for (at += 7;;) {
         while (at < end && is_blank_char(*at))
             at++;
-        if (at == end || *at == '#' || *at == '\\')
-            return;
+        if (at == end || *at == '#' || *at == '\\') {
+            line.clear();
+            return nullptr;
+        }
         if (*at == '\n')
             break;
         const char* word = at;
         while (at < end && !is_blank_char(*at) && *at != '\n' && *at != '#' && *at != '\\')
             at++;
-        if (at == end || count == line_ahead_t::most)
-            return;
-        line.hashes[count++] = st_slot_key_hash_of(word, (std::size_t)(at - word));
+        if (at == end || count == line_ahead_t::most) {
+            line.clear();
+            return nullptr;
+        }
+        line.add(st_slot_key_hash_of(word, (std::size_t)(at - word)));
+        count++;
     }
-    line.count = count;
-#else
-    (void)file;
-#endif
+    return at + 1;
 }
 
 // The rows of a table are read and `text`, the line after them, is in
-// hand: the next line's lookups move on a step (to the keys and nodes when
-// its bins and entries were asked for already, else to its bins), and the
-// bins of the table line after it are asked for.
+// hand: the window moves on a line (the table lines after `text` found in
+// the file's buffer, those known already kept), and each of its lines on a
+// step.
 void look_ahead(const st_table_t* table, FILE* file, const char* text) {
     if (table->hash != st_slothash)
         return;
-    if (ahead.after.count > 0) {
-        ahead.next = ahead.after;
-        ahead.next_bins_only = false;
-        ahead.next.prefetch(table, 2);
-    } else {
-        hash_table_line(text, ahead.next);
-        ahead.next_bins_only = true;
-        ahead.next.prefetch(table, 0);
-    }
-    peek_table_line(file, ahead.after);
-    ahead.after.prefetch(table, 0);
-}
+    constexpr int lines = tables_ahead_t::lines;
+    ahead.move_on();
+    if (ahead.line(0).count == 0)
+        hash_table_line(text, ahead.line(0));
 
-// The table is built: the entries of the lines ahead whose bins were asked
-// for are asked for.
-void look_ahead_built(const st_table_t* table) {
-    if (table->hash != st_slothash)
-        return;
-    if (ahead.next_bins_only)
-        ahead.next.prefetch(table, 1);
-    ahead.after.prefetch(table, 1);
+    /* the lines past the known ones, from the buffered text */
+    const char *at, *end;
+    if (buffered_text(file, &at, &end)) {
+        int i = 1;
+        for (; i < lines && at; i++) {
+            const char* line = next_directive(at, end);
+            if (!line)
+                break;
+            if (ahead.line(i).count > 0) {
+                at = (const char*)memchr(line, '\n', (std::size_t)(end - line));
+                at = at && at + 1 < end ? at + 1 : nullptr;
+            } else {
+                at = peek_table_line(line, end, ahead.line(i));
+            }
+        }
+        for (; i < lines; i++)
+            ahead.line(i).clear();
+    }
+    for (int i = 0; i < lines; i++)
+        ahead.line(i).prefetch_step(table);
 }
 
 // Asks early for the table memory that finding the line's names will read,
@@ -241,22 +319,23 @@ void look_ahead_built(const st_table_t* table) {
 // the names' bins, then the entries the lookups most likely end at (of a
 // chained table, the head entries of their chains), then those entries'
 // keys and nodes; not when the names are those of the line ahead whose
-// lookups have gone through those steps. The table does not change. The
-// full hashes of the names, where the table is a slot table, go to
-// `line`, as many as it holds.
-void prefetch_names(const st_table_t* table, char* const* names, int count, line_ahead_t& line) {
-    line.count = 0;
+// lookups have gone through those steps. The table does not change. Where
+// the table is a slot table, the line of the names (as many as a line ahead
+// holds) with their full hashes and homes: `own`, or the line ahead.
+const line_ahead_t& prefetch_names(const st_table_t* table, char* const* names, int count,
+                                   line_ahead_t& own) {
+    own.clear();
     if (count > line_ahead_t::most)
         count = line_ahead_t::most;
     if (table->hash == st_slothash) {
         for (int i = 0; i < count; i++)
-            line.hashes[i] = st_slot_key_hash(names[i]);
-        line.count = count;
-        if (!ahead.next_bins_only && line == ahead.next)
-            return;
-        for (int step = 0; step <= 2; step++)
-            line.prefetch(table, step);
-        return;
+            own.add(st_slot_key_hash(names[i]));
+        const line_ahead_t& next = ahead.line(0);
+        if (next.step == 2 && own.has_names_of(next))
+            return next;
+        while (own.step < 2)
+            own.prefetch_step(table);
+        return own;
     }
     int bins[line_ahead_t::most];
     for (int i = 0; i < count; i++) {
@@ -266,18 +345,21 @@ void prefetch_names(const st_table_t* table, char* const* names, int count, line
     for (int step = 1; step <= 2; step++)
         for (int i = 0; i < count; i++)
             st_prefetch(table, bins[i], step);
+    return own;
 }
 
 // The node of the line's name `at`, made when the network has none: found
-// from the name's full hash when `line` holds it.
+// from the name's full hash and home when `line` holds them.
 node_t* find_or_create_node(network_t* network, char* const* names, int at,
                             const line_ahead_t& line) {
     if (at >= line.count)
         return read_find_or_create_node(network, names[at]);
     const st_table_t* table = network->name_table;
-    std::uint32_t hash = line.hashes[at];
-    const st_slot_t* entry =
-        st_slot_find(table, names[at], hash, (int)(hash % (std::uint32_t)table->num_bins));
+    const name_ahead_t& name = line.names[at];
+    std::uint32_t home = line.num_bins == table->num_bins
+                             ? name.home
+                             : name.hash % (std::uint32_t)table->num_bins;
+    const st_slot_t* entry = st_slot_find(table, names[at], name.hash, (int)home);
     if (!entry)
         return read_create_node(network, names[at]);
     node_t* node = (node_t*)entry->record;
@@ -303,8 +385,8 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     }
     /* the fanin array is the node's own: exactly its fanins, the output apart */
     network_enter_deferred_names(network);
-    line_ahead_t line;
-    prefetch_names(network->name_table, names.data(), count, line);
+    line_ahead_t own;
+    const line_ahead_t& line = prefetch_names(network->name_table, names.data(), count, own);
     count--;
     node_t** fanin = count > 0 ? ALLOC(node_t*, count) : nullptr;
     for (int i = 0; i < count; i++)
@@ -351,7 +433,6 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     if (count == 0) {
         FREE(fanin);
         node_replace(output, node_constant(table.constant_one));
-        look_ahead_built(network->name_table);
         return 1;
     }
     set_family_t* F = sf_new(table.count, 2 * count);
@@ -366,6 +447,5 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
     } else {
         node_replace_in_minimum_base(output, fanin, count, F);
     }
-    look_ahead_built(network->name_table);
     return 1;
 }

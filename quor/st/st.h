@@ -116,6 +116,34 @@ inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
     return named ? &table->entries[named - 1] : nullptr;
 }
 
+// The tag of eight bits that a slot table's word of an entry of full hash
+// `hash` holds (the hash mixed, so that keys sharing a home seldom share
+// one), while the table's block holds fewer than 2^24 entries.
+inline std::uint32_t st_slot_tag(std::uint32_t hash) { return (hash * 0x9e3779b1u) & 0xff000000u; }
+
+// The entry that a lookup of a key of full hash `hash` from bin `home` most
+// likely ends at: the one named by the first of the next 16 words whose tag
+// matches, or null when an empty bin comes first or none matches.
+inline const st_slot_t* st_slot_likely_entry(const st_table_t* table, std::uint32_t hash,
+                                             std::size_t home) {
+    const std::uint32_t* bins = (const std::uint32_t*)table->bins;
+    bool tagged = table->entries_room < (1L << 24);
+    std::uint32_t tag = tagged ? st_slot_tag(hash) : 0;
+    std::uint32_t mask = tagged ? 0x00ffffffu : ~std::uint32_t(0);
+    std::size_t count = (std::size_t)table->num_bins;
+    std::size_t b = home;
+    for (int k = 0; k < 16; k++) {
+        std::uint32_t word = bins[b];
+        if (!word)
+            return nullptr;
+        if ((word & ~mask) == tag)
+            return &table->entries[(word & mask) - 1];
+        if (++b == count)
+            b = 0;
+    }
+    return nullptr;
+}
+
 // Asks early for a slot table entry (step 1) or for its key string and
 // record (step 2).
 inline void st_slot_prefetch_entry(const st_slot_t* entry, int step) {
