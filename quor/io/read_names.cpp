@@ -122,8 +122,8 @@ struct name_ahead_t {
 // turn, and the last step of them asked for (st_slot_prefetch's steps).
 struct line_ahead_t {
     static constexpr int most = 32;
-    int count = 0; // 0: no line known
-    int step = -1; // -1: none yet
+    int count = 0;    // 0: no line known
+    int step = -1;    // -1: none yet
     int num_bins = 0; // the table's bins when the homes were taken
     name_ahead_t names[most];
 
@@ -166,8 +166,7 @@ struct line_ahead_t {
         } else if (step == 1) {
             take_homes(table);
             for (int i = 0; i < count; i++) {
-                const st_slot_t* entry =
-                    st_slot_likely_entry(table, names[i].hash, names[i].home);
+                const st_slot_t* entry = st_slot_likely_entry(table, names[i].hash, names[i].home);
                 names[i].entry = entry ? (int)(entry - table->entries) : -1;
                 if (entry)
                     st_slot_prefetch_entry(entry, 1);
@@ -204,7 +203,7 @@ tables_ahead_t ahead;
 bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The names of a `.names` line as read_line gives it (single blanks between
-// the words), or none for any other line.
+// the words), or none for any other line or one of too many names.
 void hash_table_line(const char* text, line_ahead_t& line) {
     line.clear();
     if (strncmp(text, ".names ", 7) != 0)
@@ -213,8 +212,10 @@ void hash_table_line(const char* text, line_ahead_t& line) {
     for (const char* at = text + 7; *at;) {
         const char* blank = strchr(at, ' ');
         std::size_t length = blank ? (std::size_t)(blank - at) : strlen(at);
-        if (count == line_ahead_t::most)
+        if (count == line_ahead_t::most) {
+            line.clear();
             return;
+        }
         line.add(st_slot_key_hash_of(at, length));
         count++;
         at += length + (blank ? 1 : 0);
@@ -356,9 +357,8 @@ node_t* find_or_create_node(network_t* network, char* const* names, int at,
         return read_find_or_create_node(network, names[at]);
     const st_table_t* table = network->name_table;
     const name_ahead_t& name = line.names[at];
-    std::uint32_t home = line.num_bins == table->num_bins
-                             ? name.home
-                             : name.hash % (std::uint32_t)table->num_bins;
+    std::uint32_t home =
+        line.num_bins == table->num_bins ? name.home : name.hash % (std::uint32_t)table->num_bins;
     const st_slot_t* entry = st_slot_find(table, names[at], name.hash, (int)home);
     if (!entry)
         return read_create_node(network, names[at]);

@@ -102,9 +102,10 @@ const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uin
                               int home);
 // Asks early, in steps as st_prefetch does, for the memory that a lookup of
 // a key of full hash `hash` and home bin `home` in a slot table reads: step
-// 0 the home bin, step 1 the entry of the first word from there whose tag
-// matches (the entry the lookup most likely ends at, among the next few
-// words), step 2 that entry's key and record.
+// 0 the home bin (and the line of the 16th bin from it, where the run of
+// words a lookup passes may end), step 1 the entry of the first word from
+// there whose tag matches (the entry the lookup most likely ends at, among
+// the next few words), step 2 that entry's key and record.
 void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step);
 
 // The entry of a slot table that a bin word names, or null: a word holds
