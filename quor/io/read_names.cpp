@@ -8,6 +8,7 @@
 #include "io/io_internal.h"
 #include "network/network.h"
 #include "network/network_ahead.h"
+#include "network/network_build.h"
 #include "node/node_internal.h"
 #include "util/util.h"
 
@@ -108,28 +109,236 @@ int skip_cover_counts(char* rest) {
     return 1;
 }
 
+// A name of a table line whose lookup is asked for ahead: its full hash,
+// its home bin, and the place in the entry block of the entry the lookup
+// most likely ends at (-1: none).
+struct name_ahead_t {
+    std::uint32_t hash;
+    std::uint32_t home;
+    int entry;
+};
+
+// The names of a table line whose lookups are asked for ahead of the line's
+// turn, and the last step of them asked for (st_slot_prefetch's steps).
+struct line_ahead_t {
+    static constexpr int most = 32;
+    int count = 0;    // 0: no line known
+    int step = -1;    // -1: none yet
+    int num_bins = 0; // the table's bins when the homes were taken
+    name_ahead_t names[most];
+
+    void clear() {
+        count = 0;
+        step = -1;
+    }
+    void add(std::uint32_t hash) { names[count++].hash = hash; }
+    bool has_names_of(const line_ahead_t& other) const {
+        if (count != other.count)
+            return false;
+        for (int i = 0; i < count; i++)
+            if (names[i].hash != other.names[i].hash)
+                return false;
+        return true;
+    }
+    // The homes of the names in the table as it is now.
+    void take_homes(const st_table_t* table) {
+        if (num_bins == table->num_bins)
+            return;
+        num_bins = table->num_bins;
+        for (int i = 0; i < count; i++)
+            names[i].home = names[i].hash % (std::uint32_t)num_bins;
+    }
+    // Asks for the next step of the names' lookups, the last one again once
+    // all were asked for: the home bins (and the line where the run from
+    // each may end), the entries, their keys and records.
+    void prefetch_step(const st_table_t* table) {
+        if (step < 2)
+            step++;
+        if (step == 0) {
+            num_bins = 0;
+            take_homes(table);
+            const std::uint32_t* bins = (const std::uint32_t*)table->bins;
+            for (int i = 0; i < count; i++) {
+                std::uint32_t last = names[i].home + 15;
+                __builtin_prefetch(bins + names[i].home);
+                __builtin_prefetch(bins + (last < (std::uint32_t)num_bins ? last : names[i].home));
+            }
+        } else if (step == 1) {
+            take_homes(table);
+            for (int i = 0; i < count; i++) {
+                const st_slot_t* entry = st_slot_likely_entry(table, names[i].hash, names[i].home);
+                names[i].entry = entry ? (int)(entry - table->entries) : -1;
+                if (entry)
+                    st_slot_prefetch_entry(entry, 1);
+            }
+        } else {
+            /* the places only: the table may have changed since */
+            for (int i = 0; i < count; i++)
+                if (names[i].entry >= 0 && names[i].entry < table->num_made)
+                    st_slot_prefetch_entry(&table->entries[names[i].entry], 2);
+        }
+    }
+};
+
+// The table lines after the one being built, whose lookups go on while
+// tables are read: each time a table's rows are read, every line of the
+// window moves on a step, and the window moves on a line, its last one new.
+// So a line's home bins are asked for three tables ahead of its turn, its
+// entries two tables ahead, their keys and nodes one table ahead, and the
+// memory is there when its turn comes, instead of each lookup waiting for
+// it in turn.
+struct tables_ahead_t {
+    static constexpr int lines = 3;
+    line_ahead_t ring[lines];
+    int first = 0; // the ring's place of the line that ended the current table
+
+    line_ahead_t& line(int i) { return ring[(first + i) % lines]; }
+    void move_on() {
+        ring[first].clear();
+        first = (first + 1) % lines;
+    }
+};
+tables_ahead_t ahead;
+
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The names of a `.names` line as read_line gives it (single blanks between
+// the words), or none for any other line or one of too many names.
+void hash_table_line(const char* text, line_ahead_t& line) {
+    line.clear();
+    if (strncmp(text, ".names ", 7) != 0)
+        return;
+    int count = 0;
+    for (const char* at = text + 7; *at;) {
+        const char* blank = strchr(at, ' ');
+        std::size_t length = blank ? (std::size_t)(blank - at) : strlen(at);
+        if (count == line_ahead_t::most) {
+            line.clear();
+            return;
+        }
+        line.add(st_slot_key_hash_of(at, length));
+        count++;
+        at += length + (blank ? 1 : 0);
+    }
+}
+
+// The text of the file read into its buffer but not yet taken (at most a
+// few lines of it), or false.
+bool buffered_text(FILE* file, const char** at, const char** end) {
+#if defined(__GLIBC__)
+    *at = file->_IO_read_ptr;
+    *end = file->_IO_read_end;
+    if (!*at || *at >= *end)
+        return false;
+    if (*end - *at > 1024)
+        *end = *at + 1024;
+    return true;
+#else
+    (void)file, (void)at, (void)end;
+    return false;
+#endif
+}
+
+// The start of the next line of the text that begins with a directive, past
+// the rows in front of it, or null when there is none in the text.
+const char* next_directive(const char* at, const char* end) {
+    while (*at != '.') {
+        const char* newline = (const char*)memchr(at, '\n', (std::size_t)(end - at));
+        if (!newline || newline + 1 == end)
+            return nullptr;
+        at = newline + 1;
+    }
+    return at;
+}
+
+// The names of the `.names` line that starts at `at`, into `line`, and the
+// end of that line; null, no line, when it is another line, is not wholly
+// in the text, or holds a comment or an escape.
+const char* peek_table_line(const char* at, const char* end, line_ahead_t& line) {
+    line.clear();
+    if (end - at < 7 || memcmp(at, ".names", 6) != 0 || !is_blank_char(at[6]))
+        return nullptr;
+    int count = 0;
+    for (at += 7;;) {
+        while (at < end && is_blank_char(*at))
+            at++;
+        if (at == end || *at == '#' || *at == '\\') {
+            line.clear();
+            return nullptr;
+        }
+        if (*at == '\n')
+            break;
+        const char* word = at;
+        while (at < end && !is_blank_char(*at) && *at != '\n' && *at != '#' && *at != '\\')
+            at++;
+        if (at == end || count == line_ahead_t::most) {
+            line.clear();
+            return nullptr;
+        }
+        line.add(st_slot_key_hash_of(word, (std::size_t)(at - word)));
+        count++;
+    }
+    return at + 1;
+}
+
+// The rows of a table are read and `text`, the line after them, is in
+// hand: the window moves on a line (the table lines after `text` found in
+// the file's buffer, those known already kept), and each of its lines on a
+// step.
+void look_ahead(const st_table_t* table, FILE* file, const char* text) {
+    if (table->hash != st_slothash)
+        return;
+    constexpr int lines = tables_ahead_t::lines;
+    ahead.move_on();
+    if (ahead.line(0).count == 0)
+        hash_table_line(text, ahead.line(0));
+
+    /* the lines past the known ones, from the buffered text */
+    const char *at, *end;
+    if (buffered_text(file, &at, &end)) {
+        int i = 1;
+        for (; i < lines && at; i++) {
+            const char* line = next_directive(at, end);
+            if (!line)
+                break;
+            if (ahead.line(i).count > 0) {
+                at = (const char*)memchr(line, '\n', (std::size_t)(end - line));
+                at = at && at + 1 < end ? at + 1 : nullptr;
+            } else {
+                at = peek_table_line(line, end, ahead.line(i));
+            }
+        }
+        for (; i < lines; i++)
+            ahead.line(i).clear();
+    }
+    for (int i = 0; i < lines; i++)
+        ahead.line(i).prefetch_step(table);
+}
+
 // Asks early for the table memory that finding the line's names will read,
 // so that the lookups right afterwards wait for their cache misses together:
 // the names' bins, then the entries the lookups most likely end at (of a
 // chained table, the head entries of their chains), then those entries'
-// keys and nodes. The table does not change.
-void prefetch_names(st_table_t* table, char* const* names, int count) {
-    constexpr int most = 32;
-    int bins[most];
-    if (count > most)
-        count = most;
+// keys and nodes; not when the names are those of the line ahead whose
+// lookups have gone through those steps. The table does not change. Where
+// the table is a slot table, the line of the names (as many as a line ahead
+// holds) with their full hashes and homes: `own`, or the line ahead.
+const line_ahead_t& prefetch_names(const st_table_t* table, char* const* names, int count,
+                                   line_ahead_t& own) {
+    own.clear();
+    if (count > line_ahead_t::most)
+        count = line_ahead_t::most;
     if (table->hash == st_slothash) {
-        std::uint32_t hashes[most];
-        for (int i = 0; i < count; i++) {
-            hashes[i] = st_slot_key_hash(names[i]);
-            bins[i] = (int)(hashes[i] % (std::uint32_t)table->num_bins);
-            st_slot_prefetch(table, hashes[i], bins[i], 0);
-        }
-        for (int step = 1; step <= 2; step++)
-            for (int i = 0; i < count; i++)
-                st_slot_prefetch(table, hashes[i], bins[i], step);
-        return;
+        for (int i = 0; i < count; i++)
+            own.add(st_slot_key_hash(names[i]));
+        const line_ahead_t& next = ahead.line(0);
+        if (next.step == 2 && own.has_names_of(next))
+            return next;
+        while (own.step < 2)
+            own.prefetch_step(table);
+        return own;
     }
+    int bins[line_ahead_t::most];
     for (int i = 0; i < count; i++) {
         bins[i] = table->hash(names[i], table->num_bins);
         st_prefetch(table, bins[i], 0);
@@ -137,6 +346,24 @@ void prefetch_names(st_table_t* table, char* const* names, int count) {
     for (int step = 1; step <= 2; step++)
         for (int i = 0; i < count; i++)
             st_prefetch(table, bins[i], step);
+    return own;
+}
+
+// The node of the line's name `at`, made when the network has none: found
+// from the name's full hash and home when `line` holds them.
+node_t* find_or_create_node(network_t* network, char* const* names, int at,
+                            const line_ahead_t& line) {
+    if (at >= line.count)
+        return read_find_or_create_node(network, names[at]);
+    const st_table_t* table = network->name_table;
+    const name_ahead_t& name = line.names[at];
+    std::uint32_t home =
+        line.num_bins == table->num_bins ? name.home : name.hash % (std::uint32_t)table->num_bins;
+    const st_slot_t* entry = st_slot_find(table, names[at], name.hash, (int)home);
+    if (!entry)
+        return read_create_node(network, names[at]);
+    node_t* node = (node_t*)entry->record;
+    return node->type == NODE_PO ? node->fanin[0] : node;
 }
 
 } // namespace
@@ -157,12 +384,14 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         return 0;
     }
     /* the fanin array is the node's own: exactly its fanins, the output apart */
-    prefetch_names(network->name_table, names.data(), count);
+    network_enter_deferred_names(network);
+    line_ahead_t own;
+    const line_ahead_t& line = prefetch_names(network->name_table, names.data(), count, own);
     count--;
     node_t** fanin = count > 0 ? ALLOC(node_t*, count) : nullptr;
     for (int i = 0; i < count; i++)
-        fanin[i] = read_find_or_create_node(network, names[i]);
-    node_t* output = read_find_or_create_node(network, names[count]);
+        fanin[i] = find_or_create_node(network, names.data(), i, line);
+    node_t* output = find_or_create_node(network, names.data(), count, line);
     /* each fanin's fanout list gets the node's record at its end: the
        lists' heads are asked for now, their last items once the rows are
        read */
@@ -193,6 +422,8 @@ int read_blif_names(FILE* file, network_t* network, int cover, char* rest, char*
         FREE(fanin);
         return 0;
     }
+    if (*pending)
+        look_ahead(network->name_table, file, *buffer);
     for (int i = 0; i < count; i++)
         if (const lsHandle_t* last = fanin[i]->fanout.list.last)
             __builtin_prefetch(last);

@@ -43,12 +43,17 @@ void read_register_filename(const char* name) {
     read_lineno = 1;
 }
 
+node_t* read_create_node(network_t* network, const char* name) {
+    node_t* node = node_alloc();
+    node->name = node_name_save(name);
+    network_add_node(network, node);
+    return node;
+}
+
 node_t* read_find_or_create_node(network_t* network, const char* name) {
     node_t* node = network_find_node(network, name);
     if (!node) {
-        node = node_alloc();
-        node->name = node_name_save(name);
-        network_add_node(network, node);
+        node = read_create_node(network, name);
     } else if (node->type == NODE_PO) {
         node = node->fanin[0];
     }

@@ -4,6 +4,7 @@
 // and records point to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // 0 when two keys are equal, anything else otherwise.
@@ -90,6 +91,9 @@ char* st_slot_key(const st_table_t* table, char** slot);
 
 // The full hash of a slot table's key: st_slothash(key, n) is it modulo n.
 std::uint32_t st_slot_key_hash(const char* key);
+// The same of the key's first `length` characters (none of them NUL), for a
+// key not yet cut out of its text.
+std::uint32_t st_slot_key_hash_of(const char* key, std::size_t length);
 // The entry of a slot table that a lookup of `key` finds (as st_lookup
 // would), or null, from the key's full hash and its home bin (the hash
 // modulo the table's bin count) computed beforehand: so that st_prefetch
@@ -98,9 +102,10 @@ const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uin
                               int home);
 // Asks early, in steps as st_prefetch does, for the memory that a lookup of
 // a key of full hash `hash` and home bin `home` in a slot table reads: step
-// 0 the home bin, step 1 the entry of the first word from there whose tag
-// matches (the entry the lookup most likely ends at, among the next few
-// words), step 2 that entry's key and record.
+// 0 the home bin (and the line of the 16th bin from it, where the run of
+// words a lookup passes may end), step 1 the entry of the first word from
+// there whose tag matches (the entry the lookup most likely ends at, among
+// the next few words), step 2 that entry's key and record.
 void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step);
 
 // The entry of a slot table that a bin word names, or null: a word holds
@@ -110,6 +115,34 @@ inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
     if (table->entries_room < (1L << 24))
         named &= 0x00ffffffu;
     return named ? &table->entries[named - 1] : nullptr;
+}
+
+// The tag of eight bits that a slot table's word of an entry of full hash
+// `hash` holds (the hash mixed, so that keys sharing a home seldom share
+// one), while the table's block holds fewer than 2^24 entries.
+inline std::uint32_t st_slot_tag(std::uint32_t hash) { return (hash * 0x9e3779b1u) & 0xff000000u; }
+
+// The entry that a lookup of a key of full hash `hash` from bin `home` most
+// likely ends at: the one named by the first of the next 16 words whose tag
+// matches, or null when an empty bin comes first or none matches.
+inline const st_slot_t* st_slot_likely_entry(const st_table_t* table, std::uint32_t hash,
+                                             std::size_t home) {
+    const std::uint32_t* bins = (const std::uint32_t*)table->bins;
+    bool tagged = table->entries_room < (1L << 24);
+    std::uint32_t tag = tagged ? st_slot_tag(hash) : 0;
+    std::uint32_t mask = tagged ? 0x00ffffffu : ~std::uint32_t(0);
+    std::size_t count = (std::size_t)table->num_bins;
+    std::size_t b = home;
+    for (int k = 0; k < 16; k++) {
+        std::uint32_t word = bins[b];
+        if (!word)
+            return nullptr;
+        if ((word & ~mask) == tag)
+            return &table->entries[(word & mask) - 1];
+        if (++b == count)
+            b = 0;
+    }
+    return nullptr;
 }
 
 // Asks early for a slot table entry (step 1) or for its key string and

@@ -119,6 +119,12 @@ inline std::uint32_t slot_hash(const char* key) {
         h = h * 997u + *c;
     return h;
 }
+inline std::uint32_t slot_hash_of(const char* key, std::size_t length) {
+    std::uint32_t h = 0;
+    for (const unsigned char *c = (const unsigned char*)key, *end = c + length; c != end; c++)
+        h = h * 997u + *c;
+    return h;
+}
 inline std::size_t slot_bin(std::uint32_t hash, std::size_t count) {
     return (std::size_t)(hash % (std::uint32_t)count);
 }

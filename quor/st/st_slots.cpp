@@ -105,7 +105,7 @@ inline std::uint32_t index_mask(const st_table_t* table) {
     return is_tagged(table) ? ~tag_mask : ~std::uint32_t(0);
 }
 // Eight bits of the hash, mixed, so that keys sharing a home seldom share one.
-inline std::uint32_t tag_of(std::uint32_t hash) { return (hash * 0x9e3779b1u) & tag_mask; }
+inline std::uint32_t tag_of(std::uint32_t hash) { return st_slot_tag(hash); }
 inline std::uint32_t tag_for(const st_table_t* table, std::uint32_t hash) {
     return is_tagged(table) ? tag_of(hash) : 0;
 }
@@ -378,32 +378,24 @@ int slot_gen(st_generator_t* generator, char** key, char** record) {
 
 std::uint32_t st_slot_key_hash(const char* key) { return st_internal::slot_hash(key); }
 
+std::uint32_t st_slot_key_hash_of(const char* key, std::size_t length) {
+    return st_internal::slot_hash_of(key, length);
+}
+
 const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uint32_t hash,
                               int home) {
     return st_internal::find_entry_from(table, key, hash, (std::size_t)home);
 }
 
 void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step) {
-    using namespace st_internal;
+    const std::uint32_t* bins = st_internal::bins_of(table);
     if (step == 0) {
-        st_prefetch(table, home, 0);
+        /* the run from the home on may cross into the next line */
+        std::size_t last = (std::size_t)home + 15;
+        __builtin_prefetch(bins + home);
+        __builtin_prefetch(bins + (last < (std::size_t)table->num_bins ? last : home));
         return;
     }
-    const std::uint32_t* bins = bins_of(table);
-    constexpr int words_looked_at = 16;
-    std::uint32_t mask = index_mask(table);
-    std::uint32_t tag = tag_for(table, hash);
-    std::size_t count = (std::size_t)table->num_bins;
-    std::size_t b = (std::size_t)home;
-    for (int k = 0; k < words_looked_at; k++) {
-        std::uint32_t word = bins[b];
-        if (!word)
-            return;
-        if ((word & ~mask) == tag) {
-            st_slot_prefetch_entry(&table->entries[(word & mask) - 1], step);
-            return;
-        }
-        if (++b == count)
-            b = 0;
-    }
+    if (const st_slot_t* entry = st_slot_likely_entry(table, hash, (std::size_t)home))
+        st_slot_prefetch_entry(entry, step);
 }

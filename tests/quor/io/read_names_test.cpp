@@ -1,7 +1,10 @@
 // The `.names` tables of BLIF: the nodes read against the same nodes built
 // by hand (fanins and cover given, then node_scc), for random tables with
 // repeated and unused fanins, contained and repeated rows, empty and wide
-// tables; the tables feed one output node.
+// tables; the tables feed one output node. A long netlist read from its
+// plain text and from the same text laid out otherwise (comments, continued
+// lines, other blanks, wide header lines), through stream buffers of
+// several sizes, gives the same network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <cstdio>
 
 #include "../network/network_test_support.h"
 #include "io_test_support.h"
@@ -131,6 +136,83 @@ TEST(ReadNames, TablesReadAsNodesBuiltByHand) {
         network_free(hand);
         network_free(read.network);
     }
+}
+
+// A long random netlist of tables as BLIF text: plain, or with the tables'
+// lines laid out otherwise where `odd`. Half of the fanins are among the
+// last tables, half anywhere; a few are tables of inputs that come last.
+std::string long_netlist(int tables, bool odd) {
+    std::mt19937 random(11);
+    std::string text = ".model long\n.inputs";
+    for (int i = 0; i < 40; i++)
+        text += " i" + std::to_string(i);
+    text += "\n.outputs t" + std::to_string(tables - 1) + "\n";
+    std::string nl = odd ? "\r\n" : "\n";
+    for (int t = 0; t < tables; t++) {
+        int nin = t % 97 == 5 ? 34 : 1 + (int)(random() % 4);
+        std::vector<std::string> fanins;
+        for (int i = 0; i < nin; i++) {
+            int signals = 40 + t;
+            int pick = random() % 2 ? signals - 1 - (int)(random() % std::min(signals, 50))
+                                    : (int)(random() % signals);
+            if (random() % 50 == 0)
+                fanins.push_back("late" + std::to_string(random() % 10));
+            else
+                fanins.push_back(pick < 40 ? "i" + std::to_string(pick)
+                                           : "t" + std::to_string(pick - 40));
+        }
+        std::string header = odd && t % 17 == 9 ? "  .names" : ".names";
+        for (std::size_t i = 0; i < fanins.size(); i++) {
+            if (odd && i == 1 && t % 7 == 3)
+                header += " \\\n"; /* a continued line */
+            header += odd && t % 5 == 1 ? "\t " : " ";
+            header += fanins[i];
+        }
+        header += " t" + std::to_string(t);
+        if (odd && t % 11 == 4)
+            header += " # the table's output";
+        text += header + nl;
+        if (odd && t % 13 == 6)
+            text += "# a comment between the lines" + nl + nl;
+        int rows = 1 + (int)(random() % 3);
+        for (int r = 0; r < rows; r++) {
+            for (int i = 0; i < nin; i++)
+                text += "01-"[random() % 3];
+            text += " 1" + nl;
+        }
+    }
+    for (int k = 0; k < 10; k++)
+        text += ".names i" + std::to_string(k) + " i" + std::to_string(k + 1) + " late" +
+                std::to_string(k) + nl + "10 1" + nl;
+    return text + ".end\n";
+}
+
+TEST(ReadNames, LayoutAndBufferingOfTheLinesLeaveTheReadAlone) {
+    constexpr int tables = 3000;
+    io_test::ReadOutcome plain = read_blif_text(long_netlist(tables, false));
+    ASSERT_EQ(plain.status, 1) << plain.errors;
+    ASSERT_EQ(network_test::invariant_faults(plain.network), "");
+    std::string odd = long_netlist(tables, true);
+    for (std::size_t buffer : {0, 1, 29, 64, 300, 4096, 1 << 20}) {
+        SCOPED_TRACE("stream buffer " + std::to_string(buffer));
+        FILE* file = fmemopen((void*)odd.data(), odd.size(), "r");
+        ASSERT_NE(file, nullptr);
+        if (buffer > 0)
+            setvbuf(file, nullptr, _IOFBF, buffer);
+        error_init();
+        read_register_filename("long.blif");
+        network_t* network = nullptr;
+        int status = read_blif(file, &network);
+        fclose(file);
+        read_register_filename(nullptr);
+        ASSERT_EQ(status, 1) << error_string();
+        EXPECT_EQ(network_test::names_of(network->nodes),
+                  network_test::names_of(plain.network->nodes));
+        EXPECT_EQ(network_test::structure_difference(network, plain.network), "");
+        EXPECT_EQ(network_test::invariant_faults(network), "");
+        network_free(network);
+    }
+    network_free(plain.network);
 }
 
 } // namespace
