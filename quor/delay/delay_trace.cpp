@@ -148,11 +148,16 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 // for place_far_ahead positions ahead, the record place_near_ahead ahead.
 constexpr int place_far_ahead = 16, place_near_ahead = 8;
 
-void place_nodes(trace_t& trace, network_t* network) {
+// The order of network_dfs, taken as the order of the analysis.
+void take_order(trace_t& trace, network_t* network) {
     trace.listed = network->nodes;
     trace.order_array = network_dfs(network);
     trace.order = (node_t* const*)trace.order_array->data;
     trace.count = array_length(trace.order_array);
+}
+
+void place_nodes(trace_t& trace, network_t* network) {
+    take_order(trace, network);
     node_t* const* nodes = trace.order;
     int count = trace.count;
     trace.records.reserve(count);
@@ -217,10 +222,7 @@ PREFETCH_STEP void prefetch_for_places(const trace_t& trace, int i, int count) {
 }
 
 void place_nodes_by_position(trace_t& trace, network_t* network) {
-    trace.listed = network->nodes;
-    trace.order_array = network_dfs(network);
-    trace.order = (node_t* const*)trace.order_array->data;
-    trace.count = array_length(trace.order_array);
+    take_order(trace, network);
     node_t* const* nodes = trace.order;
     int count = trace.count;
     trace.records.reserve(count);
@@ -727,8 +729,7 @@ void trace_by_position(trace_t& trace, network_t* network) {
         prefetch_for_arrivals_by_position(trace, i, count);
         set_arrival_by_position(trace, i);
     }
-    std::fill(trace.times.begin(), trace.times.end(),
-              delay_time_t{DELAY_INFINITY, DELAY_INFINITY});
+    std::fill(trace.times.begin(), trace.times.end(), delay_time_t{DELAY_INFINITY, DELAY_INFINITY});
     double latest = latest_output_arrival(network);
     for (int i = count - 1; i >= 0; i--) {
         prefetch_for_required_by_position(trace, i);

@@ -63,6 +63,6 @@ __attribute__((always_inline)) inline void prefetch_fanin_items(const node_t* no
 // memory nobody reads, which does no harm.
 __attribute__((always_inline)) inline void prefetch_pool_page_head(const void* block) {
     if (block)
-        __builtin_prefetch((const void*)((std::uintptr_t)block &
-                                         ~(std::uintptr_t)(util_pool_page_bytes - 1)));
+        __builtin_prefetch(
+            (const void*)((std::uintptr_t)block & ~(std::uintptr_t)(util_pool_page_bytes - 1)));
 }

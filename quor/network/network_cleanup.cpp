@@ -212,9 +212,8 @@ int delete_unused_nodes_until_clean(network_t* network) {
         while (taken < round.size() || !further.empty()) {
             node_t* node;
             if (further.empty() || (taken < round.size() && round[taken] < further.top())) {
-                prefetch_for_delete(network, ahead(taken + heads_ahead),
-                                    ahead(taken + parts_ahead), ahead(taken + links_ahead),
-                                    ahead(taken + entries_ahead));
+                prefetch_for_delete(network, ahead(taken + heads_ahead), ahead(taken + parts_ahead),
+                                    ahead(taken + links_ahead), ahead(taken + entries_ahead));
                 node = round[taken++].second;
             } else {
                 node = further.top().second;

@@ -72,6 +72,28 @@ constexpr int AHEAD = 32;
 
 void prefetch(const void* address) { __builtin_prefetch(address); }
 
+// A walk over the vertices in id order asks at vertex i for what it will
+// read further on, in stages: a vertex's record (both lines), then its array
+// of fanin edges, then the array's items, then the edges they point to.
+// Always inlined, so that the compiler keeps the requests.
+__attribute__((always_inline)) inline void prefetch_for_vertex(re_node_t* const* vertices, int i,
+                                                               int count) {
+    if (i + 3 * AHEAD < count) {
+        const char* ahead = (const char*)vertices[i + 3 * AHEAD];
+        prefetch(ahead);
+        prefetch(ahead + 64);
+    }
+    if (i + 2 * AHEAD < count)
+        prefetch(vertices[i + 2 * AHEAD]->fanins);
+    if (i + AHEAD < count)
+        prefetch(vertices[i + AHEAD]->fanins->data);
+    if (i + AHEAD / 2 < count) {
+        array_t* ahead = vertices[i + AHEAD / 2]->fanins;
+        for (int j = 0; j < ahead->count; j++)
+            prefetch(((re_edge_t**)ahead->data)[j]);
+    }
+}
+
 void flatten(re_graph_t* graph, flat_timing_t& flat) {
     int count = array_length(graph->nodes);
     re_node_t** vertices = (re_node_t**)graph->nodes->data;
@@ -92,20 +114,7 @@ void flatten(re_graph_t* graph, flat_timing_t& flat) {
        vertex's type is known, to mark the sources of the counting ones */
     std::vector<std::pair<int, int>> registered;
     for (int i = 0; i < count; i++) {
-        if (i + 3 * AHEAD < count) {
-            const char* ahead = (const char*)vertices[i + 3 * AHEAD];
-            prefetch(ahead);
-            prefetch(ahead + 64);
-        }
-        if (i + 2 * AHEAD < count)
-            prefetch(vertices[i + 2 * AHEAD]->fanins);
-        if (i + AHEAD < count)
-            prefetch(vertices[i + AHEAD]->fanins->data);
-        if (i + AHEAD / 2 < count) {
-            array_t* ahead = vertices[i + AHEAD / 2]->fanins;
-            for (int j = 0; j < ahead->count; j++)
-                prefetch(((re_edge_t**)ahead->data)[j]);
-        }
+        prefetch_for_vertex(vertices, i, count);
         re_node_t* vertex = vertices[i];
         flat.delay[i] = vertex->delay;
         flat.constraint[i] = vertex->constraint;
@@ -154,20 +163,7 @@ bool forward_period(re_graph_t* graph, double register_delay, double* result) {
     std::vector<std::pair<int, int>> backward; // edges with registers to a lower id
     double period = 0.0;
     for (int i = 0; i < count; i++) {
-        if (i + 3 * AHEAD < count) {
-            const char* ahead = (const char*)vertices[i + 3 * AHEAD];
-            prefetch(ahead);
-            prefetch(ahead + 64);
-        }
-        if (i + 2 * AHEAD < count)
-            prefetch(vertices[i + 2 * AHEAD]->fanins);
-        if (i + AHEAD < count)
-            prefetch(vertices[i + AHEAD]->fanins->data);
-        if (i + AHEAD / 2 < count) {
-            array_t* ahead = vertices[i + AHEAD / 2]->fanins;
-            for (int j = 0; j < ahead->count; j++)
-                prefetch(((re_edge_t**)ahead->data)[j]);
-        }
+        prefetch_for_vertex(vertices, i, count);
         re_node_t* vertex = vertices[i];
         int type = vertex->type;
         if (type < RE_PRIMARY_INPUT || type > RE_IGNORE)
