@@ -81,6 +81,11 @@ constexpr unsigned char mark_output = 1, mark_read_by_output = 2, mark_input = 4
 
 constexpr int phase_word_inputs = 32;
 
+// The load of every gate input under one of the unit models.
+double unit_input_load(delay_model_t model) {
+    return model == DELAY_MODEL_UNIT ? delay_unit_pin.load : delay_unit_fanout_pin.load;
+}
+
 // The analyses' working arrays, one set per level of analyses running one
 // inside another, kept with their capacity from one analysis to the next.
 std::vector<std::unique_ptr<trace_t>> trace_sets;
@@ -135,6 +140,14 @@ const delay_pin_t* gate_pin(trace_t& trace, node_t* node, delay_node_t* record, 
 
 /* the order */
 
+// Marks a node's record as this analysis's, at position i, its gate-input
+// records not yet looked up.
+void stamp_record(const trace_t& trace, delay_node_t* record, int i) {
+    record->trace_stamp = trace.stamp;
+    record->trace_position = i;
+    record->trace_pins = nullptr;
+}
+
 // Steps of asking for memory early are always inlined: the compiler takes a
 // function that only asks for memory for one without effects and drops the
 // calls.
@@ -172,9 +185,7 @@ void place_nodes(trace_t& trace, network_t* network) {
         if (nodes[i]->net_item.list != trace.listed)
             trace.pulls_required = true;
         delay_node_t* record = delay_node_record(nodes[i]);
-        record->trace_stamp = trace.stamp;
-        record->trace_position = i;
-        record->trace_pins = nullptr;
+        stamp_record(trace, record, i);
         trace.records.push_back(record);
     }
     if (count != lsLength(network->nodes))
@@ -231,8 +242,7 @@ void place_nodes_by_position(trace_t& trace, network_t* network) {
     trace.loads.reserve(count);
     trace.phase_words.reserve(count);
     trace.edges.reserve(4 * (std::size_t)count);
-    const double pin_load =
-        trace.model == DELAY_MODEL_UNIT ? delay_unit_pin.load : delay_unit_fanout_pin.load;
+    const double pin_load = unit_input_load(trace.model);
     long long fanin_positions = 0, fanout_records = 0;
     bool positions_hold = true;
     for (int i = 0; i < count; i++) {
@@ -290,10 +300,8 @@ void place_nodes_by_position(trace_t& trace, network_t* network) {
 // The load of a gate input: the unit models give every input the load of
 // their record, whatever its phase.
 double gate_input_load(trace_t& trace, node_t* fanout, int pin) {
-    if (trace.model == DELAY_MODEL_UNIT)
-        return delay_unit_pin.load;
-    if (trace.model == DELAY_MODEL_UNIT_FANOUT)
-        return delay_unit_fanout_pin.load;
+    if (trace.model == DELAY_MODEL_UNIT || trace.model == DELAY_MODEL_UNIT_FANOUT)
+        return unit_input_load(trace.model);
     return gate_pin(trace, fanout, delay_node_record(fanout), pin)->load;
 }
 
@@ -329,32 +337,27 @@ double driven_load(trace_t& trace, int i) {
 }
 
 // The arrival of the node at position i: a terminal's as the rules give it,
-// an internal node's the latest over its inputs. Answers the phases of the
-// inputs as the phase words hold them (0 for none).
-std::uint64_t set_arrival(trace_t& trace, int i) {
+// an internal node's the latest over its inputs.
+void set_arrival(trace_t& trace, int i) {
     node_t* node = trace.order[i];
     if (node->type == NODE_PI || node->type == NODE_PO) {
         delay_set_arrival(node, trace.model);
-        return 0;
+        return;
     }
 
     delay_node_t* record = trace.records[i];
     delay_time_t arrival = {-DELAY_INFINITY, -DELAY_INFINITY};
-    std::uint64_t phases = 0;
     int pin;
     node_t* fanin;
     foreach_fanin(node, pin, fanin) {
         const delay_pin_t* pin_delay = gate_pin(trace, node, record, pin);
         if (pin_delay->phase == DELAY_PHASE_NOT_GIVEN)
             delay_error("set_arrival_time: bad pin phase\n");
-        if (pin < phase_word_inputs)
-            phases |= (std::uint64_t)pin_delay->phase << (2 * pin);
         delay_time_t delay = delay_at_load(pin_delay, record->load, true);
         arrival = delay_time_max(
             arrival, delay_forward(delay_node_record(fanin)->arrival, delay, pin_delay->phase));
     }
     record->arrival = arrival;
-    return node->nin <= phase_word_inputs ? phases : 0;
 }
 
 // The largest arrival edge over the primary outputs.
@@ -380,6 +383,11 @@ delay_time_t output_required(node_t* output, double latest) {
     return {latest, latest};
 }
 
+// The record of a gate input whose phase the node's phase word notes.
+inline delay_pin_t noted_pin(const trace_t& trace, std::uint64_t phases, int pin) {
+    return delay_unit_model_pin(trace.model, (int)((phases >> (2 * pin)) & 3));
+}
+
 // The time a node must see at its fanin through input `pin` for the node's
 // required time to hold: an output's own; through a gate, its required time
 // less the input's delay at the node's load. The input's record comes from
@@ -392,7 +400,7 @@ delay_time_t time_for_fanin(trace_t& trace, node_t* node, delay_node_t* record,
     delay_pin_t noted;
     const delay_pin_t* pin_delay;
     if (phases && pin < phase_word_inputs) {
-        noted = delay_unit_model_pin(trace.model, (int)((phases >> (2 * pin)) & 3));
+        noted = noted_pin(trace, phases, pin);
         pin_delay = &noted;
     } else {
         pin_delay = gate_pin(trace, node, record, pin);
@@ -469,7 +477,7 @@ void set_required(trace_t& trace, int i, double latest) {
 inline const delay_pin_t* pin_by_position(trace_t& trace, int i, std::uint64_t phases, int pin,
                                           delay_pin_t* noted) {
     if (phases) {
-        *noted = delay_unit_model_pin(trace.model, (int)((phases >> (2 * pin)) & 3));
+        *noted = noted_pin(trace, phases, pin);
         return noted;
     }
     const delay_pin_t* pin_delay = gate_pin(trace, trace.order[i], trace.records[i], pin);
@@ -487,9 +495,7 @@ void set_arrival_by_position(trace_t& trace, int i) {
     if (marks & mark_read_by_output)
         trace.loads[i] = driven_load(trace, i);
     record->load = trace.loads[i];
-    record->trace_stamp = trace.stamp;
-    record->trace_position = i;
-    record->trace_pins = nullptr;
+    stamp_record(trace, record, i);
     const int* fanins = trace.edges.data() + trace.edge_starts[i];
     int inputs = trace.edge_starts[i + 1] - trace.edge_starts[i];
     if (marks & mark_input) {
@@ -761,18 +767,10 @@ int delay_trace(network_t* network, delay_model_t model) {
             trace_by_position(trace, network);
             return 1;
         }
-        if (trace.notes_phases)
-            for (int i = 0; i < trace.count; i++) {
-                delay_node_t* record = trace.records[i];
-                record->trace_stamp = trace.stamp;
-                record->trace_position = i;
-                record->trace_pins = nullptr;
-            }
         const int count = trace.count;
-        if (trace.notes_phases) {
-            trace.phase_words.clear();
-            trace.phase_words.reserve(count);
-        }
+        if (trace.notes_phases)
+            for (int i = 0; i < count; i++)
+                stamp_record(trace, trace.records[i], i);
 
         /* the load of every node */
         for (int i = 0; i < count; i++) {
@@ -781,17 +779,16 @@ int delay_trace(network_t* network, delay_model_t model) {
         }
 
         /* arrivals, each node after its fanins; under the unit models
-           (which end no analysis here) each record's required time starts
-           as the latest possible while its arrival is set */
+           (which end no analysis here, and whose phase words the placing
+           noted) each record's required time starts as the latest possible
+           while its arrival is set */
         for (int i = 0; i < count; i++) {
             prefetch_for_arrivals(trace, i, count);
             if (delay_arrival_hook)
                 delay_arrival_hook(trace.order[i], model);
-            std::uint64_t phases = set_arrival(trace, i);
-            if (trace.notes_phases) {
-                trace.phase_words.push_back(phases);
+            set_arrival(trace, i);
+            if (trace.notes_phases)
                 trace.records[i]->required = {DELAY_INFINITY, DELAY_INFINITY};
-            }
         }
         if (!trace.notes_phases)
             for (int i = 0; i < count; i++)

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "io/io_internal.h"
-#include "network/network.h"
 #include "util/util.h"
 
 namespace {
@@ -101,11 +100,7 @@ void io_fprintf_break(FILE* file, const char* format, ...) {
 }
 
 int io_write_name(FILE* file, node_t* node, int short_names) {
-    return io_write_name_in(file, node->network, node, short_names);
-}
-
-int io_write_name_in(FILE* file, network_t* network, node_t* node, int short_names) {
-    io_write_name_text(file, io_name_in(network, node, short_names));
+    io_write_name_text(file, io_name(node, short_names));
     return 0;
 }
 

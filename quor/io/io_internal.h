@@ -112,9 +112,8 @@ void io_prefetch_real_output_slot(const node_t* node);
 // io_name of a node of the network, which is not read from the node: a
 // writer that names the fanins of the network's nodes knows it already.
 char* io_name_in(network_t* network, node_t* node, int short_names);
-// io_write_name and io_write_node for a node of the network, naming it and
-// its fanins through io_name_in.
-int io_write_name_in(FILE* file, network_t* network, node_t* node, int short_names);
+// io_write_node for a node of the network, naming it and its fanins
+// through io_name_in.
 void io_write_node_in(FILE* file, network_t* network, node_t* node, int short_names);
 // Writes a name as io_write_name writes the name io_name_in gives.
 void io_write_name_text(FILE* file, const char* name);

@@ -16,11 +16,11 @@ namespace {
 
 // The rows of one table as they are read, laid one after another.
 struct table_t {
-    int nin;                       // inputs of the node
-    int set_words;                 // words of a row over 2 * nin parts, header included
+    int nin;       // inputs of the node
+    int set_words; // words of a row over 2 * nin parts, header included
     std::vector<unsigned int>& rows;
-    int count = 0;   // rows read
-    int phase = -1;  // 1 on-set rows, 0 off-set rows, -1 no row yet
+    int count = 0;  // rows read
+    int phase = -1; // 1 on-set rows, 0 off-set rows, -1 no row yet
     int constant_one = 0;
 };
 
@@ -202,26 +202,6 @@ tables_ahead_t ahead;
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
-// The names of a `.names` line as read_line gives it (single blanks between
-// the words), or none for any other line or one of too many names.
-void hash_table_line(const char* text, line_ahead_t& line) {
-    line.clear();
-    if (strncmp(text, ".names ", 7) != 0)
-        return;
-    int count = 0;
-    for (const char* at = text + 7; *at;) {
-        const char* blank = strchr(at, ' ');
-        std::size_t length = blank ? (std::size_t)(blank - at) : strlen(at);
-        if (count == line_ahead_t::most) {
-            line.clear();
-            return;
-        }
-        line.add(st_slot_key_hash_of(at, length));
-        count++;
-        at += length + (blank ? 1 : 0);
-    }
-}
-
 // The text of the file read into its buffer but not yet taken (at most a
 // few lines of it), or false.
 bool buffered_text(FILE* file, const char** at, const char** end) {
@@ -253,8 +233,9 @@ const char* next_directive(const char* at, const char* end) {
 
 // The names of the `.names` line that starts at `at`, into `line`, and the
 // end of that line; null, no line, when it is another line, is not wholly
-// in the text, or holds a comment or an escape.
-const char* peek_table_line(const char* at, const char* end, line_ahead_t& line) {
+// in the text, or holds a comment or an escape. With `whole`, the text is
+// the one line, as read_line gives it.
+const char* peek_table_line(const char* at, const char* end, line_ahead_t& line, bool whole) {
     line.clear();
     if (end - at < 7 || memcmp(at, ".names", 6) != 0 || !is_blank_char(at[6]))
         return nullptr;
@@ -262,6 +243,8 @@ const char* peek_table_line(const char* at, const char* end, line_ahead_t& line)
     for (at += 7;;) {
         while (at < end && is_blank_char(*at))
             at++;
+        if (at == end && whole)
+            return at;
         if (at == end || *at == '#' || *at == '\\') {
             line.clear();
             return nullptr;
@@ -271,7 +254,7 @@ const char* peek_table_line(const char* at, const char* end, line_ahead_t& line)
         const char* word = at;
         while (at < end && !is_blank_char(*at) && *at != '\n' && *at != '#' && *at != '\\')
             at++;
-        if (at == end || count == line_ahead_t::most) {
+        if ((at == end && !whole) || count == line_ahead_t::most) {
             line.clear();
             return nullptr;
         }
@@ -291,7 +274,7 @@ void look_ahead(const st_table_t* table, FILE* file, const char* text) {
     constexpr int lines = tables_ahead_t::lines;
     ahead.move_on();
     if (ahead.line(0).count == 0)
-        hash_table_line(text, ahead.line(0));
+        peek_table_line(text, text + strlen(text), ahead.line(0), true);
 
     /* the lines past the known ones, from the buffered text */
     const char *at, *end;
@@ -305,7 +288,7 @@ void look_ahead(const st_table_t* table, FILE* file, const char* text) {
                 at = (const char*)memchr(line, '\n', (std::size_t)(end - line));
                 at = at && at + 1 < end ? at + 1 : nullptr;
             } else {
-                at = peek_table_line(line, end, ahead.line(i));
+                at = peek_table_line(line, end, ahead.line(i), false);
             }
         }
         for (; i < lines; i++)

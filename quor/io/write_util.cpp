@@ -60,18 +60,25 @@ void write_cover_rows(FILE* file, node_t* node) {
     FREE(row);
 }
 
-// A node of the network as a `.names` table: the names line, then a buffer
-// row for an output or the rows of the node's cover.
-void write_names(FILE* file, network_t* network, node_t* node, int short_names) {
+// The names line of a node's `.names` table: each fanin (up to the first
+// null one) by name_of(position), then the node by name_of(-1).
+template <class NameOf> void write_names_line(FILE* file, const node_t* node, NameOf name_of) {
     io_fputs_break(file, ".names");
     for (int i = 0; i < node->nin && node->fanin[i]; i++) {
         io_fputc_break(file, ' ');
-        io_write_name_in(file, network, node->fanin[i], short_names);
+        io_write_name_text(file, name_of(i));
     }
     io_fputc_break(file, ' ');
-    io_write_name_in(file, network, node, short_names);
+    io_write_name_text(file, name_of(-1));
     io_fputc_break(file, '\n');
+}
 
+// A node of the network as a `.names` table: the names line, then a buffer
+// row for an output or the rows of the node's cover.
+void write_names(FILE* file, network_t* network, node_t* node, int short_names) {
+    write_names_line(file, node, [&](int i) {
+        return io_name_in(network, i < 0 ? node : node->fanin[i], short_names);
+    });
     if (node->type == NODE_PO)
         io_fputs_break(file, "1 1\n");
     else
@@ -153,14 +160,7 @@ void io_write_node_in(FILE* file, network_t* network, node_t* node, int short_na
 }
 
 void io_write_names_named(FILE* file, node_t* node, char* const* fanin_names, const char* name) {
-    io_fputs_break(file, ".names");
-    for (int i = 0; i < node->nin && node->fanin[i]; i++) {
-        io_fputc_break(file, ' ');
-        io_write_name_text(file, fanin_names[i]);
-    }
-    io_fputc_break(file, ' ');
-    io_write_name_text(file, name);
-    io_fputc_break(file, '\n');
+    write_names_line(file, node, [&](int i) { return i < 0 ? name : fanin_names[i]; });
     write_cover_rows(file, node);
 }
 
