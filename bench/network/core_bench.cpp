@@ -24,6 +24,9 @@
 // that operation, each time waiting for the answer on the second, so that a
 // profiler started disabled with those fifos (perf stat/record --control
 // fifo:<control>,<ack> -D -1) counts the operation alone.
+// Before each measured process 2 GiB of memory are touched and freed (see
+// warm_memory.h); CORE_BENCH_COLD_MEMORY set in the environment leaves that
+// out.
 // The files go to $TMPDIR (or /tmp) and are removed at the end.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "../child_measure.h"
+#include "../warm_memory.h"
 #include "bench_measure.h"
 #include "core_yardstick.h"
 #include "delay/delay.h"
@@ -70,8 +74,8 @@ void write_netlist(const std::string& path, int nodes, unsigned seed) {
         fanins.clear();
         while ((int)fanins.size() < count) {
             int window = signals < 1000 ? signals : 1000;
-            int pick = random() % 2 ? signals - 1 - (int)(random() % window)
-                                    : (int)(random() % signals);
+            int pick =
+                random() % 2 ? signals - 1 - (int)(random() % window) : (int)(random() % signals);
             bool taken = false;
             for (int f : fanins)
                 taken = taken || f == pick;
@@ -134,9 +138,9 @@ enum figure_t {
     YARDSTICK_PEAK,
     FIGURE_COUNT
 };
-const char* const figure_names[] = {"yardstick", "read_blif", "network_check", "network_dup",
-                                    "network_free", "network_dfs", "delay_trace", "write_blif",
-                                    "sweep"};
+const char* const figure_names[] = {"yardstick",   "read_blif",    "network_check",
+                                    "network_dup", "network_free", "network_dfs",
+                                    "delay_trace", "write_blif",   "sweep"};
 constexpr int timed_count = SWEEP + 1;
 
 // Tells the profiler listening on CORE_BENCH_PROFILE_CONTROL to count (or
@@ -285,10 +289,20 @@ void print_ratios(const char* label, const std::vector<double>& large,
     printf("\n");
 }
 
+// Unless CORE_BENCH_COLD_MEMORY is set, every measured process starts right
+// after 2 GiB of memory (more than the largest size's peak) were touched and
+// freed, so that no size finds memory warmer than another.
+void warm_before_run() {
+    static const bool cold = getenv("CORE_BENCH_COLD_MEMORY") != nullptr;
+    if (!cold)
+        warm_free_memory(std::size_t(2) << 30);
+}
+
 // Runs the yardstick and the core measurements of one file, each in a child
 // process; false when one of them did not report.
 bool measure_size(const std::string& path, std::vector<double>& figures) {
     double yardstick[FIGURE_COUNT] = {};
+    warm_before_run();
     bool ran = in_child(
                    [&](int fd) {
                        double own[FIGURE_COUNT] = {};
@@ -297,6 +311,7 @@ bool measure_size(const std::string& path, std::vector<double>& figures) {
                            _exit(1);
                    },
                    yardstick, FIGURE_COUNT) &&
+               (warm_before_run(), true) &&
                in_child(
                    [&](int fd) {
                        double own[FIGURE_COUNT] = {};
