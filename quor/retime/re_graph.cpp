@@ -1,9 +1,9 @@
 // The retiming graph's records: allocation, release, copies of vertices,
 // edges and whole graphs, and the element accessors.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <vector>
 
 #include "retime/retime_internal.h"
@@ -171,9 +171,9 @@ std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_gr
     if (graph->storage) {
         const re_record_blocks_t<re_node_t>& vertices = graph->storage->vertices;
         for (size_t b = 0; b < vertices.blocks.size(); b++)
-            blocks.push_back({vertices.blocks[b].records,
-                              b + 1 < vertices.blocks.size() ? vertices.blocks[b].size
-                                                             : vertices.used});
+            blocks.push_back({vertices.blocks[b].records, b + 1 < vertices.blocks.size()
+                                                              ? vertices.blocks[b].size
+                                                              : vertices.used});
     }
     return blocks;
 }

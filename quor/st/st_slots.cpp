@@ -124,7 +124,9 @@ inline bool bins_hold(long made, long count) { return made * 4 <= count * 3; }
 // memory back instead of leaving it in the heap; a small one comes from the
 // allocator. Released with free_bins.
 inline std::size_t bins_bytes(std::size_t count) { return count * sizeof(std::uint32_t); }
-inline bool bins_mapped(std::size_t count) { return maps_blocks && bins_bytes(count) >= mapped_bytes; }
+inline bool bins_mapped(std::size_t count) {
+    return maps_blocks && bins_bytes(count) >= mapped_bytes;
+}
 
 std::uint32_t* new_bins(std::size_t count) {
     std::size_t bytes = bins_bytes(count);
