@@ -16,6 +16,11 @@ template <typename T> std::size_t record_bytes(int count) {
     return ((std::size_t)count * sizeof(T) + line - 1) / line * line;
 }
 
+// Blocks of this size or more lie on large pages. Smaller ones come from
+// the allocator, which hands the memory of a graph freed before to the next
+// one without a page fault.
+constexpr std::size_t large_block_bytes = std::max(util_large_array_bytes, std::size_t(4) << 20);
+
 // A block of `count` records aligned to a cache line, so that a record of
 // a line's size fills one line; a large block lies on large pages, so that
 // filling it takes a page fault per large page instead of one per small
@@ -23,7 +28,7 @@ template <typename T> std::size_t record_bytes(int count) {
 template <typename T> T* aligned_records(int count, bool& mapped) {
     std::size_t bytes = record_bytes<T>(count);
     mapped = false;
-    if (bytes >= util_large_array_bytes)
+    if (bytes >= large_block_bytes)
         if (void* block = util_map_large_pages(bytes)) {
             mapped = true;
             return (T*)block;
