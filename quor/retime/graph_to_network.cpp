@@ -571,7 +571,10 @@ long whole_large_pages(long bins) {
 // two bins for every name and latch end it will hold (as full as a table
 // grown by doubling is right after it grew, so that chains stay short),
 // with a little room for the nodes a remapping adds: filling them never
-// regrows them.
+// regrows them. Their blocks of entries get room for every node and the
+// names given anew (an output's name entered twice) at once: a large block
+// then fills its large pages with a few page faults instead of one per
+// small page, and is never moved.
 void size_tables(network_t* network, const rebuilt_size_t& size) {
     long names = 2 * size.nodes + size.nodes / 32 + 16;
     long ends = 2 * (2 * size.latches + 1);
@@ -581,6 +584,9 @@ void size_tables(network_t* network, const rebuilt_size_t& size) {
     st_free_table(network->short_name_table);
     network->name_table = node_name_table_alloc(names < most ? (int)names : most);
     network->short_name_table = node_name_table_alloc(names < most ? (int)names : most);
+    long entries = size.nodes + size.nodes / 4 + 16;
+    st_slot_reserve(network->name_table, entries < most ? (int)entries : most);
+    st_slot_reserve(network->short_name_table, entries < most ? (int)entries : most);
     st_free_table(network->latch_table);
     network->latch_table =
         st_init_table_with_params(st_ptrcmp, st_ptrhash, ends < most ? (int)ends : most, 1, 2.0, 0);

@@ -1,21 +1,47 @@
 // The retiming graph's records: allocation, release, copies of vertices,
 // edges and whole graphs, and the element accessors.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <vector>
 
 #include "retime/retime_internal.h"
 #include "util/util.h"
+#include "util/util_large_pages.h"
+
+// The bytes of a block of `count` records, whole cache lines.
+template <typename T> std::size_t record_bytes(int count) {
+    constexpr std::size_t line = 64;
+    return ((std::size_t)count * sizeof(T) + line - 1) / line * line;
+}
+
+// Blocks of this size or more lie on large pages. Smaller ones come from
+// the allocator, which hands the memory of a graph freed before to the next
+// one without a page fault.
+constexpr std::size_t large_block_bytes = std::max(util_large_array_bytes, std::size_t(4) << 20);
 
 // A block of `count` records aligned to a cache line, so that a record of
-// a line's size fills one line; released with free.
-template <typename T> T* aligned_records(int count) {
-    constexpr std::size_t line = 64;
-    std::size_t bytes = ((std::size_t)count * sizeof(T) + line - 1) / line * line;
-    void* block = aligned_alloc(line, bytes);
+// a line's size fills one line; a large block lies on large pages, so that
+// filling it takes a page fault per large page instead of one per small
+// page (`mapped` tells which). Released with free_records.
+template <typename T> T* aligned_records(int count, bool& mapped) {
+    std::size_t bytes = record_bytes<T>(count);
+    mapped = false;
+    if (bytes >= large_block_bytes)
+        if (void* block = util_map_large_pages(bytes)) {
+            mapped = true;
+            return (T*)block;
+        }
+    void* block = aligned_alloc(64, bytes);
     return block ? (T*)block : ALLOC(T, count);
+}
+
+template <typename T> void free_records(T* records, int count, bool mapped) {
+    if (mapped)
+        util_unmap_large_pages(records, record_bytes<T>(count));
+    else
+        free(records);
 }
 
 // Blocks of records of one kind, handed out one record at a time in the
@@ -24,6 +50,7 @@ template <typename T> struct re_record_blocks_t {
     struct block_t {
         T* records;
         int size;
+        bool mapped; // on large pages of its own
     };
     std::vector<block_t> blocks;
     int used = 0; // records handed out of the last block
@@ -31,7 +58,9 @@ template <typename T> struct re_record_blocks_t {
 
     T* take() {
         if (blocks.empty() || used == blocks.back().size) {
-            blocks.push_back({aligned_records<T>(next_size), next_size});
+            bool mapped;
+            T* records = aligned_records<T>(next_size, mapped);
+            blocks.push_back({records, next_size, mapped});
             next_size = std::max(1024, next_size / 2);
             used = 0;
         }
@@ -57,7 +86,7 @@ template <typename T> struct re_record_blocks_t {
     }
     void release() {
         for (block_t& block : blocks)
-            free(block.records);
+            free_records(block.records, block.size, block.mapped);
     }
 };
 
@@ -171,9 +200,9 @@ std::vector<std::pair<const re_node_t*, int>> re_graph_vertex_blocks(const re_gr
     if (graph->storage) {
         const re_record_blocks_t<re_node_t>& vertices = graph->storage->vertices;
         for (size_t b = 0; b < vertices.blocks.size(); b++)
-            blocks.push_back({vertices.blocks[b].records,
-                              b + 1 < vertices.blocks.size() ? vertices.blocks[b].size
-                                                             : vertices.used});
+            blocks.push_back({vertices.blocks[b].records, b + 1 < vertices.blocks.size()
+                                                              ? vertices.blocks[b].size
+                                                              : vertices.used});
     }
     return blocks;
 }

@@ -89,6 +89,12 @@ int st_slothash(const char* string, int modulus);
 // st_find_or_add hand it out): the string the entry was made with.
 char* st_slot_key(const st_table_t* table, char** slot);
 
+// Gives a slot table's block of entries room for `entries` entries at once
+// (a large block on large pages of its own), so that filling it neither
+// moves the block nor maps its memory one small page at a time; 0 (the
+// table unchanged) when memory ran out.
+int st_slot_reserve(st_table_t* table, int entries);
+
 // The full hash of a slot table's key: st_slothash(key, n) is it modulo n.
 std::uint32_t st_slot_key_hash(const char* key);
 // The same of the key's first `length` characters (none of them NUL), for a

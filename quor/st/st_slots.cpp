@@ -124,7 +124,9 @@ inline bool bins_hold(long made, long count) { return made * 4 <= count * 3; }
 // memory back instead of leaving it in the heap; a small one comes from the
 // allocator. Released with free_bins.
 inline std::size_t bins_bytes(std::size_t count) { return count * sizeof(std::uint32_t); }
-inline bool bins_mapped(std::size_t count) { return maps_blocks && bins_bytes(count) >= mapped_bytes; }
+inline bool bins_mapped(std::size_t count) {
+    return maps_blocks && bins_bytes(count) >= mapped_bytes;
+}
 
 std::uint32_t* new_bins(std::size_t count) {
     std::size_t bytes = bins_bytes(count);
@@ -244,6 +246,40 @@ int make_room(st_table_t* table) {
         if (was_tagged && !is_tagged(table))
             drop_tags(table);
     }
+    return 1;
+}
+
+// Gives the block room for `room` entries at once, keeping those made: a
+// block of the mapped size lies on large pages of its own, its room
+// filling them. 0 (the table unchanged) when memory ran out.
+int reserve_entries(st_table_t* table, long room) {
+    if (room > most_entries)
+        room = most_entries;
+    if (room <= table->entries_room)
+        return 1;
+    void* entries;
+    if (is_mapped(entries_bytes(room))) {
+        std::size_t bytes = (entries_bytes(room) + util_large_page_bytes - 1) /
+                            util_large_page_bytes * util_large_page_bytes;
+        long filling = (long)(bytes / sizeof(st_slot_t));
+        room = filling < most_entries ? filling : most_entries;
+        entries = util_map_large_pages(entries_bytes(room));
+        if (!entries)
+            return 0;
+        if (table->num_made)
+            memcpy(entries, table->entries, entries_bytes(table->num_made));
+        free_block(table->entries, entries_bytes(table->entries_room));
+    } else {
+        entries = resize_block(table->entries, entries_bytes(table->entries_room),
+                               entries_bytes(room), entries_bytes(table->num_made));
+        if (!entries)
+            return 0;
+    }
+    table->entries = (st_slot_t*)entries;
+    bool was_tagged = is_tagged(table);
+    table->entries_room = (int)room;
+    if (was_tagged && !is_tagged(table))
+        drop_tags(table);
     return 1;
 }
 
@@ -375,6 +411,10 @@ int slot_gen(st_generator_t* generator, char** key, char** record) {
 }
 
 } // namespace st_internal
+
+int st_slot_reserve(st_table_t* table, int entries) {
+    return st_internal::reserve_entries(table, entries);
+}
 
 std::uint32_t st_slot_key_hash(const char* key) { return st_internal::slot_hash(key); }
 

@@ -88,6 +88,8 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
         int size, names, steps;
         int remove_percent; // of the steps that take a key out
         int again_percent;  // of the steps that add a key whether or not it is there
+        int reserve = 0;    // entries the block is given room for at step `reserve_at`
+        int reserve_at = 0;
     };
     const Case cases[] = {
         {"one bin to start", 1, 300, 2000, 20, 0},
@@ -97,6 +99,10 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
         {"bins of over a megabyte, mapped on their own", 300007, 1000, 3000, 30, 0},
         {"keys added again, found newest first", 3, 200, 4000, 25, 30},
         {"few keys added again and again, searches crowded", 7, 40, 3000, 20, 40},
+        {"room reserved at the start", 11, 2000, 6000, 5, 10, 3000, 0},
+        {"room reserved midway, less than made: nothing changes", 11, 2000, 6000, 5, 0, 10, 3000},
+        {"room reserved midway, a block on large pages", 11, 2000, 6000, 20, 10, 200000, 3000},
+        {"room reserved midway, a plain block, then growth", 3, 2000, 6000, 5, 40, 700, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +113,14 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
         st_table_t* table = st_init_slot_table(c.size);
         model_t model;
         for (int step = 0; step < c.steps; step++) {
+            if (c.reserve && step == c.reserve_at) {
+                int made = table->num_made, room = table->entries_room;
+                ASSERT_EQ(st_slot_reserve(table, c.reserve), 1);
+                EXPECT_GE(table->entries_room, std::max(c.reserve, made));
+                if (c.reserve <= room)
+                    EXPECT_EQ(table->entries_room, room);
+                expect_matches(table, model, keys);
+            }
             char* key = keys[random() % keys.size()];
             std::string text = key;
             long value = step;
