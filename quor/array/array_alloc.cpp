@@ -5,6 +5,7 @@
 #include "array/array.h"
 #include "array/array_internal.h"
 #include "util/util.h"
+#include "util/util_large_pages.h"
 
 int array_read_index = 0;
 
@@ -12,7 +13,8 @@ namespace {
 
 // A record with a block of `capacity` places, the first `used` of them
 // copied from `source` (when given) and the rest zero bytes; null when the
-// memory cannot be had.
+// memory cannot be had. A large block is offered for large pages before it
+// is written, so that writing it takes few page faults.
 array_t* new_array(int object_size, int capacity, const array_t* source, int used) {
     array_t* a = ALLOC(array_t, 1);
     if (!a) return nullptr;
@@ -23,8 +25,10 @@ array_t* new_array(int object_size, int capacity, const array_t* source, int use
         return nullptr;
     }
     std::size_t used_bytes = (std::size_t)used * (std::size_t)object_size;
+    std::size_t bytes = (std::size_t)capacity * object_size;
+    util_offer_large_pages(a->data, bytes);
     if (used_bytes) memcpy(a->data, source->data, used_bytes);
-    memset(a->data + used_bytes, 0, (std::size_t)capacity * object_size - used_bytes);
+    memset(a->data + used_bytes, 0, bytes - used_bytes);
     a->count = used;
     a->capacity = capacity;
     a->object_size = object_size;
@@ -52,7 +56,9 @@ int array_grow_capacity(array_t* a, std::size_t needed) {
     void* data = MMrealloc_checked(a->data, capacity, array_place_size(a->object_size));
     if (!data) return -10000;
     std::size_t old_bytes = (std::size_t)a->capacity * a->object_size;
-    memset(static_cast<char*>(data) + old_bytes, 0, capacity * a->object_size - old_bytes);
+    std::size_t added_bytes = capacity * a->object_size - old_bytes;
+    util_offer_large_pages(static_cast<char*>(data) + old_bytes, added_bytes);
+    memset(static_cast<char*>(data) + old_bytes, 0, added_bytes);
     a->data = static_cast<char*>(data);
     a->capacity = (int)capacity;
     return 1;

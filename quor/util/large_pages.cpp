@@ -39,3 +39,19 @@ void util_unmap_large_pages(void* block, std::size_t bytes) {
     if (block)
         munmap(block, mapped_size(bytes));
 }
+
+void util_offer_large_pages(void* block, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (!block || bytes < util_large_array_bytes)
+        return;
+    std::uintptr_t start = ((std::uintptr_t)block + util_large_page_bytes - 1) &
+                           ~(std::uintptr_t)(util_large_page_bytes - 1);
+    std::uintptr_t end =
+        ((std::uintptr_t)block + bytes) & ~(std::uintptr_t)(util_large_page_bytes - 1);
+    if (end > start)
+        madvise((void*)start, end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}

@@ -20,6 +20,13 @@ void* util_map_large_pages(std::size_t bytes);
 // Gives back what util_map_large_pages(bytes) mapped.
 void util_unmap_large_pages(void* block, std::size_t bytes);
 
+// Offers the whole large pages that lie inside a block of the usual
+// allocator (one of `util_large_array_bytes` or more) for large pages,
+// before the block is first written: writing it then takes one page fault
+// for each of them instead of one for each page of the usual size. The
+// block stays the allocator's, and nothing outside it changes.
+void util_offer_large_pages(void* block, std::size_t bytes);
+
 // An allocator for working arrays that are read at random: an array of
 // `util_large_array_bytes` or more lies on large pages, smaller ones come
 // from the usual allocator. Under the address sanitizer every array is a
