@@ -175,9 +175,9 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
                 int known = number_of(child);
                 top.child_number[top.stage] = known;
                 top.stage++;
-                if (EARLY && nodes[child >> 1].level > deepest)
-                    continue; // reaches no wanted edge: left unnumbered
                 if (known == UNNUMBERED) {
+                    if (EARLY && nodes[child >> 1].level > deepest)
+                        continue; // reaches no wanted edge: left unnumbered
                     __builtin_prefetch(&numbers[(child >> 1)]);
                     stack[depth++] = {child, 0, {-1, -1}};
                 }
