@@ -257,6 +257,22 @@ enum { F_BEFORE, F_AFTER, F_AREA_BEFORE, F_AREA_AFTER, F_CPU, F_COUNT, F_EQUAL, 
 
 typedef std::vector<std::string> prefixes_t;
 
+// The run under way, "circuit model label", for the file its result goes to.
+std::string current_run;
+
+// Where a run's final network goes: the file RESTRUCTURE_RESULT names, or
+// a file named after the run in the directory it names ("dir/").
+std::string result_file(const char* result) {
+    std::string path = result;
+    if (path.empty() || path.back() != '/')
+        return path;
+    std::string name = current_run;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return path + name + ".blif";
+}
+
 // One speed_up command line on the circuit: delay and area before and
 // after, CPU seconds, the count of the output lines that begin with one of
 // the prefixes (in a second, untimed run with `count_line` when that is
@@ -276,7 +292,7 @@ void speed_up_run(const circuit_t& circuit, delay_model_t model, const std::stri
     f[F_STATUS] = run_captured(&network, line, &text);
     f[F_CPU] = watch.cpu_seconds();
     if (const char* result = getenv("RESTRUCTURE_RESULT")) {
-        std::string command = std::string("write_blif ") + result;
+        std::string command = "write_blif " + result_file(result);
         com_execute(&network, command.c_str());
     }
     f[F_AFTER] = latest_arrival(network, model);
@@ -377,6 +393,7 @@ void script(const char* figures_file) {
                 if (!selected(circuit.name, model, label))
                     continue;
                 double f[F_FIGURES];
+                current_run = circuit.name + " " + model_name(model) + " " + label;
                 bool done = limited_run(circuit, model, line + model_option(model), {"\tDelay", "\tSlack"}, "", f);
                 char row[512];
                 if (!done) {

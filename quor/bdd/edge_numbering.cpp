@@ -62,7 +62,11 @@ namespace {
 
 // The numbering walk. With `wanted` (edges under f, two or more, none
 // constant), the walk stops once all of them but one are numbered: the one
-// left keeps the number WANTED and is numbered after all the others.
+// left keeps the number WANTED and is numbered after all the others. Such a
+// walk does not go below the deepest level of a wanted edge still to be
+// numbered either: what lies there reaches none of them, now or later in
+// the walk, so leaving it out changes the numbers of the wanted edges but
+// not their order, and their order is all such a walk is asked for.
 template <bool EARLY>
 int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* wanted) {
     if (!m->numbering)
@@ -86,7 +90,16 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
     int one = UNNUMBERED;
     std::size_t left = 0;
     bool stop = false;
+    /* the levels of the wanted edges still to be numbered, deepest last,
+       and the deepest (the constant's level, below all others, for a walk
+       that numbers everything) */
+    std::vector<uint16_t> wanted_levels;
+    uint16_t deepest = DD_CONSTANT_LEVEL;
     if (EARLY) {
+        for (dd_edge_t e : *wanted)
+            wanted_levels.push_back(nodes[e >> 1].level);
+        std::sort(wanted_levels.begin(), wanted_levels.end());
+        deepest = wanted_levels.back();
         for (dd_edge_t e : *wanted) {
             node_numbers_t& n = numbers[e >> 1];
             if (n.walk != walk) {
@@ -121,8 +134,15 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
             n.walk = walk;
             n.number[0] = n.number[1] = -1;
         }
-        if (EARLY && n.number[e & 1u] == WANTED && --left <= 1)
-            stop = true;
+        if (EARLY && n.number[e & 1u] == WANTED) {
+            if (--left <= 1)
+                stop = true;
+            /* one level fewer to reach: the deepest may rise */
+            wanted_levels.erase(
+                std::lower_bound(wanted_levels.begin(), wanted_levels.end(), nodes[e >> 1].level));
+            if (!wanted_levels.empty())
+                deepest = wanted_levels.back();
+        }
         n.number[e & 1u] = number;
         return number;
     };
@@ -156,6 +176,8 @@ int number_walk(dd_manager_t* m, dd_edge_t f, const std::vector<dd_edge_t>* want
                 top.child_number[top.stage] = known;
                 top.stage++;
                 if (known == UNNUMBERED) {
+                    if (EARLY && nodes[child >> 1].level > deepest)
+                        continue; // reaches no wanted edge: left unnumbered
                     __builtin_prefetch(&numbers[(child >> 1)]);
                     stack[depth++] = {child, 0, {-1, -1}};
                 }
