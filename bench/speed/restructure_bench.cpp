@@ -19,7 +19,8 @@
 //       RESTRUCTURE_ONLY only the runs it names, with RESTRUCTURE_TRACE
 //       the output of each run, with RESTRUCTURE_SAVE the starting network
 //       and with RESTRUCTURE_RESULT the network each run ends with written
-//       as BLIF to the file it names.
+//       as BLIF to the file it names (or, when it ends in '/', to a file
+//       of its own in that directory, named after the run).
 //   restructure_bench bypass  : do_bypass_transform on adders and carry
 //       chains of 8 to 64 bits under the unit and unit-fanout models, both
 //       searches, with use_cutset 0 and 1.
