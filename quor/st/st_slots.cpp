@@ -215,6 +215,16 @@ void drop_tags(st_table_t* table) {
         bins[b] &= ~tag_mask;
 }
 
+// Makes `entries`, with room for `room` entries, the table's block; the
+// bins' tags go when the block outgrows what they can tell apart.
+void take_entries(st_table_t* table, void* entries, long room) {
+    table->entries = (st_slot_t*)entries;
+    bool was_tagged = is_tagged(table);
+    table->entries_room = (int)room;
+    if (was_tagged && !is_tagged(table))
+        drop_tags(table);
+}
+
 // Makes room for one more entry: the entries placed anew on twice as many
 // bins (made odd) once the entries made (those taken out included) would
 // fill too many of them, or on as many when most of those made are taken
@@ -240,11 +250,7 @@ int make_room(st_table_t* table) {
                                      entries_bytes(room), entries_bytes(table->num_made));
         if (!entries)
             return 0;
-        table->entries = (st_slot_t*)entries;
-        bool was_tagged = is_tagged(table);
-        table->entries_room = (int)room;
-        if (was_tagged && !is_tagged(table))
-            drop_tags(table);
+        take_entries(table, entries, room);
     }
     return 1;
 }
@@ -275,11 +281,7 @@ int reserve_entries(st_table_t* table, long room) {
         if (!entries)
             return 0;
     }
-    table->entries = (st_slot_t*)entries;
-    bool was_tagged = is_tagged(table);
-    table->entries_room = (int)room;
-    if (was_tagged && !is_tagged(table))
-        drop_tags(table);
+    take_entries(table, entries, room);
     return 1;
 }
 
