@@ -117,8 +117,9 @@ TEST(StSlotTable, AnswersAsAMapThroughGrowthAndRemovals) {
                 int made = table->num_made, room = table->entries_room;
                 ASSERT_EQ(st_slot_reserve(table, c.reserve), 1);
                 EXPECT_GE(table->entries_room, std::max(c.reserve, made));
-                if (c.reserve <= room)
+                if (c.reserve <= room) {
                     EXPECT_EQ(table->entries_room, room);
+                }
                 expect_matches(table, model, keys);
             }
             char* key = keys[random() % keys.size()];
