@@ -146,8 +146,10 @@ constexpr char read_line_nul_message[] = "NUL character in line";
 char* gettoken(char* line, char** rest);
 // The remaining tokens of the current line as a new array; their count.
 int read_wordlist(char*** words);
-// A new node of that long name, which the network does not have, added to it.
-node_t* read_create_node(network_t* network, const char* name);
+// The node a line's name stands for, given `found`, what looking the name up
+// in the network found: a new node of that name added to the network when
+// nothing was found, the node an output reads for an output.
+node_t* read_node_for_name(network_t* network, const char* name, node_t* found);
 // The names of an input declaration, taken one by one from `next_name`, made
 // primary inputs of the network. A name already defined stops the line: the
 // error "<before><name><after>" is reported through read_error and 0 returned.

@@ -157,12 +157,8 @@ struct line_ahead_t {
         if (step == 0) {
             num_bins = 0;
             take_homes(table);
-            const std::uint32_t* bins = (const std::uint32_t*)table->bins;
-            for (int i = 0; i < count; i++) {
-                std::uint32_t last = names[i].home + 15;
-                __builtin_prefetch(bins + names[i].home);
-                __builtin_prefetch(bins + (last < (std::uint32_t)num_bins ? last : names[i].home));
-            }
+            for (int i = 0; i < count; i++)
+                st_slot_prefetch(table, names[i].hash, (int)names[i].home, 0);
         } else if (step == 1) {
             take_homes(table);
             for (int i = 0; i < count; i++) {
@@ -343,10 +339,7 @@ node_t* find_or_create_node(network_t* network, char* const* names, int at,
     std::uint32_t home =
         line.num_bins == table->num_bins ? name.home : name.hash % (std::uint32_t)table->num_bins;
     const st_slot_t* entry = st_slot_find(table, names[at], name.hash, (int)home);
-    if (!entry)
-        return read_create_node(network, names[at]);
-    node_t* node = (node_t*)entry->record;
-    return node->type == NODE_PO ? node->fanin[0] : node;
+    return read_node_for_name(network, names[at], entry ? (node_t*)entry->record : nullptr);
 }
 
 } // namespace

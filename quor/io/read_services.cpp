@@ -43,21 +43,19 @@ void read_register_filename(const char* name) {
     read_lineno = 1;
 }
 
-node_t* read_create_node(network_t* network, const char* name) {
-    node_t* node = node_alloc();
-    node->name = node_name_save(name);
-    network_add_node(network, node);
-    return node;
+node_t* read_node_for_name(network_t* network, const char* name, node_t* found) {
+    if (!found) {
+        found = node_alloc();
+        found->name = node_name_save(name);
+        network_add_node(network, found);
+    } else if (found->type == NODE_PO) {
+        found = found->fanin[0];
+    }
+    return found;
 }
 
 node_t* read_find_or_create_node(network_t* network, const char* name) {
-    node_t* node = network_find_node(network, name);
-    if (!node) {
-        node = read_create_node(network, name);
-    } else if (node->type == NODE_PO) {
-        node = node->fanin[0];
-    }
-    return node;
+    return read_node_for_name(network, name, network_find_node(network, name));
 }
 
 int read_declare_inputs(network_t* network, char* (*next_name)(), const char* before,

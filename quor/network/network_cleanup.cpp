@@ -81,11 +81,7 @@ CLEANUP_STEP void prefetch_name_step(const st_table_t* table, const char* name, 
         return;
     }
     std::uint32_t hash = st_slot_key_hash(name);
-    int home = (int)(hash % (std::uint32_t)table->num_bins);
-    if (step == 0)
-        prefetch_bytes((const std::uint32_t*)table->bins + home, 64);
-    else
-        st_slot_prefetch(table, hash, home, 1);
+    st_slot_prefetch(table, hash, (int)(hash % (std::uint32_t)table->num_bins), step);
 }
 
 // The node's side records that its release reads: the don't-care and

@@ -10,10 +10,12 @@
 #include "util/util.h"
 #include "util/util_large_pages.h"
 
+constexpr std::size_t cache_line_bytes = 64;
+
 // The bytes of a block of `count` records, whole cache lines.
 template <typename T> std::size_t record_bytes(int count) {
-    constexpr std::size_t line = 64;
-    return ((std::size_t)count * sizeof(T) + line - 1) / line * line;
+    return ((std::size_t)count * sizeof(T) + cache_line_bytes - 1) / cache_line_bytes *
+           cache_line_bytes;
 }
 
 // Blocks of this size or more lie on large pages. Smaller ones come from
@@ -33,7 +35,7 @@ template <typename T> T* aligned_records(int count, bool& mapped) {
             mapped = true;
             return (T*)block;
         }
-    void* block = aligned_alloc(64, bytes);
+    void* block = aligned_alloc(cache_line_bytes, bytes);
     return block ? (T*)block : ALLOC(T, count);
 }
 

@@ -114,19 +114,30 @@ const st_slot_t* st_slot_find(const st_table_t* table, const char* key, std::uin
 // the next few words), step 2 that entry's key and record.
 void st_slot_prefetch(const st_table_t* table, std::uint32_t hash, int home, int step);
 
-// The entry of a slot table that a bin word names, or null: a word holds
-// the entry's index plus one, under a tag of eight bits while the table's
-// block holds fewer than 2^24 entries.
+// A slot table's bin word holds its entry's index plus one, under a tag of
+// eight bits while the table's block holds fewer than 2^24 entries.
+constexpr std::uint32_t st_slot_tag_mask = 0xff000000u;
+inline bool st_slot_is_tagged(const st_table_t* table) { return table->entries_room < (1L << 24); }
+// The bits of a word that give the entry's index plus one.
+inline std::uint32_t st_slot_index_mask(const st_table_t* table) {
+    return st_slot_is_tagged(table) ? ~st_slot_tag_mask : ~std::uint32_t(0);
+}
+
+// The entry of a slot table that a bin word names, or null.
 inline st_slot_t* st_slot_entry(const st_table_t* table, std::uint32_t named) {
-    if (table->entries_room < (1L << 24))
-        named &= 0x00ffffffu;
+    named &= st_slot_index_mask(table);
     return named ? &table->entries[named - 1] : nullptr;
 }
 
-// The tag of eight bits that a slot table's word of an entry of full hash
-// `hash` holds (the hash mixed, so that keys sharing a home seldom share
-// one), while the table's block holds fewer than 2^24 entries.
-inline std::uint32_t st_slot_tag(std::uint32_t hash) { return (hash * 0x9e3779b1u) & 0xff000000u; }
+// The tag that a word of an entry of full hash `hash` holds in a tagged
+// table: the hash mixed, so that keys sharing a home seldom share one.
+inline std::uint32_t st_slot_tag(std::uint32_t hash) {
+    return (hash * 0x9e3779b1u) & st_slot_tag_mask;
+}
+// The tag bits of a word of that entry in `table`: none when it is untagged.
+inline std::uint32_t st_slot_tag_for(const st_table_t* table, std::uint32_t hash) {
+    return st_slot_is_tagged(table) ? st_slot_tag(hash) : 0;
+}
 
 // The entry that a lookup of a key of full hash `hash` from bin `home` most
 // likely ends at: the one named by the first of the next 16 words whose tag
@@ -134,9 +145,8 @@ inline std::uint32_t st_slot_tag(std::uint32_t hash) { return (hash * 0x9e3779b1
 inline const st_slot_t* st_slot_likely_entry(const st_table_t* table, std::uint32_t hash,
                                              std::size_t home) {
     const std::uint32_t* bins = (const std::uint32_t*)table->bins;
-    bool tagged = table->entries_room < (1L << 24);
-    std::uint32_t tag = tagged ? st_slot_tag(hash) : 0;
-    std::uint32_t mask = tagged ? 0x00ffffffu : ~std::uint32_t(0);
+    std::uint32_t tag = st_slot_tag_for(table, hash);
+    std::uint32_t mask = st_slot_index_mask(table);
     std::size_t count = (std::size_t)table->num_bins;
     std::size_t b = home;
     for (int k = 0; k < 16; k++) {

@@ -59,6 +59,9 @@ void* resize_block(void* block, std::size_t old_bytes, std::size_t bytes, std::s
         moved = mremap(block, mapped_size(old_bytes), mapped_size(bytes), MREMAP_MAYMOVE);
         if (moved == MAP_FAILED)
             return nullptr;
+#ifdef MADV_HUGEPAGE
+        madvise(moved, mapped_size(bytes), MADV_HUGEPAGE);
+#endif
     } else if (was_mapped) {
         /* a mapped block shrunk below the mapped size */
         moved = MMrealloc_checked(nullptr, bytes, 1);
@@ -68,18 +71,15 @@ void* resize_block(void* block, std::size_t old_bytes, std::size_t bytes, std::s
         munmap(block, mapped_size(old_bytes));
         return moved;
     } else {
-        moved = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (moved == MAP_FAILED)
+        /* starting on a large page, so that all of it can lie on them */
+        moved = util_map_large_pages(bytes);
+        if (!moved)
             return nullptr;
         if (block) {
             memcpy(moved, block, used);
             free(block);
         }
     }
-#ifdef MADV_HUGEPAGE
-    madvise(moved, mapped_size(bytes), MADV_HUGEPAGE);
-#endif
     return moved;
 }
 
@@ -94,24 +94,11 @@ void free_block(void* block, std::size_t bytes) {
 
 inline std::size_t entries_bytes(long room) { return (std::size_t)room * sizeof(st_slot_t); }
 
-/* bin words */
+/* bin words (their layout: st.h) */
 
-// Tables whose blocks hold fewer entries than this keep tags in their words.
-constexpr long tagged_room = 1L << 24;
-constexpr std::uint32_t tag_mask = 0xff000000u;
-
-inline bool is_tagged(const st_table_t* table) { return table->entries_room < tagged_room; }
-inline std::uint32_t index_mask(const st_table_t* table) {
-    return is_tagged(table) ? ~tag_mask : ~std::uint32_t(0);
-}
-// Eight bits of the hash, mixed, so that keys sharing a home seldom share one.
-inline std::uint32_t tag_of(std::uint32_t hash) { return st_slot_tag(hash); }
-inline std::uint32_t tag_for(const st_table_t* table, std::uint32_t hash) {
-    return is_tagged(table) ? tag_of(hash) : 0;
-}
 // The word naming entry `index`, of hash `hash`.
 inline std::uint32_t word_for(const st_table_t* table, long index, std::uint32_t hash) {
-    return (std::uint32_t)(index + 1) | tag_for(table, hash);
+    return (std::uint32_t)(index + 1) | st_slot_tag_for(table, hash);
 }
 
 // The entries made (those taken out included) may fill at most this share
@@ -152,8 +139,8 @@ void free_bins(std::uint32_t* bins, std::size_t count) {
 // `home` (the hash's bin) on.
 st_slot_t* find_entry_from(const st_table_t* table, const char* key, std::uint32_t hash,
                            std::size_t home) {
-    std::uint32_t mask = index_mask(table);
-    std::uint32_t tag = tag_for(table, hash);
+    std::uint32_t mask = st_slot_index_mask(table);
+    std::uint32_t tag = st_slot_tag_for(table, hash);
     const std::uint32_t* bins = bins_of(table);
     std::size_t count = (std::size_t)table->num_bins;
     for (std::size_t b = home;;) {
@@ -212,16 +199,16 @@ int rebuild(st_table_t* table, std::size_t count) {
 void drop_tags(st_table_t* table) {
     std::uint32_t* bins = bins_of(table);
     for (int b = 0; b < table->num_bins; b++)
-        bins[b] &= ~tag_mask;
+        bins[b] &= ~st_slot_tag_mask;
 }
 
 // Makes `entries`, with room for `room` entries, the table's block; the
 // bins' tags go when the block outgrows what they can tell apart.
 void take_entries(st_table_t* table, void* entries, long room) {
     table->entries = (st_slot_t*)entries;
-    bool was_tagged = is_tagged(table);
+    bool was_tagged = st_slot_is_tagged(table);
     table->entries_room = (int)room;
-    if (was_tagged && !is_tagged(table))
+    if (was_tagged && !st_slot_is_tagged(table))
         drop_tags(table);
 }
 
@@ -256,31 +243,23 @@ int make_room(st_table_t* table) {
 }
 
 // Gives the block room for `room` entries at once, keeping those made: a
-// block of the mapped size lies on large pages of its own, its room
-// filling them. 0 (the table unchanged) when memory ran out.
+// block of the mapped size has the room that fills its large pages. 0 (the
+// table unchanged) when memory ran out.
 int reserve_entries(st_table_t* table, long room) {
     if (room > most_entries)
         room = most_entries;
     if (room <= table->entries_room)
         return 1;
-    void* entries;
     if (is_mapped(entries_bytes(room))) {
         std::size_t bytes = (entries_bytes(room) + util_large_page_bytes - 1) /
                             util_large_page_bytes * util_large_page_bytes;
         long filling = (long)(bytes / sizeof(st_slot_t));
         room = filling < most_entries ? filling : most_entries;
-        entries = util_map_large_pages(entries_bytes(room));
-        if (!entries)
-            return 0;
-        if (table->num_made)
-            memcpy(entries, table->entries, entries_bytes(table->num_made));
-        free_block(table->entries, entries_bytes(table->entries_room));
-    } else {
-        entries = resize_block(table->entries, entries_bytes(table->entries_room),
-                               entries_bytes(room), entries_bytes(table->num_made));
-        if (!entries)
-            return 0;
     }
+    void* entries = resize_block(table->entries, entries_bytes(table->entries_room),
+                                 entries_bytes(room), entries_bytes(table->num_made));
+    if (!entries)
+        return 0;
     take_entries(table, entries, room);
     return 1;
 }
