@@ -762,7 +762,9 @@ void speed_reorder_cutset(speed_options_t* options, st_table_t* weights, array_t
         fprintf(quorout, "NOTE: %d spurious nodes deleted from cut\n", spurious);
 }
 
-long new_speed_selection_node_limit = 1L << 22;
+// About 2 GB with the manager's tables. Selections that pass it tend to
+// keep growing from attempt to attempt, each attempt taking minutes.
+long new_speed_selection_node_limit = 1L << 24;
 
 array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st_table_t* weights,
                                 double target) {
