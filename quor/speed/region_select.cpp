@@ -75,24 +75,25 @@ struct select_record_t {
 
     bool implied_by(int var) const { return std::binary_search(below.begin(), below.end(), var); }
 
-    // The whole function (of a record that was built).
+    // The whole function (of a record that was built); null when the
+    // manager's node limit is reached on the way.
     bdd_t* whole(const std::vector<bdd_t*>& variables) {
         if (bdd)
             return bdd;
+        if (pending.empty()) {
+            bdd = bdd_dup(core);
+            return bdd;
+        }
         /* the variables first, then one pass over the core */
-        bdd_t* any = bdd_dup(core);
-        if (!pending.empty()) {
+        bdd_t* any = bdd_dup(variables[pending.front()]);
+        for (size_t i = 1; i < pending.size() && any; i++) {
+            bdd_t* next = bdd_or(any, variables[pending[i]], 1, 1);
             bdd_free(any);
-            any = bdd_dup(variables[pending.front()]);
-            for (size_t i = 1; i < pending.size(); i++) {
-                bdd_t* next = bdd_or(any, variables[pending[i]], 1, 1);
-                bdd_free(any);
-                any = next;
-            }
+            any = next;
+        }
+        if (any) {
             bdd = bdd_or(core, any, 1, 1);
             bdd_free(any);
-        } else {
-            bdd = any;
         }
         return bdd;
     }
@@ -222,8 +223,8 @@ std::vector<node_t*> critical_cone(network_t* network, node_t* driver, speed_opt
 
 // What is required of each node of the cone: its own transformation, or
 // its critical fanins sped up by what their guaranteed savings allow.
-void distribute_needs(const std::vector<node_t*>& cone, variables_t& vars,
-                      speed_options_t* options, st_table_t* weights) {
+void distribute_needs(const std::vector<node_t*>& cone, variables_t& vars, speed_options_t* options,
+                      st_table_t* weights) {
     std::set<node_t*> in_cone(cone.begin(), cone.end());
     for (node_t* x : cone) {
         select_record_t* r = vars.record(x);
@@ -293,8 +294,10 @@ void distribute_needs(const std::vector<node_t*>& cone, variables_t& vars,
 // the conjunction of its children's functions (0 without children), or'ed
 // with its own variable when it may be selected. A child's function is
 // given back as soon as the last node taking it is built, so that the
-// cone's functions are not all held at once; the root's stays.
-void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
+// cone's functions are not all held at once; the root's stays. False when
+// the manager's node limit is reached (the cone's records then hold what
+// was built).
+bool build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
     /* how many nodes of the cone still take each function */
     std::vector<int> takers(vars.records.size(), 0);
     for (node_t* x : cone) {
@@ -346,9 +349,12 @@ void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
                     if (dropped[i])
                         continue;
                     select_record_t* part = parts[i].second;
-                    bdd_t* next = bdd_and(g, part->whole(vars.bdds), 1, 1);
+                    bdd_t* part_function = part->whole(vars.bdds);
+                    bdd_t* next = part_function ? bdd_and(g, part_function, 1, 1) : nullptr;
                     bdd_free(g);
                     g = next;
+                    if (!g)
+                        return false;
                     if (first) {
                         r->below = part->below;
                     } else {
@@ -371,11 +377,13 @@ void build_functions(const std::vector<node_t*>& cone, variables_t& vars) {
             if (--takers[index] == 0)
                 child->reset_function();
     }
+    return true;
 }
 
 // The conjunction of the outputs' functions, the two smallest first: the
 // result is the same diagram in any order, but a large function met early
-// is carried through every later conjunction.
+// is carried through every later conjunction. Takes the functions; null
+// when the manager's node limit is reached.
 bdd_t* conjoin_smallest_first(const std::vector<bdd_t*>& functions, bdd_manager_t* manager) {
     if (functions.empty())
         return bdd_one(manager);
@@ -390,6 +398,11 @@ bdd_t* conjoin_smallest_first(const std::vector<bdd_t*>& functions, bdd_manager_
         bdd_free(sized[0].second);
         bdd_free(sized[1].second);
         sized.erase(sized.begin(), sized.begin() + 2);
+        if (!both) {
+            for (const sized_t& left : sized)
+                bdd_free(left.second);
+            return nullptr;
+        }
         /* after the functions of its size, as a stable sort would place it */
         sized_t entry{bdd_size(both), both};
         sized.insert(std::upper_bound(sized.begin(), sized.end(), entry, smaller), entry);
@@ -413,7 +426,8 @@ void print_function(bdd_t* f, variables_t& vars) {
 
 // The admissible cutsets of every critical output, conjoined, and with
 // `allowed`: the last conjunction is the largest diagram, and a further one
-// would hold two such diagrams at once.
+// would hold two such diagrams at once. Null when the manager's node limit
+// is reached.
 bdd_t* selection_function(network_t* network, speed_options_t* options, st_table_t* weights,
                           variables_t& vars, double limit, bdd_t* allowed) {
     std::vector<bdd_t*> functions = {bdd_dup(allowed)};
@@ -440,8 +454,20 @@ bdd_t* selection_function(network_t* network, speed_options_t* options, st_table
         dr->need = need;
         std::vector<node_t*> cone = critical_cone(network, driver, options, weights);
         distribute_needs(cone, vars, options, weights);
-        build_functions(cone, vars);
-        bdd_t* driver_function = dr->built() ? dr->whole(vars.bdds) : nullptr;
+        bool over_limit = !build_functions(cone, vars);
+        bdd_t* driver_function = nullptr;
+        if (!over_limit && dr->built()) {
+            driver_function = dr->whole(vars.bdds);
+            over_limit = !driver_function;
+        }
+        if (over_limit) {
+            lsFinish(gen);
+            for (node_t* node : cone)
+                vars.record(node)->reset();
+            for (bdd_t* g : functions)
+                bdd_free(g);
+            return nullptr;
+        }
         if (options->debug > 3 && driver_function) {
             fprintf(quorout, "SELECTION FUNCTION for %s\n", node_name(output));
             print_function(driver_function, vars);
@@ -469,10 +495,11 @@ int cutset_cost(array_t* cut, variables_t& vars, const std::vector<int>& costs) 
     return total;
 }
 
-// The conjunction of the cutset's variables.
+// The conjunction of the cutset's variables; null when the manager's node
+// limit is reached.
 bdd_t* cutset_cube(array_t* cut, variables_t& vars) {
     bdd_t* cube = bdd_one(vars.manager);
-    for (int i = 0; i < array_length(cut); i++) {
+    for (int i = 0; i < array_length(cut) && cube; i++) {
         bdd_t* next = bdd_and(cube, vars.bdds[vars.index_of(array_item(node_t*, cut, i))], 1, 1);
         bdd_free(cube);
         cube = next;
@@ -735,6 +762,10 @@ void speed_reorder_cutset(speed_options_t* options, st_table_t* weights, array_t
         fprintf(quorout, "NOTE: %d spurious nodes deleted from cut\n", spurious);
 }
 
+// About 2 GB with the manager's tables. Selections that pass it tend to
+// keep growing from attempt to attempt, each attempt taking minutes.
+long new_speed_selection_node_limit = 1L << 24;
+
 array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st_table_t* weights,
                                 double target) {
     /* a variable per node, inputs first */
@@ -745,6 +776,7 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
        nodes than the diagrams hold: a cache held to the live nodes keeps
        missing and repeats whole sub-conjunctions */
     dd_set_cache_entries_per_node(vars.manager, SELECTION_CACHE_PER_NODE);
+    dd_set_live_node_limit(vars.manager, new_speed_selection_node_limit);
     vars.map = st_init_table(st_ptrcmp, st_ptrhash);
     double minslack = 10000.0;
     array_t* order = network_dfs_from_input(network);
@@ -783,11 +815,16 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
     /* attempts at a lower target each */
     bdd_t* tried = bdd_zero(vars.manager);
     array_t* result = nullptr;
-    bool evaluated = false, accepted = false, passed = false, failed = false;
+    bool evaluated = false, accepted = false, passed = false, failed = false, over_limit = false;
     while (true) {
         bdd_t* not_tried = bdd_not(tried);
-        bdd_t* open = selection_function(network, options, weights, vars, minslack + target, not_tried);
+        bdd_t* open =
+            selection_function(network, options, weights, vars, minslack + target, not_tried);
         bdd_free(not_tried);
+        if (!open) {
+            over_limit = true;
+            break;
+        }
         if (bdd_is_tautology(open, 0)) {
             if (options->debug)
                 fprintf(quorout, "REVERTING TO ORIGINAL SOLUTION\n");
@@ -868,21 +905,28 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
                 fprintf(quorout, " ## Cost = %d\n", cutset_cost(sol, vars, costs));
             }
             bdd_t* cube = cutset_cube(sol, vars);
-            bdd_t* without = bdd_and(open, cube, 1, 0);
-            bdd_free(open);
-            open = without;
-            if (worse) {
-                bdd_t* more = bdd_or(tried, cube, 1, 1);
+            bdd_t* without = cube ? bdd_and(open, cube, 1, 0) : nullptr;
+            if (without) {
+                bdd_free(open);
+                open = without;
+            }
+            bdd_t* more = without && worse ? bdd_or(tried, cube, 1, 1) : nullptr;
+            if (more) {
                 bdd_free(tried);
                 tried = more;
             }
-            bdd_free(cube);
+            if (cube)
+                bdd_free(cube);
             array_free(sol);
+            if (!without || (worse && !more)) {
+                over_limit = true;
+                break;
+            }
             sol = cheapest_selection(open, vars, costs, &cost);
             tries++;
         }
         bdd_free(open);
-        if (accepted)
+        if (accepted || over_limit)
             break;
         if (options->debug > 1)
             fprintf(quorout, "\tREJECTING %.3f AFTER %d SETS\n", target, tries);
@@ -892,6 +936,10 @@ array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st
         if (target <= 0.01)
             break;
     }
+
+    if (over_limit && options->debug)
+        fprintf(quorout, "SELECTION OVER %ld BDD NODES: SEARCH ENDED\n",
+                new_speed_selection_node_limit);
 
     /* the manager and everything in it */
     for (select_record_t& r : vars.records)

@@ -261,6 +261,12 @@ void sp_append_network(speed_options_t* options, network_t* source, network_t* r
 // null after "ERROR: no solution found". May fill the records' best_net.
 array_t* new_speed_select_xform(network_t* network, speed_options_t* options, st_table_t* weights,
                                 double target);
+// The most BDD nodes a selection may hold alive at once (0 for no bound).
+// The selection functions of a large network's critical cones, and their
+// conjunction, can outgrow any memory; a selection that would pass the
+// bound stops searching and keeps the cutset it has chosen so far (none
+// when its first attempt passes it).
+extern long new_speed_selection_node_limit;
 // The nodes of the variables set in a minimum-cost assignment of f (null
 // for the constant 0), their total cost in *total.
 array_t* nsp_best_selection(bdd_t* f, st_table_t* variables, int costs[], int else_cost,

@@ -173,7 +173,8 @@ TEST(RegionSelection, FailingTrialsHalveTheTargetAndTheCheapestIsReturned) {
     size_t at = 0;
     while (true) {
         size_t end = out.find("REJECTING", at);
-        std::string attempt = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string attempt =
+            out.substr(at, end == std::string::npos ? std::string::npos : end - at);
         int trials = 0;
         for (size_t p = attempt.find("check; IMPROVEMENT"); p != std::string::npos;
              p = attempt.find("check; IMPROVEMENT", p + 1))
@@ -185,6 +186,81 @@ TEST(RegionSelection, FailingTrialsHalveTheTargetAndTheCheapestIsReturned) {
     }
     array_free(chosen);
     new_free_weight_info(weights);
+}
+
+// The selection under node limits from one node up: a limit its BDDs stay
+// under changes nothing; one they pass ends the search with the cutset
+// chosen so far, none when the first attempt passes it.
+TEST(RegionSelection, ANodeLimitEndsTheSearchWithTheCutsetChosenSoFar) {
+    network_ptr network = network_of_blif(read_fixture("and8chain.blif"));
+    speed_options_t options = options_for(DELAY_MODEL_UNIT_FANOUT);
+    options.num_cuts = 50; /* each exclusion can grow the open function */
+    options.debug = 2;
+    st_table_t* weights = noalg_records(network.get(), &options, 2.0, 1.0);
+    struct selection_t {
+        std::string out;
+        std::vector<std::string> names;
+        bool stopped() const { return out.find("SELECTION OVER") != std::string::npos; }
+    };
+    auto select = [&](long limit) {
+        long kept = new_speed_selection_node_limit;
+        new_speed_selection_node_limit = limit;
+        array_t* chosen = nullptr;
+        selection_t s;
+        s.out = quor_test::quor_streams_of([&] {
+                    chosen = new_speed_select_xform(network.get(), &options, weights, 0.16);
+                }).first;
+        new_speed_selection_node_limit = kept;
+        EXPECT_NE(chosen, nullptr) << limit;
+        for (int i = 0; chosen && i < array_length(chosen); i++)
+            s.names.push_back(node_name(array_item(node_t*, chosen, i)));
+        if (chosen)
+            array_free(chosen);
+        return s;
+    };
+    selection_t unlimited = select(0);
+    ASSERT_FALSE(unlimited.stopped()) << unlimited.out;
+    ASSERT_FALSE(unlimited.names.empty());
+
+    selection_t least = select(1);
+    EXPECT_TRUE(least.stopped()) << least.out;
+    EXPECT_TRUE(least.names.empty());
+    EXPECT_EQ(least.out.find("check; IMPROVEMENT"), std::string::npos) << least.out;
+
+    bool kept_a_cutset = false;
+    for (long limit = 2; limit <= 100; limit++) {
+        selection_t limited = select(limit);
+        if (!limited.stopped()) {
+            EXPECT_EQ(limited.out, unlimited.out) << limit;
+            EXPECT_EQ(limited.names, unlimited.names) << limit;
+            continue;
+        }
+        /* stopped after a trial: that trial's cutset is kept */
+        bool tried = limited.out.find("check; IMPROVEMENT") != std::string::npos;
+        EXPECT_EQ(tried, !limited.names.empty()) << limit << "\n" << limited.out;
+        kept_a_cutset = kept_a_cutset || tried;
+    }
+    EXPECT_TRUE(kept_a_cutset);
+    new_free_weight_info(weights);
+}
+
+// speed_up under small node limits ends and keeps the network's function.
+TEST(RegionSelection, SpeedUpUnderANodeLimitKeepsTheFunction) {
+    for (long limit : {1L, 110L, 130L, 160L, 200L, 300L, 0L}) {
+        network_ptr network = network_of_blif(read_fixture("adder8.blif"));
+        network_ptr original(network_dup(network.get()), network_free);
+        long kept = new_speed_selection_node_limit;
+        new_speed_selection_node_limit = limit;
+        network_t* current = network.release();
+        int status = -1;
+        quor_test::quor_streams_of(
+            [&] { status = com_execute(&current, "speed_up -m unit-fanout"); });
+        network.reset(current);
+        new_speed_selection_node_limit = kept;
+        EXPECT_EQ(status, 0) << limit;
+        EXPECT_EQ(ntbdd_verify_network(network.get(), original.get(), 0, 1), 1)
+            << limit << error_string();
+    }
 }
 
 TEST(RegionSelection, ReorderingDropsSpuriousNodesAndPutsRequiredTypeFirst) {
@@ -204,9 +280,9 @@ TEST(RegionSelection, ReorderingDropsSpuriousNodesAndPutsRequiredTypeFirst) {
     array_t* selection = array_make(node_t*, 0);
     for (node_t* node : {n2, root, n5})
         array_store_last(node_t*, selection, node);
-    std::string out = quor_test::quor_streams_of(
-                          [&] { speed_reorder_cutset(&options, weights, &selection); })
-                          .first;
+    std::string out = quor_test::quor_streams_of([&] {
+                          speed_reorder_cutset(&options, weights, &selection);
+                      }).first;
     ASSERT_EQ(array_length(selection), 2);
     EXPECT_EQ(array_item(node_t*, selection, 0), root);
     EXPECT_EQ(array_item(node_t*, selection, 1), n2);
@@ -217,8 +293,9 @@ TEST(RegionSelection, ReorderingDropsSpuriousNodesAndPutsRequiredTypeFirst) {
     selection = array_make(node_t*, 0);
     array_store_last(node_t*, selection, n4);
     array_store_last(node_t*, selection, root);
-    out = quor_test::quor_streams_of([&] { speed_reorder_cutset(&options, weights, &selection); })
-              .first;
+    out = quor_test::quor_streams_of([&] {
+              speed_reorder_cutset(&options, weights, &selection);
+          }).first;
     ASSERT_EQ(array_length(selection), 1);
     EXPECT_EQ(array_item(node_t*, selection, 0), root);
     EXPECT_NE(out.find("in TFI of"), std::string::npos) << out;
@@ -251,9 +328,9 @@ TEST(RegionSelection, AreaSavingNodesJoinTheSelection) {
     node_t* root = node_get_fanin(node_named(network.get(), "o"), 0);
     array_store_last(node_t*, selection, root);
     st_table_t* set = nullptr;
-    std::string out = quor_test::quor_streams_of(
-                          [&] { sp_expand_selection(&options, selection, weights, &set); })
-                          .first;
+    std::string out = quor_test::quor_streams_of([&] {
+                          sp_expand_selection(&options, selection, weights, &set);
+                      }).first;
     int records = weights->num_entries;
     EXPECT_EQ(array_length(selection), records);
     EXPECT_EQ(set->num_entries, records);
