@@ -12,6 +12,7 @@
 #include "map/map.h"
 #include "network/network.h"
 #include "network/network_build.h"
+#include "node/node_internal.h"
 #include "quor.h"
 #include "retime/retime_internal.h"
 #include "speed/speed.h"
@@ -107,7 +108,9 @@ class vertex_copies_t {
 // How far ahead records are asked for in a pass over many of them.
 constexpr int AHEAD = 8;
 
-// Copies of the inputs and combinational vertices in id order. The inputs
+// Copies of the inputs and combinational vertices in id order, made as
+// copies that go into a network are (their names in the node package's
+// store, their inputs in their blocks of fanout records). The inputs
 // of a combinational copy read `unconnected` until its edges are built;
 // mapped copies are bound to their gates again (a gate read in pin order
 // over those inputs as they stand: all of them read `unconnected`).
@@ -122,7 +125,7 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
             copies.note(vertex, nullptr);
             continue;
         }
-        node_t* copy = node_dup(vertex->node);
+        node_t* copy = node_dup_for_network(vertex->node);
         copies.note(vertex, copy);
         if (!mapped)
             map_invalid(copy);
