@@ -22,3 +22,10 @@ latch_t* network_create_new_latch(network_t* network, node_t* input, node_t* out
 // and so does network_free. One network at a time waits.
 int network_defer_names(network_t* network);
 void network_enter_deferred_names(network_t* network);
+
+// A new primary output driven by node and named `name` (copied): what
+// network_add_primary_output, then (for a primary input) network_swap_names
+// of the two and network_change_node_name of the output to the name give
+// (the same names, the same names drawn, the same fatal stop when the name
+// is taken), with the output's long name entered once.
+node_t* network_add_named_primary_output(network_t* network, node_t* node, const char* name);

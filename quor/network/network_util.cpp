@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "network/network.h"
 #include "list/list_ahead.h"
+#include "network/network.h"
 #include "network/network_build.h"
 #include "node/node_internal.h"
 #include "util/util.h"
@@ -151,7 +151,8 @@ void enter_node_names(network_t* network, node_t* node) {
     while (st_find_or_add(network->name_table, node->name, &slot)) {
         int number;
         if (network->dc_network || !node_is_madeup_name(node->name, &number))
-            fail(network_util_file, 268, "attempt to add node with same name as some existing node");
+            fail(network_util_file, 268,
+                 "attempt to add node with same name as some existing node");
         assign_free_madeup_name(network, node);
     }
     *slot = (char*)node;
@@ -160,15 +161,34 @@ void enter_node_names(network_t* network, node_t* node) {
     *slot = (char*)node;
 }
 
-// A new primary output driven by node, entered with made-up names.
-node_t* add_output_node(network_t* network, node_t* node) {
+// A new primary output of no network driven by node, without names.
+node_t* new_output_node(node_t* node) {
     node_t* output = node_alloc();
     output->type = NODE_PO;
     output->nin = 1;
     output->fanin = ALLOC(node_t*, 1);
     output->fanin[0] = node;
+    return output;
+}
+
+// A new primary output driven by node, entered with made-up names.
+node_t* add_output_node(network_t* network, node_t* node) {
+    node_t* output = new_output_node(node);
     network_add_node(network, output);
     return output;
+}
+
+// Puts a node of an assigned type in the network's lists and its fanins'
+// fanout lists; its names are entered (or wait) already.
+void add_to_lists(network_t* network, node_t* node) {
+    if (node->type == NODE_PI)
+        lsNewEnd(network->pi, (lsGeneric)node, nullptr);
+    else if (node->type == NODE_PO)
+        lsNewEnd(network->po, (lsGeneric)node, nullptr);
+    lsAppendItem(network->nodes, &node->net_item, (lsGeneric)node);
+    node->network = network;
+    node->net_handle = &node->net_item;
+    fanin_add_fanout(node);
 }
 
 } // namespace
@@ -195,14 +215,7 @@ void network_add_node(network_t* network, node_t* node) {
         enter_node_names(network, node);
 
     /* the lists, then the fanout records of its fanins */
-    if (node->type == NODE_PI)
-        lsNewEnd(network->pi, (lsGeneric)node, nullptr);
-    else if (node->type == NODE_PO)
-        lsNewEnd(network->po, (lsGeneric)node, nullptr);
-    lsAppendItem(network->nodes, &node->net_item, (lsGeneric)node);
-    node->network = network;
-    node->net_handle = &node->net_item;
-    fanin_add_fanout(node);
+    add_to_lists(network, node);
 }
 
 void network_add_primary_input(network_t* network, node_t* node) {
@@ -219,6 +232,56 @@ node_t* network_add_primary_output(network_t* network, node_t* node) {
     /* the output takes over the driver's names */
     if (!exchange_entered_names(network, node, output))
         network_swap_names(network, node, output);
+    return output;
+}
+
+node_t* network_add_named_primary_output(network_t* network, node_t* node, const char* name) {
+    network_enter_deferred_names(network);
+    char** long_slot = entry_of(network->name_table, node->name, node);
+    char** short_slot = entry_of(network->short_name_table, node->short_name, node);
+    if (!long_slot || !short_slot) {
+        node_t* output = network_add_primary_output(network, node);
+        if (node->type == NODE_PI)
+            network_swap_names(network, node, output);
+        network_change_node_name(network, output, util_strsav(name));
+        return output;
+    }
+
+    /* the names network_add_primary_output would draw for the output, drawn
+       again while they are taken, in the same order */
+    node_t* output = new_output_node(node);
+    node_assign_name(output);
+    node_assign_short_name(output);
+    while (name_is_taken(network, output->name))
+        node_assign_name(output);
+    char* record;
+    while (st_lookup(network->short_name_table, output->short_name, &record))
+        node_assign_short_name(output);
+
+    /* a driver that is no input takes the drawn names and hands its own
+       short name to the output; an input keeps its names and the output
+       keeps the drawn short name. Either way the output's long name is the
+       one asked for, entered once, and the name it would have had in
+       between is released as the rename would release it */
+    char* drawn = output->name;
+    char* released = drawn;
+    if (node->type != NODE_PI) {
+        released = node->name;
+        char* key = node->name;
+        st_delete(network->name_table, &key, nullptr);
+        node->name = drawn;
+        st_add_direct(network->name_table, drawn, (char*)node);
+        *short_slot = (char*)output;
+        std::swap(node->short_name, output->short_name);
+        st_add_direct(network->short_name_table, node->short_name, (char*)node);
+    } else {
+        st_add_direct(network->short_name_table, output->short_name, (char*)output);
+    }
+    output->name = util_strsav(name);
+    node_name_free(released);
+    enter_name(network->name_table, output->name, output, 528,
+               "network_change_name: node with same name already exists");
+    add_to_lists(network, output);
     return output;
 }
 

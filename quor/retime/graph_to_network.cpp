@@ -12,6 +12,7 @@
 #include "map/map.h"
 #include "network/network.h"
 #include "network/network_build.h"
+#include "node/node_internal.h"
 #include "quor.h"
 #include "retime/retime_internal.h"
 #include "speed/speed.h"
@@ -56,15 +57,6 @@ bool is_latch_input(node_t* node) {
         return false;
     latch_t* latch = latch_from_node(node);
     return latch && latch->latch_input == node;
-}
-
-// A new primary output of `driver` named `name`; an input keeps its name.
-node_t* add_named_output(network_t* network, node_t* driver, const char* name) {
-    node_t* output = network_add_primary_output(network, driver);
-    if (driver->type == NODE_PI)
-        network_swap_names(network, driver, output);
-    network_change_node_name(network, output, util_strsav(name));
-    return output;
 }
 
 // The copies of the graph's vertices and their types by id, so that the
@@ -116,7 +108,9 @@ class vertex_copies_t {
 // How far ahead records are asked for in a pass over many of them.
 constexpr int AHEAD = 8;
 
-// Copies of the inputs and combinational vertices in id order. The inputs
+// Copies of the inputs and combinational vertices in id order, made as
+// copies that go into a network are (their names in the node package's
+// store, their inputs in their blocks of fanout records). The inputs
 // of a combinational copy read `unconnected` until its edges are built;
 // mapped copies are bound to their gates again (a gate read in pin order
 // over those inputs as they stand: all of them read `unconnected`).
@@ -131,7 +125,7 @@ void copy_vertices(re_graph_t* graph, network_t* network, int mapped, node_t* un
             copies.note(vertex, nullptr);
             continue;
         }
-        node_t* copy = node_dup(vertex->node);
+        node_t* copy = node_dup_for_network(vertex->node);
         copies.note(vertex, copy);
         if (!mapped)
             map_invalid(copy);
@@ -234,7 +228,8 @@ void add_outputs(re_graph_t* graph, network_t* network, const std::vector<node_t
             fprintf(quorout, "E: PO %s not found in new network\n", node_long_name(old_output));
             continue;
         }
-        node_t* output = add_named_output(network, drivers[i], node_long_name(old_output));
+        node_t* output =
+            network_add_named_primary_output(network, drivers[i], node_long_name(old_output));
         delay_dup(old_output, output);
     }
 }
@@ -493,10 +488,12 @@ void prefetch_fanouts(re_node_t* vertex, bool sinks) {
         __builtin_prefetch(sinks ? (const void*)&fanouts[j]->to->type : (const void*)fanouts[j]);
 }
 
-// What the rebuild makes: nodes and latches.
+// What the rebuild makes: nodes and latches, and among the nodes the
+// outputs of the graph's outputs.
 struct rebuilt_size_t {
     long nodes = 0;
     long latches = 0;
+    long outputs = 0;
 };
 
 // At most what the rebuild makes: a copy of every input and combinational
@@ -541,6 +538,7 @@ rebuilt_size_t rebuilt_size(re_graph_t* graph, int mapped, std::vector<lib_gate_
                 continue;
             if (edge->to->type == RE_PRIMARY_OUTPUT) {
                 size.nodes++;
+                size.outputs++;
                 output_edges.push_back(edge);
             } else if (edge->to->type != RE_INTERNAL) {
                 continue;
@@ -571,10 +569,11 @@ long whole_large_pages(long bins) {
 // two bins for every name and latch end it will hold (as full as a table
 // grown by doubling is right after it grew, so that chains stay short),
 // with a little room for the nodes a remapping adds: filling them never
-// regrows them. Their blocks of entries get room for every node and the
-// names given anew (an output's name entered twice) at once: a large block
-// then fills its large pages with a few page faults instead of one per
-// small page, and is never moved.
+// regrows them. Their blocks of entries get room at once for every node
+// and, in the table of long names, for the made-up name an output's driver
+// takes (the driver's entry under its old name stays behind as a gap): a
+// large block then fills its large pages with a few page faults instead of
+// one per small page, and is never moved.
 void size_tables(network_t* network, const rebuilt_size_t& size) {
     long names = 2 * size.nodes + size.nodes / 32 + 16;
     long ends = 2 * (2 * size.latches + 1);
@@ -584,9 +583,10 @@ void size_tables(network_t* network, const rebuilt_size_t& size) {
     st_free_table(network->short_name_table);
     network->name_table = node_name_table_alloc(names < most ? (int)names : most);
     network->short_name_table = node_name_table_alloc(names < most ? (int)names : most);
-    long entries = size.nodes + size.nodes / 4 + 16;
+    long entries = size.nodes + size.outputs + 16;
+    long short_entries = size.nodes + 16;
     st_slot_reserve(network->name_table, entries < most ? (int)entries : most);
-    st_slot_reserve(network->short_name_table, entries < most ? (int)entries : most);
+    st_slot_reserve(network->short_name_table, short_entries < most ? (int)short_entries : most);
     st_free_table(network->latch_table);
     network->latch_table =
         st_init_table_with_params(st_ptrcmp, st_ptrhash, ends < most ? (int)ends : most, 1, 2.0, 0);

@@ -1,9 +1,11 @@
 // Networks built with their names entered in one pass at the end against
 // the same networks built with the names entered node by node: the same
 // names, the same name tables in the same order and the same name counters;
-// and latches made without a search of the latch table.
+// outputs named at once against outputs named twice; and latches made
+// without a search of the latch table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,83 @@ TEST(NetworkBuild, NamesWaitOnlyInANewNetworkOneAtATime) {
     network_enter_deferred_names(third);
     network_free(second);
     network_free(third);
+}
+
+// A named output added at once against the same output added with drawn
+// names and renamed: an input and an internal node with their own names, a
+// name to give the output; "+k" is a made-up long name k places after the
+// long-name counter at the start, or the short name of the drawn form k
+// places after the short-name counter; 'i' or 'n', the driver.
+struct named_case_t {
+    const char* title;
+    const char* input_short;
+    const char* node_long;
+    const char* output_name;
+    char driver;
+};
+
+// Every node's names, the output's driver and place in the output list,
+// both tables' entries in sorted order and the name counters.
+outcome_t named_output(const named_case_t& test, int long_start, int short_start, bool at_once) {
+    network_t* network = network_alloc();
+    node_t* input = node_of(nullptr, {});
+    input->name = brought_name("in", long_start, true);
+    input->short_name = brought_name(test.input_short, short_start, false);
+    network_add_primary_input(network, input);
+    node_t* node = node_of(nullptr, {input}, {"1"});
+    node->name = brought_name(test.node_long, long_start, true);
+    network_add_node(network, node);
+    node_t* driver = test.driver == 'i' ? input : node;
+    char* name = brought_name(test.output_name, long_start, true);
+    node_t* output;
+    if (at_once) {
+        output = network_add_named_primary_output(network, driver, name);
+    } else {
+        output = network_add_primary_output(network, driver);
+        if (driver->type == NODE_PI)
+            network_swap_names(network, driver, output);
+        network_change_node_name(network, output, util_strsav(name));
+    }
+    FREE(name);
+    outcome_t outcome;
+    for (node_t* made : {input, node, output})
+        outcome.names.push_back(std::string(made->name) + "/" + made->short_name);
+    outcome.names.push_back(output->fanin[0] == driver ? "driven" : "not driven");
+    outcome.names.push_back(network_get_po(network, 0) == output ? "listed" : "not listed");
+    for (st_table_t* table : {network->name_table, network->short_name_table}) {
+        std::vector<std::string> entries = table_order(table);
+        std::sort(entries.begin(), entries.end());
+        outcome.tables.insert(outcome.tables.end(), entries.begin(), entries.end());
+    }
+    EXPECT_EQ(invariant_faults(network), "");
+    node_name_counters(&outcome.long_counter, &outcome.short_counter);
+    network_free(network);
+    return outcome;
+}
+
+TEST(NetworkBuild, NamedOutputIsTheRenamedOutput) {
+    const std::vector<named_case_t> cases = {
+        {"an internal driver", "", "n", "out", 'n'},
+        {"an input driver", "", "n", "out", 'i'},
+        {"the drawn long names taken", "", "+0", "out", 'i'},
+        {"the drawn short name taken", "+1", "n", "out", 'n'},
+        {"the driver's own long name", "", "n", "n", 'n'},
+        {"the long name drawn for an input's output", "", "n", "+0", 'i'},
+    };
+    node_advance_name_counters(100, 100);
+    for (const named_case_t& test : cases) {
+        SCOPED_TRACE(test.title);
+        int long_start, short_start;
+        node_name_counters(&long_start, &short_start);
+        outcome_t renamed = named_output(test, long_start, short_start, false);
+        node_advance_name_counters(long_start - renamed.long_counter,
+                                   short_start - renamed.short_counter);
+        outcome_t at_once = named_output(test, long_start, short_start, true);
+        EXPECT_EQ(at_once.names, renamed.names);
+        EXPECT_EQ(at_once.tables, renamed.tables);
+        EXPECT_EQ(at_once.long_counter, renamed.long_counter);
+        EXPECT_EQ(at_once.short_counter, renamed.short_counter);
+    }
 }
 
 TEST(NetworkBuild, NewLatchIsTheLatchNetworkCreateLatchMakes) {

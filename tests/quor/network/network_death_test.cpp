@@ -8,6 +8,7 @@
 
 #include "../exact_text.h"
 #include "network/network.h"
+#include "network/network_build.h"
 #include "network_test_support.h"
 
 namespace {
@@ -44,6 +45,13 @@ TEST(NetworkDeath, FatalStopsReportTheirSourceAndLine) {
              network_t* network = network_alloc();
              add_input(network, "a");
              network_change_node_name(network, add_input(network, "b"), util_strsav("a"));
+         },
+         528, "network_change_name: node with same name already exists"},
+        {"a named output under a name in use",
+         [] {
+             network_t* network = network_alloc();
+             add_input(network, "a");
+             network_add_named_primary_output(network, add_input(network, "b"), "a");
          },
          528, "network_change_name: node with same name already exists"},
         {"a long name missing from the table",
