@@ -62,6 +62,23 @@ struct outcome_t {
     int long_counter, short_counter;
 };
 
+// A case made twice from the same name counters, the old way and the new
+// (`make(long_start, short_start, new_way)`): the same names, tables and
+// counters are expected. The new way's outcome.
+template <typename make_t> outcome_t same_both_ways(make_t make) {
+    int long_start, short_start;
+    node_name_counters(&long_start, &short_start);
+    outcome_t old_way = make(long_start, short_start, false);
+    node_advance_name_counters(long_start - old_way.long_counter,
+                               short_start - old_way.short_counter);
+    outcome_t new_way = make(long_start, short_start, true);
+    EXPECT_EQ(new_way.names, old_way.names);
+    EXPECT_EQ(new_way.tables, old_way.tables);
+    EXPECT_EQ(new_way.long_counter, old_way.long_counter);
+    EXPECT_EQ(new_way.short_counter, old_way.short_counter);
+    return new_way;
+}
+
 std::vector<std::string> table_order(st_table_t* table) {
     std::vector<std::string> order;
     st_generator_t* gen = st_init_gen(table);
@@ -124,32 +141,30 @@ outcome_t build(const case_t& test, int long_start, int short_start, bool defer)
 
 TEST(NetworkBuild, NamesEnteredAtTheEndAreThoseEnteredNodeByNode) {
     const std::vector<case_t> cases = {
-        {"drawn names only", {{'i', "", ""}, {'i', "", ""}, {'n', "", ""}, {'l', "", ""},
-                              {'o', "", ""}}, true},
-        {"plain names brought", {{'i', "a", "p"}, {'i', "b", ""}, {'n', "c", "q"}, {'l', "", ""}},
+        {"drawn names only",
+         {{'i', "", ""}, {'i', "", ""}, {'n', "", ""}, {'l', "", ""}, {'o', "", ""}},
+         true},
+        {"plain names brought",
+         {{'i', "a", "p"}, {'i', "b", ""}, {'n', "c", "q"}, {'l', "", ""}},
          true},
         {"made-up and short names drawn before the start",
-         {{'i', "-5", "-3"}, {'i', "-4", ""}, {'n', "", "-2"}}, true},
+         {{'i', "-5", "-3"}, {'i', "-4", ""}, {'n', "", "-2"}},
+         true},
         {"a made-up name a later node draws",
-         {{'i', "", ""}, {'i', "+2", ""}, {'n', "", ""}, {'n', "", ""}, {'o', "", ""}}, false},
+         {{'i', "", ""}, {'i', "+2", ""}, {'n', "", ""}, {'n', "", ""}, {'o', "", ""}},
+         false},
         {"a made-up name drawn already", {{'i', "", ""}, {'i', "+0", ""}, {'n', "", ""}}, false},
         {"a short name a later node draws",
-         {{'i', "", ""}, {'i', "x", "+2"}, {'n', "", ""}, {'n', "y", ""}}, false},
+         {{'i', "", ""}, {'i', "x", "+2"}, {'n', "", ""}, {'n', "y", ""}},
+         false},
         {"a look-up while the names wait", {{'i', "", ""}, {'f', "", ""}, {'i', "", ""}}, false},
     };
     node_advance_name_counters(100, 100); // room for the names before the start
     for (const case_t& test : cases) {
         SCOPED_TRACE(test.title);
-        int long_start, short_start;
-        node_name_counters(&long_start, &short_start);
-        outcome_t node_by_node = build(test, long_start, short_start, false);
-        node_advance_name_counters(long_start - node_by_node.long_counter,
-                                   short_start - node_by_node.short_counter);
-        outcome_t at_the_end = build(test, long_start, short_start, true);
-        EXPECT_EQ(at_the_end.names, node_by_node.names);
-        EXPECT_EQ(at_the_end.tables, node_by_node.tables);
-        EXPECT_EQ(at_the_end.long_counter, node_by_node.long_counter);
-        EXPECT_EQ(at_the_end.short_counter, node_by_node.short_counter);
+        outcome_t at_the_end = same_both_ways([&](int long_start, int short_start, bool defer) {
+            return build(test, long_start, short_start, defer);
+        });
         EXPECT_EQ(at_the_end.waited, test.waits_to_the_end);
     }
 }
@@ -234,16 +249,9 @@ TEST(NetworkBuild, NamedOutputIsTheRenamedOutput) {
     node_advance_name_counters(100, 100);
     for (const named_case_t& test : cases) {
         SCOPED_TRACE(test.title);
-        int long_start, short_start;
-        node_name_counters(&long_start, &short_start);
-        outcome_t renamed = named_output(test, long_start, short_start, false);
-        node_advance_name_counters(long_start - renamed.long_counter,
-                                   short_start - renamed.short_counter);
-        outcome_t at_once = named_output(test, long_start, short_start, true);
-        EXPECT_EQ(at_once.names, renamed.names);
-        EXPECT_EQ(at_once.tables, renamed.tables);
-        EXPECT_EQ(at_once.long_counter, renamed.long_counter);
-        EXPECT_EQ(at_once.short_counter, renamed.short_counter);
+        same_both_ways([&](int long_start, int short_start, bool at_once) {
+            return named_output(test, long_start, short_start, at_once);
+        });
     }
 }
 
