@@ -248,12 +248,10 @@ node_t* network_add_named_primary_output(network_t* network, node_t* node, const
     }
 
     /* the names network_add_primary_output would draw for the output, drawn
-       again while they are taken, in the same order */
+       again while they are taken: each name counter steps as it would */
     node_t* output = new_output_node(node);
-    node_assign_name(output);
+    assign_free_madeup_name(network, output);
     node_assign_short_name(output);
-    while (name_is_taken(network, output->name))
-        node_assign_name(output);
     char* record;
     while (st_lookup(network->short_name_table, output->short_name, &record))
         node_assign_short_name(output);

@@ -212,6 +212,24 @@ void take_entries(st_table_t* table, void* entries, long room) {
         drop_tags(table);
 }
 
+// Moves the entries made to a block with room for `room` of them (more
+// than the entries made): a block of the mapped size has the room that
+// fills its large pages. 0 (the table unchanged) when memory ran out.
+int resize_entries(st_table_t* table, long room) {
+    if (is_mapped(entries_bytes(room))) {
+        std::size_t bytes = (entries_bytes(room) + util_large_page_bytes - 1) /
+                            util_large_page_bytes * util_large_page_bytes;
+        long filling = (long)(bytes / sizeof(st_slot_t));
+        room = filling < most_entries ? filling : most_entries;
+    }
+    void* entries = resize_block(table->entries, entries_bytes(table->entries_room),
+                                 entries_bytes(room), entries_bytes(table->num_made));
+    if (!entries)
+        return 0;
+    take_entries(table, entries, room);
+    return 1;
+}
+
 // Makes room for one more entry: the entries placed anew on twice as many
 // bins (made odd) once the entries made (those taken out included) would
 // fill too many of them, or on as many when most of those made are taken
@@ -231,37 +249,18 @@ int make_room(st_table_t* table) {
         long room = (long)table->entries_room + table->entries_room / 2 + 8;
         if (room > most_entries)
             room = most_entries;
-        if (room <= table->entries_room)
+        if (room <= table->entries_room || !resize_entries(table, room))
             return 0;
-        void* entries = resize_block(table->entries, entries_bytes(table->entries_room),
-                                     entries_bytes(room), entries_bytes(table->num_made));
-        if (!entries)
-            return 0;
-        take_entries(table, entries, room);
     }
     return 1;
 }
 
-// Gives the block room for `room` entries at once, keeping those made: a
-// block of the mapped size has the room that fills its large pages. 0 (the
-// table unchanged) when memory ran out.
+// Gives the block room for `room` entries at once. 0 (the table unchanged)
+// when memory ran out.
 int reserve_entries(st_table_t* table, long room) {
     if (room > most_entries)
         room = most_entries;
-    if (room <= table->entries_room)
-        return 1;
-    if (is_mapped(entries_bytes(room))) {
-        std::size_t bytes = (entries_bytes(room) + util_large_page_bytes - 1) /
-                            util_large_page_bytes * util_large_page_bytes;
-        long filling = (long)(bytes / sizeof(st_slot_t));
-        room = filling < most_entries ? filling : most_entries;
-    }
-    void* entries = resize_block(table->entries, entries_bytes(table->entries_room),
-                                 entries_bytes(room), entries_bytes(table->num_made));
-    if (!entries)
-        return 0;
-    take_entries(table, entries, room);
-    return 1;
+    return room <= table->entries_room || resize_entries(table, room);
 }
 
 // A new entry for the key, found first among those of its key, room made
